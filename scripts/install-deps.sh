@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, only when some are missing.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  libogre-1.12-dev libbullet-dev libbullet-extras-dev libois-dev
+  libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
+  libfreetype-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
+  libgtest-dev libgmock-dev libtinyxml2-dev libpugixml-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
