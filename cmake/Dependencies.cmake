@@ -1,5 +1,6 @@
 # Third-party libraries, all from Debian's packages.
 find_package(Threads REQUIRED)
+find_package(X11 REQUIRED)
 find_package(OGRE 1.12 REQUIRED COMPONENTS Bites Overlay CONFIG)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OIS REQUIRED IMPORTED_TARGET OIS)

@@ -5,8 +5,8 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libogre-1.12-dev libbullet-dev libbullet-extras-dev libois-dev
   libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
-  libfreetype-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+  libx11-dev xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
   libgtest-dev libgmock-dev libtinyxml2-dev libpugixml-dev
 )
 missing=()

@@ -27,3 +27,11 @@ void setDebugOutputEnabled(bool enabled);
 // Raises the calling thread's scheduling priority as far as the process may; failures are ignored.
 void raiseThreadPriority();
 }
+
+namespace Platform
+{
+// Xlib ends the process on any protocol error by default. A window destroyed from outside
+// (or a device still holding a closed window) must not kill the game: errors are reported
+// through the message-box listener's log line instead and the call that caused them fails.
+void installWindowSystemErrorHandler();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The record of the game in progress. Start-up shell: the flags and play-time fields that the
+// game object reads and clears; players, colours and the progression table come with the game
+// rules.
+
+#include <OgreColourValue.h>
+#include <OgreVector3.h>
+
+#include <vector>
+
+class SessionManager
+{
+public:
+    SessionManager() = default;
+
+    // Ends the attract loop of the home menus (the return-home keys were pressed).
+    void endAttractLoop();
+    // Cleared at every state reset.
+    void clearPlayTimeFields();
+
+    bool testLevels = false;
+    bool gameStarted = false;
+    bool attractLoop = false;
+    bool musicMuted = false;
+    Ogre::ColourValue sessionColour = Ogre::ColourValue::White;
+
+    // Play-time fields: object references of the running play state.
+    void* player = nullptr;
+    void* playerUnit = nullptr;
+    void* playTimeReferences[4] = {nullptr, nullptr, nullptr, nullptr};
+    Ogre::Vector3 storedPosition = Ogre::Vector3::ZERO;
+    bool playTimeFlag = false;
+    std::vector<void*> playTimeList;
+};

@@ -1,0 +1,79 @@
+#include "Game/States/TestLevelsStateSceneHandler.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <OgreSceneManager.h>
+
+namespace
+{
+const Ogre::Vector3 lookPoint(0.0f, 0.0f, 20.0f);
+}
+
+TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHandler(GameState::testLevels, true)
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    if (!scene)
+    {
+        logLine("Test levels: no scene to show", 1);
+        return;
+    }
+    rig = scene->addCameraRig("TestLevelsStateSceneHandler", 1);
+    scene->setBackgroundColour(Ogre::ColourValue(0.02f, 0.03f, 0.08f));
+    scene->createDirectionalLight("TestLevelsSun", Ogre::Vector3(-0.3f, -0.6f, 1.0f), Ogre::ColourValue(1.0f, 0.95f, 0.9f));
+    if (Ogre::SceneManager* manager = scene->getSceneManager())
+        manager->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.35f));
+
+    const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
+    ModelObject* ship = new ModelObject("aris.mesh", one, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    objects.push_back(ship);
+    objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
+                                      Ogre::Quaternion::IDENTITY));
+    objects.push_back(new ModelObject("asteroid1.mesh", one * 3.0f, nullptr, Ogre::Vector3(6.0f, -1.0f, 22.0f),
+                                      Ogre::Quaternion::IDENTITY));
+    for (ModelObject* object : objects)
+        object->setAlpha(1.0f);
+    if (graphics->screenEffects)
+        graphics->screenEffects->startEffect(1.0f, ScreenEffects::FadeIn, false);
+    prompter = new Prompter("Latin", "", ship, Ogre::Vector3(0.0f, 1.5f, 0.0f), 0.4f, Ogre::ColourValue(0.6f, 1.0f, 0.8f),
+                            Ogre::ColourValue(0.1f, 0.3f, 1.0f), true, true);
+    prompter->setText(0.08f, -1.0f, "TEST LEVELS", true, 0.5f);
+    if (!rig)
+        return;
+    // The play camera behind the ship, looking past it toward the asteroids.
+    for (int index = 0; index < CameraRig::handlerCount; ++index)
+        if (!rig->getHandler(index)->isTargetless())
+            static_cast<AdvancedCameraHandler*>(rig->getHandler(index))->setTargetPosition(1, lookPoint);
+    rig->setTarget(ship, true);
+}
+
+TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
+{
+    if (rig)
+        rig->setTarget(nullptr, false);
+    delete prompter; // before its owner, whose node carries the texts
+    for (ModelObject* object : objects)
+        delete object;
+}
+
+void TestLevelsStateSceneHandler::update()
+{
+    if (prompter)
+        prompter->update();
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!clock || !clock->renderStep)
+        return;
+    const float dt = clock->renderStepSeconds;
+    for (size_t index = 1; index < objects.size(); ++index)
+        objects[index]->yaw(0.3f * dt * static_cast<float>(index));
+}

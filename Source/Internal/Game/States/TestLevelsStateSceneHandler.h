@@ -1,0 +1,28 @@
+#pragma once
+// The test-levels play state (33), the first state the game enters. Until the play states are
+// built it shows a small scene through a camera rig: a ship between two turning asteroids.
+
+#include "Game/States/ShellStateSceneHandler.h"
+
+#include <vector>
+
+class CameraRig;
+class ModelObject;
+class Prompter;
+
+class TestLevelsStateSceneHandler : public ShellStateSceneHandler
+{
+public:
+    TestLevelsStateSceneHandler();
+    ~TestLevelsStateSceneHandler() override;
+
+    void update() override;
+
+    CameraRig* getRig() const { return rig; }
+    const std::vector<ModelObject*>& getObjects() const { return objects; }
+
+private:
+    CameraRig* rig = nullptr; // owned by the scene
+    std::vector<ModelObject*> objects; // owned
+    Prompter* prompter = nullptr; // owned: the typed caption over the ship
+};

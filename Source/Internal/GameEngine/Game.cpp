@@ -1,0 +1,364 @@
+#include "GameEngine/Game.h"
+
+#include "GameEngine/DelayedFunctionQueue.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/GameLayer.h"
+#include "GameEngine/Managers/EngineLanguage.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/HighlightAnimator.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/MarkerRegistry.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/StateSceneHandler.h"
+
+#include <OgreRenderWindow.h>
+#include <OgreVector3.h>
+
+#include <sstream>
+
+namespace
+{
+constexpr int suspendSoundId = 71;
+constexpr float suspendFadeSeconds = 1.0f;
+constexpr unsigned statisticsIntervalMs = 5000;
+
+// The layer used when the program installs none: no game-layer managers, no handlers.
+GameLayer emptyGameLayer;
+GameLayer* gameLayer = &emptyGameLayer;
+bool headlessGame = false;
+
+GameLayer& layer()
+{
+    return *gameLayer;
+}
+
+// Destroys a singleton only when it exists: after a failed start-up the later managers were
+// never created, and shutdown must still run in order without misuse warnings.
+template <typename T>
+void destroyIfCreated()
+{
+    if (Singleton<T>::instance)
+        Singleton<T>::destroy();
+}
+
+template <typename T>
+void logCreated(const char* name)
+{
+    if (Singleton<T>::instance)
+        logLine(std::string("Created ") + name, 2);
+}
+}
+
+Game* Game::getSingletonPtr()
+{
+    return Singleton<Game>::instance;
+}
+
+void Game::setGameLayer(GameLayer* newLayer)
+{
+    gameLayer = newLayer ? newLayer : &emptyGameLayer;
+}
+
+GameLayer& Game::getGameLayer()
+{
+    return *gameLayer;
+}
+
+void Game::setHeadless(bool headless)
+{
+    headlessGame = headless;
+}
+
+Game::Game()
+{
+    createManagers();
+    if (startUpFailed)
+        return;
+    initialiseIndicators();
+    handlers.reserve(2);
+    currentStateId = GameState::none;
+    requestedStateId = GameState::testLevels;
+    previousStateId = GameState::quit;
+    homeStateId = GameState::home;
+    secondHomeStateId = 9;
+    layer().setTestLevelsFlag();
+    // The clock starts with its render-step flag set, so this switch is made at once.
+    if (currentStateId != requestedStateId)
+        switchState();
+    layer().setGameStarted();
+}
+
+Game::~Game()
+{
+    clearStates();
+    destroyManagers();
+}
+
+void Game::createManagers()
+{
+    Singleton<EngineLanguage>::create();
+    Singleton<GameLanguage>::create();
+    Singleton<LogManager>::create();
+    Singleton<LogManager>::instance->openLog("Log.txt");
+    logLine("Created EngineLanguage", 2);
+    logLine("Created GameLanguage", 2);
+    logLine("Created LogManager", 2);
+    Singleton<RandomGenerator>::create();
+    logCreated<RandomGenerator>("RandomGenerator");
+    Singleton<GameClock>::create();
+    logCreated<GameClock>("GameClock");
+    layer().createRecordManagers();
+    logLine("Created BackupManager, ScoreManager, SessionManager", 2);
+
+    if (!headlessGame)
+    {
+        Singleton<GraphicsManager>::create();
+        logCreated<GraphicsManager>("GraphicsManager");
+        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        PreloadList preloadList;
+        preloadList.clear();
+        layer().buildPreloadList(preloadList);
+        graphics->queuePreloadList(preloadList);
+        if (!graphics->startRenderThread())
+        {
+            startUpFailed = true;
+            startUpFailure = graphics->getStartFailure();
+            if (startUpFailure.empty())
+                startUpFailure = "the render window could not be opened";
+            logLine("Start-up failed: " + startUpFailure + "; shutting down", 1);
+            return;
+        }
+    }
+
+    // The sound option lists show engine-language texts; the audio library cannot reach the
+    // languages itself, so the game hands it the lookup.
+    SoundManager::setTextSource([](int index) {
+        EngineLanguage* language = Singleton<EngineLanguage>::instance;
+        return language ? std::string(language->getText(index).asUTF8()) : std::string();
+    });
+    Singleton<SoundManager>::create();
+    logCreated<SoundManager>("SoundManager");
+
+    if (!headlessGame)
+    {
+        Singleton<InputManager>::create();
+        logCreated<InputManager>("InputManager");
+        InputManager* input = Singleton<InputManager>::instance;
+        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        input->setFrameStampSource(&graphics->frameStamp);
+        unsigned long windowHandle = 0;
+        if (graphics->renderWindow)
+        {
+            graphics->renderWindow->getCustomAttribute("WINDOW", &windowHandle);
+            input->attachWindow(windowHandle, static_cast<int>(graphics->renderWindow->getWidth()),
+                                static_cast<int>(graphics->renderWindow->getHeight()),
+                                graphics->isMouseCursorVisible);
+        }
+        input->loadProfile(InputManager::currentProfilePath);
+    }
+
+    Singleton<PhysicsManager>::create();
+    Singleton<PhysicsManager>::instance->initSoftBodyWorldInfo();
+    logCreated<PhysicsManager>("PhysicsManager");
+    Singleton<HighlightAnimator>::create();
+    logCreated<HighlightAnimator>("HighlightAnimator");
+    Singleton<MarkerRegistry>::create();
+    logCreated<MarkerRegistry>("MarkerRegistry");
+    Singleton<DelayedFunctionQueue>::create();
+    logCreated<DelayedFunctionQueue>("DelayedFunctionQueue");
+}
+
+void Game::destroyManagers()
+{
+    logLine("Destroying DelayedFunctionQueue", 2);
+    destroyIfCreated<DelayedFunctionQueue>();
+    logLine("Destroying ScoreManager", 2);
+    layer().destroyScoreManager();
+    logLine("Destroying BackupManager", 2);
+    layer().destroyBackupManager();
+    logLine("Destroying MarkerRegistry", 2);
+    destroyIfCreated<MarkerRegistry>();
+    logLine("Destroying HighlightAnimator", 2);
+    destroyIfCreated<HighlightAnimator>();
+    logLine("Destroying PhysicsManager", 2);
+    destroyIfCreated<PhysicsManager>();
+    logLine("Destroying InputManager", 2);
+    destroyIfCreated<InputManager>();
+    logLine("Destroying SoundManager", 2);
+    destroyIfCreated<SoundManager>();
+    logLine("Destroying GraphicsManager", 2);
+    destroyIfCreated<GraphicsManager>();
+    logLine("Destroying SessionManager", 2);
+    layer().destroySessionManager();
+    logLine("Destroying GameClock", 2);
+    destroyIfCreated<GameClock>();
+    logLine("Destroying RandomGenerator", 2);
+    destroyIfCreated<RandomGenerator>();
+    logLine("Destroying LogManager", 2);
+    destroyIfCreated<LogManager>();
+    destroyIfCreated<GameLanguage>();
+    destroyIfCreated<EngineLanguage>();
+}
+
+void Game::initialiseIndicators()
+{
+    layer().initialiseIndicators();
+}
+
+void Game::run()
+{
+    while (!quitRequested)
+        frame();
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->syncWithRenderThread();
+}
+
+void Game::frame()
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    InputManager* input = Singleton<InputManager>::instance;
+    SoundManager* sound = Singleton<SoundManager>::instance;
+
+    // Steps 1 and 2 see the previous pass's flags: the clock is updated below.
+    if (clock->renderStep && graphics)
+    {
+        if (graphics->isWindowClosed())
+        {
+            quitRequested = true;
+            return;
+        }
+        checkWindow();
+    }
+
+    if (graphics)
+        graphics->pumpWindowMessages();
+    clock->update();
+    logStatistics();
+
+    if (currentStateId != requestedStateId)
+    {
+        if (graphics)
+            graphics->syncWithRenderThread();
+        switchState();
+        return;
+    }
+
+    if (clock->renderStep)
+        runDelayedFunctions();
+
+    if (clock->logicStep || (clock->renderStep && clock->timeScale == 0.0f))
+    {
+        if (input)
+            input->capture();
+        forEachHandler([](StateSceneHandler& handler) { handler.onInputCaptured(); });
+    }
+
+    handleGlobalKeys();
+
+    if (clock->renderStep)
+    {
+        if (graphics)
+            graphics->update();
+        forEachHandler([](StateSceneHandler& handler) { handler.handleInput(); });
+    }
+
+    if (clock->logicStep)
+    {
+        forEachHandler([](StateSceneHandler& handler) { handler.fixedUpdate(); });
+        if (PhysicsManager* physics = Singleton<PhysicsManager>::instance)
+        {
+            physics->getContactRegistry().advance();
+            physics->stepSimulation(clock->logicStepSeconds);
+        }
+    }
+
+    forEachHandler([](StateSceneHandler& handler) { handler.update(); });
+
+    if (clock->renderStep)
+    {
+        if (HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance)
+        {
+            highlights->updateObjectEffects();
+            highlights->updateElementEffects();
+        }
+    }
+
+    // A pass in which a handler requested another state hands no frame over.
+    if (!windowSuspended && currentStateId == requestedStateId && graphics)
+        graphics->renderFrame();
+
+    if (sound && sound->isAudioOn())
+    {
+        sound->updateMusic();
+        sound->updateSounds();
+        sound->updateEngine();
+    }
+}
+
+void Game::checkWindow()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics->isWindowActive() && graphics->isWindowVisible())
+    {
+        if (windowSuspended)
+            resume();
+        return;
+    }
+    // While the time scale is already 0 for another reason (an event being presented), losing
+    // the focus suspends nothing.
+    if (Singleton<GameClock>::instance->timeScale != 0.0f && !windowSuspended)
+        suspend();
+}
+
+void Game::suspend()
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->playEffect(suspendSoundId, Ogre::Vector3::ZERO, 1.0f);
+        sound->startMasterFade(0.0f, suspendFadeSeconds);
+    }
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->syncWithRenderThread();
+    clock->savedTimeScale = clock->timeScale;
+    clock->timeScale = 0.0f;
+    windowSuspended = true;
+    logLine("Window inactive: game suspended", 2);
+}
+
+void Game::resume()
+{
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->playEffect(suspendSoundId, Ogre::Vector3::ZERO, 1.0f);
+        sound->startMasterFade(1.0f, suspendFadeSeconds);
+    }
+    Singleton<GameClock>::instance->resumeTimeScale();
+    windowSuspended = false;
+    logLine("Window active again: game resumed", 2);
+}
+
+void Game::runDelayedFunctions()
+{
+    if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+        queue->run();
+}
+
+void Game::logStatistics()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock->realMs - lastStatisticsRealMs < statisticsIntervalMs)
+        return;
+    lastStatisticsRealMs = clock->realMs;
+    std::ostringstream line;
+    line << "Loop: " << clock->passesPerSecond << " passes, " << clock->renderStepsPerSecond
+         << " render steps, " << clock->logicStepsPerSecond << " logic steps per second";
+    logLine(line.str(), 3);
+}

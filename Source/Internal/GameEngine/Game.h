@@ -1,0 +1,104 @@
+#pragma once
+// The application object: creates and destroys the core manager singletons, owns the stack of
+// state scene handlers and the state ids that drive it, and runs the main loop on the logic
+// thread beside the graphics manager's render thread.
+
+#include <string>
+#include <vector>
+
+class GameLayer;
+class StateSceneHandler;
+
+// State ids: 1 to 38 name the screens and play states (29 to 35 are the play states, 24 names
+// nothing); -1 ends the program; 13 pushes the controls screen (the handler of 12) over the
+// running states.
+namespace GameState
+{
+constexpr int quit = -1;
+constexpr int none = 0;
+constexpr int home = 6;
+constexpr int controls = 12;
+constexpr int controlsOverlay = 13;
+constexpr int unused = 24;
+constexpr int firstPlayState = 29;
+constexpr int testLevels = 33;
+constexpr int lastPlayState = 35;
+constexpr int last = 38;
+}
+
+class Game
+{
+public:
+    Game();
+    ~Game();
+
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    static Game* getSingletonPtr();
+
+    // Installed by the program before the game object is created; the object is not owned.
+    static void setGameLayer(GameLayer* layer);
+    static GameLayer& getGameLayer();
+    // Without a window: no graphics or input manager is created, no render thread runs, and the
+    // passes skip the window checks and the frame hand-off. For tests of the state logic.
+    static void setHeadless(bool headless);
+
+    // Runs passes until the quit flag is set, then waits for the render thread.
+    void run();
+    // One pass of the main loop.
+    void frame();
+
+    // True when start-up could not open the window; the game then must not run.
+    bool hasStartUpFailed() const { return startUpFailed; }
+    const std::string& getStartUpFailure() const { return startUpFailure; }
+
+    // ---- State stack and state switch.
+    bool switchState();
+    void clearStates();
+    void resetManagers();
+    void popState();
+    void resumePlay();
+    void beginBack();
+    void handleGlobalKeys();
+    static bool acceptsBackKey(int stateId);
+    bool isPlayStateActive() const;
+
+    const std::vector<StateSceneHandler*>& getHandlers() const { return handlers; }
+
+    bool backPending = false;
+    bool quitRequested = false;
+    bool windowSuspended = false;
+    bool returnHomeRequested = false;
+    int homeStateId = GameState::home;
+    int secondHomeStateId = 9;
+    int previousStateId = GameState::quit;
+    int currentStateId = GameState::none;
+    // Any handler requests another state by writing this field.
+    int requestedStateId = GameState::none;
+    int pendingPlayStateId = GameState::none;
+
+private:
+    void createManagers();
+    void destroyManagers();
+    void initialiseIndicators();
+    void checkWindow();
+    void suspend();
+    void resume();
+    void runDelayedFunctions();
+    void logStatistics();
+    StateSceneHandler* createHandler(int stateId);
+
+    // Bottom to top by index, re-reading the size: a handler may pop the controls screen above it.
+    template <typename Operation>
+    void forEachHandler(Operation operation)
+    {
+        for (std::size_t index = 0; index < handlers.size(); ++index)
+            operation(*handlers[index]);
+    }
+
+    std::vector<StateSceneHandler*> handlers; // owned, bottom first
+    bool startUpFailed = false;
+    std::string startUpFailure;
+    unsigned lastStatisticsRealMs = 0;
+};

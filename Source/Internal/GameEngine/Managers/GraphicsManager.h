@@ -1,0 +1,407 @@
+#pragma once
+// The graphics manager owns everything the game draws with: OGRE's root and render window, the
+// scene map with the current scene, the presentation services, the graphics settings of
+// "Graphics.xml", and the render thread with its once-per-frame hand-off.
+//
+// Threads: the render thread creates Root and the window, renders, pumps the window messages and
+// deletes Root. The logic thread changes the scene only while the render thread is idle
+// (render state 1); the one GL context travels with the frame hand-off (GlContextHandOver).
+
+#include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <OgreColourValue.h>
+#include <OgreSharedPtr.h>
+#include <OgreVector.h>
+
+namespace Ogre
+{
+class Root;
+class RenderWindow;
+class OverlaySystem;
+class SceneNode;
+class SceneManager;
+class MovableObject;
+class SphereSceneQuery;
+class BillboardChain;
+class Texture;
+}
+
+class Scene;
+class OverlayManager;
+class RouteAnimator;
+class ScreenEffects;
+class CompositorController;
+class MaterialColourManager;
+class GlContextHandOver;
+class GraphicsWindowListener;
+struct ChainElement;
+
+// Who holds the scene between two frames. 3 is never used.
+enum class RenderState : int32_t
+{
+    NoRenderThread = 0, // the render thread has not been started
+    Idle = 1,           // no frame handed over: the logic thread may change the scene
+    FrameRequested = 2, // the render thread owns the scene and draws
+    FrameFinished = 4   // drawn, not yet settled by the logic thread
+};
+
+// One start-up batch of resources handed over before the render thread starts. The byte
+// buffers stay owned by the producer and must outlive the render thread's set-up.
+struct PreloadList
+{
+    struct Mesh
+    {
+        int32_t byteCount = 0;
+        const void* bytes = nullptr;
+        std::string name;
+    };
+    struct ImageTexture
+    {
+        int32_t filtering = 0;
+        int32_t imageType = 0;
+        int32_t byteCount = 0;
+        const void* bytes = nullptr;
+        std::string materialName;
+    };
+    struct ColourTexture
+    {
+        float brightness = 1.0f;
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+        std::string materialName;
+    };
+    struct FileTexture
+    {
+        int32_t filtering = 0;
+        std::string folder;
+        std::string fileName;
+        std::string materialName;
+    };
+    struct MaterialAlpha
+    {
+        float alpha = 1.0f;
+        std::string materialName;
+    };
+
+    std::vector<Mesh> meshes;
+    std::vector<ImageTexture> imageTextures;
+    std::vector<ColourTexture> colourTextures;
+    std::vector<FileTexture> fileTextures;
+    std::vector<MaterialAlpha> materialAlphas;
+    bool forgetMaterials = false;
+
+    void clear() { *this = PreloadList(); }
+};
+
+// The per-frame listeners of one scene. A listener is any object with a virtual destructor and
+// a per-frame operation; the list owns and deletes them.
+class SceneListener
+{
+public:
+    virtual ~SceneListener() = default;
+    virtual void onFrame() = 0;
+};
+
+class SceneListenerList
+{
+public:
+    SceneListenerList() { listeners.reserve(3); }
+    virtual ~SceneListenerList() { clear(); }
+    SceneListenerList(const SceneListenerList&) = delete;
+    SceneListenerList& operator=(const SceneListenerList&) = delete;
+
+    void clear();
+    void add(SceneListener* listener) { listeners.push_back(listener); }
+
+    std::vector<SceneListener*> listeners;
+};
+
+class GraphicsManager
+{
+public:
+    // Configuration paths.
+    static constexpr const char* graphicsOptionsPath = "..//Configuration//Options//Graphics.xml";
+    static constexpr const char* ogreConfigurationFolder = "..//Configuration//Ogre//";
+    static constexpr const char* resourcesConfigurationPath = "..//Configuration//Ogre//resources.cfg";
+    static constexpr const char* ogreLogName = "ogre.log";
+    static constexpr const char* soundOptionsPath = "..//Configuration//Options//Sound.xml";
+    static constexpr const char* engineLanguagePath = "..//Configuration//Options//EngineLanguage.xml";
+    static constexpr const char* gameLanguagePath = "..//Configuration//Options//GameLanguage.xml";
+
+    // Only constructs empty fields: OGRE is set up on the render thread by startRenderThread.
+    GraphicsManager();
+    ~GraphicsManager();
+    GraphicsManager(const GraphicsManager&) = delete;
+    GraphicsManager& operator=(const GraphicsManager&) = delete;
+
+    static GraphicsManager* getGraphicsManager();
+
+    // ---- Settings block ("Graphics.xml"); see GraphicsOptions.h for the rules.
+    int32_t renderSystemType = 0;
+    int32_t vrSystemType = -1;
+    int32_t glowType = 0;
+    int32_t qualityType = 0;
+    int32_t visualStyleType = 0;
+    bool isFullScreen = false;
+    bool isMouseCursorVisible = false;
+    bool hasDepthBuffer = true;
+    bool hasVsync = false;
+    bool hasCompositors = false;
+    bool hasAutoResolution = false;
+    int32_t forcedMonitorIndex = -1;
+    int32_t resolutionX = 1024;
+    int32_t resolutionY = 768;
+    int32_t desktopWidth = 1024;
+    int32_t desktopHeight = 768;
+    int32_t colourDepth = 32;
+    int32_t fsaa = 0;
+    int32_t numberOfMipmaps = 5;
+    int32_t pwnCount = 0;
+    float backupScreenshotScale = 1.0f;
+    float hudSpiritScale = 100.0f;
+    float hudOrbitScale = 1.0f;
+
+    // Clock's real time at the last frame hand-off; input bindings and screens compare with it.
+    uint32_t frameStamp = 0;
+    uint32_t lastScreenshotTime = 0;
+
+    Ogre::Root* root = nullptr;
+    Ogre::OverlaySystem* overlaySystem = nullptr;
+    Ogre::RenderWindow* renderWindow = nullptr;
+
+    bool shadowsEnabled = false;
+    bool updateRigsInFrame = true;
+
+    OverlayManager* overlayManager = nullptr;
+    RouteAnimator* routeAnimator = nullptr;
+    ScreenEffects* screenEffects = nullptr;
+    CompositorController* compositorController = nullptr; // null while compositors are off
+    MaterialColourManager* materialColourManager = nullptr;
+
+    std::vector<VideoModeEntry> videoModes;
+    std::vector<OptionEntry> fullScreenOptions;
+    std::vector<OptionEntry> glowOptions;
+    std::vector<OptionEntry> qualityOptions;
+    std::vector<OptionEntry> visualStyleOptions;
+
+    // Start-up batches: filled by the game object before startRenderThread, emptied by set-up.
+    std::deque<PreloadList> preloadLists;
+    void queuePreloadList(const PreloadList& list) { preloadLists.push_back(list); }
+
+    // Debug lines of the physics debug drawer, one colour per vertex; pairs form lines.
+    std::vector<Ogre::Vector3> debugLineVertices;
+    std::vector<Ogre::ColourValue> debugLineColours;
+
+    // ---- Render thread and frame hand-off (logic thread unless noted).
+
+    // Starts the render thread and waits until it has set OGRE and the window up. Returns false
+    // when set-up failed (the reason is logged and kept in getStartFailure); the caller then
+    // shuts down in order and the program exits with an error.
+    bool startRenderThread();
+    const std::string& getStartFailure() const { return startFailure; }
+
+    RenderState getRenderState() const { return static_cast<RenderState>(renderState.load()); }
+    bool hasRenderThread() const { return getRenderState() != RenderState::NoRenderThread; }
+
+    // Blocks while a frame is requested.
+    void waitForRenderThread();
+    // Waits for the render thread, then settles a finished frame.
+    void syncWithRenderThread();
+    // The frame hand-off of one pass: on a render step prepares the frame and hands it over,
+    // otherwise only settles a finished frame.
+    void renderFrame();
+
+    // Window state, written by the render thread's message pump and read by the main loop.
+    bool isWindowClosed() const { return windowClosed.load(); }
+    bool isWindowActive() const { return windowActive.load(); }
+    bool isWindowVisible() const { return windowVisible.load(); }
+    // On X11 the window's messages are pumped on the render thread only, which owns the window;
+    // the main loop's pump step therefore does nothing here.
+    void pumpWindowMessages() {}
+
+    // The graphics keys (debug overlay, screenshot, compositors); render steps only.
+    void update();
+    // What update does for the keys pressed since the last hand-off: debug overlay, screenshot,
+    // glow type, glow family, screen filter. Returns true when a compositor setting changed.
+    bool applyGraphicsKeys(bool debugOverlayKey, bool screenshotKey, bool glowTypeKey, bool glowFamilyKey,
+                           bool screenFilterKey);
+    // Starts a screenshot job on a thread of its own and returns at once (GraphicsManagerScreenshots.cpp).
+    bool takeScreenshot(bool numbered, const std::string& name, const std::string& folder, float scale);
+    // Blocks until every started screenshot job has finished; the destructor calls it first.
+    void waitForScreenshots();
+    // How long a job waits for the render thread's capture before it gives up (frames stopped).
+    uint32_t screenshotCaptureTimeoutMs = 5000;
+    int32_t getPendingScreenshots();
+
+    // ---- Billboard-chain pool (GraphicsManagerChains.cpp); kinds are RibbonTrailKind values.
+    Ogre::BillboardChain* createRibbonTrailPool(int kind);
+    int acquireBillboardChain(int kind);
+    void releaseBillboardChain(int kind, int chainIndex);
+    void updateBillboardChain(int kind, int chainIndex, const std::vector<ChainElement>& elements);
+    void destroyBillboardChain(Ogre::BillboardChain* chainObject);
+    Ogre::BillboardChain* getChainSet(int kind) const { return chainSets[kind]; }
+    const std::vector<bool>& getChainFreeMask(int kind) const { return chainFreeMasks[kind]; }
+
+    // ---- Scene services.
+    Scene* getCurrentScene() const;
+    SceneListenerList* findSceneListeners(Ogre::SceneNode* rootNode) const;
+    Ogre::SphereSceneQuery* getSphereQuery(float radius, const Ogre::Vector3& centre);
+    void resetScenes();
+    void refreshScenes();
+    void attachToRootNode(Ogre::MovableObject* object);
+    void detachFromRootNode(Ogre::MovableObject* object);
+
+    void buildDebugLines();
+    void clearDebugLines();
+    void stepRouteAnimator();
+
+    // ---- Settings operations (GraphicsManagerSettings.cpp).
+    void setDefaultSettings();
+    void loadSettings();
+    void saveSettings() const;
+    void buildVideoModes();
+    void buildFullScreenOptions();
+    void buildGlowOptions();
+    void buildQualityOptions();
+    void buildVisualStyleOptions();
+    void validateSettings();
+    bool isFsaaSupported(int32_t value) const;
+    void selectResolution(size_t index);
+    void selectFullScreen(size_t index);
+    void selectGlowType(size_t index);
+    void selectQualityType(size_t index);
+    void selectVisualStyleType(size_t index);
+    size_t getResolutionIndex() const;
+    size_t getFullScreenIndex() const;
+    size_t getGlowTypeIndex() const;
+    size_t getQualityTypeIndex() const;
+    size_t getVisualStyleTypeIndex() const;
+    void applySettings();
+    void reshapeWindow();
+    GraphicsSettings getSettings() const;
+    void setSettings(const GraphicsSettings& settings);
+
+    // The window title (the debug overlay shows it as the version text).
+    std::string getWindowTitle() const { return buildWindowTitle(); }
+
+    // Screenshots are served by the render thread after a frame; the capture itself comes later.
+    int32_t getScreenshotState() const { return screenshotState.load(); }
+
+    // Loads OGRE binary mesh data from memory as a manual mesh in group "General".
+    void loadMeshFromMemory(const std::string& name, const void* bytes, size_t byteCount);
+
+    // The hand-over of the one GL context between the two threads.
+    GlContextHandOver& getGlContextHandOver() { return *glContext; }
+
+    // Where the settings file is read and written; tests point it at a temporary folder.
+    std::string settingsPath = graphicsOptionsPath;
+    // Where resources.cfg is read from; tests and tools may point it elsewhere.
+    std::string resourcesPath = resourcesConfigurationPath;
+
+private:
+    friend class GraphicsWindowListener;
+
+    void setUpOgre();
+    void shutDownOgre();
+    void installPlugins();
+    void uninstallPlugins();
+    void loadResourceLocations();
+    void createRenderWindow();
+    void createMaterialColourManager();
+    void createDefaultScene();
+    void createScreenEffects();
+    void createRouteAnimator();
+    void createOverlayManager();
+    void createCompositorController();
+    void processPreloadLists();
+    // Chain pool set-up and teardown on the render thread, and its repair after a scene clear.
+    void createChainPools();
+    void destroyChainPools();
+    void restoreChainPools();
+    Ogre::BillboardChain* buildChainObject(int kind, size_t chainCount);
+    // Screenshot job and its hand-off with the render thread (GraphicsManagerScreenshots.cpp).
+    void screenshotJob(bool numbered, std::string name, std::string folder, float scale);
+    bool waitForScreenshotTurn();
+    void renderScreenshotTexture();
+    void signalScreenshotCaptured();
+    void serveScreenshotRequest();
+    void finishScreenshot();
+    void removeScreenshotTexture();
+    void renderThreadMain();
+    void signalFrameDone();
+    void settleFrame();
+    std::string buildWindowTitle() const;
+    void pumpOnRenderThread();
+    void createInvisibleAnchorMesh();
+
+    std::unique_ptr<std::thread> renderThread;
+    // Wakes the idle render thread at a hand-off or a shutdown request; it also wakes every few
+    // milliseconds on its own to pump the window messages.
+    std::mutex frameRequestMutex;
+    std::condition_variable frameRequestCondition;
+    // Set on the render thread when OGRE failed during a frame; frames are then reported done
+    // without drawing and the window reads as closed, so the game shuts down in order.
+    std::atomic<bool> renderFailed{false};
+    // Read by both threads outside its lock; renderStateMutex/renderStateCondition only serve
+    // the logic thread's wait for the render thread's report.
+    // Holds a RenderState value; the clock reads it through its renderStateSource pointer.
+    std::atomic<uint32_t> renderState{0};
+    void setRenderState(RenderState state) { renderState.store(static_cast<uint32_t>(state)); }
+    std::atomic<int32_t> screenshotState{0};
+    // Set by the render thread when set-up failed; read by the logic thread after the wait.
+    std::atomic<bool> startFailed{false};
+    std::string startFailure;
+    // Asks the render thread to leave its loop, tear OGRE down and end.
+    std::atomic<bool> shutdownRequested{false};
+
+    std::atomic<bool> windowClosed{false};
+    std::atomic<bool> windowActive{true};
+    std::atomic<bool> windowVisible{true};
+    GraphicsWindowListener* windowListener = nullptr; // owned; created and deleted on the render thread
+
+    // Scenes ordered by address, each with its listener list. Set-up inserts "DefaultScene".
+    std::map<Scene*, SceneListenerList*> scenes;
+    int32_t currentSceneIndex = 0;
+    Ogre::SphereSceneQuery* sphereQuery = nullptr;
+
+    int32_t screenshotCounter = 0;
+    int32_t pendingScreenshots = 0;
+
+    // Held by the render thread while it draws a frame (and serves a capture).
+    std::mutex frameMutex;
+    // Guards the render thread's report of a finished frame and the logic thread's wait for it.
+    std::mutex renderStateMutex;
+    std::condition_variable renderStateCondition;
+    std::mutex screenshotJobMutex;
+    std::mutex screenshotMutex;
+    std::condition_variable screenshotCondition;
+    std::mutex screenshotCountMutex;
+    std::condition_variable screenshotCountCondition;
+
+    Ogre::SharedPtr<Ogre::Texture> screenshotTexture;
+    // The capture read back by the thread that rendered it (the GL context never visits a
+    // screenshot thread); written before screenshotState becomes 4, read by the job after it.
+    std::vector<uint8_t> capturedPixels;
+    uint32_t capturedWidth = 0;
+    uint32_t capturedHeight = 0;
+    // Plug-ins are loaded from OGRE's plug-in folder (shared libraries on this platform).
+    std::vector<std::string> loadedPlugins;
+    // OGRE's log manager, when set-up created it (so that "ogre.log" does not echo to stdout).
+    bool ownsOgreLog = false;
+
+    // The ribbon-trail billboard-chain pool (filled later); four kinds.
+    std::vector<std::vector<bool>> chainFreeMasks;
+    std::vector<Ogre::BillboardChain*> chainSets;
+
+    std::unique_ptr<GlContextHandOver> glContext;
+};

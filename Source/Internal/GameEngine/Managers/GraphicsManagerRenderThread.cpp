@@ -1,0 +1,573 @@
+// The render thread: OGRE set-up, the frame loop with the window message pump, the frame
+// hand-off with the logic thread and OGRE's shutdown.
+
+#include "GameEngine/Managers/GraphicsManager.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/EngineLanguage.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/Scene.h"
+#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/WindowCloseRequest.h"
+#include "Platform/Platform.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreConfigFile.h>
+#include <OgreControllerManager.h>
+#include <OgreDataStream.h>
+#include <OgreException.h>
+#include <OgreLogManager.h>
+#include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
+#include <OgreMeshSerializer.h>
+#include <OgreMovableObject.h>
+#include <OgreOverlaySystem.h>
+#include <OgrePass.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneQuery.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+
+#include <algorithm>
+#include <chrono>
+
+#ifndef OGRE_PLUGIN_DIR_PATH
+#define OGRE_PLUGIN_DIR_PATH ""
+#endif
+
+// Window events reach the render thread's pump; the logic thread reads them as flags.
+class GraphicsWindowListener : public OgreBites::WindowEventListener
+{
+public:
+    explicit GraphicsWindowListener(GraphicsManager& graphics) : graphics(graphics) {}
+    // Closing only raises the flag: the window stays until the game has shut its users down
+    // in order (the input devices still hold it), and the graphics manager's destructor goes last.
+    bool windowClosing(Ogre::RenderWindow*) override
+    {
+        graphics.windowClosed = true;
+        return false;
+    }
+    void windowClosed(Ogre::RenderWindow*) override { graphics.windowClosed = true; }
+    void windowFocusChange(Ogre::RenderWindow* window) override
+    {
+        graphics.windowActive = window->isActive();
+        graphics.windowVisible = window->isVisible();
+    }
+
+private:
+    GraphicsManager& graphics;
+};
+
+namespace
+{
+// The idle render thread wakes at least this often to pump the window messages.
+constexpr std::chrono::milliseconds pumpInterval(4);
+
+const char* const renderSystemFolders[3] = {"GL//", "Direct3D9//", "Direct3D11//"};
+}
+
+bool GraphicsManager::startRenderThread()
+{
+    if (GameClock* clock = Singleton<GameClock>::instance)
+        clock->renderStateSource = &renderState;
+    if (!renderThread)
+    {
+        startFailed = false;
+        startFailure.clear();
+        setRenderState(RenderState::FrameRequested);
+        renderThread = std::make_unique<std::thread>([this] { renderThreadMain(); });
+    }
+    syncWithRenderThread();
+    if (startFailed)
+    {
+        renderThread->join();
+        renderThread.reset();
+        setRenderState(RenderState::NoRenderThread);
+        return false;
+    }
+    return true;
+}
+
+void GraphicsManager::renderThreadMain()
+{
+    Platform::raiseThreadPriority();
+    try
+    {
+        setUpOgre();
+    }
+    catch (const std::exception& error)
+    {
+        startFailure = error.what();
+        startFailed = true;
+    }
+    if (startFailed)
+    {
+        logLine("Graphics set-up failed: " + startFailure);
+        try
+        {
+            shutDownOgre();
+        }
+        catch (const std::exception& error)
+        {
+            logLine(std::string("Graphics shutdown after the failed set-up failed: ") + error.what());
+        }
+        signalFrameDone();
+        return;
+    }
+    glContext->endTurn();
+    signalFrameDone();
+
+    while (!shutdownRequested)
+    {
+        pumpOnRenderThread();
+        if (getRenderState() != RenderState::FrameRequested)
+        {
+            std::unique_lock<std::mutex> lock(frameRequestMutex);
+            frameRequestCondition.wait_for(lock, pumpInterval, [this] {
+                return shutdownRequested.load() || getRenderState() == RenderState::FrameRequested;
+            });
+            continue;
+        }
+        if (!renderFailed)
+        {
+            std::lock_guard<std::mutex> frameLock(frameMutex);
+            glContext->beginTurn();
+            try
+            {
+                root->renderOneFrame();
+                serveScreenshotRequest();
+            }
+            catch (const std::exception& error)
+            {
+                logLine(std::string("Rendering failed: ") + error.what() + "; the game shuts down");
+                renderFailed = true;
+                windowClosed = true;
+            }
+            glContext->endTurn();
+        }
+        signalFrameDone();
+    }
+
+    glContext->beginTurn();
+    try
+    {
+        shutDownOgre();
+    }
+    catch (const std::exception& error)
+    {
+        logLine(std::string("Graphics shutdown failed: ") + error.what());
+    }
+}
+
+void GraphicsManager::pumpOnRenderThread()
+{
+    if (!renderWindow)
+        return;
+    if (takeWindowCloseRequest(*renderWindow))
+        windowClosed = true;
+    OgreBites::WindowEventUtilities::messagePump();
+    if (renderWindow->isClosed())
+        windowClosed = true;
+}
+
+void GraphicsManager::signalFrameDone()
+{
+    {
+        std::lock_guard<std::mutex> lock(renderStateMutex);
+        setRenderState(RenderState::FrameFinished);
+    }
+    renderStateCondition.notify_all();
+}
+
+void GraphicsManager::waitForRenderThread()
+{
+    std::unique_lock<std::mutex> lock(renderStateMutex);
+    renderStateCondition.wait(lock, [this] { return getRenderState() != RenderState::FrameRequested; });
+}
+
+void GraphicsManager::syncWithRenderThread()
+{
+    waitForRenderThread();
+    settleFrame();
+}
+
+void GraphicsManager::settleFrame()
+{
+    if (getRenderState() != RenderState::FrameFinished)
+        return;
+    // The scene is the logic thread's again until the next hand-off, and so is the GL context.
+    glContext->beginTurn();
+    if (GameClock* clock = Singleton<GameClock>::instance)
+    {
+        clock->averageRenderMs = (clock->averageRenderMs + clock->realMs - clock->lastRenderStepRealMs) >> 1;
+        clock->renderIdle = true;
+    }
+    setRenderState(RenderState::Idle);
+    clearDebugLines();
+}
+
+void GraphicsManager::renderFrame()
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    const bool renderStep = clock ? clock->renderStep : true;
+    if (renderStep)
+    {
+        if (clock && clock->timeScale >= 0.0f && root)
+            Ogre::ControllerManager::getSingleton().setTimeFactor(clock->timeScale);
+        Scene* scene = getCurrentScene();
+        if (scene)
+            scene->updateSoundListener(updateRigsInFrame);
+        if (screenEffects)
+            screenEffects->update();
+        stepRouteAnimator();
+        if (overlayManager)
+            overlayManager->updateDebugOverlay();
+        if (scene)
+            if (SceneListenerList* listeners = findSceneListeners(scene->getRootSceneNode()))
+                for (SceneListener* listener : listeners->listeners)
+                    listener->onFrame();
+        // The physics debug drawer adds its lines here once physics draws them.
+
+        const uint32_t now = clock ? clock->realMs : 0;
+        if (hasRenderThread())
+        {
+            buildDebugLines();
+            glContext->endTurn();
+            if (clock)
+                clock->renderIdle = false;
+            frameStamp = now;
+            {
+                std::lock_guard<std::mutex> lock(frameRequestMutex);
+                setRenderState(RenderState::FrameRequested);
+            }
+            frameRequestCondition.notify_all();
+        }
+        else
+        {
+            buildDebugLines();
+            if (root)
+            {
+                root->renderOneFrame();
+                std::lock_guard<std::mutex> frameLock(frameMutex);
+                serveScreenshotRequest();
+            }
+            clearDebugLines();
+            frameStamp = now;
+        }
+    }
+    else if (getRenderState() == RenderState::FrameFinished)
+    {
+        settleFrame();
+    }
+
+    NotificationLog* notifications = Singleton<NotificationLog>::instance;
+    if (renderStep && notifications && notifications->hasPending())
+        notifications->update();
+    if (HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance)
+        display->update();
+}
+
+void GraphicsManager::setUpOgre()
+{
+    setDefaultSettings();
+    loadSettings();
+
+    const int32_t folder = std::clamp(renderSystemType, 0, 2);
+    const std::string configurationFile =
+        std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
+
+    // OGRE's log goes to "ogre.log" only, without echoing to the terminal.
+    if (!Ogre::LogManager::getSingletonPtr())
+    {
+        new Ogre::LogManager();
+        ownsOgreLog = true;
+        Ogre::LogManager::getSingleton().createLog(ogreLogName, true, false, false);
+    }
+
+    Platform::installWindowSystemErrorHandler();
+    root = new Ogre::Root("", configurationFile, ogreLogName);
+    overlaySystem = new Ogre::OverlaySystem();
+    installPlugins();
+    loadResourceLocations();
+
+    const Ogre::RenderSystemList& renderSystems = root->getAvailableRenderers();
+    if (renderSystems.empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "no render system is available", "setUpOgre");
+    root->setRenderSystem(renderSystems.front());
+    root->initialise(false, "OGRE Render Window");
+
+    buildVideoModes();
+    buildFullScreenOptions();
+    buildGlowOptions();
+    buildQualityOptions();
+    buildVisualStyleOptions();
+    validateSettings();
+
+    createRenderWindow();
+
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(numberOfMipmaps);
+    Ogre::MovableObject::setDefaultQueryFlags(0);
+
+    createInvisibleAnchorMesh();
+    createMaterialColourManager();
+    createDefaultScene();
+    createScreenEffects();
+    createRouteAnimator();
+    createOverlayManager();
+    createCompositorController();
+    createChainPools();
+
+    updateRigsInFrame = true;
+    shadowsEnabled = false;
+    screenshotCounter = 0;
+
+    processPreloadLists();
+
+    Singleton<NotificationLog>::create();
+    if (vrSystemType == 0)
+    {
+        Singleton<HeadMountedDisplay>::create();
+        Singleton<HeadMountedDisplay>::instance->initialize();
+    }
+    // The wide font gets every character the "MultiLanguage" languages' texts use.
+    if (EngineLanguage* language = Singleton<EngineLanguage>::instance)
+        language->addMultiLanguageGlyphs(addFontCodePoints);
+    if (GameLanguage* language = Singleton<GameLanguage>::instance)
+        language->addMultiLanguageGlyphs(addFontCodePoints);
+}
+
+void GraphicsManager::shutDownOgre()
+{
+    if (Singleton<HeadMountedDisplay>::instance)
+        Singleton<HeadMountedDisplay>::destroy();
+    clearDebugLines();
+    if (sphereQuery)
+    {
+        if (Scene* scene = getCurrentScene())
+            scene->getSceneManager()->destroyQuery(sphereQuery);
+        sphereQuery = nullptr;
+    }
+    delete compositorController;
+    compositorController = nullptr;
+    if (overlayManager)
+        overlayManager->destroyAll();
+    delete overlayManager;
+    overlayManager = nullptr;
+    delete routeAnimator;
+    routeAnimator = nullptr;
+    delete screenEffects;
+    screenEffects = nullptr;
+    destroyChainPools();
+    for (auto& entry : scenes)
+    {
+        delete entry.second;
+        delete entry.first;
+    }
+    scenes.clear();
+    delete materialColourManager;
+    materialColourManager = nullptr;
+    if (windowListener && renderWindow)
+    {
+        OgreBites::WindowEventUtilities::removeWindowEventListener(renderWindow, windowListener);
+        OgreBites::WindowEventUtilities::_removeRenderWindow(renderWindow);
+    }
+    delete windowListener;
+    windowListener = nullptr;
+    screenshotTexture.reset();
+    glContext->detach();
+    renderWindow = nullptr;
+    delete overlaySystem; // unregisters its resource managers from Root's
+    overlaySystem = nullptr;
+    delete root; // shuts the render system and the window down
+    root = nullptr;
+    uninstallPlugins();
+    if (ownsOgreLog)
+    {
+        delete Ogre::LogManager::getSingletonPtr();
+        ownsOgreLog = false;
+    }
+}
+
+void GraphicsManager::installPlugins()
+{
+    // Direct3D does not exist here: every render-system choice uses OpenGL. There is no Cg; the
+    // materials are fixed-function or GLSL. Images need a codec plug-in (OgreMain has no PNG).
+    const std::string pluginFolder = OGRE_PLUGIN_DIR_PATH;
+    for (const char* plugin : {"/RenderSystem_GL", "/Codec_STBI"})
+    {
+        root->loadPlugin(pluginFolder + plugin);
+        loadedPlugins.push_back(plugin);
+    }
+}
+
+void GraphicsManager::uninstallPlugins()
+{
+    // Root unloads the plug-ins it loaded when it is deleted.
+    loadedPlugins.clear();
+}
+
+void GraphicsManager::loadResourceLocations()
+{
+    Ogre::ConfigFile configuration;
+    // Throws (file not found) when resources.cfg is missing; set-up then fails with that reason.
+    configuration.load(resourcesPath, "\t:=", true);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const auto& section : configuration.getSettingsBySection())
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first, false, false);
+}
+
+std::string GraphicsManager::buildWindowTitle() const
+{
+    // The title is kept reversed, as the game keeps its other short labels.
+    std::string title = "ecapS fo eludoM";
+    std::reverse(title.begin(), title.end());
+    return title;
+}
+
+void GraphicsManager::createRenderWindow()
+{
+    const std::string title = buildWindowTitle();
+    Ogre::NameValuePairList parameters;
+    parameters["title"] = title;
+    parameters["colourDepth"] = std::to_string(colourDepth);
+    parameters["depthBuffer"] = hasDepthBuffer ? "true" : "false";
+    parameters["FSAA"] = std::to_string(fsaa);
+    parameters["vsync"] = hasVsync ? "true" : "false";
+    parameters["left"] = std::to_string(GraphicsOptions::centredWindowOffset(isFullScreen, desktopWidth, resolutionX));
+    parameters["top"] = std::to_string(GraphicsOptions::centredWindowOffset(isFullScreen, desktopHeight, resolutionY));
+    parameters["monitorIndex"] = std::to_string(forcedMonitorIndex >= 0 ? forcedMonitorIndex : 0);
+    renderWindow = root->createRenderWindow(title, resolutionX, resolutionY, isFullScreen, &parameters);
+
+    // The window's context is current on this thread from here on until the first hand-over.
+    glContext->attach(renderWindow);
+    OgreBites::WindowEventUtilities::_addRenderWindow(renderWindow);
+    windowListener = new GraphicsWindowListener(*this);
+    OgreBites::WindowEventUtilities::addWindowEventListener(renderWindow, windowListener);
+    windowClosed = false;
+    windowActive = true;
+    windowVisible = true;
+}
+
+void GraphicsManager::createInvisibleAnchorMesh()
+{
+    // "dummy0.mesh" is the invisible anchor other objects hang from: one submesh with the
+    // material "Invisible", which writes neither colour nor depth.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists("Invisible", "General"))
+    {
+        Ogre::MaterialPtr invisible = materials.create("Invisible", "General");
+        Ogre::Pass* pass = invisible->getTechnique(0)->getPass(0);
+        pass->setColourWriteEnabled(false);
+        pass->setDepthWriteEnabled(false);
+        pass->setLightingEnabled(false);
+    }
+    if (Ogre::MeshManager::getSingleton().resourceExists("dummy0.mesh", "General"))
+        return;
+    Ogre::ManualObject anchor("dummy0");
+    anchor.begin("Invisible", Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
+    anchor.position(0.0f, 0.0f, 0.0f);
+    anchor.position(0.001f, 0.0f, 0.0f);
+    anchor.position(0.0f, 0.001f, 0.0f);
+    anchor.triangle(0, 1, 2);
+    anchor.end();
+    anchor.convertToMesh("dummy0.mesh", "General");
+}
+
+void GraphicsManager::loadMeshFromMemory(const std::string& name, const void* bytes, size_t byteCount)
+{
+    if (!bytes || byteCount == 0)
+    {
+        logLine("Mesh \"" + name + "\" has no data; not loaded");
+        return;
+    }
+    try
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(name, "General");
+        // The stream reads the producer's bytes in place; it neither copies nor frees them.
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream(const_cast<void*>(bytes), byteCount, false, true));
+        Ogre::MeshSerializer serializer;
+        serializer.importMesh(stream, mesh.get());
+    }
+    catch (const std::exception& error)
+    {
+        logLine("Mesh \"" + name + "\" could not be loaded from memory: " + error.what());
+        Ogre::MeshManager::getSingleton().remove(name, "General");
+    }
+}
+
+void GraphicsManager::createMaterialColourManager()
+{
+    materialColourManager = new MaterialColourManager();
+}
+
+void GraphicsManager::createDefaultScene()
+{
+    Scene* scene = new Scene("DefaultScene");
+    scenes[scene] = new SceneListenerList();
+    currentSceneIndex = 0;
+    scene->getSceneManager()->addRenderQueueListener(overlaySystem);
+}
+
+void GraphicsManager::createScreenEffects()
+{
+    screenEffects = new ScreenEffects(resolutionX, resolutionY);
+}
+
+void GraphicsManager::createRouteAnimator()
+{
+    routeAnimator = new RouteAnimator();
+}
+
+void GraphicsManager::createOverlayManager()
+{
+    overlayManager = new OverlayManager();
+    overlayManager->initialise();
+    overlayManager->createDebugOverlay();
+    overlayManager->setOverlayVisible(0, false);
+}
+
+void GraphicsManager::createCompositorController()
+{
+    if (!hasCompositors)
+        return;
+    compositorController = new CompositorController();
+    compositorController->setGlowType(glowType);
+}
+
+void GraphicsManager::processPreloadLists()
+{
+    for (const PreloadList& list : preloadLists)
+    {
+        for (const PreloadList::Mesh& mesh : list.meshes)
+            loadMeshFromMemory(mesh.name, mesh.bytes, static_cast<size_t>(std::max(mesh.byteCount, 0)));
+        for (const PreloadList::ImageTexture& texture : list.imageTextures)
+            materialColourManager->createImageTexture(texture.materialName, texture.bytes, texture.byteCount,
+                                                      texture.imageType, texture.filtering);
+        for (const PreloadList::ColourTexture& texture : list.colourTextures)
+            materialColourManager->createColourTexture(texture.materialName, texture.colour, texture.brightness);
+        for (const PreloadList::FileTexture& texture : list.fileTextures)
+            materialColourManager->createFileTexture(texture.materialName, texture.fileName, texture.folder,
+                                                     texture.filtering);
+        for (const PreloadList::MaterialAlpha& alpha : list.materialAlphas)
+            materialColourManager->setMaterialAlpha(alpha.materialName, alpha.alpha);
+        if (list.forgetMaterials)
+            materialColourManager->forgetTintedMaterials();
+    }
+    preloadLists.clear();
+}

@@ -1,0 +1,161 @@
+#include "GameEngine/Managers/LanguageTextTable.h"
+
+#include "GameEngine/Managers/LogManager.h"
+#include "Platform/Platform.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace
+{
+constexpr Ogre::UTFString::unicode_char replacementCharacter = 0xFFFD;
+
+// Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot start one.
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+std::string expandLineBreaks(const std::string& line)
+{
+    std::string expanded;
+    expanded.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n')
+        {
+            expanded += '\n';
+            ++i;
+        }
+        else
+        {
+            expanded += line[i];
+        }
+    }
+    return expanded;
+}
+}
+
+Ogre::UTFString utf8ToUtfString(const std::string& text)
+{
+    // OGRE's own UTF-8 reader throws on bad lead bytes and reads past a cut-off sequence, so
+    // decoding is done here and the string is built from whole code points.
+    Ogre::UTFString result;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned char lead = bytes[i];
+        const size_t length = sequenceLength(lead);
+        if (length == 0 || i + length > size)
+        {
+            result.push_back(replacementCharacter);
+            ++i;
+            continue;
+        }
+        if (length == 1)
+        {
+            result.push_back(static_cast<Ogre::UTFString::unicode_char>(lead));
+            ++i;
+            continue;
+        }
+        Ogre::UTFString::unicode_char codePoint = lead & (0x7F >> length);
+        bool valid = true;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if (!isContinuation(bytes[i + k]))
+            {
+                valid = false;
+                break;
+            }
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters.
+        static const Ogre::UTFString::unicode_char smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (codePoint < smallest[length] || codePoint > 0x10FFFF ||
+                      (codePoint >= 0xD800 && codePoint <= 0xDFFF)))
+            valid = false;
+        if (!valid)
+        {
+            result.push_back(replacementCharacter);
+            ++i;
+            continue;
+        }
+        result.push_back(codePoint);
+        i += length;
+    }
+    return result;
+}
+
+LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vector<Ogre::UTFString>& table,
+                                              const std::string& source)
+{
+    LanguageTextTableResult result;
+    result.opened = true;
+
+    size_t position = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        position = 3;
+
+    while (position < text.size())
+    {
+        size_t end = text.find('\n', position);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(position, end - position);
+        position = end + 1;
+
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.compare(0, 2, "//") == 0)
+            continue;
+
+        if (result.stored >= table.size())
+        {
+            ++result.dropped;
+            continue;
+        }
+        table[result.stored++] = utf8ToUtfString(expandLineBreaks(line));
+    }
+
+    if (result.dropped > 0)
+    {
+        std::ostringstream message;
+        message << "Language text table " << source << " has " << result.dropped
+                << " line(s) more than its " << table.size() << " entries; they are ignored";
+        Platform::outputDebugString(message.str() + "\n");
+        logLine(message.str());
+    }
+    return result;
+}
+
+LanguageTextTableResult loadLanguageTextTable(const std::string& path, std::vector<Ogre::UTFString>& table)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return LanguageTextTableResult();
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return LanguageTextTableResult();
+    return readLanguageTextTable(text, table, path);
+}
+
+const std::string& languageFontName(int id)
+{
+    static const std::string latin = "Latin";
+    static const std::string multiLanguage = "MultiLanguage";
+    return (id == 5 || id == 6) ? multiLanguage : latin;
+}
+
+std::string languageTextFile(const std::string& prefix, int id)
+{
+    return prefix + std::to_string(isLanguageId(id) ? id : 0) + ".png";
+}

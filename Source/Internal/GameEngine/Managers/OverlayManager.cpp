@@ -1,0 +1,558 @@
+#include "GameEngine/Managers/OverlayManager.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/MathHelpers.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <OgreCamera.h>
+#include <OgreException.h>
+#include <OgreFont.h>
+#include <OgreFontManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTextAreaOverlayElement.h>
+#include <OgreTextureManager.h>
+#include <OgreUTFString.h>
+#include <OgreViewport.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+const char* const fontGroup = "General";
+const char* const fallbackFontSource = "DejaVuSans.ttf";
+const Ogre::ColourValue greyText(0.75f, 0.75f, 0.75f, 1.0f);
+
+// A float as the game writes numbers into texts: general notation, six significant digits.
+std::string floatToString(float value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+Ogre::FontPtr findFont(const std::string& name)
+{
+    return Ogre::FontManager::getSingleton().getByName(name, fontGroup);
+}
+
+// A truetype font's glyph texture stays registered as font name + "Texture" after the font
+// unloads, and loading again would clash with it: drop it first.
+void loadFontAfresh(const Ogre::FontPtr& font)
+{
+    font->unload();
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    if (textures.resourceExists(font->getName() + "Texture", font->getGroup()))
+        textures.remove(font->getName() + "Texture", font->getGroup());
+    font->load();
+}
+
+std::string rateText(float rate, int width)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%*.1f", width, static_cast<double>(rate));
+    return text;
+}
+
+std::string cutToOneDecimal(float value)
+{
+    // Cut toward zero to one decimal; adding 0 turns a negative zero into "0".
+    const float cut = std::trunc(value * 10.0f) / 10.0f + 0.0f;
+    return floatToString(cut);
+}
+
+bool sameColour(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+}
+
+const char* OverlayManager::latinFontFile() { return "DejaVuSans.ttf"; }
+const char* OverlayManager::koineFontFile() { return "DejaVuSerif.ttf"; }
+const char* OverlayManager::multiLanguageFontFile() { return "DroidSansFallbackFull.ttf"; }
+
+OverlayManager::OverlayManager()
+{
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        versionText = graphics->getWindowTitle();
+    categories.reserve(groupCount);
+    categoryFonts.reserve(groupCount);
+    createdFonts.reserve(groupCount);
+    groups.reserve(groupCount);
+    setCategoryFonts();
+    if (!createFonts())
+        logLine("OverlayManager: not every game font could be built; texts use a fallback font");
+    // The groups exist whatever happened to the fonts: every later layout call expects 0 to 3.
+    createGroups();
+}
+
+OverlayManager::~OverlayManager() = default;
+
+bool OverlayManager::setCategoryFonts()
+{
+    categories = {"Information", "Canvas", "Command", "Log"};
+    categoryFonts = {"Latin", "MultiLanguage", "MultiLanguage", "MultiLanguage"};
+    return true;
+}
+
+bool OverlayManager::createFonts()
+{
+    struct FontCall
+    {
+        std::string name;
+        float size;
+        int resolution;
+    };
+    const FontCall calls[] = {
+        {categoryFonts[0], 16.0f, 96}, {categoryFonts[2], 16.0f, 96}, {"Koine", 16.0f, 96},
+        {"Latin", 16.0f, 96},          {"MultiLanguage", 24.0f, 192}, {"UserName", 24.0f, 192},
+    };
+    bool allBuilt = true;
+    for (const FontCall& call : calls)
+    {
+        if (createFont(call.name, "", call.size, call.resolution))
+            continue;
+        // The declared source is missing (or the font was never declared): build it from the
+        // TrueType file every machine of the game has, so that no text is left without glyphs.
+        logLine("OverlayManager: font \"" + call.name + "\" could not be loaded; falling back to " +
+                fallbackFontSource);
+        allBuilt = false;
+        if (!createFont(call.name, fallbackFontSource, call.size, call.resolution))
+            logLine("OverlayManager: fallback for font \"" + call.name + "\" failed too");
+    }
+    return allBuilt;
+}
+
+bool OverlayManager::createFont(const std::string& name, const std::string& source, float size, int resolution)
+{
+    try
+    {
+        Ogre::FontManager& fonts = Ogre::FontManager::getSingleton();
+        Ogre::FontPtr font = fonts.getByName(name, fontGroup);
+        if (!font)
+        {
+            font = fonts.create(name, fontGroup);
+            font->setType(Ogre::FT_TRUETYPE);
+            font->setSource(source);
+            font->addCodePointRange(Ogre::Font::CodePointRange(32, 126));
+            font->addCodePointRange(Ogre::Font::CodePointRange(160, 255));
+            createdFonts.push_back(name);
+        }
+        else if (!source.empty())
+        {
+            font->setSource(source);
+        }
+        const bool resized = font->getTrueTypeSize() != size || font->getTrueTypeResolution() != static_cast<unsigned>(resolution);
+        font->setParameter("size", floatToString(size));
+        font->setParameter("resolution", toString(resolution));
+        if (font->isLoaded() && (resized || !source.empty()))
+            loadFontAfresh(font);
+        else if (!font->isLoaded())
+        {
+            Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+            if (textures.resourceExists(name + "Texture", fontGroup))
+                textures.remove(name + "Texture", fontGroup);
+            font->load();
+        }
+        return font->isLoaded();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("OverlayManager: font \"" + name + "\" (source \"" + source + "\"): " + error.getDescription());
+        if (Ogre::FontPtr font = findFont(name))
+            font->unload();
+        return false;
+    }
+}
+
+void OverlayManager::createGroups()
+{
+    for (int index = 0; index < groupCount; ++index)
+        createGroup(index, "TranslucentWhite", 0.25f);
+}
+
+void OverlayManager::createGroup(int index, const std::string& materialName, float width)
+{
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    const std::string& category = categories[static_cast<size_t>(index)];
+    OverlayGroup group;
+    group.overlay = overlays.create(category + "_Overlay");
+    group.panel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", category + "_Panel"));
+    group.panel->setMetricsMode(Ogre::GMM_RELATIVE);
+    group.panel->setPosition(0.02f, 0.02f);
+    group.panel->setDimensions(width, 0.0f);
+    try
+    {
+        group.panel->setMaterialName(materialName, fontGroup);
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("OverlayManager: panel material \"" + materialName + "\" is missing; the panel has none");
+    }
+    group.overlay->add2D(group.panel);
+    group.overlay->show();
+    group.panel->show();
+    groups.push_back(group);
+}
+
+OverlayGroup& OverlayManager::groupAt(int group)
+{
+    if (group < 0 || static_cast<size_t>(group) >= groups.size())
+        throw std::out_of_range("overlay group " + std::to_string(group));
+    return groups[static_cast<size_t>(group)];
+}
+
+Ogre::TextAreaOverlayElement* OverlayManager::findTextArea(int group, const std::string& name) const
+{
+    if (group < 0 || static_cast<size_t>(group) >= groups.size())
+        throw std::out_of_range("overlay group " + std::to_string(group));
+    for (Ogre::TextAreaOverlayElement* area : groups[static_cast<size_t>(group)].textAreas)
+        if (area->getName() == name)
+            return area;
+    return nullptr;
+}
+
+std::vector<Ogre::TextAreaOverlayElement*> OverlayManager::selectTextAreas(int group, const std::string& name)
+{
+    if (Ogre::TextAreaOverlayElement* area = findTextArea(group, name))
+        return {area};
+    return groupAt(group).textAreas;
+}
+
+void OverlayManager::setText(int group, const std::string& name, const std::string& utf8Text)
+{
+    Ogre::UTFString text;
+    text.assign(utf8Text); // std::string input is read as UTF-8
+    setTextWide(group, name, text);
+}
+
+void OverlayManager::setTextWide(int group, const std::string& name, const Ogre::UTFString& text)
+{
+    for (Ogre::TextAreaOverlayElement* area : selectTextAreas(group, name))
+        area->setCaption(text);
+}
+
+void OverlayManager::setTextColour(int group, const std::string& name, const Ogre::ColourValue& colour)
+{
+    for (Ogre::TextAreaOverlayElement* area : selectTextAreas(group, name))
+        area->setColour(colour);
+}
+
+void OverlayManager::setTextAlpha(int group, const std::string& name, float alpha)
+{
+    for (Ogre::TextAreaOverlayElement* area : selectTextAreas(group, name))
+    {
+        Ogre::ColourValue colour = area->getColour();
+        colour.a = alpha;
+        area->setColour(colour);
+    }
+}
+
+void OverlayManager::setOverlayVisible(int group, bool visible)
+{
+    if (group < 0 || static_cast<size_t>(group) >= groups.size())
+        return;
+    const uint32_t bit = 1u << group;
+    visibleGroups = visible ? (visibleGroups | bit) : (visibleGroups & ~bit);
+    if (visible)
+        groups[static_cast<size_t>(group)].overlay->show();
+    else
+        groups[static_cast<size_t>(group)].overlay->hide();
+}
+
+bool OverlayManager::isOverlayVisible(int group) const
+{
+    if (group < 0 || group >= 32)
+        return false;
+    return (visibleGroups >> group) & 1u;
+}
+
+void OverlayManager::setPendingTextColour(const Ogre::ColourValue& colour) { pendingTextColour = colour; }
+
+void OverlayManager::applyPendingTextColour()
+{
+    for (OverlayGroup& group : groups)
+        for (Ogre::TextAreaOverlayElement* area : group.textAreas)
+            if (sameColour(area->getColour(), currentTextColour))
+                area->setColour(pendingTextColour);
+    currentTextColour = pendingTextColour;
+    pendingTextColour = Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void OverlayManager::addTextArea(int group, const std::string& name, TextAlignment alignment, bool stacked,
+                                 float characterHeight)
+{
+    OverlayGroup& target = groupAt(group);
+    const std::string& fontName = categoryFonts.at(static_cast<size_t>(group));
+    Ogre::TextAreaOverlayElement* area = static_cast<Ogre::TextAreaOverlayElement*>(
+        Ogre::OverlayManager::getSingleton().createOverlayElement("TextArea", name));
+    area->setMetricsMode(Ogre::GMM_RELATIVE);
+    area->setCharHeight(characterHeight);
+    area->setSpaceWidth(characterHeight * 0.3f);
+    const float width = target.panel->getWidth();
+    float left = 0.0f;
+    if (alignment == TextAlignmentRight)
+        left += width;
+    else if (alignment == TextAlignmentCentre)
+        left += width * 0.5f;
+    area->setPosition(left, stacked ? target.panel->getHeight() : 0.0f);
+    area->setDimensions(width, characterHeight);
+    area->setAlignment(alignment == TextAlignmentRight    ? Ogre::TextAreaOverlayElement::Right
+                       : alignment == TextAlignmentCentre ? Ogre::TextAreaOverlayElement::Center
+                                                          : Ogre::TextAreaOverlayElement::Left);
+    area->setColour(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
+    // A category whose font could not be built draws with another loaded font; with no font at
+    // all the text area stays empty instead of failing.
+    const std::string usable = findUsableFont(fontName);
+    if (!usable.empty())
+        area->setFontName(usable, fontGroup);
+    area->setCaption("Default_Text");
+    target.textAreas.push_back(area);
+    if (stacked)
+        target.panel->setHeight(target.panel->getHeight() + characterHeight);
+    target.panel->addChild(area);
+    area->show();
+}
+
+void OverlayManager::setPanelPosition(int group, float left, float top) { groupAt(group).panel->setPosition(left, top); }
+
+void OverlayManager::setPanelWidth(int group, float width) { groupAt(group).panel->setWidth(width); }
+
+void OverlayManager::setPanelMaterial(int group, const std::string& materialName)
+{
+    OverlayGroup& target = groupAt(group);
+    try
+    {
+        target.panel->setMaterialName(materialName, fontGroup);
+    }
+    catch (const Ogre::Exception&)
+    {
+        logLine("OverlayManager: panel material \"" + materialName + "\" is missing; the panel keeps its own");
+    }
+}
+
+void OverlayManager::fitTextHeight(const std::string& name, float fraction)
+{
+    Ogre::TextAreaOverlayElement* area = findTextArea(0, name);
+    if (!area)
+        return;
+    const float height = area->getHeight();
+    const float characterHeight = height * fraction;
+    area->setCharHeight(characterHeight);
+    area->setSpaceWidth(characterHeight * 0.3f);
+    area->setTop(area->getTop() + (height - characterHeight) * 0.5f);
+}
+
+void OverlayManager::indentText(int group, const std::string& name, float fraction)
+{
+    Ogre::TextAreaOverlayElement* area = findTextArea(group, name);
+    if (area)
+        area->setLeft(area->getLeft() + area->getWidth() * fraction);
+}
+
+void OverlayManager::lowerText(const std::string& name, float fraction)
+{
+    Ogre::TextAreaOverlayElement* area = findTextArea(2, name);
+    if (area)
+        area->setTop(area->getTop() + area->getCharHeight() * fraction);
+}
+
+void OverlayManager::setTextFont(const std::string& name, const std::string& fontName)
+{
+    const std::string usable = findUsableFont(fontName);
+    if (usable.empty())
+        return;
+    for (Ogre::TextAreaOverlayElement* area : selectTextAreas(2, name))
+        area->setFontName(usable, fontGroup);
+}
+
+void OverlayManager::createDebugOverlay()
+{
+    struct DebugLine
+    {
+        const char* name;
+        TextAlignment alignment;
+        float characterHeight;
+        Ogre::ColourValue colour;
+        std::string text;
+    };
+    const DebugLine lines[] = {
+        {"Version_TextArea", TextAlignmentCentre, 0.03f, currentTextColour, versionText},
+        {"FramesPerSecond_TextArea", TextAlignmentLeft, 0.015f, greyText, "FPS: "},
+        {"BatchCount_TextArea", TextAlignmentLeft, 0.015f, greyText, "BATCH COUNT: "},
+        {"CameraHandler_TextArea", TextAlignmentLeft, 0.015f, greyText, "CAMERA: "},
+        {"ViewerPosition_TextArea", TextAlignmentLeft, 0.015f, greyText, "VIEWER: "},
+        {"Mouse_TextArea", TextAlignmentLeft, 0.015f, greyText, "MOUSE: "},
+        {"Backup_TextArea", TextAlignmentLeft, 0.015f, greyText, "BACKUP: "},
+        {"Saving_TextArea", TextAlignmentLeft, 0.015f, greyText, "SAVING: "},
+        {"Attract_TextArea", TextAlignmentLeft, 0.015f, greyText, "ATTRACT: "},
+        {"Misc_TextArea", TextAlignmentLeft, 0.015f, greyText, "MISC: "},
+        {"Messages_TextArea", TextAlignmentLeft, 0.03f, Ogre::ColourValue(1.0f, 0.0f, 0.0f, currentTextColour.a),
+         "MESSAGES: "},
+    };
+    setPanelPosition(0, 0.02f, 0.02f);
+    setPanelWidth(0, 0.38f);
+    setPanelMaterial(0, "TranslucentWhite");
+    for (const DebugLine& line : lines)
+    {
+        addTextArea(0, line.name, line.alignment, true, line.characterHeight);
+        setTextColour(0, line.name, line.colour);
+        setText(0, line.name, line.text.empty() ? " " : line.text);
+        if (std::string(line.name) == "Version_TextArea")
+            fitTextHeight(line.name, 0.6f);
+        else
+            indentText(0, line.name, 0.02f);
+    }
+
+    setPanelPosition(1, 0.02f, 0.9f);
+    setPanelWidth(1, 0.96f);
+    setPanelMaterial(1, "OverlayInvisible");
+    addTextArea(1, "Canvas_Main_TextArea", TextAlignmentLeft, true, 0.025f);
+    setTextColour(1, "Canvas_Main_TextArea", greyText);
+    setText(1, "Canvas_Main_TextArea", " ");
+    indentText(1, "Canvas_Main_TextArea", 0.0075f);
+    setOverlayVisible(1, false);
+
+    setPanelPosition(2, 0.02f, 0.95f);
+    setPanelWidth(2, 0.96f);
+    setPanelMaterial(2, "OverlayInvisible");
+    addTextArea(2, "Command_Prompt_TextArea", TextAlignmentLeft, true, 0.018f);
+    setTextFont("Command_Prompt_TextArea", "Latin");
+    setTextColour(2, "Command_Prompt_TextArea", greyText);
+    setText(2, "Command_Prompt_TextArea", "M>");
+    lowerText("Command_Prompt_TextArea", 0.12f);
+    indentText(2, "Command_Prompt_TextArea", 0.0075f);
+    addTextArea(2, "Command_Input_TextArea", TextAlignmentLeft, false, 0.025f);
+    setTextColour(2, "Command_Input_TextArea", greyText);
+    setText(2, "Command_Input_TextArea", " ");
+    indentText(2, "Command_Input_TextArea", 0.03f);
+    setOverlayVisible(2, false);
+}
+
+void OverlayManager::updateDebugOverlay()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!isOverlayVisible(0) || !graphics || !graphics->getCurrentScene() || groups.empty())
+        return;
+    // The viewer is the camera of the window's first viewport (the first camera rig's camera).
+    Ogre::RenderWindow* window = graphics->renderWindow;
+    Ogre::Camera* camera =
+        window && window->getNumViewports() > 0 ? window->getViewport(0)->getCamera() : nullptr;
+    if (!camera)
+        return;
+    const Ogre::Vector3 position = camera->getDerivedPosition();
+
+    if (!sameColour(pendingTextColour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f)))
+        applyPendingTextColour();
+
+    setText(0, "Version_TextArea", versionText.empty() ? " " : versionText);
+    if (GameClock* clock = Singleton<GameClock>::instance)
+        setText(0, "FramesPerSecond_TextArea", "FPS:  C:" + rateText(clock->passesPerSecond, 9) + "  G:" +
+                                                   rateText(clock->renderStepsPerSecond, 5) + "  P:" +
+                                                   rateText(clock->logicStepsPerSecond, 5));
+    if (window)
+        setText(0, "BatchCount_TextArea",
+                "BATCH COUNT: " + toString(static_cast<unsigned int>(window->getStatistics().batchCount)));
+    setText(0, "CameraHandler_TextArea", "CAMERA: " + camera->getName());
+    setText(0, "ViewerPosition_TextArea", "VIEWER: " + cutToOneDecimal(position.x) + ", " +
+                                              cutToOneDecimal(position.y) + ", " + cutToOneDecimal(position.z));
+    if (InputManager* input = Singleton<InputManager>::instance)
+        setText(0, "Mouse_TextArea",
+                "MOUSE: " + toString(input->mouseState.x.abs) + " / " + toString(input->mouseState.y.abs));
+    const uint32_t now = Singleton<GameClock>::instance ? Singleton<GameClock>::instance->realMs : 0;
+    const bool recentScreenshot = graphics->lastScreenshotTime != 0 && now - graphics->lastScreenshotTime < 3000;
+    setText(0, "Messages_TextArea", recentScreenshot ? "SCREENSHOT" : " ");
+}
+
+void OverlayManager::destroyAll()
+{
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    for (OverlayGroup& group : groups)
+    {
+        for (Ogre::TextAreaOverlayElement* area : group.textAreas)
+            overlays.destroyOverlayElement(area->getName());
+        group.textAreas.clear();
+        overlays.destroyOverlayElement(group.panel->getName());
+        overlays.destroy(group.overlay);
+    }
+    groups.clear();
+    for (const std::string& name : createdFonts)
+        if (Ogre::FontPtr font = findFont(name))
+            font->unload();
+    createdFonts.clear();
+    categories.clear();
+    categoryFonts.clear();
+    visibleGroups = 0;
+}
+
+void addFontCodePoints(const std::string& fontName, const std::vector<Ogre::UTFString>& texts)
+{
+    Ogre::FontPtr font = findFont(fontName);
+    if (!font)
+        return;
+    bool added = false;
+    for (const Ogre::UTFString& text : texts)
+    {
+        for (Ogre::UTFString::const_iterator character = text.begin(); character != text.end(); character.moveNext())
+        {
+            const Ogre::UTFString::unicode_char codePoint = character.getCharacter();
+            if (codePoint == 10 || codePoint <= 126)
+                continue;
+            bool covered = false;
+            for (const Ogre::Font::CodePointRange& range : font->getCodePointRangeList())
+                if (range.first <= codePoint && codePoint <= range.second)
+                {
+                    covered = true;
+                    break;
+                }
+            if (!covered)
+            {
+                font->addCodePointRange(Ogre::Font::CodePointRange(codePoint, codePoint));
+                added = true;
+            }
+        }
+    }
+    if (!added || !font->isLoaded())
+        return;
+    try
+    {
+        loadFontAfresh(font);
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("OverlayManager: font \"" + fontName + "\" could not be rebuilt with new glyphs: " +
+                error.getDescription());
+    }
+}
+
+void reloadFontTexture(const std::string& fontName)
+{
+    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(fontName + "Texture", fontGroup);
+    if (texture)
+        texture->reload();
+}
+
+std::string findUsableFont(const std::string& fontName)
+{
+    if (!Ogre::FontManager::getSingletonPtr())
+        return "";
+    if (Ogre::FontPtr font = findFont(fontName))
+        if (font->isLoaded())
+            return fontName;
+    for (const char* name : {"Latin", "MultiLanguage", "Koine", "UserName"})
+        if (Ogre::FontPtr font = findFont(name))
+            if (font->isLoaded())
+                return name;
+    return "";
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Animates two markers along queued routes. Minimal for now: the state and the queue the
+// graphics manager steps through; routes and markers come with the in-game presentation.
+
+#include <deque>
+
+class RouteAnimator
+{
+public:
+    enum State
+    {
+        ready = 0,
+        running = 1,
+        finishing = 2
+    };
+    struct Route
+    {
+        virtual ~Route() = default;
+    };
+
+    RouteAnimator() { reset(); }
+    ~RouteAnimator() { reset(); }
+    RouteAnimator(const RouteAnimator&) = delete;
+    RouteAnimator& operator=(const RouteAnimator&) = delete;
+
+    void reset()
+    {
+        state = ready;
+        for (Route* route : routes)
+            delete route;
+        routes.clear();
+    }
+    void startRoute(Route* route) { (void)route, state = running; }
+    void update(Route* route) { (void)route, state = finishing; }
+    void stop() { state = ready; }
+
+    State state = ready;
+    std::deque<Route*> routes; // owned, first route first
+};

@@ -1,0 +1,144 @@
+// The sound settings ("Sound.xml") and their option lists for the options screen.
+
+#include "GameEngine/Managers/SoundManager.h"
+
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Platform/Audio/SoundEngine.h"
+
+#include <OgreUTFString.h>
+
+void SoundManager::loadSettings()
+{
+    const std::string path = settingsFilePath();
+    XmlDocument document;
+    XmlElement* root = XmlFile::loadRoot(&document, path, "SOUND");
+    if (!root)
+    {
+        logLine("Sound settings \"" + path + "\" missing or unreadable: defaults used.", 2);
+        return;
+    }
+    if (const XmlElement* element = root->firstChildElement("MASTERVOLUME"))
+        element->queryIntAttribute("Value", &masterVolume);
+    if (const XmlElement* element = root->firstChildElement("MUSICENABLED"))
+    {
+        std::string text;
+        element->queryStringAttribute("Value", &text);
+        musicEnabled = text == "yes";
+        musicFactor = musicEnabled ? 1.0f : 0.0f;
+    }
+}
+
+bool SoundManager::saveSettings() const
+{
+    const std::string path = settingsFilePath();
+    XmlDocument document;
+    XmlElement* root = XmlFile::createDocument(&document, "SOUND", true);
+    XmlFile::addElement(root, "MASTERVOLUME")->setIntAttribute("Value", masterVolume);
+    XmlFile::addSeparator(root);
+    XmlFile::addElement(root, "MUSICENABLED")->setAttribute("Value", musicEnabled ? "yes" : "no");
+    XmlFile::addSeparator(root);
+    // Safe save: the old file stays whole unless the new one was written completely.
+    if (!XmlFile::save(document, path))
+    {
+        logLine("Sound settings could not be saved to \"" + path + "\"; the previous file is kept.", 1);
+        return false;
+    }
+    return true;
+}
+
+void SoundManager::buildMasterVolumeOptions()
+{
+    masterVolumeOptions.clear();
+    for (int value = 0; value <= 100; ++value)
+        masterVolumeOptions.push_back(OptionEntry{value, std::to_string(value) + "%"});
+}
+
+void SoundManager::buildMusicOptions()
+{
+    const std::string name = engineText(256);
+    musicOptions.clear();
+    musicOptions.push_back(OptionEntry{1, name + " - " + engineText(254)});
+    musicOptions.push_back(OptionEntry{0, name + " - " + engineText(255)});
+}
+
+void SoundManager::validateSettings()
+{
+    auto hasValue = [](const std::vector<OptionEntry>& options, int value) {
+        for (const OptionEntry& entry : options)
+            if (entry.value == value)
+                return true;
+        return false;
+    };
+    if (!masterVolumeOptions.empty() && !hasValue(masterVolumeOptions, masterVolume))
+        masterVolume = (masterVolumeOptions.front().value + masterVolumeOptions.back().value) / 2;
+    if (!hasValue(musicOptions, musicEnabled ? 1 : 0))
+    {
+        musicEnabled = true;
+        musicFactor = 1.0f;
+    }
+}
+
+void SoundManager::fillMasterVolumeTexts(std::vector<Ogre::UTFString>& texts) const
+{
+    texts.clear();
+    for (const OptionEntry& entry : masterVolumeOptions)
+        texts.push_back(Ogre::UTFString(entry.text));
+}
+
+void SoundManager::fillMusicTexts(std::vector<Ogre::UTFString>& texts)
+{
+    buildMusicOptions(); // the texts follow a change of language
+    texts.clear();
+    for (const OptionEntry& entry : musicOptions)
+        texts.push_back(Ogre::UTFString(entry.text));
+}
+
+namespace
+{
+unsigned indexOf(const std::vector<OptionEntry>& options, int value)
+{
+    for (size_t index = 0; index < options.size(); ++index)
+        if (options[index].value == value)
+            return static_cast<unsigned>(index);
+    return 0;
+}
+}
+
+unsigned SoundManager::getMasterVolumeIndex() const
+{
+    return indexOf(masterVolumeOptions, masterVolume);
+}
+
+unsigned SoundManager::getMusicEnabledIndex() const
+{
+    return indexOf(musicOptions, musicEnabled ? 1 : 0);
+}
+
+void SoundManager::selectMasterVolume(unsigned index)
+{
+    if (masterVolumeOptions.empty())
+        return;
+    masterVolume = masterVolumeOptions[std::min<size_t>(index, masterVolumeOptions.size() - 1)].value;
+}
+
+void SoundManager::selectMusicEnabled(unsigned index)
+{
+    if (musicOptions.empty())
+        return;
+    musicEnabled = musicOptions[std::min<size_t>(index, musicOptions.size() - 1)].value != 0;
+    musicFactor = musicEnabled ? 1.0f : 0.0f;
+}
+
+void SoundManager::applyVolumeSettings()
+{
+    if (!audioOn)
+        return;
+    engine->setSoundVolume(masterVolume / 100.0f);
+    musicFactor = musicEnabled ? 1.0f : 0.0f;
+    for (Audio::Sound* track : {incomingTrack, outgoingTrack, channelA, channelB})
+        if (track)
+            track->setVolume(musicLevel());
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The three logo pictures the program carries (512 x 512 RGBA PNG bytes), drawn by
+// scripts/make-logos.py.
+
+namespace LogoImages
+{
+extern const unsigned char makerLogo[];
+extern const unsigned int makerLogoSize;
+extern const unsigned char technologyLogo[];
+extern const unsigned int technologyLogoSize;
+extern const unsigned char partnerLogo[];
+extern const unsigned int partnerLogoSize;
+}

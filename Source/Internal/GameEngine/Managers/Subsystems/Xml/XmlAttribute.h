@@ -1,0 +1,41 @@
+#pragma once
+// One name="value" pair of an element. Attributes live in their element's XmlAttributeSet.
+
+#include "GameEngine/Managers/Subsystems/Xml/XmlBase.h"
+
+class XmlDocument;
+
+class XmlAttribute : public XmlBase
+{
+public:
+  XmlAttribute() = default;
+  XmlAttribute(const std::string& name, const std::string& value);
+
+  const std::string& name() const { return attributeName; }
+  const std::string& value() const { return attributeValue; }
+  void setName(const std::string& name) { attributeName = name; }
+  void setValue(const std::string& value) { attributeValue = value; }
+
+  // The next or previous attribute of the element, or null at the ends of the list.
+  XmlAttribute* next();
+  const XmlAttribute* next() const;
+  XmlAttribute* previous();
+  const XmlAttribute* previous() const;
+
+  // Prints name="value" (value in apostrophes when it holds a double quote); a "$" attribute
+  // prints a line break, four spaces and its value, so that the attributes after it go on a new line.
+  void print(FILE* file, int depth) const override;
+  const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding) override;
+
+  // The document that receives this attribute's parse errors (null: errors are not recorded).
+  void setDocument(XmlDocument* document) { owningDocument = document; }
+
+private:
+  friend class XmlAttributeSet;
+
+  XmlDocument* owningDocument = nullptr;
+  std::string attributeName;
+  std::string attributeValue;
+  XmlAttribute* previousAttribute = nullptr;
+  XmlAttribute* nextAttribute = nullptr;
+};

@@ -1,0 +1,424 @@
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlText.h"
+
+namespace
+{
+// Skips leading white space and a '+' sign as the C library's formatted scan does;
+// std::from_chars itself accepts neither.
+const char* numberStart(const char* text)
+{
+  while (XmlBase::isWhiteSpace(*text))
+    ++text;
+  if (*text == '+' && text[1] != '-')
+    ++text;
+  return text;
+}
+
+// Scans an integer like "%d"/"%lld": digits followed by other characters give the digits'
+// number. Out of range, or no digits, leaves the target and fails (the C scan would be undefined).
+template <typename T>
+bool scanInteger(const std::string& text, T* value)
+{
+  const char* start = numberStart(text.c_str());
+  T result;
+  const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
+  if (converted.ec != std::errc())
+    return false;
+  *value = result;
+  return true;
+}
+
+// Scans a float like "%f"; independent of the C locale's decimal point.
+bool scanFloat(const std::string& text, float* value)
+{
+  const char* start = numberStart(text.c_str());
+  float result;
+  const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
+  if (converted.ec != std::errc())
+    return false;
+  *value = result;
+  return true;
+}
+
+// Six significant digits, the shorter of fixed and exponent notation ("%g" of the double).
+std::string formatFloat(float value)
+{
+  char buffer[64];
+  const auto converted = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
+                                       std::chars_format::general, 6);
+  return std::string(buffer, converted.ptr);
+}
+
+template <typename T>
+std::string formatInteger(T value)
+{
+  char buffer[32];
+  const auto converted = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, converted.ptr);
+}
+} // namespace
+
+XmlElement::XmlElement(const char* name) : XmlNode(KindElement)
+{
+  setValue(name ? name : "");
+}
+
+XmlElement::XmlElement(const std::string& name) : XmlNode(KindElement)
+{
+  setValue(name);
+}
+
+XmlElement::~XmlElement()
+{
+  clear();
+}
+
+const std::string* XmlElement::attribute(const std::string& name) const
+{
+  const XmlAttribute* found = attributeSet.find(name);
+  return found ? &found->value() : nullptr;
+}
+
+void XmlElement::setAttribute(const char* name, const char* value)
+{
+  if (!name || !value)
+    return;
+  if (name[0] != '$')
+  {
+    if (XmlAttribute* found = attributeSet.find(name))
+    {
+      found->setValue(value);
+      return;
+    }
+  }
+  XmlAttribute* attribute = new (std::nothrow) XmlAttribute(name, value);
+  if (!attribute)
+  {
+    if (XmlDocument* document = getDocument())
+      document->setError(XmlErrorOutOfMemory, nullptr, nullptr, XmlEncodingUnknown);
+    return;
+  }
+  attributeSet.add(attribute);
+}
+
+void XmlElement::setAttribute(const std::string& name, const std::string& value)
+{
+  if (XmlAttribute* found = attributeSet.find(name))
+  {
+    found->setValue(value);
+    return;
+  }
+  XmlAttribute* attribute = new (std::nothrow) XmlAttribute(name, value);
+  if (!attribute)
+  {
+    if (XmlDocument* document = getDocument())
+      document->setError(XmlErrorOutOfMemory, nullptr, nullptr, XmlEncodingUnknown);
+    return;
+  }
+  attributeSet.add(attribute);
+}
+
+int XmlElement::queryIntAttribute(const std::string& name, int* value) const
+{
+  const XmlAttribute* found = attributeSet.find(name);
+  if (!found)
+    return queryMissing;
+  return scanInteger(found->value(), value) ? queryFound : queryWrongType;
+}
+
+int XmlElement::queryFloatAttribute(const std::string& name, float* value) const
+{
+  const XmlAttribute* found = attributeSet.find(name);
+  if (!found)
+    return queryMissing;
+  return scanFloat(found->value(), value) ? queryFound : queryWrongType;
+}
+
+int XmlElement::queryInt64Attribute(const std::string& name, int64_t* value) const
+{
+  const XmlAttribute* found = attributeSet.find(name);
+  if (!found)
+    return queryMissing;
+  return scanInteger(found->value(), value) ? queryFound : queryWrongType;
+}
+
+int XmlElement::queryStringAttribute(const std::string& name, std::string* value) const
+{
+  const XmlAttribute* found = attributeSet.find(name);
+  if (!found)
+    return queryMissing;
+  *value = found->value();
+  return queryFound;
+}
+
+int XmlElement::queryVector3Attribute(const std::string& name, Ogre::Vector3* value) const
+{
+  static const char* const suffixes[] = {"X", "Y", "Z"};
+  float* fields[] = {&value->x, &value->y, &value->z};
+  bool allConverted = true;
+  for (int i = 0; i < 3; ++i)
+  {
+    const XmlAttribute* found = attributeSet.find(name + suffixes[i]);
+    if (!found)
+      return queryMissing;
+    allConverted = scanFloat(found->value(), fields[i]) && allConverted;
+  }
+  return allConverted ? queryFound : queryWrongType;
+}
+
+int XmlElement::queryQuaternionAttribute(const std::string& name, Ogre::Quaternion* value) const
+{
+  static const char* const suffixes[] = {"W", "X", "Y", "Z"};
+  float* fields[] = {&value->w, &value->x, &value->y, &value->z};
+  bool allConverted = true;
+  for (int i = 0; i < 4; ++i)
+  {
+    const XmlAttribute* found = attributeSet.find(name + suffixes[i]);
+    if (!found)
+      return queryMissing;
+    allConverted = scanFloat(found->value(), fields[i]) && allConverted;
+  }
+  return allConverted ? queryFound : queryWrongType;
+}
+
+bool XmlElement::hasVector3Attribute(const std::string& name) const
+{
+  return attributeSet.find(name + "X") && attributeSet.find(name + "Y") && attributeSet.find(name + "Z");
+}
+
+bool XmlElement::hasQuaternionAttribute(const std::string& name) const
+{
+  return attributeSet.find(name + "W") && hasVector3Attribute(name);
+}
+
+void XmlElement::setIntAttribute(const std::string& name, int value)
+{
+  setAttribute(name, formatInteger(value));
+}
+
+void XmlElement::setUnsignedAttribute(const std::string& name, unsigned int value)
+{
+  setAttribute(name, formatInteger(value));
+}
+
+void XmlElement::setInt64Attribute(const std::string& name, int64_t value)
+{
+  setAttribute(name, formatInteger(value));
+}
+
+void XmlElement::setFloatAttribute(const std::string& name, float value)
+{
+  setAttribute(name, formatFloat(value));
+}
+
+void XmlElement::setVector3Attribute(const std::string& name, const Ogre::Vector3& value)
+{
+  setFloatAttribute(name + "X", value.x);
+  setFloatAttribute(name + "Y", value.y);
+  setFloatAttribute(name + "Z", value.z);
+}
+
+void XmlElement::setQuaternionAttribute(const std::string& name, const Ogre::Quaternion& value)
+{
+  setFloatAttribute(name + "W", value.w);
+  setFloatAttribute(name + "X", value.x);
+  setFloatAttribute(name + "Y", value.y);
+  setFloatAttribute(name + "Z", value.z);
+}
+
+void XmlElement::print(FILE* file, int depth) const
+{
+  for (int i = 0; i < depth; ++i)
+    std::fputs("  ", file);
+  std::fprintf(file, "<%s", value().c_str());
+  for (const XmlAttribute* attribute = attributeSet.first(); attribute; attribute = attribute->next())
+  {
+    std::fputc(' ', file);
+    attribute->print(file, depth);
+  }
+
+  const XmlNode* child = firstChild();
+  if (!child)
+  {
+    std::fputs(" />", file);
+  }
+  else if (child == lastChild() && child->toText())
+  {
+    std::fputc('>', file);
+    child->print(file, depth + 1);
+    std::fprintf(file, "</%s>", value().c_str());
+  }
+  else
+  {
+    std::fputc('>', file);
+    for (; child; child = child->nextSibling())
+    {
+      if (!child->toText())
+        std::fputc('\n', file);
+      child->print(file, depth + 1);
+    }
+    std::fputc('\n', file);
+    for (int i = 0; i < depth; ++i)
+      std::fputs("  ", file);
+    std::fprintf(file, "</%s>", value().c_str());
+  }
+}
+
+const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding)
+{
+  const char* p = skipWhiteSpace(text, encoding);
+  XmlDocument* document = getDocument();
+
+  if (!p || !*p)
+  {
+    if (document)
+      document->setError(XmlErrorParsingElement, nullptr, nullptr, encoding);
+    return nullptr;
+  }
+  if (*p != '<')
+  {
+    if (document)
+      document->setError(XmlErrorParsingElement, p, cursor, encoding);
+    return nullptr;
+  }
+
+  p = skipWhiteSpace(p + 1, encoding);
+  const char* nameStart = p;
+  p = readName(p, valueText());
+  if (!p || !*p)
+  {
+    if (document)
+      document->setError(XmlErrorFailedToReadElementName, nameStart, cursor, encoding);
+    return nullptr;
+  }
+
+  while (p && *p)
+  {
+    const char* before = p;
+    p = skipWhiteSpace(p, encoding);
+    if (!p || !*p)
+    {
+      if (document)
+        document->setError(XmlErrorReadingAttributes, before, cursor, encoding);
+      return nullptr;
+    }
+    if (*p == '/')
+    {
+      ++p;
+      if (*p != '>')
+      {
+        if (document)
+          document->setError(XmlErrorParsingEmpty, p, cursor, encoding);
+        return nullptr;
+      }
+      return p + 1;
+    }
+    if (*p == '>')
+    {
+      p = readContent(p + 1, cursor, encoding);
+      if (!p || !*p)
+        return nullptr;
+      // The end tag must be "</" + name + ">" exactly.
+      const std::string& tag = value();
+      if (p[0] == '<' && p[1] == '/' && std::strncmp(p + 2, tag.c_str(), tag.size()) == 0 &&
+          p[2 + tag.size()] == '>')
+        return p + 3 + tag.size();
+      if (document)
+        document->setError(XmlErrorReadingEndTag, p, cursor, encoding);
+      return nullptr;
+    }
+
+    XmlAttribute* attribute = new (std::nothrow) XmlAttribute();
+    if (!attribute)
+    {
+      if (document)
+        document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
+      return nullptr;
+    }
+    attribute->setDocument(document);
+    const char* attributeStart = p;
+    p = attribute->parse(p, cursor, encoding);
+    if (!p || !*p)
+    {
+      if (document)
+        document->setError(XmlErrorParsingElement, attributeStart, cursor, encoding);
+      delete attribute;
+      return nullptr;
+    }
+    // A repeated name: the first attribute takes the repeated value, and the element fails
+    // without an error of its own (what encloses it reports the failure).
+    if (XmlAttribute* existing = attributeSet.find(attribute->name()))
+    {
+      existing->setValue(attribute->value());
+      delete attribute;
+      return nullptr;
+    }
+    attributeSet.add(attribute);
+  }
+  return p;
+}
+
+const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding)
+{
+  const char* p = text;
+  for (;;)
+  {
+    if (!p || !*p)
+    {
+      if (XmlDocument* document = getDocument())
+        document->setError(XmlErrorReadingElementValue, nullptr, nullptr, encoding);
+      return nullptr;
+    }
+    p = skipWhiteSpace(p, encoding);
+    if (!*p)
+      return p;
+
+    if (*p != '<')
+    {
+      XmlText* textNode = new (std::nothrow) XmlText();
+      if (!textNode)
+      {
+        if (XmlDocument* document = getDocument())
+          document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
+        return nullptr;
+      }
+      textNode->parentNode = this;
+      p = textNode->parse(p, cursor, encoding);
+      if (textNode->isBlank())
+        delete textNode;
+      else
+        linkEndChild(textNode);
+    }
+    else
+    {
+      if (p[1] == '/')
+        return p;
+      XmlNode* node = identify(p, encoding);
+      if (!node)
+        return nullptr;
+      p = node->parse(p, cursor, encoding);
+      linkEndChild(node);
+    }
+  }
+}
+
+XmlNode* XmlElement::clone() const
+{
+  XmlElement* copy = new (std::nothrow) XmlElement(value());
+  if (!copy)
+    return nullptr;
+  for (const XmlAttribute* attribute = attributeSet.first(); attribute; attribute = attribute->next())
+    copy->setAttribute(attribute->name().c_str(), attribute->value().c_str());
+  for (const XmlNode* child = firstChild(); child; child = child->nextSibling())
+    copy->linkEndChild(child->clone());
+  return copy;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// An element: a tag name, its attributes and its child nodes, with typed attribute access.
+// Numbers are stored as attribute text; a Vector3 named N as NX, NY, NZ and a Quaternion
+// as NW, NX, NY, NZ.
+
+#include <OgrePrerequisites.h>
+
+#include <cstdint>
+
+#include "GameEngine/Managers/Subsystems/Xml/XmlAttributeSet.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlNode.h"
+
+class XmlElement : public XmlNode
+{
+public:
+  // Results of the typed queries.
+  enum queryResult
+  {
+    queryFound = 0,     // the attribute was found and its text parsed
+    queryMissing = 1,   // no attribute of that name (or a vector/quaternion component is missing)
+    queryWrongType = 2  // the attribute exists but its text does not parse as the type
+  };
+
+  explicit XmlElement(const char* name);
+  explicit XmlElement(const std::string& name);
+  ~XmlElement() override;
+
+  XmlAttributeSet& attributes() { return attributeSet; }
+  const XmlAttributeSet& attributes() const { return attributeSet; }
+  // The attribute's text, or null when there is no attribute of that name.
+  const std::string* attribute(const std::string& name) const;
+
+  // Replaces the value of the attribute of that name, or appends a new attribute. A name that
+  // begins with "$" is always appended: such layout attributes ("$" set to a run of blanks) print
+  // as a line break, four spaces and the blanks, and are never read back.
+  void setAttribute(const char* name, const char* value);
+  // Replaces or appends, with no exception for "$".
+  void setAttribute(const std::string& name, const std::string& value);
+
+  // Typed queries: return a queryResult; the target is written only when a value was converted.
+  int queryIntAttribute(const std::string& name, int* value) const;                // "%d"
+  int queryFloatAttribute(const std::string& name, float* value) const;            // "%f"
+  int queryInt64Attribute(const std::string& name, int64_t* value) const;          // "%lld"
+  int queryStringAttribute(const std::string& name, std::string* value) const;     // found or missing
+  int queryVector3Attribute(const std::string& name, Ogre::Vector3* value) const;  // X, Y, Z
+  int queryQuaternionAttribute(const std::string& name, Ogre::Quaternion* value) const; // W, X, Y, Z
+  bool hasVector3Attribute(const std::string& name) const;
+  bool hasQuaternionAttribute(const std::string& name) const;
+
+  // Typed setters: decimal integers; floats with six significant digits (shorter of fixed and
+  // exponent notation). A value set twice occupies one attribute.
+  void setIntAttribute(const std::string& name, int value);
+  void setUnsignedAttribute(const std::string& name, unsigned int value);
+  void setInt64Attribute(const std::string& name, int64_t value);
+  void setFloatAttribute(const std::string& name, float value);
+  void setVector3Attribute(const std::string& name, const Ogre::Vector3& value);
+  void setQuaternionAttribute(const std::string& name, const Ogre::Quaternion& value);
+
+  void print(FILE* file, int depth) const override;
+  const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding) override;
+
+  const XmlElement* toElement() const override { return this; }
+  XmlElement* toElement() override { return this; }
+  XmlNode* clone() const override;
+
+private:
+  // Reads the content after the '>' of the start tag up to the "</" of the end tag.
+  const char* readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding);
+
+  XmlAttributeSet attributeSet;
+};

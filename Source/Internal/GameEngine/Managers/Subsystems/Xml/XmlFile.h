@@ -1,0 +1,41 @@
+#pragma once
+// The conventions every reader and writer of the game's XML files follows, in one place.
+//
+// Writing:   XmlDocument document;
+//            XmlElement* root = XmlFile::createDocument(&document, "GRAPHICS", true);
+//            ... XmlElement* e = XmlFile::addElement(root, "Resolution"); e->setAttribute(...);
+//            XmlFile::addSeparator(root);   // after each block of a settings file
+//            XmlFile::save(document, path); // safe save (temporary file + rename), logs failures
+// Reading:   XmlDocument document(path);
+//            XmlElement* root = XmlFile::loadRoot(&document, path, "GRAPHICS");
+//            if (root) { ... queries; missing parts leave the values as they were ... }
+
+#include <string>
+
+class XmlDocument;
+class XmlElement;
+
+class XmlFile
+{
+public:
+  // The separator comment's text: 111 asterisks.
+  static const std::string& separatorText();
+
+  // Fills an empty document with the declaration <?xml version="1.0" ?> and a root element of
+  // that name; with a separator, the root's first child is the 111-'*' comment. Returns the root.
+  static XmlElement* createDocument(XmlDocument* document, const char* rootName, bool withSeparator);
+  // Appends the 111-'*' separator comment to the element.
+  static void addSeparator(XmlElement* parent);
+  // Creates a child element of that name at the end of the parent and returns it.
+  static XmlElement* addElement(XmlElement* parent, const char* name);
+  // Appends a layout attribute ("$" and that many blanks): the attributes after it print
+  // on a new line.
+  static void addLineBreak(XmlElement* element, int blanks);
+
+  // Saves with XmlDocument::saveFile (temporary file, flush, rename); false when it failed.
+  static bool save(const XmlDocument& document, const std::string& path);
+
+  // Loads the file into the document and returns its root element of that name (any name when
+  // rootName is null); null when the file is missing or malformed or has no such root.
+  static XmlElement* loadRoot(XmlDocument* document, const std::string& path, const char* rootName);
+};

@@ -1,0 +1,167 @@
+#pragma once
+// The scene object of the game: an OGRE entity made from a mesh, hung on a scene node of its
+// own, with position, orientation, scale, an optional parent model object, an alpha and a
+// per-object material set. Base of the physical objects and of every world element.
+//
+// Every change of the scene graph follows one rule: made at once while the clock's renderIdle
+// flag is set, queued on the delayed-function queue otherwise ("now or deferred" below).
+
+#include <OgreColourValue.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Entity;
+class SceneManager;
+class SceneNode;
+}
+
+class DelayedFunction;
+class PhysicalObject;
+class SubEntitySet;
+class Trail;
+class XmlElement;
+
+class ModelObject
+{
+public:
+    ModelObject(const std::string& meshFileName, const Ogre::Vector3& scale, ModelObject* parent,
+                const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
+    // Unparented object read from the "ObjectData" child of element.
+    explicit ModelObject(XmlElement* element);
+    virtual ~ModelObject();
+
+    ModelObject(const ModelObject&) = delete;
+    ModelObject& operator=(const ModelObject&) = delete;
+
+    virtual void reset();
+    virtual void update() {}
+    virtual void createEntity();
+    virtual void readData(XmlElement* element);
+    virtual void writeData(XmlElement* element);
+    virtual void attachChild(ModelObject* child, const Ogre::Vector3& localPosition,
+                             const Ogre::Quaternion& localOrientation);
+    virtual void attachChildInPlace(ModelObject* child);
+    virtual void detachChild(ModelObject* child);
+    virtual void detachFromParent();
+    virtual Ogre::Vector3 getNodePosition() const;
+    virtual Ogre::Quaternion getNodeOrientation() const;
+    virtual Ogre::Vector3 getWorldPosition() const;
+    virtual Ogre::Quaternion getWorldOrientation() const;
+    virtual Ogre::Vector3 getBaseScale() const { return baseScale; }
+    virtual Ogre::Vector3 getBaseScaleForWorld() const { return baseScale; }
+    virtual Ogre::Vector3 getInitialPosition() const { return position; }
+    virtual Ogre::Quaternion getInitialOrientation() const { return orientation; }
+    virtual void setNodePosition(const Ogre::Vector3& p);
+    virtual void setNodeOrientation(const Ogre::Quaternion& q);
+    virtual void setWorldPosition(const Ogre::Vector3& p);
+    virtual void setWorldOrientation(const Ogre::Quaternion& q);
+    virtual Ogre::Vector3 localToWorldPosition(const Ogre::Vector3& p) const;
+    virtual Ogre::Vector3 worldToLocalPosition(const Ogre::Vector3& p) const;
+    virtual Ogre::Quaternion localToWorldOrientation(const Ogre::Quaternion& q) const;
+    virtual Ogre::Quaternion worldToLocalOrientation(const Ogre::Quaternion& q) const;
+    virtual void setBaseScale(const Ogre::Vector3& v) { baseScale = v; }
+    virtual void setInitialPosition(const Ogre::Vector3& p) { position = p; }
+    virtual void setInitialOrientation(const Ogre::Quaternion& q) { orientation = q; }
+    virtual void rotate(const Ogre::Quaternion& q);
+    virtual void pitch(float angle);
+    virtual void yaw(float angle);
+    virtual void roll(float angle);
+    virtual Ogre::Vector3 getLocalScale() const;
+    virtual Ogre::Vector3 getWorldScale() const;
+    virtual void setWorldScale(const Ogre::Vector3& v);
+    virtual void setLocalScale(const Ogre::Vector3& v);
+    virtual void setScale(const Ogre::Vector3& v, bool world);
+    virtual Ogre::Vector3 getLocalScaleFactor() const;
+    virtual Ogre::Vector3 getWorldScaleFactor() const;
+    virtual float getMaxScale() const;
+    virtual float getMinScale() const;
+    virtual float getMeanScale() const;
+    virtual float getScaleVolume() const;
+    // Trails are handed out by the trail manager; the object only keeps and releases them.
+    virtual void addTrail(int kind, int pointCount, float length, float width, const Ogre::ColourValue& colour,
+                          const Ogre::Vector3& offset, bool turbulence);
+    virtual void destroyTrails();
+    virtual void setTrailColour(const Ogre::ColourValue& colour);
+    virtual void translate(const Ogre::Vector3& d);
+    virtual float getAlpha() const { return alpha; }
+    virtual void setAlpha(float a);
+    virtual void setAlphaKeepDepth(float a);
+    virtual void storeAlpha(float a);
+    virtual bool hasEntity() const { return entity != nullptr; }
+    virtual void restoreColours();
+    virtual void setLightingEnabled(bool on, const std::vector<std::string>* names);
+    virtual void setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                            const std::vector<std::string>* names, bool makeDefault);
+    virtual void setPassColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                                const Ogre::ColourValue& ambient, const std::vector<std::string>* names,
+                                bool makeDefault);
+    virtual void blendColours(float t, float red, float green, float blue, const std::vector<std::string>* names,
+                              bool skipDiffuse, bool skipEmissive);
+    virtual void setRenderLayer(int layer, bool depthCheck);
+    virtual bool isVisible() const;
+    virtual void setVisible(bool on);
+    virtual PhysicalObject* asPhysicalObject() { return nullptr; }
+    virtual void* asAliveObject() { return nullptr; }
+    virtual void* asThirdKind() { return nullptr; }
+    virtual void* asFourthKind() { return nullptr; }
+    virtual void applyScale(const Ogre::Vector3& v, bool world);
+    virtual void applyWorldScale(const Ogre::Vector3& v);
+    virtual void applyLocalScale(const Ogre::Vector3& v);
+
+    // Builds the node (both constructors).
+    void createMesh();
+    void attachChildNow(ModelObject* child, const Ogre::Vector3& localPosition, const Ogre::Quaternion& localOrientation);
+    void detachChildNow(ModelObject* child);
+
+    // The render-queue group of a render layer 0 to 13 (50 for any other layer).
+    static int renderQueueGroupOfLayer(int layer);
+
+    // Bodies of the deferred commands.
+    void applyAlpha(float a, bool keepDepth);
+    void applyRenderLayer(int layer, bool depthCheck);
+    void applyVisible(bool on);
+
+    ModelObject* getParent() const { return parent; }
+    Ogre::SceneNode* getNode() const { return node; }
+    Ogre::SceneNode* getParentNode() const { return parentNode; }
+    Ogre::Entity* getEntity() const { return entity; }
+    SubEntitySet* getMaterialSet() const { return materialSet; }
+    const std::string& getMeshFileName() const { return meshFileName; }
+    float getAppliedAlpha() const { return appliedAlpha; }
+    const std::vector<Trail*>* getTrails() const { return trails; }
+
+    // True while the render thread may draw: scene changes must then be queued.
+    static bool sceneChangesDeferred();
+    // Queues a command on the delayed-function queue (deletes it when there is no queue).
+    static void deferSceneChange(DelayedFunction* function);
+    // The scene manager of the graphics manager's current scene, null without one.
+    static Ogre::SceneManager* currentSceneManager();
+
+protected:
+    // Adds or removes the node under the node it is meant to hang under, now or deferred.
+    void addNodeToParentNode();
+    void removeNodeFromParentNode();
+    // The node this object's node hangs under while it is in the scene graph.
+    Ogre::SceneNode* hangingNode() const;
+
+    ModelObject* parent = nullptr;
+    Ogre::SceneNode* node = nullptr;
+    Ogre::SceneNode* parentNode = nullptr;
+    Ogre::Entity* entity = nullptr;
+    SubEntitySet* materialSet = nullptr;
+    float appliedAlpha = 0.0f;
+    float alpha = 0.0f;
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+    Ogre::Vector3 parentScale = Ogre::Vector3::UNIT_SCALE;
+    Ogre::Vector3 baseScale = Ogre::Vector3::UNIT_SCALE;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    std::string meshFileName;
+    std::vector<Trail*>* trails = nullptr;
+    Ogre::SceneManager* sceneManager = nullptr; // where node and entity were created
+};

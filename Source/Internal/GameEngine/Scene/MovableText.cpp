@@ -1,0 +1,419 @@
+#include "GameEngine/Scene/MovableText.h"
+
+#include "GameEngine/Managers/LogManager.h"
+
+#include <OgreCamera.h>
+#include <OgreFont.h>
+#include <OgreFontManager.h>
+#include <OgreHardwareBufferManager.h>
+#include <OgreMaterialManager.h>
+#include <OgreNode.h>
+#include <OgreRenderQueue.h>
+#include <OgreTechnique.h>
+
+#include <algorithm>
+
+namespace
+{
+unsigned int textCounter = 0;
+
+constexpr Ogre::UTFString::unicode_char carriageReturn = 0x0D;
+constexpr Ogre::UTFString::unicode_char nextLine = 0x85;
+constexpr Ogre::UTFString::unicode_char lineFeed = 0x0A;
+constexpr Ogre::UTFString::unicode_char blank = 0x20;
+constexpr unsigned short positionBinding = 0;
+constexpr unsigned short colourBinding = 1;
+
+bool isLineBreak(Ogre::UTFString::unicode_char c)
+{
+    return c == carriageReturn || c == nextLine || c == lineFeed;
+}
+
+std::shared_ptr<Ogre::Font> loadFont(const std::string& name)
+{
+    Ogre::FontManager* manager = Ogre::FontManager::getSingletonPtr();
+    if (!manager)
+        return nullptr;
+    Ogre::FontPtr font = manager->getByName(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    if (!font)
+        return nullptr;
+    try
+    {
+        font->load();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("MovableText: font \"" + name + "\" does not load: " + error.getDescription(), 1);
+        return nullptr;
+    }
+    return font->getMaterial() ? font : nullptr;
+}
+
+// A font to stand in for one that does not exist: "Latin" first, else any font that loads.
+std::shared_ptr<Ogre::Font> loadFallbackFont()
+{
+    if (std::shared_ptr<Ogre::Font> font = loadFont("Latin"))
+        return font;
+    Ogre::FontManager* manager = Ogre::FontManager::getSingletonPtr();
+    if (!manager)
+        return nullptr;
+    for (const auto& entry : manager->getResourceIterator())
+        if (std::shared_ptr<Ogre::Font> font = loadFont(entry.second->getName()))
+            return font;
+    return nullptr;
+}
+}
+
+MovableText::MovableText(const Ogre::UTFString& givenCaption, const std::string& givenFontName,
+                         const std::string& givenSchemeName, float height, const Ogre::ColourValue& givenColour,
+                         bool isRimCopy)
+    : Ogre::MovableObject("MovableText" + std::to_string(textCounter)),
+      fontName(givenFontName),
+      textName("MovableText" + std::to_string(textCounter)),
+      schemeName(givenSchemeName),
+      caption(givenCaption),
+      colour(givenColour.r * 0.6f, givenColour.g * 0.6f, givenColour.b * 0.6f, givenColour.a),
+      characterHeight(height),
+      effectiveHeight(height),
+      rimCopy(isRimCopy)
+{
+    ++textCounter;
+    setRenderQueueGroupAndPriority(renderQueueGroup, mainPriority);
+    setFontName(fontName);
+    setupMaterial(schemeName);
+    updateGeometry();
+
+    const Ogre::UTFString given = caption;
+    caption = Ogre::UTFString(std::string(100, 'X'));
+    needsRebuild = true;
+    updateGeometry();
+    if (!given.empty())
+        caption = given;
+
+    setDrawOnTop(drawOnTop);
+    effectiveHeight = characterHeight * (wideFont ? 1.25f : 1.0f);
+    needsRebuild = true;
+    updateGeometry();
+}
+
+MovableText::~MovableText()
+{
+    delete renderOperation.vertexData;
+    renderOperation.vertexData = nullptr;
+    if (material && Ogre::MaterialManager::getSingletonPtr())
+        Ogre::MaterialManager::getSingleton().remove(material);
+    material.reset();
+    font.reset();
+}
+
+void MovableText::setFontName(const std::string& name)
+{
+    fontName = name;
+    if (name == "MultiLanguage" || name == "UserName")
+        wideFont = true;
+    font = loadFont(name);
+    if (!font)
+    {
+        // A text with an unknown font would have nothing to draw its glyphs from.
+        font = loadFallbackFont();
+        logLine("MovableText: unknown font \"" + name + "\"" +
+                    (font ? ", \"" + font->getName() + "\" draws instead" : ", the text stays empty"),
+                1);
+    }
+    needsRebuild = true;
+    if (wideFont)
+        effectiveHeight = characterHeight * 1.25f;
+}
+
+void MovableText::setupMaterial(const std::string& scheme)
+{
+    if (!font)
+        return;
+    if (material)
+    {
+        Ogre::MaterialManager::getSingleton().remove(material);
+        material.reset();
+    }
+    material = font->getMaterial()->clone(textName);
+    if (!material->isLoaded())
+        material->load();
+    material->setFog(true, Ogre::FOG_NONE, Ogre::ColourValue::White, 0.001f, 0.0f, 1.0f);
+    material->setDepthCheckEnabled(!drawOnTop);
+    material->setDepthBias(drawOnTop ? 1.0f : 0.0f, drawOnTop ? 1.0f : 0.0f);
+    material->setDepthWriteEnabled(drawOnTop);
+    material->setLightingEnabled(false);
+    needsRebuild = true;
+    if (!scheme.empty() && material->getNumTechniques() > 0)
+    {
+        material->getTechnique(0)->setSchemeName(scheme);
+        schemeName = scheme;
+    }
+}
+
+void MovableText::setDrawOnTop(bool on)
+{
+    if (on == drawOnTop || !material)
+        return;
+    drawOnTop = on;
+    material->setDepthBias(on ? 1.0f : 0.0f, on ? 1.0f : 0.0f);
+    material->setDepthCheckEnabled(!on);
+    material->setDepthWriteEnabled(on);
+}
+
+void MovableText::setColour(const Ogre::ColourValue& newColour, float factor)
+{
+    Ogre::ColourValue applied = newColour;
+    if (factor != 1.0f)
+        applied = Ogre::ColourValue(newColour.r * 0.6f, newColour.g * 0.6f, newColour.b * 0.6f, newColour.a);
+    if (applied != colour)
+    {
+        colour = applied;
+        needsColourUpdate = true;
+    }
+}
+
+void MovableText::setCaption(const Ogre::UTFString& text)
+{
+    caption = text;
+    needsRebuild = true;
+}
+
+void MovableText::setCharacterHeight(float height)
+{
+    characterHeight = height;
+    effectiveHeight = wideFont ? height * 1.25f : height;
+    needsRebuild = true;
+}
+
+void MovableText::setTextAlignment(int horizontal, int vertical)
+{
+    horizontalAlignment = horizontal;
+    verticalAlignment = vertical;
+    needsRebuild = true;
+}
+
+void MovableText::disableCameraFacing()
+{
+    if (!faceCamera)
+        return;
+    setOffset(localOffset);
+    faceCamera = false;
+    needsRebuild = true;
+}
+
+void MovableText::setSpaceWidth(float width)
+{
+    spaceWidth = width;
+    needsRebuild = true;
+}
+
+void MovableText::updateGeometry()
+{
+    if (needsRebuild)
+        buildGeometry();
+    if (needsColourUpdate)
+        updateColours();
+}
+
+void MovableText::buildGeometry()
+{
+    if (!font)
+        return; // nothing to draw from: the text stays empty
+    delete renderOperation.vertexData;
+    renderOperation.vertexData = nullptr;
+
+    const Ogre::UTFString::utf32string& text = caption.asUTF32();
+    const size_t allocated = std::max<size_t>(text.size() * 6, 6);
+    Ogre::VertexData* vertexData = new Ogre::VertexData();
+    renderOperation.vertexData = vertexData;
+    renderOperation.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
+    renderOperation.useIndexes = false;
+    vertexData->vertexStart = 0;
+
+    Ogre::VertexDeclaration* declaration = vertexData->vertexDeclaration;
+    size_t offset = 0;
+    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    offset += Ogre::VertexElement::getTypeSize(Ogre::VET_FLOAT3);
+    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
+    declaration->addElement(colourBinding, 0, Ogre::VET_UBYTE4_NORM, Ogre::VES_DIFFUSE);
+
+    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+    Ogre::HardwareVertexBufferSharedPtr positions = buffers.createVertexBuffer(
+        declaration->getVertexSize(positionBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
+    vertexData->vertexBufferBinding->setBinding(positionBinding, positions);
+    Ogre::HardwareVertexBufferSharedPtr colours = buffers.createVertexBuffer(
+        declaration->getVertexSize(colourBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
+    vertexData->vertexBufferBinding->setBinding(colourBinding, colours);
+
+    const float h = effectiveHeight;
+    const Ogre::Font::CodePoint letterA = 'A';
+    const float blankWidth = spaceWidth != 0.0f ? spaceWidth : h * 2.0f * font->getGlyphAspectRatio(letterA);
+    const float uvShift = rimCopy ? (wideFont ? -0.002f : -0.004f) : 0.0f;
+    const float depth = faceCamera ? -1.0f : 0.0f;
+
+    float top = 0.0f;
+    if (verticalAlignment == 1)
+        top = h;
+    else if (verticalAlignment == 2)
+        top = h * 0.5f;
+    const float raise = top * lineSpacing;
+    for (Ogre::UTFString::unicode_char c : text)
+        if (isLineBreak(c))
+            top += raise;
+
+    float* out = static_cast<float*>(positions->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+    boundingBox.setNull();
+    float largestSquared = 0.0f;
+    size_t used = 0;
+    float left = 0.0f;
+    float lineWidth = 0.0f;
+    bool lineStart = true;
+
+    auto vertex = [&](float x, float y, float u, float v) {
+        *out++ = x;
+        *out++ = y;
+        *out++ = depth;
+        *out++ = u + uvShift;
+        *out++ = v + uvShift;
+        const Ogre::Vector3 point(x, y, depth);
+        boundingBox.merge(point);
+        largestSquared = std::max(largestSquared, point.squaredLength());
+        ++used;
+    };
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (lineStart)
+        {
+            lineWidth = 0.0f;
+            for (size_t j = i; j < text.size() && !isLineBreak(text[j]); ++j)
+                lineWidth += text[j] == blank ? blankWidth : font->getGlyphAspectRatio(text[j]) * h * 2.0f;
+            lineStart = false;
+        }
+        const Ogre::UTFString::unicode_char c = text[i];
+        if (isLineBreak(c))
+        {
+            left = 0.0f;
+            top -= lineSpacing * h;
+            if (c == carriageReturn && i + 1 < text.size() && text[i + 1] == lineFeed)
+                ++i; // CR LF is one break
+            lineStart = true;
+            continue;
+        }
+        if (c == blank)
+        {
+            left += blankWidth;
+            continue;
+        }
+        const Ogre::Font::UVRect& rect = font->getGlyphTexCoords(c);
+        const float width = font->getGlyphAspectRatio(c) * h * 2.0f;
+        float x = left;
+        if (horizontalAlignment == 1)
+            x -= lineWidth;
+        else if (horizontalAlignment == 2)
+            x -= lineWidth * 0.5f;
+        const float bottom = top - h * 2.0f;
+        vertex(x, top, rect.left, rect.top);
+        vertex(x, bottom, rect.left, rect.bottom);
+        vertex(x + width, top, rect.right, rect.top);
+        vertex(x + width, top, rect.right, rect.top);
+        vertex(x, bottom, rect.left, rect.bottom);
+        vertex(x + width, bottom, rect.right, rect.bottom);
+        left += width;
+    }
+    positions->unlock();
+    vertexData->vertexCount = used;
+
+    if (boundingBox.isNull())
+        boundingRadius = 0.0f;
+    else
+        boundingRadius = faceCamera ? boundingBox.getSize().x * 0.5f * h : std::sqrt(largestSquared);
+
+    needsColourUpdate = true;
+    updateColours();
+    needsRebuild = false;
+}
+
+void MovableText::updateColours()
+{
+    if (!renderOperation.vertexData)
+        return;
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        renderOperation.vertexData->vertexBufferBinding->getBuffer(colourBinding);
+    // Four normalised bytes red, green, blue, alpha in memory order.
+    const Ogre::RGBA packed = colour.getAsABGR();
+    Ogre::RGBA* out = static_cast<Ogre::RGBA*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+    for (size_t i = 0; i < buffer->getNumVertices(); ++i)
+        out[i] = packed;
+    buffer->unlock();
+    needsColourUpdate = false;
+}
+
+size_t MovableText::getVertexCount() const
+{
+    return renderOperation.vertexData ? renderOperation.vertexData->vertexCount : 0;
+}
+
+Ogre::Vector2 MovableText::getTextureCoordinate(size_t vertex) const
+{
+    if (vertex >= getVertexCount())
+        return Ogre::Vector2::ZERO;
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        renderOperation.vertexData->vertexBufferBinding->getBuffer(positionBinding);
+    float values[5];
+    buffer->readData(vertex * buffer->getVertexSize(), sizeof(values), values);
+    return Ogre::Vector2(values[3], values[4]);
+}
+
+void MovableText::_notifyCurrentCamera(Ogre::Camera* cam)
+{
+    camera = cam;
+}
+
+void MovableText::_updateRenderQueue(Ogre::RenderQueue* queue)
+{
+    if (!isVisible() || !material)
+        return;
+    updateGeometry();
+    if (getVertexCount() > 0)
+        queue->addRenderable(this, mRenderQueueID, mRenderQueuePriority);
+}
+
+void MovableText::visitRenderables(Ogre::Renderable::Visitor* visitor, bool)
+{
+    visitor->visit(this, 0, false);
+}
+
+void MovableText::getRenderOperation(Ogre::RenderOperation& op)
+{
+    if (isVisible())
+        updateGeometry();
+    op = renderOperation;
+}
+
+void MovableText::getWorldTransforms(Ogre::Matrix4* xform) const
+{
+    if (!mParentNode)
+    {
+        *xform = Ogre::Matrix4::IDENTITY;
+        return;
+    }
+    Ogre::Quaternion orientation;
+    if (faceCamera && camera)
+        orientation = camera->getDerivedOrientation();
+    else
+    {
+        orientation = mParentNode->_getDerivedOrientation();
+        if (mirrored)
+            orientation = orientation * Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y);
+    }
+    Ogre::Vector3 offset = localOffset;
+    if (mirrored)
+    {
+        offset.x = -offset.x;
+        offset.z = -offset.z;
+    }
+    const Ogre::Vector3 position =
+        mParentNode->_getDerivedPosition() + Ogre::Vector3(0, globalOffset.y, 0) + orientation * offset;
+    xform->makeTransform(position, mParentNode->_getDerivedScale() * 0.5f, orientation);
+}

@@ -1,0 +1,128 @@
+// Parse throughput of the game's XML library beside TinyXML-2 and pugixml, on a generated
+// multi-megabyte data file and on small files laid out like the game's settings files.
+// Run in a Release build: XmlBenchmark [megabytes]
+
+#include <pugixml.hpp>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+
+namespace
+{
+// A data file in the style of the game's templates: blocks of elements with many numeric
+// attributes, layout line breaks, separator comments, some text and entities.
+std::string generateDataFile(size_t targetBytes)
+{
+  std::string text = "<?xml version=\"1.0\" ?>\n<UNITS Number=\"0\">\n";
+  const std::string separator = "  <!--" + std::string(111, '*') + "-->\n";
+  char line[512];
+  for (int i = 0; text.size() < targetBytes; ++i)
+  {
+    text += separator;
+    std::snprintf(line, sizeof(line),
+                  "  <UnitData Name=\"Unit_%d\" Mass=\"%d.5\" \n"
+                  "             PositionX=\"%g\" PositionY=\"%g\" PositionZ=\"%g\" "
+                  "OrientationW=\"1\" OrientationX=\"0\" OrientationY=\"0\" OrientationZ=\"0\">\n",
+                  i, i % 1000, i * 0.25, -i * 1.5, i / 3.0);
+    text += line;
+    for (int k = 0; k < 4; ++k)
+    {
+      std::snprintf(line, sizeof(line),
+                    "    <ComponentData Type=\"%d\" ReloadTime=\"%d\" Scale=\"0.333333\" Label=\"A &amp; B &lt;%d&gt;\" />\n",
+                    k, i * 10 + k, k);
+      text += line;
+    }
+    text += "    <Description>A unit of the fleet, number " + std::to_string(i) + ".</Description>\n";
+    text += "  </UnitData>\n";
+  }
+  text += "</UNITS>\n";
+  return text;
+}
+
+std::string generateSettingsFile()
+{
+  XmlDocument document;
+  XmlElement* root = XmlFile::createDocument(&document, "GRAPHICS", true);
+  const char* names[] = {"RenderSystem", "Glow", "Quality", "VisualStyle", "FullScreen", "Cursor", "DepthBuffer",
+                         "VSync", "Compositors", "Monitor", "Resolution", "ColourDepth", "FSAA", "Mipmaps"};
+  for (const char* name : names)
+  {
+    XmlFile::addElement(root, name)->setAttribute("Value", "yes");
+    XmlFile::addSeparator(root);
+  }
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* file = open_memstream(&buffer, &size);
+  document.saveFile(file);
+  std::fclose(file);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+// Seconds taken by `perRun` parses.
+double secondsFor(const std::function<bool()>& parse, int perRun)
+{
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < perRun; ++i)
+  {
+    if (!parse())
+    {
+      std::fprintf(stderr, "parse failed\n");
+      std::exit(1);
+    }
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
+// The three libraries take turns in every repetition, so that a busy machine slows them alike;
+// the best time of each is kept.
+void compare(const char* title, const std::string& text, int repetitions, int perRun)
+{
+  const std::function<bool()> parsers[] = {
+    [&] {
+      XmlDocument document;
+      document.parse(text.c_str());
+      return !document.error();
+    },
+    [&] {
+      tinyxml2::XMLDocument document;
+      return document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS;
+    },
+    [&] {
+      pugi::xml_document document;
+      return static_cast<bool>(document.load_buffer(text.data(), text.size()));
+    },
+  };
+  double best[3] = {1e30, 1e30, 1e30};
+  for (int r = 0; r < repetitions; ++r)
+    for (int i = 0; i < 3; ++i)
+      best[i] = std::min(best[i], secondsFor(parsers[i], perRun));
+
+  const double megabytes = static_cast<double>(text.size()) * perRun / (1024.0 * 1024.0);
+  std::printf("%s (%zu bytes x %d)\n", title, text.size(), perRun);
+  std::printf("  game XML library  %8.1f MB/s\n", megabytes / best[0]);
+  std::printf("  TinyXML-2         %8.1f MB/s   ours / TinyXML-2 = %.2f\n", megabytes / best[1], best[1] / best[0]);
+  std::printf("  pugixml           %8.1f MB/s   ours / pugixml   = %.2f\n", megabytes / best[2], best[2] / best[0]);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const double megabytes = argc > 1 ? std::atof(argv[1]) : 8.0;
+  const std::string data = generateDataFile(static_cast<size_t>(megabytes * 1024 * 1024));
+  const std::string settings = generateSettingsFile();
+  compare("Generated data file", data, 15, 1);
+  compare("Small settings file", settings, 15, 2000);
+  return 0;
+}

@@ -1,0 +1,196 @@
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
+#include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+
+#include <OgreMeshManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreTextureManager.h>
+#include <RenderSystems/GL/OgreGLContext.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+// Records which thread made it current, to check the hand-over without a window.
+class RecordingContext : public Ogre::GLContext
+{
+public:
+    void setCurrent() override
+    {
+        ++currentCalls;
+        current = std::this_thread::get_id();
+    }
+    void endCurrent() override
+    {
+        ++endCalls;
+        current = std::thread::id();
+    }
+    Ogre::GLContext* clone() const override { return nullptr; }
+
+    int currentCalls = 0;
+    int endCalls = 0;
+    std::thread::id current;
+};
+
+// One finished frame: hand over on a render step, wait, then settle on a pass that is no render step.
+void handOverAndSettle(GraphicsManager& graphics, GameClock& clock)
+{
+    clock.renderStep = true;
+    graphics.renderFrame();
+    graphics.waitForRenderThread();
+    clock.renderStep = false;
+    graphics.renderFrame();
+}
+}
+
+TEST(GlContextHandOver, TurnsPassBetweenThreadsAndAForgottenReleaseIsRefused)
+{
+    RecordingContext context;
+    GlContextHandOver handOver;
+    handOver.attach(&context); // the creating thread holds it
+    EXPECT_TRUE(handOver.isHeldByThisThread());
+
+    std::thread other([&] { EXPECT_FALSE(handOver.beginTurn()); });
+    other.join();
+    EXPECT_EQ(handOver.getRefusedTurns(), 1);
+
+    handOver.endTurn();
+    EXPECT_EQ(context.endCalls, 1);
+    std::thread renderer([&] {
+        EXPECT_TRUE(handOver.beginTurn());
+        EXPECT_EQ(context.current, std::this_thread::get_id());
+        handOver.endTurn();
+    });
+    renderer.join();
+    EXPECT_FALSE(handOver.isHeld());
+    EXPECT_TRUE(handOver.beginTurn());
+    EXPECT_TRUE(handOver.beginTurn()); // taking a turn already held changes nothing
+    EXPECT_EQ(context.currentCalls, 2);
+    handOver.endTurn();
+    handOver.endTurn(); // releasing what this thread does not hold does nothing
+    EXPECT_EQ(context.endCalls, 3);
+}
+
+TEST(GraphicsManager, StartsIdleWithWindowDefaultSceneAnchorMeshAndDefaultsFile)
+{
+    std::filesystem::remove(GraphicsTestEnvironment::temporaryFolder() + "/Graphics.xml");
+    GraphicsTestEnvironment::shutDown();
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    EXPECT_TRUE(Singleton<GameClock>::instance->renderIdle);
+    ASSERT_NE(graphics->renderWindow, nullptr);
+    EXPECT_EQ(static_cast<int>(graphics->renderWindow->getWidth()), graphics->resolutionX);
+    ASSERT_NE(graphics->getCurrentScene(), nullptr);
+    EXPECT_EQ(graphics->getCurrentScene()->getName(), "DefaultScene");
+    EXPECT_NE(graphics->findSceneListeners(graphics->getCurrentScene()->getRootSceneNode()), nullptr);
+    EXPECT_EQ(graphics->findSceneListeners(nullptr), nullptr);
+    EXPECT_TRUE(Ogre::MeshManager::getSingleton().resourceExists("dummy0.mesh", "General"));
+    EXPECT_NE(Singleton<NotificationLog>::instance, nullptr);
+    EXPECT_FALSE(graphics->videoModes.empty());
+    EXPECT_TRUE(std::filesystem::exists(GraphicsTestEnvironment::temporaryFolder() + "/Graphics.xml"));
+    // Between frames the logic thread holds the GL context.
+    EXPECT_TRUE(graphics->getGlContextHandOver().isHeldByThisThread());
+    EXPECT_FALSE(graphics->isWindowClosed());
+}
+
+TEST(GraphicsManager, FrameHandOffMovesThroughTheRenderStates)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+
+    graphics->syncWithRenderThread(); // idle: returns at once
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+
+    clock.realMs = 1000;
+    clock.lastRenderStepRealMs = 1000;
+    clock.averageRenderMs = 20;
+    clock.renderStep = true;
+    graphics->renderFrame();
+    EXPECT_FALSE(clock.renderIdle);
+    EXPECT_EQ(graphics->frameStamp, 1000u);
+    EXPECT_FALSE(graphics->getGlContextHandOver().isHeldByThisThread());
+
+    graphics->waitForRenderThread();
+    EXPECT_EQ(graphics->getRenderState(), RenderState::FrameFinished);
+    EXPECT_FALSE(clock.renderIdle); // not settled yet
+
+    clock.realMs = 1016;
+    clock.renderStep = false;
+    graphics->renderFrame();
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    EXPECT_TRUE(clock.renderIdle);
+    EXPECT_EQ(clock.averageRenderMs, 18u);
+    EXPECT_TRUE(graphics->getGlContextHandOver().isHeldByThisThread());
+    EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
+}
+
+// GPU resources made on the logic thread between frames need the context it was handed.
+TEST(GraphicsManager, LogicThreadCreatesGpuResourcesBetweenFrames)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+            "HandOverTexture", "General", Ogre::TEX_TYPE_2D, 16, 16, 0, Ogre::PF_R8G8B8A8);
+        unsigned int name = 0;
+        texture->getCustomAttribute("GLID", &name);
+        EXPECT_NE(name, 0u);
+        handOverAndSettle(*graphics, clock);
+        Ogre::TextureManager::getSingleton().remove(texture);
+    }
+    EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
+}
+
+TEST(GraphicsManager, DebugLinesExistOnlyBetweenHandOffAndSettlement)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+
+    handOverAndSettle(*graphics, clock);
+    EXPECT_FALSE(sceneManager->hasManualObject("3DLines"));
+
+    graphics->debugLineVertices = {Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X};
+    graphics->debugLineColours = {Ogre::ColourValue::Red, Ogre::ColourValue::Green};
+    clock.renderStep = true;
+    graphics->renderFrame();
+    graphics->waitForRenderThread();
+    EXPECT_TRUE(sceneManager->hasManualObject("3DLines"));
+    graphics->syncWithRenderThread();
+    EXPECT_FALSE(sceneManager->hasManualObject("3DLines"));
+    EXPECT_FALSE(sceneManager->hasSceneNode("3DLinesNode"));
+    EXPECT_TRUE(graphics->debugLineVertices.empty());
+}
+
+// A set-up failure (here a missing resources.cfg) is reported to the waiting logic thread
+// instead of ending the program silently, and the manager still shuts down cleanly.
+TEST(GraphicsManager, SetUpFailureIsReportedAndShutsDownInOrder)
+{
+    GraphicsTestEnvironment::shutDown();
+    Singleton<GameClock>::create();
+    Singleton<GraphicsManager>::create();
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    graphics->settingsPath = GraphicsTestEnvironment::temporaryFolder() + "/Graphics.xml";
+    graphics->resourcesPath = GraphicsTestEnvironment::temporaryFolder() + "/missing-resources.cfg";
+    EXPECT_FALSE(graphics->startRenderThread());
+    EXPECT_NE(graphics->getStartFailure().find("missing-resources.cfg"), std::string::npos) << graphics->getStartFailure();
+    EXPECT_EQ(graphics->getRenderState(), RenderState::NoRenderThread);
+    Singleton<GraphicsManager>::destroy();
+    Singleton<GameClock>::destroy();
+
+    // OGRE starts again afterwards in the same process.
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+}

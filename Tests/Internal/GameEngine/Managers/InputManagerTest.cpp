@@ -1,0 +1,368 @@
+#include "GameEngine/Managers/InputManager.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/Input/InputBindingKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct InputFixture : ::testing::Test
+{
+    ManualInputClock clock;
+    std::unique_ptr<InputManager> input = std::make_unique<InputManager>();
+    KeyboardReading& keyboard = input->getDevices().attachKeyboardReading();
+    fs::path folder;
+
+    InputFixture()
+    {
+        input->setClock(&clock);
+        folder = fs::temp_directory_path() / ("input-test-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    ~InputFixture() override
+    {
+        input.reset();
+        fs::remove_all(folder);
+    }
+    void pass(uint32_t ms = 10)
+    {
+        clock.advance(ms);
+        input->capture();
+    }
+    std::string file(const char* name) const { return (folder / name).string(); }
+    void write(const char* name, const std::string& text) const { std::ofstream(folder / name) << text; }
+};
+}
+
+TEST_F(InputFixture, BuiltInDefaultIsCompleteAndRoundTrips)
+{
+    input->buildDefaultProfile();
+    ASSERT_EQ(input->actionCount(), 42 + 3 * 35);
+    EXPECT_EQ(input->actionsPerController, 35);
+    ASSERT_TRUE(input->saveProfile(file("a.xml")));
+    const std::string text = readText(file("a.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>\n<PROFILE name=\"", 0), 0u);
+    EXPECT_NE(text.find("<ACTIONS number=\"147\">"), std::string::npos);
+    EXPECT_NE(text.find("<GENERAL number=\"42\">"), std::string::npos);
+    size_t blocks = 0;
+    for (size_t at = text.find("<CONTROLLER number=\"35\">"); at != std::string::npos;
+         at = text.find("<CONTROLLER number=\"35\">", at + 1))
+    {
+        ++blocks;
+        EXPECT_NE(text.rfind(std::string(111, '*') + "-->", at), std::string::npos);
+    }
+    EXPECT_EQ(blocks, 3u);
+
+    input->clearActions();
+    ASSERT_TRUE(input->readProfile(file("a.xml")));
+    ASSERT_TRUE(input->saveProfile(file("a.xml")));
+    EXPECT_EQ(readText(file("a.xml")), text);
+}
+
+TEST_F(InputFixture, ShippedDefaultProfileMatchesBuiltIn)
+{
+    input->buildDefaultProfile();
+    ASSERT_TRUE(input->saveProfile(file("profile.xml")));
+    const std::string built = readText(file("profile.xml"));
+    input->clearActions();
+    ASSERT_TRUE(input->readProfile(InputManager::defaultProfilePath));
+    ASSERT_TRUE(input->saveProfile(file("profile.xml")));
+    EXPECT_EQ(readText(file("profile.xml")), built);
+}
+
+TEST_F(InputFixture, BrokenProfilesFallBackAndAreNotOverwritten)
+{
+    input->buildDefaultProfile();
+    input->saveProfile(file("full.xml"));
+    const std::string full = readText(file("full.xml"));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = full;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct { const char* name; std::string text; } cases[] = {
+        {"empty", ""},
+        {"truncated", full.substr(0, full.size() / 2)},
+        {"short general", replaced("<GENERAL number=\"42\">", "<GENERAL number=\"2\">")},
+        {"zero block", replaced("<CONTROLLER number=\"35\">", "<CONTROLLER number=\"0\">")},
+        {"uneven blocks", replaced("<CONTROLLER number=\"35\">", "<CONTROLLER number=\"34\">")},
+        {"no actions", "<?xml version=\"1.0\" ?>\n<PROFILE />\n"},
+    };
+    for (const auto& c : cases)
+    {
+        write("current.xml", c.text);
+        {
+            InputManager manager;
+            manager.setClock(&clock);
+            manager.loadProfile(file("current.xml"));
+            EXPECT_EQ(manager.actionCount(), 147) << c.name;
+            EXPECT_EQ(manager.actionsPerController, 35) << c.name;
+            EXPECT_FALSE(manager.action(500).wasPressed());
+            EXPECT_EQ(manager.action(-1).getValue(), 0.0f);
+        }
+        // The table rebuilt from the defaults is what is written back, never an empty one.
+        input->clearActions();
+        EXPECT_TRUE(input->readProfile(file("current.xml"))) << c.name;
+    }
+}
+
+TEST_F(InputFixture, DefaultsLoadedKeepingPathAreSavedToCurrentProfile)
+{
+    input->loadProfile(file("missing.xml"));
+    input->loadProfileKeepingPath(InputManager::defaultProfilePath);
+    EXPECT_EQ(input->getProfilePath(), file("missing.xml"));
+    input.reset();
+    const std::string text = readText(file("missing.xml"));
+    EXPECT_NE(text.find("name=\"" + file("missing.xml") + "\""), std::string::npos);
+}
+
+TEST_F(InputFixture, CaptureDrivesActionsAndSinceFrame)
+{
+    input->buildDefaultProfile();
+    keyboard.keys[1] = true;  // Escape: the back key
+    pass();
+    EXPECT_TRUE(input->action(InputManager::backAction).wasPressed());
+    EXPECT_TRUE(input->action(InputManager::backAction).wasPressedSinceFrame());
+    EXPECT_EQ(clock.captureStamp, clock.real);
+    clock.frame = clock.real;
+    pass();
+    EXPECT_FALSE(input->action(InputManager::backAction).wasPressed());
+    EXPECT_FALSE(input->action(InputManager::backAction).wasPressedSinceFrame());
+    EXPECT_TRUE(input->action(InputManager::backAction).isHeld());
+}
+
+TEST_F(InputFixture, TrailingGroupHidesBindings)
+{
+    InputAction action(0, 0, 0, "A");
+    action.addBinding(input->createBinding(&action, -2, 0, 5, -1));
+    action.addBinding(input->createBinding(&action, -2, 0, 6, -1));
+    keyboard.keys[6] = true;
+    action.poll();
+    EXPECT_TRUE(action.wasPressed());
+    action.setTrailingCount(1);
+    EXPECT_FALSE(action.wasPressed());
+    EXPECT_TRUE(action.wasPressedTrailing());
+    action.setTrailingCount(100);
+    EXPECT_FALSE(action.isHeld());
+    action.reset();
+    EXPECT_EQ(action.getTrailingCount(), 0u);
+}
+
+TEST_F(InputFixture, SwapBindingsByDeviceFilter)
+{
+    auto make = [&](std::initializer_list<InputSource> sources) {
+        auto a = std::make_unique<InputAction>(0, 0, 0, "A");
+        for (const InputSource& s : sources)
+            a->addBinding(input->createBinding(a.get(), s.device, s.kind, s.index, s.mode));
+        return a;
+    };
+    auto devicesOf = [](const InputAction& a) {
+        std::string s;
+        for (const auto& b : a.bindings)
+            s += std::to_string(b->getSource().device) + ":" + std::to_string(b->getSource().index) + " ";
+        return s;
+    };
+    // Two keyboard bindings against one: the first pair changes places, the surplus moves over.
+    auto a = make({{-2, 0, 1, -1}, {-2, 0, 2, -1}, {0, 0, 5, -1}});
+    auto b = make({{-2, 0, 3, -1}});
+    a->swapBindings(*b, -1, *input);
+    EXPECT_EQ(devicesOf(*a), "-2:3 0:5 ");
+    EXPECT_EQ(devicesOf(*b), "-2:1 -2:2 ");
+    // Filter 0 moves joystick 0 only.
+    auto c = make({{-1, 0, 0, -1}, {0, 0, 7, -1}});
+    auto d = make({{1, 0, 9, -1}});
+    c->swapBindings(*d, 0, *input);
+    EXPECT_EQ(devicesOf(*c), "-1:0 ");
+    EXPECT_EQ(devicesOf(*d), "1:9 0:7 ");
+}
+
+TEST_F(InputFixture, CaptureCatalogueAndRebinding)
+{
+    input->buildDefaultProfile();
+    keyboard.keys[30] = true;  // held when capture starts
+    input->beginInputCapture();
+    pass();
+    EXPECT_EQ(input->capturedSourceIndex, -1);
+    keyboard.keys[30] = false;
+    pass();
+    keyboard.keys[30] = true;
+    keyboard.keys[31] = true;
+    pass();
+    ASSERT_GE(input->capturedSourceIndex, 0);
+    EXPECT_EQ(input->sources[input->capturedSourceIndex].index, 31);  // later in the catalogue wins
+
+    // Mouse motion accumulates past 1000 units.
+    MouseReading& mouse = input->getDevices().attachMouseReading();
+    input->beginInputCapture();
+    keyboard.keys[30] = keyboard.keys[31] = false;
+    for (int rel : {600, -300, 600, 200})
+    {
+        mouse.x.rel = rel;
+        pass();
+    }
+    ASSERT_GE(input->capturedSourceIndex, 0);
+    const InputSource& captured = input->sources[input->capturedSourceIndex];
+    EXPECT_EQ(captured.device, -1);
+    EXPECT_EQ(captured.mode, 0);
+
+    // A keyboard key on an action bound only to a joystick button is appended, then replaced.
+    const int index = 42 + 9;
+    input->actions[index]->bindings.clear();
+    input->actions[index]->addBinding(input->createBinding(input->actions[index].get(), 0, 0, 3, -1));
+    const InputSource key(-2, 0, 45, -1);
+    input->rebindAction(index, &key);
+    ASSERT_EQ(input->actions[index]->bindings.size(), 2u);
+    const InputSource other(-2, 0, 46, -1);
+    input->rebindAction(index, &other);
+    ASSERT_EQ(input->actions[index]->bindings.size(), 2u);
+    EXPECT_EQ(input->actions[index]->bindings[1]->getSource().index, 46);
+    input->rebindAction(index, nullptr);
+}
+
+TEST_F(InputFixture, SensitivityLabelsAndFactory)
+{
+    input->buildDefaultProfile();
+    input->setMouseSensitivity(0.37f, 0);
+    EXPECT_EQ(input->getMouseSensitivityIndex(0), 37);
+    input->controllerAction(0, 14).setKeyboardMouseSensitivity(0.333f);
+    EXPECT_EQ(input->getMouseSensitivityIndex(0), 0);
+    std::vector<std::string> labels;
+    input->getPercentLabels(labels);
+    ASSERT_EQ(labels.size(), 101u);
+    EXPECT_EQ(labels[100], "100%");
+
+    InputAction analog(50, 1, 2, "Analog");
+    std::unique_ptr<InputBinding> built(input->createBinding(&analog, -1, 2, 0, 0));
+    auto* mouseAxis = dynamic_cast<MouseAxisBinding*>(built.get());
+    ASSERT_NE(mouseAxis, nullptr);
+    InputAction other(50, 7, 0, "Neither");
+    EXPECT_EQ(input->createBinding(&other, -2, 0, 1, -1), nullptr);
+}
+
+TEST_F(InputFixture, ControllerListCombinesHumanAndIdle)
+{
+    input->buildDefaultProfile();
+    ControllerList list;
+    list.add(new IdleController);
+    list.add(new HumanController(0, input.get()));
+    keyboard.keys[17] = true;  // W: block 0 position 0, analog
+    keyboard.keys[29] = true;  // left control: block 0 position 6, digital
+    pass();
+    pass(200);
+    int index = -1;
+    EXPECT_GT(list.getValue(0, &index), 0.0f);
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(list.isHeld(6));
+    input->playerInputBlocked = true;
+    EXPECT_FALSE(list.isHeld(6));
+    EXPECT_EQ(list.getValue(0, &index), 0.0f);
+    EXPECT_EQ(index, 0);
+    list.setTrailingCount(0, 5);
+    EXPECT_EQ(input->controllerAction(0, 0).getTrailingCount(), 5u);
+    EXPECT_EQ(list.get(7), nullptr);
+}
+
+TEST(ScriptedControllerTest, PressFadesInAndOut)
+{
+    ScriptedController controller;
+    ScriptedController::TimeSource time;
+    controller.setTimeSource(&time);
+    controller.press(24, 2.0f, false);
+    controller.update();
+    EXPECT_TRUE(controller.wasPressed(24));
+    time.gameMs += 250;
+    controller.update();
+    EXPECT_TRUE(controller.isHeld(24));
+    EXPECT_EQ(controller.getValue(24), 0.0f);
+    controller.update();
+    EXPECT_NEAR(controller.getValue(24), 0.5f, 1e-5f);
+    time.gameMs += 1000;
+    controller.update();
+    EXPECT_EQ(controller.getValue(24), 1.0f);
+    time.gameMs += 750;
+    controller.update();
+    EXPECT_NEAR(controller.getValue(24), 0.0f, 1e-5f);
+    time.gameMs += 10;
+    controller.update();
+    EXPECT_TRUE(controller.wasReleased(24));
+    controller.update();
+    EXPECT_FALSE(controller.wasReleased(24));
+    EXPECT_FALSE(controller.isHeld(24));
+}
+
+// The real device layer on an X11 window: keys sent with xdotool reach the action table.
+TEST(InputDeviceWindowTest, KeysSentToTheWindowReachTheBackAction)
+{
+    if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs an X display and xdotool";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    // OIS on X11 drops synthetic events (xdotool --window sends those), so xdotool types real
+    // key events through XTEST; they reach the window under the pointer, which OIS warps into it.
+    {
+        ManualInputClock clock;
+        InputManager input;
+        input.setClock(&clock);
+        ASSERT_TRUE(input.attachWindow(window, 320, 240, true));
+        EXPECT_NE(input.getDevices().getKeyboard(), nullptr);
+        EXPECT_EQ(input.getDevices().getJoystick(0), nullptr);
+        input.buildDefaultProfile();
+        input.capture();  // the first capture settles the pointer OIS warped into the window
+        const std::string command = "xdotool keydown Escape";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        bool pressed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!pressed && std::chrono::steady_clock::now() < deadline)
+        {
+            clock.advance(10);
+            input.capture();
+            pressed = input.action(InputManager::backAction).isHeld();
+            if (!pressed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(std::system("xdotool keyup Escape"), 0);
+    }
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+TEST(InputDeviceWindowTest, NoWindowLeavesEveryDeviceAbsent)
+{
+    InputManager input;
+    EXPECT_FALSE(input.attachWindow(0, 640, 480, false));
+    input.loadProfileKeepingPath(InputManager::defaultProfilePath);
+    input.capture();
+    EXPECT_FALSE(input.action(0).isHeld());
+    EXPECT_EQ(input.getDevices().getMouse(), nullptr);
+    EXPECT_EQ(InputDeviceManager::buildParameters(7, false).count("w32_keyboard"), 2u);
+    EXPECT_EQ(InputDeviceManager::buildParameters(7, true).count("w32_mouse"), 2u);
+    EXPECT_EQ(InputDeviceManager::buildParameters(7, true).find("WINDOW")->second, "7");
+}

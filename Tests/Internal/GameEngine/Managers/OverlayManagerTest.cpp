@@ -1,0 +1,215 @@
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/RenderCapture.h"
+
+#include <OgreFont.h>
+#include <OgreFontManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneNode.h>
+#include <OgreTextAreaOverlayElement.h>
+#include <OgreUTFString.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+class OverlayManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        overlays = graphics->overlayManager;
+        ASSERT_NE(overlays, nullptr);
+        sceneManager = graphics->getCurrentScene()->getSceneManager();
+    }
+    void TearDown() override
+    {
+        if (overlays)
+            overlays->setOverlayVisible(0, false);
+        if (windowCamera)
+        {
+            graphics->renderWindow->removeViewport(0);
+            sceneManager->destroySceneNode(windowCamera->getParentSceneNode());
+            sceneManager->destroyCamera(windowCamera);
+        }
+    }
+    // The debug update reads the viewer from the window's first viewport.
+    void addWindowCamera(const Ogre::Vector3& position)
+    {
+        windowCamera = sceneManager->createCamera("OverlayTestCamera");
+        Ogre::SceneNode* node = sceneManager->getRootSceneNode()->createChildSceneNode(position);
+        node->attachObject(windowCamera);
+        graphics->renderWindow->addViewport(windowCamera, 0);
+    }
+    std::string caption(int group, const std::string& name)
+    {
+        return overlays->findTextArea(group, name)->getCaption().asUTF8();
+    }
+
+    GraphicsManager* graphics = nullptr;
+    OverlayManager* overlays = nullptr;
+    Ogre::SceneManager* sceneManager = nullptr;
+    Ogre::Camera* windowCamera = nullptr;
+};
+}
+
+TEST_F(OverlayManagerTest, BuildsFourGroupsWithTheDebugLayoutAndFonts)
+{
+    ASSERT_EQ(overlays->getGroupCount(), 4u);
+    const char* categories[] = {"Information", "Canvas", "Command", "Log"};
+    const size_t textAreas[] = {11, 1, 2, 0};
+    for (int group = 0; group < 4; ++group)
+    {
+        EXPECT_EQ(overlays->getGroup(group).overlay->getName(), std::string(categories[group]) + "_Overlay");
+        EXPECT_EQ(overlays->getGroup(group).textAreas.size(), textAreas[group]);
+    }
+    // Stacked lines make the panel just cover them: 2 x 0.03 + 9 x 0.015.
+    EXPECT_NEAR(overlays->getGroup(0).panel->getHeight(), 0.195f, 1e-5f);
+    EXPECT_FLOAT_EQ(overlays->getGroup(0).panel->getWidth(), 0.38f);
+    EXPECT_EQ(overlays->getGroup(3).panel->getHeight(), 0.0f);
+    EXPECT_FALSE(overlays->isOverlayVisible(0));
+    EXPECT_FALSE(overlays->isOverlayVisible(1));
+    EXPECT_FALSE(overlays->isOverlayVisible(2));
+    EXPECT_TRUE(overlays->isOverlayVisible(3));
+
+    // The version line keeps its height with glyphs of 0.6 of it, centred vertically.
+    Ogre::TextAreaOverlayElement* version = overlays->findTextArea(0, "Version_TextArea");
+    EXPECT_NEAR(version->getCharHeight(), 0.018f, 1e-6f);
+    EXPECT_NEAR(version->getTop(), 0.006f, 1e-6f);
+    EXPECT_EQ(caption(0, "Version_TextArea"), graphics->getWindowTitle());
+    EXPECT_EQ(overlays->findTextArea(2, "Command_Prompt_TextArea")->getFont()->getName(), "Latin");
+
+    for (const char* font : {"Latin", "Koine", "MultiLanguage", "UserName"})
+    {
+        Ogre::FontPtr loaded = Ogre::FontManager::getSingleton().getByName(font, "General");
+        ASSERT_TRUE(loaded) << font;
+        EXPECT_TRUE(loaded->isLoaded()) << font;
+    }
+    EXPECT_EQ(Ogre::FontManager::getSingleton().getByName("MultiLanguage", "General")->getTrueTypeSize(), 24.0f);
+}
+
+TEST_F(OverlayManagerTest, TextOperationsActOnTheNamedAreaOrTheWholeGroup)
+{
+    overlays->setText(0, "Misc_TextArea", "MISC: ok");
+    EXPECT_EQ(caption(0, "Misc_TextArea"), "MISC: ok");
+    EXPECT_EQ(caption(0, "Mouse_TextArea"), "MOUSE: ");
+
+    overlays->setText(1, "NoSuchArea", "all of them");
+    EXPECT_EQ(caption(1, "Canvas_Main_TextArea"), "all of them");
+    overlays->setText(1, "Canvas_Main_TextArea", " ");
+
+    overlays->setText(3, "Log_Title_TextArea", "nothing to reach"); // group 3 has no text areas
+
+    overlays->setTextAlpha(0, "Messages_TextArea", 0.5f);
+    const Ogre::ColourValue red = overlays->findTextArea(0, "Messages_TextArea")->getColour();
+    EXPECT_EQ(red, Ogre::ColourValue(1.0f, 0.0f, 0.0f, 0.5f));
+    overlays->setTextAlpha(0, "Messages_TextArea", 1.0f);
+
+    // UTF-8 in, the same characters out.
+    overlays->setText(1, "Canvas_Main_TextArea", "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(overlays->findTextArea(1, "Canvas_Main_TextArea")->getCaption().length(), 3u);
+
+    EXPECT_THROW(overlays->setText(4, "Misc_TextArea", "x"), std::out_of_range);
+    EXPECT_THROW(overlays->addTextArea(-1, "Bad_TextArea", TextAlignmentLeft, true, 0.1f), std::out_of_range);
+    overlays->setOverlayVisible(7, true); // no such group: nothing changes
+    EXPECT_FALSE(overlays->isOverlayVisible(7));
+}
+
+TEST_F(OverlayManagerTest, DebugUpdateWritesFiguresAndAppliesOnlyTheLastPendingColour)
+{
+    addWindowCamera(Ogre::Vector3(12.37f, -0.06f, 5.0f));
+    GameClock& clock = *Singleton<GameClock>::instance;
+    clock.passesPerSecond = 1234.56f;
+    clock.renderStepsPerSecond = 60.0f;
+    clock.logicStepsPerSecond = 100.0f;
+
+    // Hidden: no text changes and the pending colour stays pending.
+    overlays->setPendingTextColour(Ogre::ColourValue(0.0f, 1.0f, 0.0f, 1.0f));
+    overlays->updateDebugOverlay();
+    EXPECT_EQ(caption(0, "CameraHandler_TextArea"), "CAMERA: ");
+    EXPECT_EQ(overlays->getPendingTextColour(), Ogre::ColourValue(0.0f, 1.0f, 0.0f, 1.0f));
+
+    const Ogre::ColourValue before = overlays->getCurrentTextColour();
+    const Ogre::ColourValue pending(0.2f, 0.4f, 0.6f, 1.0f);
+    overlays->setPendingTextColour(pending);
+    overlays->setOverlayVisible(0, true);
+    overlays->updateDebugOverlay();
+    EXPECT_EQ(caption(0, "CameraHandler_TextArea"), "CAMERA: OverlayTestCamera");
+    EXPECT_EQ(caption(0, "ViewerPosition_TextArea"), "VIEWER: 12.3, 0, 5");
+    EXPECT_EQ(caption(0, "FramesPerSecond_TextArea"), "FPS:  C:   1234.6  G: 60.0  P:100.0");
+    EXPECT_EQ(overlays->findTextArea(0, "Version_TextArea")->getColour(), pending);
+    EXPECT_EQ(overlays->findTextArea(0, "Mouse_TextArea")->getColour(), Ogre::ColourValue(0.75f, 0.75f, 0.75f, 1.0f));
+    EXPECT_EQ(overlays->findTextArea(0, "Messages_TextArea")->getColour().r, 1.0f);
+    EXPECT_EQ(overlays->getPendingTextColour(), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+
+    // "SCREENSHOT" shows for three seconds after the last screenshot.
+    const uint32_t savedNow = clock.realMs;
+    graphics->lastScreenshotTime = 100000;
+    clock.realMs = 102999;
+    overlays->updateDebugOverlay();
+    EXPECT_EQ(caption(0, "Messages_TextArea"), "SCREENSHOT");
+    clock.realMs = 103000;
+    overlays->updateDebugOverlay();
+    EXPECT_EQ(caption(0, "Messages_TextArea"), " ");
+    clock.realMs = savedNow;
+    graphics->lastScreenshotTime = 0;
+
+    overlays->setPendingTextColour(before);
+    overlays->updateDebugOverlay();
+}
+
+TEST_F(OverlayManagerTest, RenderedFrameShowsTheDebugTextOnlyWhileTheGroupIsShown)
+{
+    RenderCapture capture(sceneManager, "OverlayCapture");
+    overlays->setOverlayVisible(0, false);
+    const std::vector<uint8_t> hidden = capture.render();
+    EXPECT_EQ(RenderCapture::countBright(hidden, 0.0f, 0.0f, 0.42f, 0.25f, 200), 0);
+
+    overlays->setOverlayVisible(0, true);
+    overlays->setText(0, "Misc_TextArea", "MISC: WWWWWWWWWWWWWWWW");
+    const std::vector<uint8_t> shown = capture.render();
+    // Light glyphs on the translucent panel, inside the panel's rectangle and nowhere else.
+    EXPECT_GT(RenderCapture::countBright(shown, 0.02f, 0.02f, 0.40f, 0.215f, 120), 100);
+    EXPECT_EQ(RenderCapture::countBright(shown, 0.5f, 0.5f, 1.0f, 1.0f, 30), 0);
+    // The panel itself is translucent white: a dim grey where there is no text.
+    EXPECT_GT(RenderCapture::countBright(shown, 0.02f, 0.02f, 0.40f, 0.215f, 40), 5000);
+}
+
+TEST_F(OverlayManagerTest, CodePointsAreAddedOncePerNewCharacter)
+{
+    Ogre::FontPtr font = Ogre::FontManager::getSingleton().getByName("MultiLanguage", "General");
+    ASSERT_TRUE(font);
+    const size_t ranges = font->getCodePointRangeList().size();
+    addFontCodePoints("MultiLanguage", {Ogre::UTFString("plain ASCII text\nand ~ a line feed")});
+    EXPECT_EQ(font->getCodePointRangeList().size(), ranges);
+
+    Ogre::UTFString wide;
+    wide.assign(std::string("\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5")); // the same CJK character three times
+    addFontCodePoints("MultiLanguage", {wide});
+    ASSERT_EQ(font->getCodePointRangeList().size(), ranges + 1);
+    EXPECT_EQ(font->getCodePointRangeList().back(), Ogre::Font::CodePointRange(0x65E5, 0x65E5));
+    EXPECT_TRUE(font->isLoaded());
+    EXPECT_NO_THROW(font->getGlyphInfo(0x65E5));
+
+    addFontCodePoints("NoSuchFont", {wide}); // unknown font: nothing happens
+    reloadFontTexture("MultiLanguage");
+}
+
+TEST_F(OverlayManagerTest, AFontThatCannotLoadFallsBackAndReportsFailure)
+{
+    EXPECT_FALSE(overlays->createFont("BrokenFont", "NoSuchFile.ttf", 16.0f, 96));
+    EXPECT_EQ(findUsableFont("BrokenFont"), "Latin");
+    EXPECT_EQ(findUsableFont("NoSuchFont"), "Latin");
+    EXPECT_EQ(findUsableFont("Koine"), "Koine");
+    Ogre::FontManager::getSingleton().remove("BrokenFont", "General");
+}

@@ -1,0 +1,242 @@
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/ColourRampImage.h"
+#include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+
+#include <OgreCamera.h>
+#include <OgreDataStream.h>
+#include <OgreImage.h>
+#include <OgreManualObject.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+Ogre::Image loadPng(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(bytes.data(), bytes.size(), false, true));
+    Ogre::Image image;
+    image.load(stream, "png");
+    return image;
+}
+
+bool nearlyEqual(const Ogre::ColourValue& a, const Ogre::ColourValue& b, float tolerance = 2.5f / 255.0f)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A window view with a known background and a coloured quad over part of it.
+class ScreenshotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        clock = Singleton<GameClock>::instance;
+        folder = GraphicsTestEnvironment::temporaryFolder() + "/shots-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(folder);
+
+        Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+        camera = sceneManager->createCamera("ScreenshotTestCamera");
+        camera->setNearClipDistance(0.1f);
+        cameraNode = sceneManager->getRootSceneNode()->createChildSceneNode();
+        cameraNode->attachObject(camera);
+        cameraNode->setPosition(0.0f, 0.0f, 10.0f);
+        Ogre::Viewport* viewport = graphics->renderWindow->addViewport(camera);
+        viewport->setBackgroundColour(Ogre::ColourValue(0.2f, 0.4f, 0.6f));
+
+        quad = sceneManager->createManualObject("ScreenshotTestQuad");
+        quad->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
+        for (const Ogre::Vector3& corner : {Ogre::Vector3(-2, -1, 0), Ogre::Vector3(3, -1, 0), Ogre::Vector3(3, 2, 0),
+                                            Ogre::Vector3(-2, 2, 0)})
+        {
+            quad->position(corner);
+            quad->colour(Ogre::ColourValue(0.9f, 0.1f, 0.3f));
+        }
+        quad->quad(0, 1, 2, 3);
+        quad->end();
+        sceneManager->getRootSceneNode()->attachObject(quad);
+    }
+
+    void TearDown() override
+    {
+        if (!graphics)
+            return;
+        graphics->screenshotCaptureTimeoutMs = 5000;
+        graphics->renderWindow->removeAllViewports();
+        Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+        sceneManager->destroyManualObject(quad);
+        sceneManager->destroySceneNode(cameraNode);
+        sceneManager->destroyCamera(camera);
+    }
+
+    void renderOneFrame()
+    {
+        clock->renderStep = true;
+        graphics->renderFrame();
+        graphics->waitForRenderThread();
+        clock->renderStep = false;
+        graphics->renderFrame();
+    }
+
+    // Renders frames until every job has finished (bounded: a job never needs many frames).
+    void renderUntilScreenshotsDone()
+    {
+        for (int frame = 0; frame < 2000 && graphics->getPendingScreenshots() > 0; ++frame)
+            renderOneFrame();
+        ASSERT_EQ(graphics->getPendingScreenshots(), 0);
+    }
+
+    GraphicsManager* graphics = nullptr;
+    GameClock* clock = nullptr;
+    std::string folder;
+    Ogre::Camera* camera = nullptr;
+    Ogre::SceneNode* cameraNode = nullptr;
+    Ogre::ManualObject* quad = nullptr;
+};
+}
+
+TEST_F(ScreenshotTest, NumberedShotHoldsTheRenderedViewAndAScaledNamedShotIsSmaller)
+{
+    renderOneFrame();
+    const uint32_t width = graphics->renderWindow->getWidth();
+    const uint32_t height = graphics->renderWindow->getHeight();
+
+    ASSERT_TRUE(graphics->takeScreenshot(true, "", folder, 1.0f));
+    ASSERT_TRUE(graphics->takeScreenshot(false, "Shot_TMP", folder, 0.5f));
+    renderUntilScreenshotsDone();
+    EXPECT_EQ(graphics->getScreenshotState(), 0);
+
+    ASSERT_TRUE(fs::exists(folder + "Screenshot00000.png")) << "the missing folder is created";
+    const Ogre::Image shot = loadPng(folder + "Screenshot00000.png");
+    ASSERT_EQ(shot.getWidth(), width);
+    ASSERT_EQ(shot.getHeight(), height);
+
+    // World points inside and outside the quad, projected to pixels with the camera: the quad is
+    // off centre in both directions, so a flipped or shifted picture fails.
+    const Ogre::Matrix4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    const Ogre::ColourValue quadColour(0.9f, 0.1f, 0.3f), background(0.2f, 0.4f, 0.6f);
+    const struct
+    {
+        Ogre::Vector3 point;
+        bool inQuad;
+    } probes[] = {{{0, 0, 0}, true},     {{2.5f, 1.5f, 0}, true},  {{-1.5f, -0.5f, 0}, true},
+                  {{-2.5f, 0, 0}, false}, {{0, -1.5f, 0}, false}, {{3.5f, 1.5f, 0}, false},
+                  {{0, 2.5f, 0}, false}};
+    for (const auto& probe : probes)
+    {
+        const Ogre::Vector3 ndc = viewProjection * probe.point;
+        const uint32_t x = static_cast<uint32_t>((ndc.x + 1.0f) * 0.5f * width);
+        const uint32_t y = static_cast<uint32_t>((1.0f - ndc.y) * 0.5f * height);
+        ASSERT_LT(x, width);
+        ASSERT_LT(y, height);
+        const Ogre::ColourValue pixel = shot.getColourAt(x, y, 0);
+        EXPECT_TRUE(nearlyEqual(pixel, probe.inQuad ? quadColour : background))
+            << probe.point << " at " << x << "," << y << " is " << pixel;
+    }
+    for (uint32_t corner : {0u, 1u, 2u, 3u})
+        EXPECT_TRUE(nearlyEqual(shot.getColourAt(corner % 2 ? width - 1 : 0, corner / 2 ? height - 1 : 0, 0),
+                                background));
+
+    const Ogre::Image small = loadPng(folder + "Shot_TMP.png");
+    EXPECT_EQ(small.getWidth(), static_cast<uint32_t>(0.5f * graphics->resolutionX));
+    EXPECT_EQ(small.getHeight(), static_cast<uint32_t>(0.5f * graphics->resolutionY));
+    EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("ScreenshotTexture", "General"));
+}
+
+TEST_F(ScreenshotTest, NumberingContinuesAfterTheHighestExistingScreenshot)
+{
+    fs::create_directories(folder);
+    for (const char* existing : {"Screenshot00003.png", "Screenshot00041.png", "Screenshot.png", "Other00090.png"})
+        std::ofstream(folder + existing) << "x";
+
+    ASSERT_TRUE(graphics->takeScreenshot(true, "", folder, 0.25f));
+    ASSERT_TRUE(graphics->takeScreenshot(true, "", folder, 0.25f));
+    renderUntilScreenshotsDone();
+
+    EXPECT_TRUE(fs::exists(folder + "Screenshot00042.png"));
+    EXPECT_TRUE(fs::exists(folder + "Screenshot00043.png"));
+    EXPECT_EQ(fs::file_size(folder + "Screenshot00041.png"), 1u) << "an earlier screenshot was overwritten";
+}
+
+TEST_F(ScreenshotTest, JobWithoutFramesGivesUpAfterItsTimeOut)
+{
+    graphics->screenshotCaptureTimeoutMs = 20;
+    ASSERT_TRUE(graphics->takeScreenshot(false, "Lost", folder, 1.0f));
+    // No frame is handed over: the job gives up on its own. The wait below does not serve the
+    // request because it only starts after the job has withdrawn it, or serves it itself.
+    while (graphics->getPendingScreenshots() > 0)
+        std::this_thread::yield();
+    EXPECT_EQ(graphics->getScreenshotState(), 0);
+    EXPECT_FALSE(fs::exists(folder + "Lost.png"));
+
+    // A later screenshot works as usual.
+    graphics->screenshotCaptureTimeoutMs = 5000;
+    ASSERT_TRUE(graphics->takeScreenshot(false, "Later", folder, 0.25f));
+    renderUntilScreenshotsDone();
+    EXPECT_TRUE(fs::exists(folder + "Later.png"));
+}
+
+TEST_F(ScreenshotTest, ShutdownWaitServesAPendingRequestWithoutFrames)
+{
+    // What the destructor does: with frames stopped it waits for every job, serving the capture
+    // itself, long before the job's time-out.
+    graphics->screenshotCaptureTimeoutMs = 60000;
+    ASSERT_TRUE(graphics->takeScreenshot(false, "AtShutdown", folder, 0.25f));
+    graphics->waitForScreenshots();
+    EXPECT_EQ(graphics->getPendingScreenshots(), 0);
+    EXPECT_TRUE(fs::exists(folder + "AtShutdown.png"));
+}
+
+TEST(ColourRampImage, RowsRampFromBlackToTheColourOrToGrey)
+{
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr); // the image codec comes with OGRE's root
+    const struct
+    {
+        Ogre::ColourValue colour;
+        Ogre::ColourValue top; // row 15
+    } cases[] = {
+        {Ogre::ColourValue::ZERO, Ogre::ColourValue(0.9375f, 0.9375f, 0.9375f)},
+        {Ogre::ColourValue(1, 0, 0, 1), Ogre::ColourValue(0.9375f, 0, 0)},
+        {Ogre::ColourValue(0.5f, 1.0f, 0.25f, 0.0f), Ogre::ColourValue(0.46875f, 0.9375f, 0.234375f)},
+    };
+    const std::string fileName = GraphicsTestEnvironment::temporaryFolder() + "/ramp.png";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Ogre::StringConverter::toString(c.colour));
+        ASSERT_TRUE(saveColourRampImage(fileName, c.colour));
+        const Ogre::Image image = loadPng(fileName);
+        ASSERT_EQ(image.getWidth(), 16u);
+        ASSERT_EQ(image.getHeight(), 16u);
+        for (uint32_t row = 0; row < 16; ++row)
+            for (uint32_t column : {0u, 7u, 15u})
+            {
+                const Ogre::ColourValue pixel = image.getColourAt(column, row, 0);
+                const Ogre::ColourValue expected = c.top * (row / 15.0f);
+                EXPECT_TRUE(nearlyEqual(pixel, expected, 1.5f / 255.0f)) << "row " << row << " column " << column;
+                EXPECT_NEAR(pixel.a, 1.0f, 0.001f);
+            }
+    }
+    EXPECT_FALSE(saveColourRampImage(GraphicsTestEnvironment::temporaryFolder() + "/missing/folder/ramp.png",
+                                     Ogre::ColourValue::White));
+}

@@ -1,0 +1,151 @@
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/RenderCapture.h"
+
+#include <OgreCompositorManager.h>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// One controller for the suite: its destructor removes every compositor from OGRE, as the game
+// does at shutdown, so it is deleted only after the last test of this file.
+class CompositorControllerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (GraphicsTestEnvironment::graphics())
+            controller = new CompositorController();
+    }
+    static void TearDownTestSuite()
+    {
+        delete controller;
+        controller = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(controller, nullptr);
+        sceneManager = GraphicsTestEnvironment::graphics()->getCurrentScene()->getSceneManager();
+        controller->setFogSceneManager(sceneManager);
+        first = std::make_unique<RenderCapture>(sceneManager, "CompositorCaptureA");
+        second = std::make_unique<RenderCapture>(sceneManager, "CompositorCaptureB");
+        controller->glowFamily = 0;
+        controller->screenFilter = 0;
+        controller->postEffects = true;
+        controller->setGlowType(3);
+        controller->addCompositors(first->viewport);
+        controller->addCompositors(second->viewport);
+    }
+    void TearDown() override
+    {
+        controller->forgetGlowInstances();
+        for (auto* capture : {first.get(), second.get()})
+            Ogre::CompositorManager::getSingleton().removeCompositorChain(capture->viewport);
+        first.reset();
+        second.reset();
+    }
+
+    static CompositorController* controller;
+    Ogre::SceneManager* sceneManager = nullptr;
+    std::unique_ptr<RenderCapture> first;
+    std::unique_ptr<RenderCapture> second;
+};
+CompositorController* CompositorControllerTest::controller = nullptr;
+}
+
+TEST_F(CompositorControllerTest, EveryCompositorIsAddedDisabledExceptTheCurrentGlow)
+{
+    for (const std::string& name : controller->compositorNames)
+        EXPECT_TRUE(controller->hasInstance(name)) << name;
+    EXPECT_EQ(controller->instances.size(), 26u);
+    EXPECT_EQ(controller->countEnabled("Glow0"), 2u);
+    for (const char* name : {"Glow1", "GlowSimple0", "MotionBlur", "RedEye", "OldTV", "ScanLines", "Tiling"})
+        EXPECT_FALSE(controller->isEnabled(name)) << name;
+}
+
+TEST_F(CompositorControllerTest, GlowTypesStepAndMapToTheirCompositors)
+{
+    struct Case
+    {
+        int requested;
+        int selected;
+    };
+    for (const Case& test : {Case{0, 1}, Case{5, 1}, Case{4, 4}, Case{2, 2}, Case{-3, 1}})
+    {
+        controller->setGlowType(test.requested);
+        EXPECT_EQ(controller->glowType, test.selected) << test.requested;
+    }
+    controller->setGlowType(4);
+    controller->nextGlowType();
+    EXPECT_EQ(controller->glowType, 1);
+    EXPECT_EQ(controller->countEnabled("Glow2"), 2u);
+    EXPECT_FALSE(controller->isEnabled("Glow3"));
+    controller->nextGlowFamily();
+    EXPECT_EQ(controller->countEnabled("GlowSimple2"), 2u);
+    EXPECT_FALSE(controller->isEnabled("Glow2"));
+    EXPECT_EQ(controller->getGlowCompositorName(5), "Bloom");
+    EXPECT_EQ(controller->getGlowCompositorName(7), "");
+}
+
+TEST_F(CompositorControllerTest, FogShowsOnlyWithAFullGlow)
+{
+    sceneManager->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue(0.1f, 0.2f, 0.3f), 0.01f, 10.0f, 500.0f);
+    controller->setGlowType(2);
+    controller->nextGlowFamily(); // simple family: no full glow, fog off
+    EXPECT_FALSE(controller->isFullGlowActive());
+    EXPECT_EQ(sceneManager->getFogMode(), Ogre::FOG_NONE);
+    controller->nextGlowFamily(); // full again: "Glow1" and the fog come back
+    EXPECT_TRUE(controller->isFullGlowActive());
+    EXPECT_EQ(controller->countEnabled("Glow1"), 2u);
+    EXPECT_EQ(sceneManager->getFogMode(), Ogre::FOG_LINEAR);
+    EXPECT_EQ(sceneManager->getFogEnd(), 500.0f);
+    sceneManager->setFog(Ogre::FOG_NONE);
+}
+
+TEST_F(CompositorControllerTest, PostEffectsSwitchEverythingAndSpecialEffectsFollowTheFlag)
+{
+    controller->nextScreenFilter();
+    EXPECT_EQ(controller->countEnabled("ScanLines"), 2u); // both viewports switch together
+    controller->applyPostEffects(false);
+    for (const std::string& name : controller->compositorNames)
+        EXPECT_FALSE(controller->isEnabled(name)) << name;
+    controller->enableRedEye();
+    EXPECT_FALSE(controller->isEnabled("RedEye"));
+    controller->applyPostEffects(true);
+    EXPECT_TRUE(controller->isEnabled("Glow0"));
+    EXPECT_TRUE(controller->isEnabled("ScanLines"));
+    EXPECT_FALSE(controller->isEnabled("RedEye"));
+    controller->enableRedEye();
+    EXPECT_EQ(controller->countEnabled("RedEye"), 2u);
+    controller->disableRedEye();
+    EXPECT_FALSE(controller->isEnabled("RedEye"));
+}
+
+// Disabled: under Xvfb the compositor chain on an off-screen target reads back black so far;
+// the post-processing passes still need to be made to draw there.
+TEST_F(CompositorControllerTest, DISABLED_ScanLinesDarkenEveryOtherRowOfTheRenderedFrame)
+{
+    first->viewport->setBackgroundColour(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f));
+    controller->applyPostEffects(false);
+    const std::vector<uint8_t> plain = first->render();
+    controller->applyPostEffects(true);
+    controller->disableGlow();
+    controller->screenFilter = 1;
+    controller->enableScreenFilter();
+    const std::vector<uint8_t> filtered = first->render();
+    const size_t column = RenderCapture::width / 2 * 4;
+    const size_t row = RenderCapture::width * 4;
+    const int plainDifference = std::abs(plain[100 * row + column] - plain[101 * row + column]);
+    const int filteredDifference = std::abs(filtered[100 * row + column] - filtered[101 * row + column]);
+    EXPECT_LT(plainDifference, 3);
+    EXPECT_TRUE(controller->isEnabled("ScanLines"));
+    EXPECT_GT(filteredDifference, 30);
+}

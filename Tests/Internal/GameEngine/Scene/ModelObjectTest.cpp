@@ -1,0 +1,338 @@
+// Model objects in the real scene under Xvfb: what a rig draws, alpha and attach/detach, the
+// queueing of changes while the render thread draws, destruction mid-frame and material clones.
+
+#include "GameEngine/DelayedFunctionQueue.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/SubEntitySet.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
+#include <OgrePass.h>
+#include <OgreRenderTexture.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const int captureWidth = 128;
+const int captureHeight = 96;
+
+// A 2 x 2 red square in the XY plane, seen from both sides, unlit.
+void makeTestMesh()
+{
+    if (Ogre::MeshManager::getSingleton().getByName("SceneTestSquare.mesh", "General"))
+        return;
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("SceneTestRed", "General");
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
+                                                         Ogre::ColourValue::Red);
+    Ogre::ManualObject square("SceneTestSquare");
+    square.begin("SceneTestRed", Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
+    square.position(-1.0f, -1.0f, 0.0f);
+    square.position(1.0f, -1.0f, 0.0f);
+    square.position(1.0f, 1.0f, 0.0f);
+    square.position(-1.0f, 1.0f, 0.0f);
+    square.quad(0, 1, 2, 3);
+    square.end();
+    square.convertToMesh("SceneTestSquare.mesh", "General");
+}
+
+// Renders the camera's view into an off-screen texture on the logic thread, which holds the GL
+// context between frames, and reads it back.
+class Capture
+{
+public:
+    explicit Capture(Ogre::Camera* camera)
+    {
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName("SceneTestCapture", "General");
+        if (!texture)
+            texture = Ogre::TextureManager::getSingleton().createManual(
+                "SceneTestCapture", "General", Ogre::TEX_TYPE_2D, captureWidth, captureHeight, 0, Ogre::PF_BYTE_RGBA,
+                Ogre::TU_RENDERTARGET);
+        Ogre::RenderTexture* target = texture->getBuffer()->getRenderTarget();
+        target->removeAllViewports();
+        Ogre::Viewport* viewport = target->addViewport(camera);
+        viewport->setBackgroundColour(Ogre::ColourValue::Blue);
+        viewport->setOverlaysEnabled(false);
+        const float aspect = camera->getAspectRatio();
+        camera->setAspectRatio(static_cast<float>(captureWidth) / captureHeight);
+        target->update();
+        camera->setAspectRatio(aspect);
+        pixels.resize(captureWidth * captureHeight * 4);
+        Ogre::PixelBox box(captureWidth, captureHeight, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+        target->copyContentsToMemory(Ogre::Box(0, 0, captureWidth, captureHeight), box);
+        target->removeAllViewports();
+    }
+
+    bool isRed(int x, int y) const
+    {
+        const unsigned char* p = &pixels[(y * captureWidth + x) * 4];
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    }
+    // Where the camera projects a world point, in capture pixels.
+    static void project(Ogre::Camera* camera, const Ogre::Vector3& point, int& x, int& y)
+    {
+        const float aspect = camera->getAspectRatio();
+        camera->setAspectRatio(static_cast<float>(captureWidth) / captureHeight);
+        const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
+        camera->setAspectRatio(aspect);
+        x = static_cast<int>((clip.x * 0.5f + 0.5f) * captureWidth);
+        y = static_cast<int>((0.5f - clip.y * 0.5f) * captureHeight);
+    }
+
+    std::vector<unsigned char> pixels;
+};
+
+class ModelObjects : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        clock = Singleton<GameClock>::instance;
+        if (!Singleton<DelayedFunctionQueue>::instance)
+        {
+            Singleton<DelayedFunctionQueue>::create();
+            ownsQueue = true;
+        }
+        queue = Singleton<DelayedFunctionQueue>::instance;
+        makeTestMesh();
+        scene = graphics->getCurrentScene();
+        rig = scene->addCameraRig("ModelObjectTest", 1);
+        ASSERT_NE(rig, nullptr);
+        rig->setCameraHandler(CameraRig::bare);
+        rig->getCurrentHandler()->activate(); // at the origin, looking along +Z
+    }
+    void TearDown() override
+    {
+        graphics->syncWithRenderThread();
+        queue->run();
+        scene->clear();
+        if (ownsQueue)
+            Singleton<DelayedFunctionQueue>::destroy();
+    }
+
+    // Hands a frame to the render thread; the scene is then the render thread's.
+    void handOver()
+    {
+        clock->renderStep = true;
+        graphics->renderFrame();
+        ASSERT_FALSE(clock->renderIdle);
+    }
+    void settle()
+    {
+        graphics->syncWithRenderThread();
+        ASSERT_TRUE(clock->renderIdle);
+    }
+    ModelObject* square(const Ogre::Vector3& position, ModelObject* parent = nullptr)
+    {
+        return new ModelObject("SceneTestSquare.mesh", Ogre::Vector3::UNIT_SCALE, parent, position,
+                               Ogre::Quaternion::IDENTITY);
+    }
+    Ogre::Camera* camera() const { return rig->mount->camera; }
+
+    GraphicsManager* graphics = nullptr;
+    GameClock* clock = nullptr;
+    DelayedFunctionQueue* queue = nullptr;
+    bool ownsQueue = false;
+    Scene* scene = nullptr;
+    CameraRig* rig = nullptr;
+};
+}
+
+TEST_F(ModelObjects, RigDrawsAnObjectWhereTheCameraProjectsIt)
+{
+    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    EXPECT_FALSE(Capture(camera()).isRed(captureWidth / 2, captureHeight / 2)); // alpha 0: not drawn
+    object->setAlpha(1.0f);
+    EXPECT_TRUE(Capture(camera()).isRed(captureWidth / 2, captureHeight / 2));
+
+    object->setNodePosition(Ogre::Vector3(3.0f, 0.0f, 10.0f));
+    int x = 0, y = 0;
+    Capture::project(camera(), Ogre::Vector3(3.0f, 0.0f, 10.0f), x, y);
+    EXPECT_LT(x, captureWidth / 2); // the camera's right is world -X
+    const Capture moved(camera());
+    EXPECT_TRUE(moved.isRed(x, y));
+    EXPECT_FALSE(moved.isRed(captureWidth / 2, captureHeight / 2));
+
+    // A whole frame through the rig's viewport on the render thread.
+    handOver();
+    settle();
+    object->setAlpha(0.0f);
+    EXPECT_FALSE(Capture(camera()).isRed(x, y));
+    object->setAlpha(1.0f);
+    EXPECT_TRUE(Capture(camera()).isRed(x, y));
+    delete object;
+    EXPECT_FALSE(Capture(camera()).isRed(x, y));
+}
+
+TEST_F(ModelObjects, AttachAndDetachKeepWorldPoseAndScale)
+{
+    ModelObject* parent = new ModelObject("", Ogre::Vector3(2.0f, 2.0f, 2.0f), nullptr, Ogre::Vector3(0.0f, 0.0f, 10.0f),
+                                          Ogre::Quaternion::IDENTITY);
+    ModelObject* child = square(Ogre::Vector3(0.0f, 0.0f, 30.0f));
+    child->setAlpha(1.0f);
+    parent->attachChildInPlace(child);
+    EXPECT_EQ(child->getParent(), parent);
+    EXPECT_TRUE(child->getWorldPosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 30.0f), 1e-4f));
+    EXPECT_TRUE(child->getWorldScale().positionEquals(Ogre::Vector3::UNIT_SCALE, 1e-5f));
+    EXPECT_TRUE(Capture(camera()).isRed(captureWidth / 2, captureHeight / 2));
+
+    parent->setNodePosition(Ogre::Vector3(-4.0f, 0.0f, 10.0f)); // the child follows
+    int x = 0, y = 0;
+    Capture::project(camera(), child->getWorldPosition(), x, y);
+    EXPECT_TRUE(child->getWorldPosition().positionEquals(Ogre::Vector3(-4.0f, 0.0f, 30.0f), 1e-4f));
+    EXPECT_TRUE(Capture(camera()).isRed(x, y));
+
+    parent->detachChild(child);
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->getNode()->getParent(), scene->getRootSceneNode());
+    EXPECT_TRUE(child->getWorldPosition().positionEquals(Ogre::Vector3(-4.0f, 0.0f, 30.0f), 1e-4f));
+    parent->setNodePosition(Ogre::Vector3(0.0f, 0.0f, 10.0f)); // no longer moves the child
+    EXPECT_TRUE(Capture(camera()).isRed(x, y));
+    delete child;
+    delete parent;
+}
+
+TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
+{
+    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    object->setAlpha(1.0f);
+    handOver();
+    const size_t before = queue->size();
+    object->setNodePosition(Ogre::Vector3(1.0f, 0.0f, 10.0f));
+    object->setNodePosition(Ogre::Vector3(2.0f, 0.0f, 10.0f));
+    object->setAlpha(0.5f);
+    EXPECT_FLOAT_EQ(object->getAlpha(), 0.5f);        // the request is stored at once
+    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f); // applied later
+    EXPECT_EQ(queue->size(), before + 3);
+    settle();
+    EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
+    queue->run();
+    EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, 10.0f)));
+    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 0.5f);
+
+    // An object made mid-frame gets its entity from the queue.
+    handOver();
+    ModelObject* late = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    EXPECT_FALSE(late->hasEntity());
+    settle();
+    queue->run();
+    EXPECT_TRUE(late->hasEntity());
+    delete late;
+    delete object;
+}
+
+TEST_F(ModelObjects, DestroyingMidFrameWaitsForTheFrameAndDropsPendingChanges)
+{
+    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    object->setAlpha(1.0f);
+    const std::string cloneName = object->getMaterialSet()->getClonedMaterials().front()->getName();
+    handOver();
+    object->setNodePosition(Ogre::Vector3(5.0f, 0.0f, 0.0f));
+    object->setAlpha(0.0f);
+    const size_t queued = queue->size();
+    EXPECT_GE(queued, 2u);
+    delete object; // the render thread is drawing it
+    EXPECT_TRUE(clock->renderIdle);
+    EXPECT_EQ(queue->size(), queued - 2);
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().getByName(cloneName, "General"));
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().getByName("SceneTestRed", "General"));
+    queue->run(); // nothing left runs on the deleted object
+}
+
+TEST_F(ModelObjects, EachObjectGetsItsOwnMaterialClones)
+{
+    ModelObject* first = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    ModelObject* second = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    const Ogre::MaterialPtr firstClone = first->getMaterialSet()->getClonedMaterials().front();
+    const Ogre::MaterialPtr secondClone = second->getMaterialSet()->getClonedMaterials().front();
+    EXPECT_NE(firstClone->getName(), secondClone->getName());
+    EXPECT_EQ(first->getEntity()->getSubEntity(0)->getMaterial(), firstClone);
+
+    const Ogre::ColourValue original = secondClone->getTechnique(0)->getPass(0)->getDiffuse();
+    first->setColours(Ogre::ColourValue(0.0f, 0.5f, 0.0f), Ogre::ColourValue::Black, nullptr, false);
+    EXPECT_EQ(firstClone->getTechnique(0)->getPass(0)->getDiffuse().r, 0.0f);
+    EXPECT_EQ(firstClone->getTechnique(0)->getPass(0)->getDiffuse().g, 0.5f);
+    EXPECT_EQ(secondClone->getTechnique(0)->getPass(0)->getDiffuse(), original);
+    first->restoreColours();
+    EXPECT_EQ(firstClone->getTechnique(0)->getPass(0)->getDiffuse().r, original.r);
+    EXPECT_EQ(firstClone->getTechnique(0)->getPass(0)->getDiffuse().g, original.g);
+
+    // A name already taken is skipped; the counter ends one past the number chosen.
+    const unsigned int next = SubEntitySet::cloneCounter;
+    Ogre::MaterialManager::getSingleton().create("SceneTestRed_" + std::to_string(next), "General");
+    ModelObject* third = square(Ogre::Vector3::ZERO);
+    EXPECT_EQ(third->getMaterialSet()->getClonedMaterials().front()->getName(), "SceneTestRed_" + std::to_string(next + 1));
+    EXPECT_EQ(SubEntitySet::cloneCounter, next + 2);
+    Ogre::MaterialManager::getSingleton().remove("SceneTestRed_" + std::to_string(next), "General");
+    delete third;
+    delete second;
+    delete first;
+}
+
+TEST_F(ModelObjects, RenderLayersScaleAndObjectData)
+{
+    ModelObject* object = square(Ogre::Vector3(1.0f, 2.0f, 3.0f));
+    struct Layer
+    {
+        int layer;
+        int group;
+        bool depthCheck;
+    };
+    for (const Layer& l : {Layer{0, 0, false}, Layer{3, 50, true}, Layer{13, 105, false}, Layer{99, 50, true}})
+    {
+        object->setRenderLayer(l.layer, false);
+        EXPECT_EQ(object->getEntity()->getRenderQueueGroup(), l.group) << "layer " << l.layer;
+        EXPECT_EQ(object->getMaterialSet()->getClonedMaterials().front()->getTechnique(0)->getPass(0)->getDepthCheckEnabled(),
+                  l.depthCheck);
+    }
+
+    handOver();
+    const size_t before = queue->size();
+    object->setLocalScale(Ogre::Vector3(1.0f, 1.0f, 1.000001f)); // within 1e-5: nothing queued
+    EXPECT_EQ(queue->size(), before);
+    settle();
+    object->setLocalScale(Ogre::Vector3(2.0f, 2.0f, 2.0f));
+    EXPECT_TRUE(object->getNode()->getScale().positionEquals(Ogre::Vector3(2.0f, 2.0f, 2.0f)));
+    EXPECT_FLOAT_EQ(object->getMaxScale(), 2.0f);
+
+    XmlElement root("Root");
+    object->writeData(&root);
+    ModelObject* copy = new ModelObject(&root);
+    EXPECT_EQ(copy->getMeshFileName(), "SceneTestSquare.mesh");
+    EXPECT_TRUE(copy->getInitialPosition().positionEquals(Ogre::Vector3(1.0f, 2.0f, 3.0f)));
+    EXPECT_TRUE(copy->getWorldScale().positionEquals(Ogre::Vector3(2.0f, 2.0f, 2.0f)));
+    delete copy;
+
+    XmlElement empty("Empty"); // no "ObjectData": defaults, no crash
+    ModelObject* fallback = new ModelObject(&empty);
+    EXPECT_FALSE(fallback->hasEntity());
+    EXPECT_TRUE(fallback->isVisible());
+    delete fallback;
+    delete object;
+}

@@ -1,0 +1,254 @@
+#include "GameEngine/DelayedFunctionQueue.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Trail.h"
+#include "GameEngine/Scene/TrailManager.h"
+#include "GameEngine/Scene/TrailPoint.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// A trail manager and an owner without mesh in the shared window's scene, render thread idle.
+class TrailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        clock = Singleton<GameClock>::instance;
+        clock->renderIdle = true;
+        clock->renderStep = true;
+        clock->logicStepSeconds = 0.05f;
+        if (!Singleton<DelayedFunctionQueue>::instance)
+            Singleton<DelayedFunctionQueue>::create();
+        Singleton<TrailManager>::create();
+        trails = Singleton<TrailManager>::instance;
+        owner = std::make_unique<ModelObject>("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
+                                              Ogre::Quaternion::IDENTITY);
+    }
+    void TearDown() override
+    {
+        if (Singleton<TrailManager>::instance)
+            Singleton<TrailManager>::destroy();
+        owner.reset();
+    }
+
+    void moveOwner(const Ogre::Vector3& position) { owner->setNodePosition(position); }
+
+    GraphicsManager* graphics = nullptr;
+    GameClock* clock = nullptr;
+    TrailManager* trails = nullptr;
+    std::unique_ptr<ModelObject> owner;
+};
+}
+
+TEST_F(TrailTest, RequestsMapToChainPoolsAndPoolKeysAndReuseReleasedTrailsOfTheSameKey)
+{
+    const struct
+    {
+        int kind;
+        unsigned points;
+        int flag;
+        int pool;
+    } cases[] = {{1, 20, 0, 0}, {2, 20, 0, 0}, {2, 128, 0, 1}, {1, 20, 3, 2}, {1, 21, 3, 3}, {3, 10, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind * 1000 + c.points);
+        Trail* trail = trails->acquireTrail(owner.get(), c.kind, c.points, 40.0f, 2.0f, Ogre::ColourValue::Red,
+                                            Ogre::Vector3::ZERO, c.flag);
+        EXPECT_EQ(trail->getChainPoolIndex(), c.pool);
+        EXPECT_EQ(trail->getPoolKey(), c.kind + 100 * c.pool);
+        EXPECT_EQ(trail->getKind(), c.kind);
+        EXPECT_EQ(trail->getOwner(), owner.get());
+        EXPECT_FALSE(trail->isStarted());
+        EXPECT_EQ(trail->getChain(), -1);
+        trail->release();
+        EXPECT_TRUE(trail->isFree());
+        EXPECT_EQ(trails->acquireTrail(owner.get(), c.kind, c.points, 10.0f, 1.0f, Ogre::ColourValue::Blue,
+                                       Ogre::Vector3::ZERO, c.flag),
+                  trail)
+            << "a released trail of the same key is reused";
+        trail->release();
+    }
+    EXPECT_EQ(trails->getActive().size(), 0u);
+    EXPECT_EQ(trails->getFree().size(), 6u);
+
+    // A different key never gets a released trail.
+    Trail* other = trails->acquireTrail(owner.get(), 2, 20, 40.0f, 2.0f, Ogre::ColourValue::Red,
+                                        Ogre::Vector3::ZERO, 3);
+    EXPECT_EQ(other->getPoolKey(), 202);
+    EXPECT_EQ(trails->getFree().size(), 6u);
+}
+
+TEST_F(TrailTest, StepMovesFreeTrailsToTheFreeListWithoutSteppingThem)
+{
+    Trail* a = trails->acquireTrail(owner.get(), 1, 20, 40, 2, Ogre::ColourValue::White, Ogre::Vector3::ZERO, 0);
+    Trail* b = trails->acquireTrail(owner.get(), 1, 20, 40, 2, Ogre::ColourValue::White, Ogre::Vector3::ZERO, 0);
+    b->reinitialise(nullptr, 20, 40, 2, Ogre::ColourValue::White, Ogre::Vector3::ZERO); // free, still listed
+    moveOwner(Ogre::Vector3(5, 0, 0));
+    trails->step();
+    ASSERT_EQ(trails->getActive().size(), 1u);
+    EXPECT_EQ(trails->getActive()[0].trail, a);
+    ASSERT_EQ(trails->getFree().size(), 1u);
+    EXPECT_EQ(trails->getFree()[0].trail, b);
+    EXPECT_TRUE(a->isStarted());
+    EXPECT_FALSE(b->isStarted());
+}
+
+TEST_F(TrailTest, EmissionFillsJumpsEvenlyAndAnIdleTrailGivesItsChainBack)
+{
+    // 20 points over 40 units: spacing 2.
+    Trail* trail = trails->acquireTrail(owner.get(), 1, 20, 40, 2, Ogre::ColourValue::White, Ogre::Vector3::ZERO, 0);
+    moveOwner(Ogre::Vector3(1, 0, 0));
+    trails->step(); // a new ribbon: a width-0 point and two points at the anchor
+    ASSERT_TRUE(trail->isStarted());
+    ASSERT_NE(trail->getChain(), -1);
+    EXPECT_FALSE(graphics->getChainFreeMask(0)[trail->getChain()]);
+    const float fade = trail->getFade();
+    EXPECT_NEAR(fade, 0.1f, 1e-5f) << "speed 20 x 0.1 x 0.05";
+    unsigned head = trail->getHead();
+    EXPECT_EQ(trail->getPoint(head)->getPosition(), Ogre::Vector3(1, 0, 0));
+    EXPECT_FLOAT_EQ(trail->getPoint((head + 2) % 20)->getWidth(), 0.0f);
+
+    // Jump 7 units from the previous point: floor(7 / 2) = 3 points spread evenly, the last at
+    // the anchor, and the newest point following the anchor.
+    const unsigned before = trail->getHead();
+    moveOwner(Ogre::Vector3(8, 0, 0));
+    trails->step();
+    head = trail->getHead();
+    EXPECT_EQ((before + 20 - head) % 20, 3u);
+    const float expectedX[] = {1 + 7.0f / 3, 1 + 14.0f / 3, 8};
+    for (unsigned s = 0; s < 3; ++s)
+        EXPECT_NEAR(trail->getPoint((before + 20 - s) % 20)->getPosition().x, expectedX[s], 1e-4f) << s;
+    EXPECT_EQ(trail->getPoint(head)->getPosition(), Ogre::Vector3(8, 0, 0));
+
+    // Render step: elements newest first, 0.15 x s / n above their points without drift.
+    trails->refresh();
+    const ChainElementList& elements = trail->getElements();
+    ASSERT_EQ(elements.size(), 20u);
+    for (unsigned s = 0; s < 20; ++s)
+    {
+        const TrailPoint* point = trail->getPoint((head + s) % 20);
+        EXPECT_TRUE(elements[s].position.positionEquals(point->getPosition() + Ogre::Vector3(0, 0.15f * s / 20, 0),
+                                                        1e-5f))
+            << s;
+        EXPECT_NEAR(elements[s].width, 2.0f * std::min(point->getWidth(), 1.0f - s / 20.0f), 1e-5f) << s;
+        EXPECT_NEAR(elements[s].texCoord, ((head + s) % 20) / 20.0f, 1e-5f) << s;
+    }
+
+    // Resting: fade drops to 0 at once, points shrink by width factor x dt until none is left,
+    // and the next render step gives the chain back.
+    const int chain = trail->getChain();
+    trails->step();
+    EXPECT_FLOAT_EQ(trail->getFade(), 0.0f);
+    for (int i = 0; i < 200; ++i)
+        trails->step();
+    for (unsigned i = 0; i < 20; ++i)
+        EXPECT_FLOAT_EQ(trail->getPoint(i)->getWidth(), 0.0f);
+    trails->refresh();
+    EXPECT_FALSE(trail->isStarted());
+    EXPECT_EQ(trail->getChain(), -1);
+    EXPECT_TRUE(graphics->getChainFreeMask(0)[chain]);
+
+    // Moving again starts a new ribbon with a new chain.
+    moveOwner(Ogre::Vector3(9, 0, 0));
+    trails->step();
+    EXPECT_TRUE(trail->isStarted());
+    EXPECT_NE(trail->getChain(), -1);
+    trail->release();
+    EXPECT_TRUE(graphics->getChainFreeMask(0)[chain]);
+}
+
+TEST_F(TrailTest, DriftingPointSlowsDownAndStopsAfterOneOverDamping)
+{
+    MovingTrailPoint point;
+    point.setDamping(0.5f, 0.0f);
+    point.set(1.0f, Ogre::Vector3(1, 2, 3), Ogre::Vector3(10, 0, 0), 0.0f);
+    EXPECT_EQ(point.getDirection(), Ogre::Vector3::UNIT_X);
+    for (int i = 0; i < 20; ++i) // 1 s
+        point.update();
+    EXPECT_NEAR(point.getPosition().x, 1 + 10 * 1 * (1 - 0.25f), 1e-3f);
+    for (int i = 0; i < 40; ++i) // 3 s in all
+        point.update();
+    EXPECT_NEAR(point.getPosition().x, 11.0f, 1e-3f);
+    EXPECT_NEAR(point.getValue(), 2.0f, 1e-5f);
+    EXPECT_TRUE(point.getVelocity().positionEquals(Ogre::Vector3::ZERO, 1e-4f));
+
+    MovingTrailPoint undamped;
+    undamped.set(1.0f, Ogre::Vector3::ZERO, Ogre::Vector3(0, 4, 0), 0.5f); // a positive age moves at once
+    EXPECT_TRUE(undamped.getPosition().positionEquals(Ogre::Vector3(0, 2, 0), 1e-5f));
+}
+
+TEST_F(TrailTest, PhysicalPointsEnterTheWorldWithWidthAndLeaveItAtZero)
+{
+    const bool ownPhysics = !Singleton<PhysicsManager>::instance;
+    if (ownPhysics)
+        Singleton<PhysicsManager>::create();
+    btSoftRigidDynamicsWorld* world = Singleton<PhysicsManager>::instance->getWorld();
+    const int objects = world->getNumCollisionObjects();
+    {
+        PhysicalTrailPoint point;
+        point.set(0.5f, Ogre::Vector3(1, 2, 3), Ogre::Vector3(0, 0, 4), 0.0f);
+        EXPECT_TRUE(point.isInWorld());
+        EXPECT_EQ(world->getNumCollisionObjects(), objects + 1);
+        EXPECT_TRUE(point.getPosition().positionEquals(Ogre::Vector3(1, 2, 3), 1e-5f));
+        EXPECT_TRUE(point.getVelocity().positionEquals(Ogre::Vector3(0, 0, 4), 1e-5f));
+        point.translate(Ogre::Vector3(1, 0, 0));
+        EXPECT_TRUE(point.getPosition().positionEquals(Ogre::Vector3(2, 2, 3), 1e-5f));
+        point.setWidth(0.0f);
+        EXPECT_FALSE(point.isInWorld());
+        EXPECT_EQ(world->getNumCollisionObjects(), objects);
+        point.setWidth(0.2f);
+        EXPECT_EQ(world->getNumCollisionObjects(), objects + 1);
+    }
+    EXPECT_EQ(world->getNumCollisionObjects(), objects) << "a deleted point leaves the world";
+    if (ownPhysics)
+        Singleton<PhysicsManager>::destroy();
+}
+
+TEST_F(TrailTest, ClearDeletesActiveAndFreeTrailsOnceAndGivesTheirChainsBack)
+{
+    std::vector<Trail*> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(trails->acquireTrail(owner.get(), 1 + i % 2, 20, 40, 2, Ogre::ColourValue::White,
+                                            Ogre::Vector3::ZERO, 0));
+    moveOwner(Ogre::Vector3(3, 0, 0));
+    trails->step(); // every trail holds a chain now
+    std::vector<int> chains;
+    for (Trail* trail : made)
+        chains.push_back(trail->getChain());
+    made[1]->release();
+    made[4]->release();
+    trails->clear();
+    EXPECT_TRUE(trails->getActive().empty());
+    EXPECT_TRUE(trails->getFree().empty());
+    for (int chain : chains)
+        EXPECT_TRUE(graphics->getChainFreeMask(0)[chain]) << chain;
+
+    // The manager is usable after a clear, and its destruction deletes what it holds.
+    trails->acquireTrail(owner.get(), 2, 20, 40, 2, Ogre::ColourValue::White, Ogre::Vector3::ZERO, 0);
+    EXPECT_EQ(trails->getActive().size(), 1u);
+}
+
+TEST_F(TrailTest, ModelObjectKeepsItsTrailsAndReleasesThemToTheManager)
+{
+    owner->addTrail(2, 20, 100.0f, 1.5f, Ogre::ColourValue::White, Ogre::Vector3::ZERO, false);
+    owner->addTrail(1, 20, 40.0f, 20.0f, Ogre::ColourValue::White, Ogre::Vector3(0, 0, -1), true);
+    ASSERT_NE(owner->getTrails(), nullptr);
+    ASSERT_EQ(owner->getTrails()->size(), 2u);
+    EXPECT_EQ((*owner->getTrails())[1]->getPoolKey(), 201);
+    EXPECT_EQ(trails->getActive().size(), 2u);
+    owner->destroyTrails();
+    EXPECT_EQ(owner->getTrails(), nullptr);
+    EXPECT_TRUE(trails->getActive().empty());
+    EXPECT_EQ(trails->getFree().size(), 2u);
+}

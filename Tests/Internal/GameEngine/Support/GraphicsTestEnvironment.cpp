@@ -1,0 +1,74 @@
+#include "GraphicsTestEnvironment.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+bool createdClock = false;
+
+class SharedGraphicsEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { GraphicsTestEnvironment::shutDown(); }
+};
+
+const bool registered = [] {
+    ::testing::AddGlobalTestEnvironment(new SharedGraphicsEnvironment());
+    return true;
+}();
+}
+
+namespace GraphicsTestEnvironment
+{
+const std::string& temporaryFolder()
+{
+    static const std::string folder = [] {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("graphics-tests-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder;
+}
+
+GraphicsManager* graphics()
+{
+    (void)registered;
+    if (Singleton<GraphicsManager>::instance)
+        return Singleton<GraphicsManager>::instance;
+    if (!Singleton<GameClock>::instance)
+    {
+        Singleton<GameClock>::create();
+        createdClock = true;
+    }
+    Singleton<GraphicsManager>::create();
+    GraphicsManager* manager = Singleton<GraphicsManager>::instance;
+    manager->settingsPath = temporaryFolder() + "/Graphics.xml";
+    if (!manager->startRenderThread())
+    {
+        ADD_FAILURE() << "graphics set-up failed: " << manager->getStartFailure();
+        Singleton<GraphicsManager>::destroy();
+        return nullptr;
+    }
+    return manager;
+}
+
+void shutDown()
+{
+    if (Singleton<GraphicsManager>::instance)
+        Singleton<GraphicsManager>::destroy();
+    if (createdClock && Singleton<GameClock>::instance)
+    {
+        Singleton<GameClock>::destroy();
+        createdClock = false;
+    }
+}
+}

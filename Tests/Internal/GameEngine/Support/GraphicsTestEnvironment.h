@@ -1,0 +1,19 @@
+#pragma once
+// The shared OGRE window of a test binary: one graphics manager with its render thread, Root
+// and window, started on first use and shut down at the end of the run (or earlier, by a test
+// that needs to start OGRE its own way). Needs a display: run under Xvfb.
+
+#include <string>
+
+class GraphicsManager;
+
+namespace GraphicsTestEnvironment
+{
+// The started graphics manager (Singleton<GraphicsManager>::instance), with a clock and a log.
+// Graphics.xml is read from and written to a temporary folder. Fails the test when set-up fails.
+GraphicsManager* graphics();
+// Shuts the shared graphics manager down (no effect when it is not running).
+void shutDown();
+// A temporary folder of this test binary, created on first use.
+const std::string& temporaryFolder();
+}

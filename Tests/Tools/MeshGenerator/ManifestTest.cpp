@@ -1,0 +1,118 @@
+#include "Manifest.h"
+#include "TexturePatterns.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+class ManifestTest : public ::testing::Test
+{
+protected:
+  std::filesystem::path folder;
+
+  void SetUp() override
+  {
+    folder = std::filesystem::temp_directory_path() /
+             ("ManifestTest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string write(const std::string& text)
+  {
+    const std::string path = (folder / "Media.xml").string();
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+} // namespace
+
+TEST_F(ManifestTest, ReadsMeshesWithInheritedShapeAndSubMeshOverrides)
+{
+  const std::string path = write(R"(<?xml version="1.0" ?>
+<MESHES>
+  <MeshList Number="1">
+    <Mesh Name="ship.mesh" Shape="Ship" SizeX="2" SizeY="1" SizeZ="3" ColourR="1" ColourG="0.5" ColourB="0">
+      <SubMesh Material="FrameMain" />
+      <SubMesh Material="ignition" Shape="Cone" Axis="-Z" OffsetZ="-1.5" Detail="8" Ratio="0.1" Seed="4" />
+    </Mesh>
+  </MeshList>
+  <CollisionMeshList Number="1">
+    <CollisionMesh Name="ship.obj" Shape="Ship" />
+  </CollisionMeshList>
+  <TextureList Number="1">
+    <Texture Name="Spot.png" Pattern="Radial" Width="8" Height="4" />
+  </TextureList>
+</MESHES>)");
+  Manifest manifest;
+  std::string error;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(loadManifest(path, manifest, error, problems)) << error;
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(manifest.meshes.size(), 1u);
+  const MeshEntry& mesh = manifest.meshes[0];
+  ASSERT_EQ(mesh.subMeshes.size(), 2u);
+  EXPECT_EQ(mesh.subMeshes[0].shape.shape, "Ship");
+  EXPECT_TRUE(mesh.subMeshes[0].hasColour);
+  EXPECT_FLOAT_EQ(mesh.subMeshes[0].colour[1], 0.5f);
+  const SubMeshEntry& engine = mesh.subMeshes[1];
+  EXPECT_EQ(engine.material, "ignition");
+  EXPECT_EQ(engine.shape.shape, "Cone");
+  EXPECT_EQ(engine.shape.axis, "-Z");
+  EXPECT_FLOAT_EQ(engine.shape.size[2], 3.0f); // inherited from the mesh
+  EXPECT_FLOAT_EQ(engine.shape.offset[2], -1.5f);
+  EXPECT_EQ(engine.shape.detail, 8);
+  EXPECT_EQ(engine.shape.seed, 4u);
+  ASSERT_EQ(manifest.collisionMeshes.size(), 1u);
+  ASSERT_EQ(manifest.textures.size(), 1u);
+  EXPECT_EQ(buildTexturePixels(manifest.textures[0]).size(), 8u * 4u * 4u);
+}
+
+TEST_F(ManifestTest, MissingOrMalformedFileIsAnErrorNotACrash)
+{
+  Manifest manifest;
+  std::string error;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(loadManifest((folder / "none.xml").string(), manifest, error, problems));
+  EXPECT_NE(error.find("none.xml"), std::string::npos);
+  for (const char* text : {"", "<MESHES><MeshList>", "<?xml version=\"1.0\" ?>\n<OTHER />"})
+  {
+    error.clear();
+    EXPECT_FALSE(loadManifest(write(text), manifest, error, problems)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// Each faulty entry is reported; the generator then fails the build instead of writing a
+// mesh that would miss a material or have the wrong shape.
+TEST_F(ManifestTest, FaultyEntriesAreReported)
+{
+  struct Case
+  {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Shape="Teapot"><SubMesh Material="M" /></Mesh></MeshList>)", "Teapot"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh"><SubMesh /></Mesh></MeshList>)", "without a material"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" /></MeshList>)", "no sub-mesh"},
+      {R"(<MeshList Number="3"><Mesh Name="a.mesh"><SubMesh Material="M" /></Mesh></MeshList>)", "Number"},
+      {R"(<MeshList Number="2"><Mesh Name="a.mesh"><SubMesh Material="M" /></Mesh><Mesh Name="a.mesh"><SubMesh Material="M" /></Mesh></MeshList>)", "twice"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Axis="W"><SubMesh Material="M" /></Mesh></MeshList>)", "axis"},
+      {R"(<TextureList Number="1"><Texture Name="t.png" Width="0" Height="9000" /></TextureList>)", "out of range"},
+  };
+  for (const Case& c : cases)
+  {
+    Manifest manifest;
+    std::string error;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(loadManifest(write(std::string("<MESHES>") + c.body + "</MESHES>"), manifest, error, problems));
+    ASSERT_FALSE(problems.empty()) << c.body;
+    EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+  }
+}

@@ -1,0 +1,56 @@
+#ifndef MANIFEST_H
+#define MANIFEST_H
+
+#include "ShapeBuilder.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One sub-mesh: its material and the shape it is built from.
+struct SubMeshEntry
+{
+  std::string material;
+  ShapeParameters shape;
+  bool hasColour = false;
+  std::array<float, 4> colour{{1.0f, 1.0f, 1.0f, 1.0f}}; // written as vertex colour when given
+};
+
+struct MeshEntry
+{
+  std::string name; // file name, e.g. "asteroid0.mesh"
+  std::vector<SubMeshEntry> subMeshes;
+};
+
+// A Wavefront collision mesh for the physics layer: one shape, positions and triangles only.
+struct CollisionEntry
+{
+  std::string name; // e.g. "asteroid0.obj"
+  ShapeParameters shape;
+};
+
+struct TextureEntry
+{
+  std::string name;    // e.g. "ParticleTextured.png"
+  std::string pattern; // see TexturePatterns.h
+  int width = 64;
+  int height = 64;
+  std::array<float, 4> colour{{1.0f, 1.0f, 1.0f, 1.0f}};
+  std::uint32_t seed = 0;
+};
+
+// The media manifest: every mesh, collision mesh and texture the build generates.
+struct Manifest
+{
+  std::vector<MeshEntry> meshes;
+  std::vector<CollisionEntry> collisionMeshes;
+  std::vector<TextureEntry> textures;
+};
+
+// Reads the manifest file. Returns false with a message for a missing or malformed file;
+// entry problems (unknown shape, sub-mesh without material, bad count) are listed in
+// `problems` and the entry is still read with defaults.
+bool loadManifest(const std::string& path, Manifest& manifest, std::string& error,
+                  std::vector<std::string>& problems);
+
+#endif

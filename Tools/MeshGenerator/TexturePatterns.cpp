@@ -1,0 +1,143 @@
+#include "TexturePatterns.h"
+
+#include "ShapeBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Value noise over a lattice of the given cell count, wrapping so that the texture tiles.
+float valueNoise(std::uint32_t seed, float x, float y, int cells)
+{
+  const float fx = x * cells, fy = y * cells;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const float tx = smooth(fx - x0), ty = smooth(fy - y0);
+  auto at = [&](int i, int j) {
+    const int wi = ((i % cells) + cells) % cells, wj = ((j % cells) + cells) % cells;
+    return hashNoise(seed, static_cast<std::uint32_t>(wj * cells + wi));
+  };
+  const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+  const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
+float fractalNoise(std::uint32_t seed, float x, float y)
+{
+  float sum = 0.0f, weight = 0.5f;
+  for (int octave = 0; octave < 4; ++octave, weight *= 0.5f)
+    sum += weight * valueNoise(seed + octave, x, y, 4 << octave);
+  return sum / 0.9375f;
+}
+
+// Brightness and alpha (0..1) of the pattern at u, v in [0, 1].
+void sample(const TextureEntry& t, float u, float v, float& brightness, float& alpha)
+{
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy) * 2.0f; // 0 at the centre, 1 at the edge midpoints
+  brightness = 1.0f;
+  alpha = 1.0f;
+  if (t.pattern == "Radial")
+  {
+    const float falloff = std::clamp(1.0f - r, 0.0f, 1.0f);
+    alpha = falloff * falloff;
+    brightness = 0.6f + 0.4f * falloff;
+  }
+  else if (t.pattern == "Cloud")
+  {
+    const float n = fractalNoise(t.seed, u, v);
+    const float edge = std::clamp(1.0f - r, 0.0f, 1.0f);
+    alpha = std::clamp((n - 0.35f) * 2.0f, 0.0f, 1.0f) * smooth(edge);
+    brightness = 0.7f + 0.3f * n;
+  }
+  else if (t.pattern == "Ray")
+  {
+    // Bright along the middle of u, fading towards both ends of v.
+    const float across = std::clamp(1.0f - std::fabs(dx) * 2.0f, 0.0f, 1.0f);
+    const float along = std::clamp(1.0f - std::fabs(dy) * 2.0f, 0.0f, 1.0f);
+    alpha = across * across * smooth(along);
+  }
+  else if (t.pattern == "Trail")
+  {
+    const float across = std::clamp(1.0f - std::fabs(dy) * 2.0f, 0.0f, 1.0f);
+    alpha = smooth(across);
+    brightness = 0.5f + 0.5f * across;
+  }
+  else if (t.pattern == "Logo")
+  {
+    // A ring around a seeded set of bars: reads as an emblem, not as any real mark.
+    const float aspect = static_cast<float>(t.width) / t.height;
+    const float ax = dx * aspect;
+    const float rr = std::sqrt(ax * ax + dy * dy) * 2.0f;
+    const bool ring = rr > 0.78f && rr < 0.92f;
+    bool bar = false;
+    for (std::uint32_t k = 0; k < 3; ++k)
+    {
+      const float centre = -0.3f + 0.3f * k + 0.1f * (hashNoise(t.seed, k) - 0.5f);
+      const float half = 0.05f + 0.2f * hashNoise(t.seed, 10 + k);
+      bar = bar || (std::fabs(ax - centre) < 0.06f && std::fabs(dy) < half);
+    }
+    alpha = ring || bar ? 1.0f : 0.0f;
+    brightness = bar ? 1.0f : 0.8f;
+  }
+  else if (t.pattern == "Glyph")
+  {
+    // Seeded marks on a row: diamonds and bars.
+    const int marks = std::max(1, t.width / std::max(1, t.height));
+    const float cell = u * marks;
+    const int index = std::min(marks - 1, static_cast<int>(cell));
+    const float cx = (cell - index) - 0.5f;
+    const bool diamond = hashNoise(t.seed, static_cast<std::uint32_t>(index)) > 0.5f;
+    const float ay = dy * static_cast<float>(t.height) / t.height;
+    alpha = diamond ? (std::fabs(cx) + std::fabs(ay) < 0.4f ? 1.0f : 0.0f)
+                    : (std::fabs(cx) < 0.12f && std::fabs(ay) < 0.4f ? 1.0f : 0.0f);
+  }
+  else if (t.pattern == "Picture")
+  {
+    // A framed card: gradient background, seeded discs, border.
+    brightness = 0.35f + 0.4f * (1.0f - v);
+    for (std::uint32_t k = 0; k < 4; ++k)
+    {
+      const float cx = 0.2f + 0.6f * hashNoise(t.seed, 20 + k), cy = 0.2f + 0.6f * hashNoise(t.seed, 30 + k);
+      const float radius = 0.05f + 0.1f * hashNoise(t.seed, 40 + k);
+      if ((u - cx) * (u - cx) + (v - cy) * (v - cy) < radius * radius)
+        brightness = 1.0f;
+    }
+    if (u < 0.03f || v < 0.03f || u > 0.97f || v > 0.97f)
+      brightness = 1.0f;
+  }
+  else if (t.pattern == "Checker")
+  {
+    const bool odd = (static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f)) % 2 != 0;
+    brightness = odd ? 0.6f : 1.0f;
+  }
+  // "Solid" and unknown patterns: the plain colour.
+}
+} // namespace
+
+const std::vector<std::string>& knownPatterns()
+{
+  static const std::vector<std::string> patterns{"Solid", "Radial", "Cloud", "Ray", "Trail", "Logo", "Glyph",
+                                                 "Picture", "Checker"};
+  return patterns;
+}
+
+std::vector<std::uint8_t> buildTexturePixels(const TextureEntry& texture)
+{
+  const int width = std::max(1, texture.width), height = std::max(1, texture.height);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  auto toByte = [](float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      float brightness = 1.0f, alpha = 1.0f;
+      sample(texture, (x + 0.5f) / width, (y + 0.5f) / height, brightness, alpha);
+      std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+      for (int c = 0; c < 3; ++c)
+        p[c] = toByte(texture.colour[c] * brightness);
+      p[3] = toByte(texture.colour[3] * alpha);
+    }
+  return pixels;
+}

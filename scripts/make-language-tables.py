@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Writes the language text tables Media/Textures/Ads/d_<id>.png (engine texts, 264 lines) and
+m_<id>.png (game texts, 454 lines) for the eight languages. The files are UTF-8 text despite
+their names: a byte-order mark, comment lines starting with "//", then one text per line in
+index order; a backslash followed by 'n' is a line break inside a text.
+
+Run from anywhere: python3 scripts/make-language-tables.py. The output is committed."""
+
+import os
+
+ENGINE_SIZE = 264
+GAME_SIZE = 454
+
+# Ids 0 to 7. Ids 5 and 6 are drawn with the "MultiLanguage" font, the rest with "Latin".
+LANGUAGES = ["English", "Deutsch", "Français", "Español", "Italiano", "日本語", "中文", "Português"]
+
+# Names of the keyboard keys by key code (the input library's list); codes 0 to 83 in order,
+# then the named codes above 83.
+KEYS_LOW = ["Unassigned", "Escape", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "Minus", "Equals",
+            "Backspace", "Tab", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "Left Bracket",
+            "Right Bracket", "Enter", "Left Ctrl", "A", "S", "D", "F", "G", "H", "J", "K", "L", "Semicolon",
+            "Apostrophe", "Grave", "Left Shift", "Backslash", "Z", "X", "C", "V", "B", "N", "M", "Comma",
+            "Period", "Slash", "Right Shift", "Numpad *", "Left Alt", "Space", "Caps Lock", "F1", "F2",
+            "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Num Lock", "Scroll Lock", "Numpad 7",
+            "Numpad 8", "Numpad 9", "Numpad -", "Numpad 4", "Numpad 5", "Numpad 6", "Numpad +", "Numpad 1",
+            "Numpad 2", "Numpad 3", "Numpad 0", "Numpad ."]
+KEYS_HIGH = [(86, "OEM 102"), (87, "F11"), (88, "F12"), (100, "F13"), (101, "F14"), (102, "F15"),
+             (112, "Kana"), (115, "ABNT C1"), (121, "Convert"), (123, "No Convert"), (125, "Yen"),
+             (126, "ABNT C2"), (141, "Numpad ="), (144, "Previous Track"), (145, "At"), (146, "Colon"),
+             (147, "Underline"), (148, "Kanji"), (149, "Stop"), (150, "AX"), (151, "Unlabeled"),
+             (153, "Next Track"), (156, "Numpad Enter"), (157, "Right Ctrl"), (160, "Mute"),
+             (161, "Calculator"), (162, "Play/Pause"), (164, "Media Stop"), (174, "Volume Down"),
+             (176, "Volume Up"), (178, "Web Home"), (179, "Numpad ,"), (181, "Numpad /"),
+             (183, "Print Screen"), (184, "Right Alt"), (197, "Pause"), (199, "Home"), (200, "Up"),
+             (201, "Page Up"), (203, "Left"), (205, "Right"), (207, "End"), (208, "Down"),
+             (209, "Page Down"), (210, "Insert"), (211, "Delete"), (219, "Left Windows"),
+             (220, "Right Windows"), (221, "Menu"), (222, "Power"), (223, "Sleep"), (227, "Wake"),
+             (229, "Web Search"), (230, "Web Favorites"), (231, "Web Refresh"), (232, "Web Stop"),
+             (233, "Web Forward"), (234, "Web Back"), (235, "My Computer"), (236, "Mail"),
+             (237, "Media Select")]
+
+
+def engine_english():
+    t = ["-"] * ENGINE_SIZE
+    t[0] = "Engine texts"
+    t[1] = "Input"
+    t[2] = "Keyboard and mouse"
+    t[3] = "Joystick"
+    t[4] = "None"
+    assert len(KEYS_LOW) == 84 and len(KEYS_HIGH) == 61
+    for code, name in enumerate(KEYS_LOW):
+        t[5 + code] = name
+    for i, (_, name) in enumerate(KEYS_HIGH):
+        t[89 + i] = name
+    mouse_buttons = ["Left Mouse Button", "Right Mouse Button", "Middle Mouse Button"] + \
+        ["Mouse Button %d" % n for n in range(4, 9)]
+    for i, name in enumerate(mouse_buttons):
+        t[150 + i] = name
+    for i in range(26):
+        t[158 + i] = "Button %d" % (i + 1)
+    mouse_axes = ["Mouse X", "Mouse Y", "Mouse Wheel"] + ["Mouse Axis %d" % n for n in range(4, 11)]
+    for i, name in enumerate(mouse_axes):
+        t[184 + i] = name
+    for i in range(10):
+        t[194 + i] = "Axis %d" % (i + 1)
+    for i in range(4):
+        t[204 + i] = "Hat %d" % (i + 1)
+    for i in range(10):
+        t[208 + i] = "Slider %d" % (i + 1)
+    # Suffixes shared with the slider names above: the input screens append them to an axis or
+    # slider name to tell its mode (axis modes 0 to 3 read 212 to 215, slider modes 0 to 7 read
+    # 216 to 223).
+    for i, suffix in enumerate([" (+)", " (-)", " (full)", " (full, inverted)"]):
+        t[212 + i] = suffix
+    for i, suffix in enumerate([" X (+)", " X (-)", " Y (+)", " Y (-)", " X (full)", " X (inverted)",
+                                " Y (full)", " Y (inverted)"]):
+        t[216 + i] = suffix
+    for i, suffix in enumerate([" (centre)", " (up)", " (down)", " (right)", " (left)", " (up right)",
+                                " (up left)", " (down right)", " (down left)"]):
+        t[224 + i] = suffix
+    t[233] = "Full screen"
+    t[234] = "Window"
+    t[235] = "Press a key"
+    t[236] = "Move an axis"
+    t[237] = "Not bound"
+    t[238] = "Sensitivity"
+    t[239] = "Device"
+    t[254] = "On"
+    t[255] = "Off"
+    t[256] = "Music"
+    t[257] = "Glow"
+    t[258] = "Effects"
+    t[259] = "Classic"
+    t[260] = "Vivid"
+    t[261] = "Soft"
+    t[262] = "Standard"
+    t[263] = "Custom"
+    return t
+
+
+def game_english():
+    t = ["-"] * GAME_SIZE
+    t[0] = "Game texts"
+    for i, name in enumerate(LANGUAGES):
+        t[1 + i] = name
+    # Controls screen: side texts 17 to 33 and 43, captions 46 to 62 and 70 to 72.
+    actions = ["Move forward", "Move back", "Turn left", "Turn right", "Look up", "Look down",
+               "Strafe left", "Strafe right", "Boost", "Roll left", "Roll right", "Rise", "Sink",
+               "Fire", "Special"]
+    t[17] = "Device"
+    t[18] = "Sensitivity"
+    for i, name in enumerate(actions):
+        t[19 + i] = name
+        t[48 + i] = name
+    t[41] = "Joystick"
+    t[43] = "Pause"
+    t[46] = "Controller"
+    t[47] = "Analog sensitivity"
+    t[70] = "Press the new input now"
+    t[72] = "Pause menu"
+    t[73] = "Far beyond the last star,"
+    t[74] = "a light still waits to be found."
+    t[75] = "Fly."
+    t[78] = "Yes"
+    t[79] = "No"
+    t[80] = "Locked"
+    t[84] = "Story"
+    t[86] = "Arcade"
+    t[89] = "Versus"
+    t[91] = "Boss trial"
+    t[92] = "Options"
+    t[93] = "Exit"
+    t[95] = "Rankings"
+    t[96] = "Continue"
+    t[99] = "Score"
+    t[100] = "Choose a save slot"
+    t[101] = "Select a ship"
+    t[102] = "Resolution"
+    t[103] = "Visual style"
+    t[104] = "Master volume"
+    t[105] = "Music"
+    t[111] = "Language"
+    t[112] = "Display"
+    t[113] = "Controls"
+    t[115] = "Back"
+    t[116] = "Save"
+    t[117] = "Save and continue"
+    t[118] = "Back without saving"
+    t[119] = "Restore defaults"
+    t[120] = "Slot "
+    t[121] = "Slot "
+    t[122] = "Empty"
+    t[123] = "Delete"
+    t[126] = "Resume"
+    t[128] = "Hold on"
+    t[129] = "VANQUISHED"
+    t[132] = "In the beginning there was only the dark."
+    t[133] = "Then the crystals woke, and the dark learned to sing."
+    t[134] = "Their song drew ships from every corner of the void."
+    t[135] = "Some came to listen. Others came to take."
+    t[136] = "You came to answer."
+    t[141] = "A dream is over. The journey goes on."
+    t[145] = "The first gate opens."
+    t[176] = "Mission complete"
+    t[177] = "Mission failed"
+    for i in range(180, 186):
+        t[i] = ["An old guardian stirs ahead.", "Its armour gives way only to patient fire.",
+                "The swarm mother is near.", "Break her escorts before you strike.",
+                "A shadow follows your trail.", "Keep moving and never let it close in."][i - 180]
+    for i in range(186, 189):
+        t[i] = ["Colours of the void", "choose the light", "that flies with you"][i - 186]
+    for i in range(189, 196):
+        t[i] = ["The heart of the storm awakens.", "It does not forgive.", "Watch its arms, not its eyes.",
+                "Strike the glowing cores.", "Every core you break slows it down.",
+                "When it falls silent, do not wait.", "Finish it."][i - 189]
+    t[196] = "Warning: hull breached"
+    t[197] = "The guardian is weakening"
+    t[198] = "Press on!"
+    for i in range(199, 204):
+        t[i] = ["Trial complete", "The arena falls quiet", "Your name is remembered",
+                "A new challenge waits", "Return when you are ready"][i - 199]
+    t[204] = "The altar hums with power."
+    t[205] = "Destroy it to wake up."
+    t[206] = "Until then, hold your fire."
+    t[207] = "And so the song went on."
+    t[208] = "Thank you for flying."
+    t[209] = "How to fly"
+    pages = [("Moving", "Steer with the movement inputs.\nHold boost to fly faster."),
+             ("Looking", "Turn the camera with the look inputs."),
+             ("Firing", "Fire the main weapon with the fire input.\nSome weapons charge while held."),
+             ("Special", "The special input fires your strongest weapon group."),
+             ("Items", "Fly through items to collect them."),
+             ("Goals", "Follow the compass to the next goal."),
+             ("Ready", "That is all. Good luck, pilot.")]
+    for p, (title, body) in enumerate(pages):
+        t[210 + 2 * p] = title
+        t[211 + 2 * p] = body
+    t[224] = "Spirit rising"
+    t[225] = "Spirit ready"
+    t[226] = "Spirit fading"
+    t[227] = "NO ARMOUR"
+    t[228] = "Gas bottles attached"
+    t[229] = "Add-on packs attached"
+    bosses = ["Mobula Alpha", "Mobula Tau", "Mobula Mu", "Mobula Psi"]
+    for i, name in enumerate(bosses):
+        t[231 + i] = name
+    for i, line in enumerate(["Keeper of the first gate", "Hunter of the deep rings",
+                              "Warden of the silent belt", "Herald of the last storm"]):
+        t[241 + i] = line
+    for i, line in enumerate(["Slow and heavy", "Fast and restless", "Patient and precise",
+                              "Relentless"]):
+        t[246 + i] = line
+    t[251] = "Choose your ship"
+    t[252] = "Speed"
+    t[253] = "Armour"
+    t[254] = "Firepower"
+    t[269] = "TIME UP"
+    t[271] = "FULL"
+    t[272] = "Two crystals found"
+    for i, line in enumerate(["The crystals sing together.", "Their song grows stronger.",
+                              "Find the others.", "The last ones hide well.", "Listen for them."]):
+        t[280 + i] = line
+    items = ["Energy", "Armour", "Shield", "Speed", "Crystal", "Key", "Gas bottle", "Add-on pack", "Soul",
+             "Bomb", "Magnet", "Clock", "Heart", "Star", "Map", "Thisauros", "Message"]
+    for i, name in enumerate(items):
+        t[290 + i] = name
+    t[307] = "SLOW DOWN"
+    t[308] = "The final light has been set free"
+    t[309] = "The gates of the previous area are open"
+    t[310] = "Incoming!"
+    t[312] = "Wrong order"
+    t[313] = "Score"
+    t[314] = "Level"
+    t[316] = "LEVEL UP"
+    t[328] = "Notifications"
+    t[336] = "Difficulty"
+    t[337] = "Easy"
+    t[338] = "Medium"
+    t[339] = "Hard"
+    t[340] = "Ultimate"
+    t[341] = "Score attack"
+    # Notification titles 353 to 375 and their texts 379 to 401.
+    titles = {355: "First boss defeated", 357: "Second boss defeated", 359: "Third boss defeated",
+              361: "Fourth boss defeated", 363: "Best progress", 364: "Multiplier",
+              368: "Story complete", 369: "Trial champion", 370: "All thisauros found",
+              371: "25000 points", 372: "50000 points", 373: "100000 points", 374: "Swallowed by a star",
+              375: "Untouched"}
+    datas = {381: "The first guardian has fallen.", 383: "The second guardian has fallen.",
+             385: "The third guardian has fallen.", 387: "The fourth guardian has fallen.",
+             389: "You beat your best progress.", 390: "Two crystals double your score.",
+             394: "Every area is complete.", 395: "You won the boss trial.",
+             396: "Every thisauros is yours.", 397: "You scored 25000 points.",
+             398: "You scored 50000 points.", 399: "You scored 100000 points.",
+             400: "A star was too close.", 401: "You defeated a boss without a scratch."}
+    for k, v in {**titles, **datas}.items():
+        t[k] = v
+    for i in range(353, 376):
+        if t[i] == "-":
+            t[i] = "Notification"
+    for i in range(379, 402):
+        if t[i] == "-":
+            t[i] = "Something happened."
+    t[403] = "Area unsealed"
+    t[404] = "Area sealed"
+    t[405] = "Goal reached"
+    t[407] = "Choose a difficulty"
+    t[411] = "Load"
+    t[412] = "Glow"
+    t[413] = "Quality"
+    t[414] = "Gemini"
+    t[418] = "The twin stars"
+    t[419] = "Two minds, one will"
+    t[426] = "GET READY"
+    t[427] = "GO!"
+    t[450] = "Collect the glowing items"
+    t[451] = "Follow the compass to the goal"
+    return t
+
+
+# A few words of the other languages; every other line keeps the English text.
+TRANSLATIONS = {
+    1: {"engine": {2: "Tastatur und Maus", 4: "Keine", 233: "Vollbild", 234: "Fenster", 254: "An", 255: "Aus",
+                   256: "Musik", 257: "Leuchten", 258: "Effekte"},
+        "game": {78: "Ja", 79: "Nein", 80: "Gesperrt", 93: "Beenden", 111: "Sprache", 113: "Steuerung",
+                 115: "Zurück", 126: "Weiter", 102: "Auflösung", 105: "Musik"}},
+    2: {"engine": {2: "Clavier et souris", 4: "Aucun", 233: "Plein écran", 234: "Fenêtre", 254: "Activé",
+                   255: "Désactivé", 256: "Musique", 257: "Lueur", 258: "Effets"},
+        "game": {78: "Oui", 79: "Non", 80: "Verrouillé", 93: "Quitter", 111: "Langue", 113: "Commandes",
+                 115: "Retour", 126: "Reprendre", 102: "Résolution", 105: "Musique"}},
+    3: {"engine": {2: "Teclado y ratón", 4: "Ninguno", 233: "Pantalla completa", 234: "Ventana", 254: "Sí",
+                   255: "No", 256: "Música", 257: "Brillo", 258: "Efectos"},
+        "game": {78: "Sí", 79: "No", 80: "Bloqueado", 93: "Salir", 111: "Idioma", 113: "Controles",
+                 115: "Volver", 126: "Continuar", 102: "Resolución", 105: "Música"}},
+    4: {"engine": {2: "Tastiera e mouse", 4: "Nessuno", 233: "Schermo intero", 234: "Finestra", 254: "Sì",
+                   255: "No", 256: "Musica", 257: "Bagliore", 258: "Effetti"},
+        "game": {78: "Sì", 79: "No", 80: "Bloccato", 93: "Esci", 111: "Lingua", 113: "Comandi",
+                 115: "Indietro", 126: "Riprendi", 102: "Risoluzione", 105: "Musica"}},
+    5: {"engine": {2: "キーボードとマウス", 3: "ジョイスティック", 4: "なし", 233: "フルスクリーン",
+                   234: "ウィンドウ", 254: "オン", 255: "オフ", 256: "音楽", 257: "グロー", 258: "エフェクト"},
+        "game": {78: "はい", 79: "いいえ", 80: "ロック中", 93: "終了", 111: "言語", 113: "操作設定",
+                 115: "戻る", 126: "再開", 102: "解像度", 105: "音楽"}},
+    6: {"engine": {2: "键盘和鼠标", 3: "游戏杆", 4: "无", 233: "全屏", 234: "窗口", 254: "开", 255: "关",
+                   256: "音乐", 257: "光晕", 258: "特效"},
+        "game": {78: "是", 79: "否", 80: "已锁定", 93: "退出", 111: "语言", 113: "操作设置",
+                 115: "返回", 126: "继续", 102: "分辨率", 105: "音乐"}},
+    7: {"engine": {2: "Teclado e rato", 4: "Nenhum", 233: "Ecrã inteiro", 234: "Janela", 254: "Ligado",
+                   255: "Desligado", 256: "Música", 257: "Brilho", 258: "Efeitos"},
+        "game": {78: "Sim", 79: "Não", 80: "Bloqueado", 93: "Sair", 111: "Idioma", 113: "Controlos",
+                 115: "Voltar", 126: "Retomar", 102: "Resolução", 105: "Música"}},
+}
+
+
+def write_table(path, title, lines):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\ufeff")
+        f.write("// %s\n" % title)
+        f.write("// One text per line, in index order; \\n inside a text is a line break.\n")
+        for line in lines:
+            assert line and "\n" not in line and not line.startswith("//"), line
+            f.write(line)
+            f.write("\n")
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    folder = os.path.join(root, "Media", "Textures", "Ads")
+    os.makedirs(folder, exist_ok=True)
+    engine = engine_english()
+    game = [line.replace("\n", "\\n") for line in game_english()]
+    for lang in range(8):
+        e = list(engine)
+        g = list(game)
+        for k, v in TRANSLATIONS.get(lang, {}).get("engine", {}).items():
+            e[k] = v
+        for k, v in TRANSLATIONS.get(lang, {}).get("game", {}).items():
+            g[k] = v
+        name = LANGUAGES[lang]
+        write_table(os.path.join(folder, "d_%d.png" % lang), "Engine texts: %s" % name, e)
+        write_table(os.path.join(folder, "m_%d.png" % lang), "Game texts: %s" % name, g)
+
+
+if __name__ == "__main__":
+    main()
