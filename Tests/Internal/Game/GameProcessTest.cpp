@@ -135,10 +135,11 @@ public:
     }
 
     // A real key press through the X server's test extension, with the pointer in the window.
+    // Input is polled, so the key is held long enough for a capture to see it down.
     void pressKey(Window window, const std::string& key) const
     {
         const std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) +
-                                    " 200 200 sleep 0.1 key " + key;
+                                    " 200 200 sleep 0.2 keydown " + key + " sleep 0.3 keyup " + key;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
@@ -284,6 +285,21 @@ TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
     int status = -1;
     EXPECT_TRUE(game.waitForExit(stepLimit, status));
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
+{
+    GameProcess game(display, "null");
+    const Window window = start(game);
+    ASSERT_NE(window, 0u);
+
+    display.pressKey(window, "Escape");
+    int status = -1;
+    ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();
+    // The profile that was read is written back through the safe save.
+    EXPECT_TRUE(fs::exists(game.root / "XML" / "Profile" / "currentinput.xml"));
 }
 
 TEST_F(GameProcessTest, WithoutASoundDeviceTheGameRunsWithAudioOff)

@@ -4,6 +4,9 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
@@ -11,12 +14,19 @@
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/TrailManager.h"
 
 #include <OgreSceneManager.h>
+
+#include <cmath>
 
 namespace
 {
 const Ogre::Vector3 lookPoint(0.0f, 0.0f, 20.0f);
+// The spark circles the ship on this radius and angular speed, leaving its ribbon trail.
+constexpr float sparkOrbitRadius = 4.0f;
+constexpr float sparkOrbitSpeed = 1.6f;
+constexpr int musicTrack = 0;
 }
 
 TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHandler(GameState::testLevels, true)
@@ -34,15 +44,30 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     if (Ogre::SceneManager* manager = scene->getSceneManager())
         manager->setAmbientLight(Ogre::ColourValue(0.3f, 0.3f, 0.35f));
 
+    // Until the play-state base creates the gameplay managers, this state keeps the trail
+    // manager its spark needs.
+    if (!Singleton<TrailManager>::instance)
+    {
+        Singleton<TrailManager>::create();
+        ownsTrailManager = true;
+    }
+
     const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
-    ModelObject* ship = new ModelObject("aris.mesh", one, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    ModelObject* ship = new ModelObject("v0.mesh", one, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
     objects.push_back(ship);
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
     objects.push_back(new ModelObject("asteroid1.mesh", one * 3.0f, nullptr, Ogre::Vector3(6.0f, -1.0f, 22.0f),
                                       Ogre::Quaternion::IDENTITY));
+    spark = new ModelObject("aspisspark0.mesh", one * 2.0f, nullptr, Ogre::Vector3(sparkOrbitRadius, 0.0f, 0.0f),
+                            Ogre::Quaternion::IDENTITY);
+    objects.push_back(spark);
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
+    spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playMusic(musicTrack, true);
     if (graphics->screenEffects)
         graphics->screenEffects->startEffect(1.0f, ScreenEffects::FadeIn, false);
     prompter = new Prompter("Latin", "", ship, Ogre::Vector3(0.0f, 1.5f, 0.0f), 0.4f, Ogre::ColourValue(0.6f, 1.0f, 0.8f),
@@ -63,17 +88,43 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
         rig->setTarget(nullptr, false);
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
-        delete object;
+        delete object; // gives the spark's trail back to the trail manager
+    if (ownsTrailManager)
+        Singleton<TrailManager>::destroy();
+}
+
+void TestLevelsStateSceneHandler::fixedUpdate()
+{
+    if (TrailManager* trails = Singleton<TrailManager>::instance)
+        trails->step();
+}
+
+void TestLevelsStateSceneHandler::handleInput()
+{
+    // Back leaves the test levels; with no menu to return to yet, that ends the program.
+    InputManager* input = Singleton<InputManager>::instance;
+    if (input && input->action(InputManager::backAction).wasPressedSinceFrame())
+        Singleton<Game>::instance->requestedStateId = GameState::quit;
 }
 
 void TestLevelsStateSceneHandler::update()
 {
     if (prompter)
         prompter->update();
+    if (TrailManager* trails = Singleton<TrailManager>::instance)
+        trails->refresh();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
     const float dt = clock->renderStepSeconds;
     for (size_t index = 1; index < objects.size(); ++index)
-        objects[index]->yaw(0.3f * dt * static_cast<float>(index));
+        if (objects[index] != spark)
+            objects[index]->yaw(0.3f * dt * static_cast<float>(index));
+    if (spark)
+    {
+        sparkAngle += sparkOrbitSpeed * dt;
+        const Ogre::Vector3 next(sparkOrbitRadius * std::cos(sparkAngle), 0.8f * std::sin(2.0f * sparkAngle),
+                                 sparkOrbitRadius * std::sin(sparkAngle));
+        spark->setNodePosition(next);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The test-levels play state (33), the first state the game enters. Until the play states are
-// built it shows a small scene through a camera rig: a ship between two turning asteroids.
+// built it shows a small scene through a camera rig: a ship between two turning asteroids, a
+// spark circling it with a ribbon trail, and music; back ends the program.
 
 #include "Game/States/ShellStateSceneHandler.h"
 
@@ -17,6 +18,8 @@ public:
     ~TestLevelsStateSceneHandler() override;
 
     void update() override;
+    void fixedUpdate() override;
+    void handleInput() override;
 
     CameraRig* getRig() const { return rig; }
     const std::vector<ModelObject*>& getObjects() const { return objects; }
@@ -25,4 +28,7 @@ private:
     CameraRig* rig = nullptr; // owned by the scene
     std::vector<ModelObject*> objects; // owned
     Prompter* prompter = nullptr; // owned: the typed caption over the ship
+    ModelObject* spark = nullptr; // one of objects: circles the ship with a ribbon trail
+    float sparkAngle = 0.0f;
+    bool ownsTrailManager = false;
 };
