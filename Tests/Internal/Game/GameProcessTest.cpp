@@ -252,6 +252,8 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
     EXPECT_EQ(status, 0) << readFile(game.root / "output.txt");
 
+    // The silent sound driver counts as a device: the game ran with sound.
+    EXPECT_TRUE(game.logContains("Sound output on")) << game.log();
     // The settings files are written with their defaults on the way.
     EXPECT_TRUE(fs::exists(game.root / "Configuration" / "Options" / "Graphics.xml"));
 
