@@ -12,7 +12,8 @@
 
 // The OIS side: the input system, its devices and the receiver of their buffered events. The
 // devices are buffered so OIS delivers every event here; each is accepted and dropped, because
-// readers poll the state copied after the capture.
+// readers poll the state copied after the capture. Only the text character of a key press is
+// kept: it exists only in the event.
 struct InputDeviceManager::OisDevices : public OIS::KeyListener, public OIS::MouseListener, public OIS::JoyStickListener
 {
     OIS::InputManager* system = nullptr;
@@ -20,7 +21,15 @@ struct InputDeviceManager::OisDevices : public OIS::KeyListener, public OIS::Mou
     OIS::Keyboard* keyboard = nullptr;
     std::vector<OIS::JoyStick*> joysticks;
 
-    bool keyPressed(const OIS::KeyEvent&) override { return true; }
+    std::array<uint32_t, 256> keyText{};
+
+    bool keyPressed(const OIS::KeyEvent& event) override
+    {
+        const int code = static_cast<int>(event.key);
+        if (code >= 0 && code < 256)
+            keyText[code] = event.text;
+        return true;
+    }
     bool keyReleased(const OIS::KeyEvent&) override { return true; }
     bool mouseMoved(const OIS::MouseEvent&) override { return true; }
     bool mousePressed(const OIS::MouseEvent&, OIS::MouseButtonID) override { return true; }
@@ -191,6 +200,7 @@ void InputDeviceManager::capture()
             ois->keyboard->copyKeyStates(keys);
             for (int i = 0; i < 256; ++i)
                 keyboard->keys[i] = keys[i] != 0;
+            keyboard->text = ois->keyText;
         }
         for (size_t i = 0; i < ois->joysticks.size() && i < joysticks.size(); ++i)
         {

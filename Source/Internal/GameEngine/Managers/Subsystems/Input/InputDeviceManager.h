@@ -6,6 +6,7 @@
 // reading: readers treat it as "nothing down, no motion".
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,11 @@
 struct KeyboardReading
 {
     std::array<bool, 256> keys{};  // indexed by key code
+    // The text character (Unicode code point) that came with the latest press of each key, as
+    // the keyboard layout and the modifiers held at that moment made it; 0 for none.
+    std::array<uint32_t, 256> text{};
     bool isKeyDown(int code) const { return code >= 0 && code < 256 && keys[code]; }
+    uint32_t getText(int code) const { return code >= 0 && code < 256 ? text[code] : 0; }
 };
 
 struct MouseAxisReading
