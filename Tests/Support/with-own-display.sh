@@ -3,10 +3,24 @@
 # their window never see another test's window on top of it.
 set -u
 dir=$(mktemp -d)
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
-mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-server=$!
-read -r number <"$dir/display" || { cat "$dir/xvfb.log" >&2; exit 1; }
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+# Servers starting at the same moment can race for one display number: try again then.
+for attempt in 1 2 3 4 5; do
+  rm -f "$dir/display"
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  server=$!
+  if read -r number <"$dir/display" && [ -n "$number" ]; then
+    break
+  fi
+  wait "$server" 2>/dev/null
+  server=""
+  sleep 0.$((RANDOM % 5 + 1))
+done
+if [ -z "$server" ]; then
+  cat "$dir/xvfb.log" >&2
+  exit 1
+fi
 export DISPLAY=":$number"
 "$@"

@@ -158,7 +158,7 @@ void Game::createManagers()
             graphics->renderWindow->getCustomAttribute("WINDOW", &windowHandle);
             input->attachWindow(windowHandle, static_cast<int>(graphics->renderWindow->getWidth()),
                                 static_cast<int>(graphics->renderWindow->getHeight()),
-                                graphics->isMouseCursorVisible);
+                                graphics->settings.isMouseCursorVisible);
         }
         input->loadProfile(InputManager::currentProfilePath);
     }

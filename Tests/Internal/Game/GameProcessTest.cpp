@@ -54,6 +54,17 @@ class VirtualDisplay
 public:
     VirtualDisplay()
     {
+        // Servers starting at the same moment can race for one display number: try again then.
+        for (int attempt = 0; attempt < 5 && !display; ++attempt)
+        {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100 + 100 * attempt));
+            start();
+        }
+    }
+
+    void start()
+    {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
@@ -74,6 +85,12 @@ public:
             name = ":" + std::to_string(std::atoi(buffer));
         if (!name.empty())
             display = XOpenDisplay(name.c_str());
+        if (!display && server > 0)
+        {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        }
     }
 
     ~VirtualDisplay()

@@ -1,8 +1,6 @@
 #include "GameEngine/Managers/EngineLanguage.h"
 
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LanguageSettings.h"
-#include "GameEngine/Managers/LanguageTextTable.h"
 
 namespace
 {
@@ -38,43 +36,15 @@ struct KeyIndexTable
             index[code] = next++;
     }
 };
-
-const Ogre::UTFString& blankText()
-{
-    static const Ogre::UTFString blank(" ");
-    return blank;
-}
 }
 
 EngineLanguage::EngineLanguage(const std::string& textPrefix, const std::string& settingsPath)
-    : settingsPath(settingsPath)
+    : LanguageTexts(textPrefix, tableSize, settingsPath, "ENGINELANGUAGE", false)
 {
-    for (int id = 0; id < languageCount; ++id)
-    {
-        fontNames[id] = languageFontName(id);
-        textFiles[id] = languageTextFile(textPrefix, id);
-        tables[id].assign(tableSize, blankText());
-        loadTextTable(id);
-    }
-    languageId = 0;
     load();
 }
 
 EngineLanguage* EngineLanguage::getSingletonPtr() { return Singleton<EngineLanguage>::instance; }
-
-void EngineLanguage::loadTextTable(int id)
-{
-    if (isLanguageId(id))
-        loadLanguageTextTable(textFiles[id], tables[id]);
-}
-
-const Ogre::UTFString& EngineLanguage::getText(int index) const
-{
-    const std::vector<Ogre::UTFString>& table = tables[languageId];
-    if (index < 0 || index >= static_cast<int>(table.size()))
-        return blankText();
-    return table[index];
-}
 
 int EngineLanguage::keyTextIndex(int code)
 {
@@ -87,14 +57,14 @@ int EngineLanguage::keyTextIndex(int code)
 const Ogre::UTFString* EngineLanguage::getKeyText(int code) const
 {
     const int index = keyTextIndex(code);
-    return index < 0 ? nullptr : &tables[languageId][index];
+    return index < 0 ? nullptr : &tables[settings.languageId][index];
 }
 
 const Ogre::UTFString* EngineLanguage::rangeText(int first, int count, int index) const
 {
     if (index < 0 || index >= count)
         return nullptr;
-    return &tables[languageId][first + index];
+    return &tables[settings.languageId][first + index];
 }
 
 const Ogre::UTFString* EngineLanguage::getMouseButtonText(int index) const
@@ -125,37 +95,4 @@ const Ogre::UTFString* EngineLanguage::getJoystickPovText(int index) const
 const Ogre::UTFString* EngineLanguage::getJoystickSliderText(int index) const
 {
     return rangeText(firstSliderIndex, 10, index);
-}
-
-void EngineLanguage::setLanguageId(int id) { languageId = isLanguageId(id) ? id : 0; }
-
-const std::string& EngineLanguage::getFontName(int id) const { return fontNames[isLanguageId(id) ? id : 0]; }
-
-const std::vector<Ogre::UTFString>& EngineLanguage::getTable(int id) const
-{
-    return tables[isLanguageId(id) ? id : 0];
-}
-
-void EngineLanguage::addMultiLanguageGlyphs(const FontCodePointSink& sink) const
-{
-    if (!sink)
-        return;
-    for (int id = 0; id < languageCount; ++id)
-        if (fontNames[id] == "MultiLanguage")
-            sink(fontNames[id], tables[id]);
-}
-
-void EngineLanguage::load()
-{
-    LanguageSettings settings;
-    settings.languageId = languageId;
-    readLanguageSettings(settingsPath, "ENGINELANGUAGE", settings);
-    languageId = settings.languageId;
-}
-
-bool EngineLanguage::save() const
-{
-    LanguageSettings settings;
-    settings.languageId = languageId;
-    return writeLanguageSettings(settingsPath, "ENGINELANGUAGE", settings);
 }

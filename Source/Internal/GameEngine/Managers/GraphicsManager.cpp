@@ -241,9 +241,9 @@ bool GraphicsManager::applyGraphicsKeys(bool debugOverlayKey, bool screenshotKey
     step(screenFilterKey, &CompositorController::nextScreenFilter);
     if (changed)
     {
-        glowType = compositorController->glowType;
-        qualityType = compositorController->glowFamily;
-        visualStyleType = compositorController->screenFilter;
+        settings.glowType = compositorController->glowType;
+        settings.qualityType = compositorController->glowFamily;
+        settings.visualStyleType = compositorController->screenFilter;
         applySettings();
         saveSettings();
     }

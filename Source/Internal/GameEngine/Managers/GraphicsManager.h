@@ -146,30 +146,8 @@ public:
 
     static GraphicsManager* getGraphicsManager();
 
-    // ---- Settings block ("Graphics.xml"); see GraphicsOptions.h for the rules.
-    int32_t renderSystemType = 0;
-    int32_t vrSystemType = -1;
-    int32_t glowType = 0;
-    int32_t qualityType = 0;
-    int32_t visualStyleType = 0;
-    bool isFullScreen = false;
-    bool isMouseCursorVisible = false;
-    bool hasDepthBuffer = true;
-    bool hasVsync = false;
-    bool hasCompositors = false;
-    bool hasAutoResolution = false;
-    int32_t forcedMonitorIndex = -1;
-    int32_t resolutionX = 1024;
-    int32_t resolutionY = 768;
-    int32_t desktopWidth = 1024;
-    int32_t desktopHeight = 768;
-    int32_t colourDepth = 32;
-    int32_t fsaa = 0;
-    int32_t numberOfMipmaps = 5;
-    int32_t pwnCount = 0;
-    float backupScreenshotScale = 1.0f;
-    float hudSpiritScale = 100.0f;
-    float hudOrbitScale = 1.0f;
+    // ---- Settings ("Graphics.xml"); see GraphicsOptions.h for the rules.
+    GraphicsSettings settings;
 
     // Clock's real time at the last frame hand-off; input bindings and screens compare with it.
     uint32_t frameStamp = 0;
@@ -288,8 +266,6 @@ public:
     size_t getVisualStyleTypeIndex() const;
     void applySettings();
     void reshapeWindow();
-    GraphicsSettings getSettings() const;
-    void setSettings(const GraphicsSettings& settings);
 
     // The window title (the debug overlay shows it as the version text).
     std::string getWindowTitle() const { return buildWindowTitle(); }

@@ -285,7 +285,7 @@ void GraphicsManager::setUpOgre()
     setDefaultSettings();
     loadSettings();
 
-    const int32_t folder = std::clamp(renderSystemType, 0, 2);
+    const int32_t folder = std::clamp(settings.renderSystemType, 0, 2);
     const std::string configurationFile =
         std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
 
@@ -319,7 +319,7 @@ void GraphicsManager::setUpOgre()
     createRenderWindow();
 
     Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(numberOfMipmaps);
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(settings.numberOfMipmaps);
     Ogre::MovableObject::setDefaultQueryFlags(0);
 
     createInvisibleAnchorMesh();
@@ -338,7 +338,7 @@ void GraphicsManager::setUpOgre()
     processPreloadLists();
 
     Singleton<NotificationLog>::create();
-    if (vrSystemType == 0)
+    if (settings.vrSystemType == 0)
     {
         Singleton<HeadMountedDisplay>::create();
         Singleton<HeadMountedDisplay>::instance->initialize();
@@ -444,14 +444,17 @@ void GraphicsManager::createRenderWindow()
     const std::string title = buildWindowTitle();
     Ogre::NameValuePairList parameters;
     parameters["title"] = title;
-    parameters["colourDepth"] = std::to_string(colourDepth);
-    parameters["depthBuffer"] = hasDepthBuffer ? "true" : "false";
-    parameters["FSAA"] = std::to_string(fsaa);
-    parameters["vsync"] = hasVsync ? "true" : "false";
-    parameters["left"] = std::to_string(GraphicsOptions::centredWindowOffset(isFullScreen, desktopWidth, resolutionX));
-    parameters["top"] = std::to_string(GraphicsOptions::centredWindowOffset(isFullScreen, desktopHeight, resolutionY));
-    parameters["monitorIndex"] = std::to_string(forcedMonitorIndex >= 0 ? forcedMonitorIndex : 0);
-    renderWindow = root->createRenderWindow(title, resolutionX, resolutionY, isFullScreen, &parameters);
+    parameters["colourDepth"] = std::to_string(settings.colourDepth);
+    parameters["depthBuffer"] = settings.hasDepthBuffer ? "true" : "false";
+    parameters["FSAA"] = std::to_string(settings.fsaa);
+    parameters["vsync"] = settings.hasVsync ? "true" : "false";
+    parameters["left"] = std::to_string(
+        GraphicsOptions::centredWindowOffset(settings.isFullScreen, settings.desktopWidth, settings.resolutionX));
+    parameters["top"] = std::to_string(
+        GraphicsOptions::centredWindowOffset(settings.isFullScreen, settings.desktopHeight, settings.resolutionY));
+    parameters["monitorIndex"] = std::to_string(settings.forcedMonitorIndex >= 0 ? settings.forcedMonitorIndex : 0);
+    renderWindow = root->createRenderWindow(title, settings.resolutionX, settings.resolutionY, settings.isFullScreen,
+                                            &parameters);
 
     // The window's context is current on this thread from here on until the first hand-over.
     glContext->attach(renderWindow);
@@ -526,7 +529,7 @@ void GraphicsManager::createDefaultScene()
 
 void GraphicsManager::createScreenEffects()
 {
-    screenEffects = new ScreenEffects(resolutionX, resolutionY);
+    screenEffects = new ScreenEffects(settings.resolutionX, settings.resolutionY);
 }
 
 void GraphicsManager::createRouteAnimator()
@@ -544,10 +547,10 @@ void GraphicsManager::createOverlayManager()
 
 void GraphicsManager::createCompositorController()
 {
-    if (!hasCompositors)
+    if (!settings.hasCompositors)
         return;
     compositorController = new CompositorController();
-    compositorController->setGlowType(glowType);
+    compositorController->setGlowType(settings.glowType);
 }
 
 void GraphicsManager::processPreloadLists()

@@ -109,8 +109,8 @@ void GraphicsManager::screenshotJob(bool numbered, std::string name, std::string
     screenshotState = 2;
     if (waitForScreenshotTurn())
     {
-        const uint32_t outputWidth = static_cast<uint32_t>(scale * resolutionX);
-        const uint32_t outputHeight = static_cast<uint32_t>(scale * resolutionY);
+        const uint32_t outputWidth = static_cast<uint32_t>(scale * settings.resolutionX);
+        const uint32_t outputHeight = static_cast<uint32_t>(scale * settings.resolutionY);
         if (capturedPixels.empty())
             logLine("Screenshot \"" + fileName + "\": nothing was captured; no file written");
         else if (outputWidth == 0 || outputHeight == 0)

@@ -41,72 +41,14 @@ const Ogre::ConfigOption* renderSystemOption(Ogre::Root* root, const char* name)
 constexpr int32_t monitorCount = 1;
 }
 
-GraphicsSettings GraphicsManager::getSettings() const
-{
-    GraphicsSettings settings;
-    settings.renderSystemType = renderSystemType;
-    settings.vrSystemType = vrSystemType;
-    settings.glowType = glowType;
-    settings.qualityType = qualityType;
-    settings.visualStyleType = visualStyleType;
-    settings.isFullScreen = isFullScreen;
-    settings.isMouseCursorVisible = isMouseCursorVisible;
-    settings.hasDepthBuffer = hasDepthBuffer;
-    settings.hasVsync = hasVsync;
-    settings.hasCompositors = hasCompositors;
-    settings.hasAutoResolution = hasAutoResolution;
-    settings.forcedMonitorIndex = forcedMonitorIndex;
-    settings.resolutionX = resolutionX;
-    settings.resolutionY = resolutionY;
-    settings.desktopWidth = desktopWidth;
-    settings.desktopHeight = desktopHeight;
-    settings.colourDepth = colourDepth;
-    settings.fsaa = fsaa;
-    settings.numberOfMipmaps = numberOfMipmaps;
-    settings.pwnCount = pwnCount;
-    settings.backupScreenshotScale = backupScreenshotScale;
-    settings.hudSpiritScale = hudSpiritScale;
-    settings.hudOrbitScale = hudOrbitScale;
-    return settings;
-}
-
-void GraphicsManager::setSettings(const GraphicsSettings& settings)
-{
-    renderSystemType = settings.renderSystemType;
-    vrSystemType = settings.vrSystemType;
-    glowType = settings.glowType;
-    qualityType = settings.qualityType;
-    visualStyleType = settings.visualStyleType;
-    isFullScreen = settings.isFullScreen;
-    isMouseCursorVisible = settings.isMouseCursorVisible;
-    hasDepthBuffer = settings.hasDepthBuffer;
-    hasVsync = settings.hasVsync;
-    hasCompositors = settings.hasCompositors;
-    hasAutoResolution = settings.hasAutoResolution;
-    forcedMonitorIndex = settings.forcedMonitorIndex;
-    resolutionX = settings.resolutionX;
-    resolutionY = settings.resolutionY;
-    desktopWidth = settings.desktopWidth;
-    desktopHeight = settings.desktopHeight;
-    colourDepth = settings.colourDepth;
-    fsaa = settings.fsaa;
-    numberOfMipmaps = settings.numberOfMipmaps;
-    pwnCount = settings.pwnCount;
-    backupScreenshotScale = settings.backupScreenshotScale;
-    hudSpiritScale = settings.hudSpiritScale;
-    hudOrbitScale = settings.hudOrbitScale;
-}
-
 void GraphicsManager::setDefaultSettings()
 {
-    setSettings(GraphicsSettings());
+    settings = GraphicsSettings();
 }
 
 void GraphicsManager::loadSettings()
 {
-    GraphicsSettings settings = getSettings();
     const bool read = GraphicsOptions::readSettings(settings, settingsPath);
-    setSettings(settings);
     if (!read)
         saveSettings(); // a missing or unreadable file is replaced by the defaults
     // The desktop size is known once the render system is (see validateSettings); auto
@@ -115,7 +57,7 @@ void GraphicsManager::loadSettings()
 
 void GraphicsManager::saveSettings() const
 {
-    if (!GraphicsOptions::writeSettings(getSettings(), settingsPath))
+    if (!GraphicsOptions::writeSettings(settings, settingsPath))
         logLine("Graphics options could not be written to \"" + settingsPath + "\"; the old file stays");
 }
 
@@ -124,7 +66,7 @@ void GraphicsManager::buildVideoModes()
     std::vector<std::string> possibleValues;
     if (const Ogre::ConfigOption* option = renderSystemOption(root, "Video Mode"))
         possibleValues.assign(option->possibleValues.begin(), option->possibleValues.end());
-    videoModes = GraphicsOptions::buildVideoModes(possibleValues, colourDepth,
+    videoModes = GraphicsOptions::buildVideoModes(possibleValues, settings.colourDepth,
                                                   [](const std::string& line) { logLine(line); });
 }
 
@@ -135,17 +77,17 @@ void GraphicsManager::buildFullScreenOptions()
 
 void GraphicsManager::buildGlowOptions()
 {
-    glowOptions = GraphicsOptions::buildGlowOptions(hasCompositors, engineText);
+    glowOptions = GraphicsOptions::buildGlowOptions(settings.hasCompositors, engineText);
 }
 
 void GraphicsManager::buildQualityOptions()
 {
-    qualityOptions = GraphicsOptions::buildQualityOptions(hasCompositors, engineText);
+    qualityOptions = GraphicsOptions::buildQualityOptions(settings.hasCompositors, engineText);
 }
 
 void GraphicsManager::buildVisualStyleOptions()
 {
-    visualStyleOptions = GraphicsOptions::buildVisualStyleOptions(hasCompositors, engineText);
+    visualStyleOptions = GraphicsOptions::buildVisualStyleOptions(settings.hasCompositors, engineText);
 }
 
 void GraphicsManager::validateSettings()
@@ -157,19 +99,17 @@ void GraphicsManager::validateSettings()
         int height = 0;
         if (std::sscanf(option->currentValue.c_str(), "%d x %d", &width, &height) == 2 && width > 0 && height > 0)
         {
-            desktopWidth = width;
-            desktopHeight = height;
+            settings.desktopWidth = width;
+            settings.desktopHeight = height;
         }
     }
-    if (hasAutoResolution)
+    if (settings.hasAutoResolution)
     {
-        resolutionX = desktopWidth;
-        resolutionY = desktopHeight;
+        settings.resolutionX = settings.desktopWidth;
+        settings.resolutionY = settings.desktopHeight;
     }
-    GraphicsSettings settings = getSettings();
     GraphicsOptions::validateSettings(settings, videoModes, monitorCount,
                                       [this](int32_t value) { return isFsaaSupported(value); });
-    setSettings(settings);
 }
 
 bool GraphicsManager::isFsaaSupported(int32_t value) const
@@ -185,94 +125,92 @@ void GraphicsManager::selectResolution(size_t index)
 {
     if (const VideoModeEntry* mode = GraphicsOptions::modeAt(videoModes, index))
     {
-        resolutionX = mode->width;
-        resolutionY = mode->height;
+        settings.resolutionX = mode->width;
+        settings.resolutionY = mode->height;
     }
 }
 
 void GraphicsManager::selectFullScreen(size_t index)
 {
-    if (const OptionEntry* entry = GraphicsOptions::optionAt(fullScreenOptions, index))
-        isFullScreen = (entry->value & 0xff) != 0;
+    if (const OptionEntry* entry = OptionList::optionAt(fullScreenOptions, index))
+        settings.isFullScreen = (entry->value & 0xff) != 0;
 }
 
 void GraphicsManager::selectGlowType(size_t index)
 {
-    if (const OptionEntry* entry = GraphicsOptions::optionAt(glowOptions, index))
-        glowType = entry->value;
+    if (const OptionEntry* entry = OptionList::optionAt(glowOptions, index))
+        settings.glowType = entry->value;
 }
 
 void GraphicsManager::selectQualityType(size_t index)
 {
-    if (const OptionEntry* entry = GraphicsOptions::optionAt(qualityOptions, index))
-        qualityType = entry->value;
+    if (const OptionEntry* entry = OptionList::optionAt(qualityOptions, index))
+        settings.qualityType = entry->value;
 }
 
 void GraphicsManager::selectVisualStyleType(size_t index)
 {
-    if (const OptionEntry* entry = GraphicsOptions::optionAt(visualStyleOptions, index))
-        visualStyleType = entry->value;
+    if (const OptionEntry* entry = OptionList::optionAt(visualStyleOptions, index))
+        settings.visualStyleType = entry->value;
 }
 
 size_t GraphicsManager::getResolutionIndex() const
 {
-    return GraphicsOptions::indexOfMode(videoModes, resolutionX, resolutionY);
+    return GraphicsOptions::indexOfMode(videoModes, settings.resolutionX, settings.resolutionY);
 }
 
 size_t GraphicsManager::getFullScreenIndex() const
 {
-    return GraphicsOptions::indexOfValue(fullScreenOptions, isFullScreen ? 1 : 0);
+    return OptionList::indexOfValue(fullScreenOptions, settings.isFullScreen ? 1 : 0);
 }
 
 size_t GraphicsManager::getGlowTypeIndex() const
 {
-    return GraphicsOptions::indexOfValue(glowOptions, glowType);
+    return OptionList::indexOfValue(glowOptions, settings.glowType);
 }
 
 size_t GraphicsManager::getQualityTypeIndex() const
 {
-    return GraphicsOptions::indexOfValue(qualityOptions, qualityType);
+    return OptionList::indexOfValue(qualityOptions, settings.qualityType);
 }
 
 size_t GraphicsManager::getVisualStyleTypeIndex() const
 {
-    return GraphicsOptions::indexOfValue(visualStyleOptions, visualStyleType);
+    return OptionList::indexOfValue(visualStyleOptions, settings.visualStyleType);
 }
 
 void GraphicsManager::applySettings()
 {
     if (renderWindow)
     {
-        const bool sizeChanged = static_cast<int32_t>(renderWindow->getWidth()) != resolutionX ||
-                                 static_cast<int32_t>(renderWindow->getHeight()) != resolutionY;
-        const bool fullScreenChanged = renderWindow->isFullScreen() != isFullScreen;
+        const bool sizeChanged = static_cast<int32_t>(renderWindow->getWidth()) != settings.resolutionX ||
+                                 static_cast<int32_t>(renderWindow->getHeight()) != settings.resolutionY;
+        const bool fullScreenChanged = renderWindow->isFullScreen() != settings.isFullScreen;
         if (fullScreenChanged)
-            pwnCount = 1;
+            settings.pwnCount = 1;
         if (sizeChanged)
-            hasAutoResolution = false;
+            settings.hasAutoResolution = false;
         if (sizeChanged || fullScreenChanged)
         {
-            GraphicsSettings settings = getSettings();
             GraphicsOptions::clampWindowSettings(settings, videoModes);
-            setSettings(settings);
-            renderWindow->setFullscreen(isFullScreen, resolutionX, resolutionY);
+            renderWindow->setFullscreen(settings.isFullScreen, settings.resolutionX, settings.resolutionY);
             reshapeWindow();
         }
     }
     if (compositorController)
     {
-        if (compositorController->glowType != glowType)
-            compositorController->setGlowType(glowType);
-        if (compositorController->glowFamily != qualityType)
+        if (compositorController->glowType != settings.glowType)
+            compositorController->setGlowType(settings.glowType);
+        if (compositorController->glowFamily != settings.qualityType)
         {
             compositorController->disableGlow();
-            compositorController->glowFamily = qualityType;
+            compositorController->glowFamily = settings.qualityType;
             compositorController->enableGlow();
         }
-        if (compositorController->screenFilter != visualStyleType)
+        if (compositorController->screenFilter != settings.visualStyleType)
         {
             compositorController->disableScreenFilter();
-            compositorController->screenFilter = visualStyleType;
+            compositorController->screenFilter = settings.visualStyleType;
             compositorController->enableScreenFilter();
         }
     }
@@ -284,5 +222,5 @@ void GraphicsManager::reshapeWindow()
         entry.first->layoutViewports();
     // The input device layer's mouse area follows once the input manager is wired here.
     if (screenEffects)
-        screenEffects->rebuildSprites(resolutionX, resolutionY);
+        screenEffects->rebuildSprites(settings.resolutionX, settings.resolutionY);
 }

@@ -24,6 +24,14 @@ float renderStepSeconds()
 }
 
 template <typename Effect>
+void removeFinished(std::vector<Effect>& effects)
+{
+    effects.erase(std::remove_if(effects.begin(), effects.end(),
+                                 [](const Effect& e) { return e.kind == HighlightEffect::Finished; }),
+                  effects.end());
+}
+
+template <typename Effect>
 void updateEffects(std::vector<Effect>& effects, bool allowColourFlash)
 {
     const float d = renderStepSeconds();
@@ -40,9 +48,22 @@ void updateEffects(std::vector<Effect>& effects, bool allowColourFlash)
         effect.step(d, allowColourFlash);
     }
     if (anyFinished)
-        effects.erase(std::remove_if(effects.begin(), effects.end(),
-                                     [](const Effect& e) { return e.kind == HighlightEffect::Finished; }),
-                      effects.end());
+        removeFinished(effects);
+}
+
+template <typename Effect, typename Target>
+void addEffect(std::vector<Effect>& effects, Target* target, int kind, float value, float intensity, bool rising,
+               const Ogre::ColourValue& colour)
+{
+    if (!target)
+        return;
+    Effect effect(target);
+    effect.kind = kind;
+    effect.value = value;
+    effect.intensity = intensity;
+    effect.rising = rising;
+    effect.colour = colour;
+    effects.push_back(effect);
 }
 
 template <typename Effect, typename Target>
@@ -51,9 +72,7 @@ void finishEffects(std::vector<Effect>& effects, const Target* target)
     for (Effect& effect : effects)
         if (effect.target == target)
             effect.kind = HighlightEffect::Finished;
-    effects.erase(std::remove_if(effects.begin(), effects.end(),
-                                 [](const Effect& e) { return e.kind == HighlightEffect::Finished; }),
-                  effects.end());
+    removeFinished(effects);
 }
 }
 
@@ -115,8 +134,9 @@ void HighlightEffect::stepVanishPop(float d)
     setScale(baseScale * value);
 }
 
-// Rise to the top in 1/6 s, then fall at fallRate per second to the floor the intensity sets.
-void HighlightEffect::stepFlash(float d, float fallRate)
+// Rise to the top in 1/6 s, then fall at fallRate per second to the floor; the record finishes
+// there. Returns the blend amount, 0 at 1 and 1 at the top.
+float HighlightEffect::advanceFlash(float d, float fallRate, float floor)
 {
     if (rising)
     {
@@ -130,38 +150,26 @@ void HighlightEffect::stepFlash(float d, float fallRate)
     else
     {
         value -= d * fallRate;
-        const float floor = (1.0f - intensity) * 0.5f + 1.0f;
         if (value <= floor)
         {
             value = floor;
             kind = Finished;
         }
     }
-    const float t = (std::clamp(value, 1.0f, flashTop) - 1.0f) * 2.0f;
+    return (std::clamp(value, 1.0f, flashTop) - 1.0f) * 2.0f;
+}
+
+// The floor the intensity sets: full intensity falls back to no blend.
+void HighlightEffect::stepFlash(float d, float fallRate)
+{
+    const float t = advanceFlash(d, fallRate, (1.0f - intensity) * 0.5f + 1.0f);
     blend(t, colour.r, colour.g, colour.b, nullptr, false, false);
 }
 
+// Black to white while rising, then from the colour to white while falling.
 void HighlightEffect::stepColourFlash(float d)
 {
-    if (rising)
-    {
-        value += d * 3.0f;
-        if (value >= flashTop)
-        {
-            value = flashTop;
-            rising = false;
-        }
-    }
-    else
-    {
-        value -= d;
-        if (value <= 1.0f)
-        {
-            value = 1.0f;
-            kind = Finished;
-        }
-    }
-    const float t = (std::clamp(value, 1.0f, flashTop) - 1.0f) * 2.0f;
+    const float t = advanceFlash(d, 1.0f, 1.0f);
     const Ogre::ColourValue from = rising ? Ogre::ColourValue::Black : colour;
     const Ogre::ColourValue c = from + (Ogre::ColourValue::White - from) * t;
     setColour(Ogre::ColourValue(c.r, c.g, c.b, 1.0f), c, extra());
@@ -223,27 +231,13 @@ void HighlightAnimator::addObjectScalePop(ModelObject* target, const Ogre::Colou
 
 void HighlightAnimator::addObjectGlowFlash(float intensity, ModelObject* target, const Ogre::ColourValue& colour)
 {
-    if (!target)
-        return;
-    ObjectEffect effect(target);
-    effect.kind = HighlightEffect::GlowFlash;
-    effect.intensity = intensity;
-    effect.rising = true;
-    effect.colour = colour;
-    objectEffects.push_back(effect);
+    addEffect(objectEffects, target, HighlightEffect::GlowFlash, 1.0f, intensity, true, colour);
 }
 
 void HighlightAnimator::addElementGlowFlash(float intensity, HighlightableElement* element,
                                             const Ogre::ColourValue& colour)
 {
-    if (!element)
-        return;
-    ElementEffect effect(element);
-    effect.kind = HighlightEffect::GlowFlash;
-    effect.intensity = intensity;
-    effect.rising = true;
-    effect.colour = colour;
-    elementEffects.push_back(effect);
+    addEffect(elementEffects, element, HighlightEffect::GlowFlash, 1.0f, intensity, true, colour);
 }
 
 void HighlightAnimator::addElementFlash(HighlightableElement* element, const Ogre::ColourValue& colour)
@@ -253,38 +247,18 @@ void HighlightAnimator::addElementFlash(HighlightableElement* element, const Ogr
 
 void HighlightAnimator::addObjectColourSet(float value, ModelObject* target, const Ogre::ColourValue& colour)
 {
-    if (!target)
-        return;
-    ObjectEffect effect(target);
-    effect.kind = HighlightEffect::ColourSet;
-    effect.value = value;
-    effect.colour = colour;
-    objectEffects.push_back(effect);
+    addEffect(objectEffects, target, HighlightEffect::ColourSet, value, 1.0f, false, colour);
 }
 
 void HighlightAnimator::addElementColourSet(float value, HighlightableElement* element,
                                             const Ogre::ColourValue& colour)
 {
-    if (!element)
-        return;
-    ElementEffect effect(element);
-    effect.kind = HighlightEffect::ColourSet;
-    effect.value = value;
-    effect.colour = colour;
-    elementEffects.push_back(effect);
+    addEffect(elementEffects, element, HighlightEffect::ColourSet, value, 1.0f, false, colour);
 }
 
 void HighlightAnimator::appendElementEffect(int kind, HighlightableElement* element, const Ogre::ColourValue& colour)
 {
-    if (!element)
-        return;
-    ElementEffect effect(element);
-    effect.kind = kind;
-    effect.value = 1.0f;
-    effect.intensity = 1.0f;
-    effect.rising = true;
-    effect.colour = colour;
-    elementEffects.push_back(effect);
+    addEffect(elementEffects, element, kind, 1.0f, 1.0f, true, colour);
 }
 
 void HighlightAnimator::finishObjectEffects(const ModelObject* target)

@@ -71,6 +71,7 @@ public:
 
 private:
     void stepVanishPop(float d);
+    float advanceFlash(float d, float fallRate, float floor);
     void stepFlash(float d, float fallRate);
     void stepColourFlash(float d);
 };

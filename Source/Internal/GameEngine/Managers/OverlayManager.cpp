@@ -6,9 +6,10 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
 
-#include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreFont.h>
 #include <OgreFontManager.h>
@@ -20,7 +21,6 @@
 #include <OgreTextAreaOverlayElement.h>
 #include <OgreTextureManager.h>
 #include <OgreUTFString.h>
-#include <OgreViewport.h>
 
 #include <cmath>
 #include <cstdio>
@@ -445,13 +445,13 @@ void OverlayManager::updateDebugOverlay()
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (!isOverlayVisible(0) || !graphics || !graphics->getCurrentScene() || groups.empty())
         return;
-    // The viewer is the camera of the window's first viewport (the first camera rig's camera).
-    Ogre::RenderWindow* window = graphics->renderWindow;
-    Ogre::Camera* camera =
-        window && window->getNumViewports() > 0 ? window->getViewport(0)->getCamera() : nullptr;
-    if (!camera)
+    // The viewer is the first camera rig's current camera handler: its mode name and position.
+    CameraRig* rig = graphics->getCurrentScene()->getFirstCameraRig();
+    CameraHandler* handler = rig ? rig->getCurrentHandler() : nullptr;
+    if (!handler)
         return;
-    const Ogre::Vector3 position = camera->getDerivedPosition();
+    const Ogre::Vector3 position = handler->position;
+    Ogre::RenderWindow* window = graphics->renderWindow;
 
     if (!sameColour(pendingTextColour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f)))
         applyPendingTextColour();
@@ -464,7 +464,7 @@ void OverlayManager::updateDebugOverlay()
     if (window)
         setText(0, "BatchCount_TextArea",
                 "BATCH COUNT: " + toString(static_cast<unsigned int>(window->getStatistics().batchCount)));
-    setText(0, "CameraHandler_TextArea", "CAMERA: " + camera->getName());
+    setText(0, "CameraHandler_TextArea", "CAMERA: " + handler->getModeName());
     setText(0, "ViewerPosition_TextArea", "VIEWER: " + cutToOneDecimal(position.x) + ", " +
                                               cutToOneDecimal(position.y) + ", " + cutToOneDecimal(position.z));
     if (InputManager* input = Singleton<InputManager>::instance)

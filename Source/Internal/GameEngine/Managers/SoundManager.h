@@ -5,7 +5,7 @@
 // "Sound.xml" with their option lists. Without an output device it stays in existence with audio
 // off: every sound operation returns at once while the settings still work.
 
-#include "GameEngine/Managers/Subsystems/GraphicsOptions.h" // OptionEntry
+#include "GameEngine/Managers/Subsystems/OptionEntry.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>

@@ -66,15 +66,9 @@ void SoundManager::buildMusicOptions()
 
 void SoundManager::validateSettings()
 {
-    auto hasValue = [](const std::vector<OptionEntry>& options, int value) {
-        for (const OptionEntry& entry : options)
-            if (entry.value == value)
-                return true;
-        return false;
-    };
-    if (!masterVolumeOptions.empty() && !hasValue(masterVolumeOptions, masterVolume))
+    if (!masterVolumeOptions.empty() && !OptionList::containsValue(masterVolumeOptions, masterVolume))
         masterVolume = (masterVolumeOptions.front().value + masterVolumeOptions.back().value) / 2;
-    if (!hasValue(musicOptions, musicEnabled ? 1 : 0))
+    if (!OptionList::containsValue(musicOptions, musicEnabled ? 1 : 0))
     {
         musicEnabled = true;
         musicFactor = 1.0f;
@@ -96,40 +90,29 @@ void SoundManager::fillMusicTexts(std::vector<Ogre::UTFString>& texts)
         texts.push_back(Ogre::UTFString(entry.text));
 }
 
-namespace
-{
-unsigned indexOf(const std::vector<OptionEntry>& options, int value)
-{
-    for (size_t index = 0; index < options.size(); ++index)
-        if (options[index].value == value)
-            return static_cast<unsigned>(index);
-    return 0;
-}
-}
-
 unsigned SoundManager::getMasterVolumeIndex() const
 {
-    return indexOf(masterVolumeOptions, masterVolume);
+    return static_cast<unsigned>(OptionList::indexOfValue(masterVolumeOptions, masterVolume));
 }
 
 unsigned SoundManager::getMusicEnabledIndex() const
 {
-    return indexOf(musicOptions, musicEnabled ? 1 : 0);
+    return static_cast<unsigned>(OptionList::indexOfValue(musicOptions, musicEnabled ? 1 : 0));
 }
 
 void SoundManager::selectMasterVolume(unsigned index)
 {
-    if (masterVolumeOptions.empty())
-        return;
-    masterVolume = masterVolumeOptions[std::min<size_t>(index, masterVolumeOptions.size() - 1)].value;
+    if (const OptionEntry* entry = OptionList::optionAt(masterVolumeOptions, index))
+        masterVolume = entry->value;
 }
 
 void SoundManager::selectMusicEnabled(unsigned index)
 {
-    if (musicOptions.empty())
-        return;
-    musicEnabled = musicOptions[std::min<size_t>(index, musicOptions.size() - 1)].value != 0;
-    musicFactor = musicEnabled ? 1.0f : 0.0f;
+    if (const OptionEntry* entry = OptionList::optionAt(musicOptions, index))
+    {
+        musicEnabled = entry->value != 0;
+        musicFactor = musicEnabled ? 1.0f : 0.0f;
+    }
 }
 
 void SoundManager::applyVolumeSettings()

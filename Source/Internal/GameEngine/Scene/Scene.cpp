@@ -10,6 +10,7 @@
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <OgreCompositionPass.h>
+#include <OgreCompositorChain.h>
 #include <OgreCompositionTargetPass.h>
 #include <OgreCompositorInstance.h>
 #include <OgreCompositionTechnique.h>
@@ -158,8 +159,11 @@ void Scene::setBackgroundColour(const Ogre::ColourValue& colour)
         if (!technique || technique->getTargetPasses().size() < 2)
             continue;
         const Ogre::CompositionTargetPass* target = technique->getTargetPasses()[1];
-        if (!target->getPasses().empty())
-            target->getPasses()[0]->setClearColour(colour);
+        if (target->getPasses().empty())
+            continue;
+        target->getPasses()[0]->setClearColour(colour);
+        // The chain copies clear colours when it compiles: recompile so the change shows now.
+        instance->getChain()->_markDirty();
     }
 }
 

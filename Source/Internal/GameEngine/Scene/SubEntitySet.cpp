@@ -1,5 +1,9 @@
 #include "GameEngine/Scene/SubEntitySet.h"
 
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -11,6 +15,10 @@ unsigned int SubEntitySet::cloneCounter = 0;
 SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
 {
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    // The unit and gate managers switch recording on around building one object, to find its
+    // clones by name afterwards.
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    MaterialColourManager* colours = graphics ? graphics->materialColourManager : nullptr;
     for (size_t index = 0; index < entity->getNumSubEntities(); ++index)
     {
         Ogre::SubEntity* subEntity = entity->getSubEntity(index);
@@ -27,6 +35,8 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
         Ogre::MaterialPtr clone = material->clone(candidate);
         clonedMaterials.push_back(clone);
         subEntity->setMaterial(clone);
+        if (colours && colours->recording)
+            colours->recordedNames.push_back(candidate);
     }
     useClones = true;
     alphaFactor = 1.0f;

@@ -88,7 +88,7 @@ TEST(GraphicsManager, StartsIdleWithWindowDefaultSceneAnchorMeshAndDefaultsFile)
     EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
     EXPECT_TRUE(Singleton<GameClock>::instance->renderIdle);
     ASSERT_NE(graphics->renderWindow, nullptr);
-    EXPECT_EQ(static_cast<int>(graphics->renderWindow->getWidth()), graphics->resolutionX);
+    EXPECT_EQ(static_cast<int>(graphics->renderWindow->getWidth()), graphics->settings.resolutionX);
     ASSERT_NE(graphics->getCurrentScene(), nullptr);
     EXPECT_EQ(graphics->getCurrentScene()->getName(), "DefaultScene");
     EXPECT_NE(graphics->findSceneListeners(graphics->getCurrentScene()->getRootSceneNode()), nullptr);

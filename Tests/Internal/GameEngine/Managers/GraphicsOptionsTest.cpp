@@ -241,10 +241,10 @@ TEST(GraphicsOptionsLists, CompositorListsSelectionAndWindowOffsets)
     EXPECT_EQ(glow[3].text, "T257 - x4");
     EXPECT_EQ(GraphicsOptions::buildQualityOptions(true, text)[1].text, "T258 - T255");
 
-    EXPECT_EQ(GraphicsOptions::optionAt(glow, 99)->value, 4);
-    EXPECT_EQ(GraphicsOptions::optionAt({}, 0), nullptr);
-    EXPECT_EQ(GraphicsOptions::indexOfValue(glow, 3), 2u);
-    EXPECT_EQ(GraphicsOptions::indexOfValue(glow, 42), 0u);
+    EXPECT_EQ(OptionList::optionAt(glow, 99)->value, 4);
+    EXPECT_EQ(OptionList::optionAt({}, 0), nullptr);
+    EXPECT_EQ(OptionList::indexOfValue(glow, 3), 2u);
+    EXPECT_EQ(OptionList::indexOfValue(glow, 42), 0u);
 
     EXPECT_EQ(GraphicsOptions::centredWindowOffset(false, 1920, 1280), 320);
     EXPECT_EQ(GraphicsOptions::centredWindowOffset(false, 1080, 720), 180);

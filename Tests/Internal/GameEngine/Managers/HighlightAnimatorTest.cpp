@@ -1,6 +1,5 @@
-#include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
+#include "Internal/GameEngine/Support/RenderStepClock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,35 +46,14 @@ public:
 class HighlightAnimatorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!Singleton<GameClock>::instance)
-        {
-            Singleton<GameClock>::create();
-            ownsClock = true;
-        }
-        clock = Singleton<GameClock>::instance;
-        saved = *clock;
-        clock->renderStep = true;
-        clock->renderStepSeconds = 0.125f;
-    }
-    void TearDown() override
-    {
-        *clock = saved;
-        if (ownsClock)
-            Singleton<GameClock>::destroy();
-    }
-
     void steps(int count)
     {
         for (int i = 0; i < count; ++i)
             animator.updateElementEffects();
     }
 
+    RenderStepClock clock{0.125f};
     HighlightAnimator animator;
-    GameClock* clock = nullptr;
-    GameClock saved;
-    bool ownsClock = false;
 };
 }
 

@@ -2,6 +2,8 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
@@ -36,20 +38,15 @@ protected:
     {
         if (overlays)
             overlays->setOverlayVisible(0, false);
-        if (windowCamera)
-        {
-            graphics->renderWindow->removeViewport(0);
-            sceneManager->destroySceneNode(windowCamera->getParentSceneNode());
-            sceneManager->destroyCamera(windowCamera);
-        }
+        if (addedRig)
+            graphics->getCurrentScene()->clear();
     }
-    // The debug update reads the viewer from the window's first viewport.
-    void addWindowCamera(const Ogre::Vector3& position)
+    // The debug update reads the viewer from the first rig's current camera handler.
+    CameraHandler* addCameraRig()
     {
-        windowCamera = sceneManager->createCamera("OverlayTestCamera");
-        Ogre::SceneNode* node = sceneManager->getRootSceneNode()->createChildSceneNode(position);
-        node->attachObject(windowCamera);
-        graphics->renderWindow->addViewport(windowCamera, 0);
+        CameraRig* rig = graphics->getCurrentScene()->addCameraRig("OverlayTestRig", 1);
+        addedRig = rig != nullptr;
+        return rig ? rig->getCurrentHandler() : nullptr;
     }
     std::string caption(int group, const std::string& name)
     {
@@ -59,7 +56,7 @@ protected:
     GraphicsManager* graphics = nullptr;
     OverlayManager* overlays = nullptr;
     Ogre::SceneManager* sceneManager = nullptr;
-    Ogre::Camera* windowCamera = nullptr;
+    bool addedRig = false;
 };
 }
 
@@ -127,7 +124,15 @@ TEST_F(OverlayManagerTest, TextOperationsActOnTheNamedAreaOrTheWholeGroup)
 
 TEST_F(OverlayManagerTest, DebugUpdateWritesFiguresAndAppliesOnlyTheLastPendingColour)
 {
-    addWindowCamera(Ogre::Vector3(12.37f, -0.06f, 5.0f));
+    // No camera rig yet: nothing is written, whatever the group's visibility.
+    overlays->setOverlayVisible(0, true);
+    overlays->updateDebugOverlay();
+    EXPECT_EQ(caption(0, "CameraHandler_TextArea"), "CAMERA: ");
+    overlays->setOverlayVisible(0, false);
+
+    CameraHandler* handler = addCameraRig();
+    ASSERT_NE(handler, nullptr);
+    handler->position = Ogre::Vector3(12.37f, -0.06f, 5.0f);
     GameClock& clock = *Singleton<GameClock>::instance;
     clock.passesPerSecond = 1234.56f;
     clock.renderStepsPerSecond = 60.0f;
@@ -144,7 +149,7 @@ TEST_F(OverlayManagerTest, DebugUpdateWritesFiguresAndAppliesOnlyTheLastPendingC
     overlays->setPendingTextColour(pending);
     overlays->setOverlayVisible(0, true);
     overlays->updateDebugOverlay();
-    EXPECT_EQ(caption(0, "CameraHandler_TextArea"), "CAMERA: OverlayTestCamera");
+    EXPECT_EQ(caption(0, "CameraHandler_TextArea"), "CAMERA: Rolling"); // a new rig starts rolling
     EXPECT_EQ(caption(0, "ViewerPosition_TextArea"), "VIEWER: 12.3, 0, 5");
     EXPECT_EQ(caption(0, "FramesPerSecond_TextArea"), "FPS:  C:   1234.6  G: 60.0  P:100.0");
     EXPECT_EQ(overlays->findTextArea(0, "Version_TextArea")->getColour(), pending);

@@ -159,8 +159,8 @@ TEST_F(ScreenshotTest, NumberedShotHoldsTheRenderedViewAndAScaledNamedShotIsSmal
                                 background));
 
     const Ogre::Image small = loadPng(folder + "Shot_TMP.png");
-    EXPECT_EQ(small.getWidth(), static_cast<uint32_t>(0.5f * graphics->resolutionX));
-    EXPECT_EQ(small.getHeight(), static_cast<uint32_t>(0.5f * graphics->resolutionY));
+    EXPECT_EQ(small.getWidth(), static_cast<uint32_t>(0.5f * graphics->settings.resolutionX));
+    EXPECT_EQ(small.getHeight(), static_cast<uint32_t>(0.5f * graphics->settings.resolutionY));
     EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("ScreenshotTexture", "General"));
 }
 

@@ -6,6 +6,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
@@ -293,6 +294,31 @@ TEST_F(ModelObjects, EachObjectGetsItsOwnMaterialClones)
     delete third;
     delete second;
     delete first;
+}
+
+// While the material colour manager records, every clone's name is appended, in creation
+// order; outside recording nothing is.
+TEST_F(ModelObjects, ClonesMadeWhileRecordingAreRecordedByName)
+{
+    MaterialColourManager* colours = graphics->materialColourManager;
+    ASSERT_NE(colours, nullptr);
+    colours->clearRecordedNames();
+    ModelObject* before = square(Ogre::Vector3::ZERO);
+    EXPECT_TRUE(colours->recordedNames.empty());
+
+    colours->recording = true;
+    ModelObject* first = square(Ogre::Vector3::ZERO);
+    ModelObject* second = square(Ogre::Vector3::ZERO);
+    colours->recording = false;
+    ModelObject* after = square(Ogre::Vector3::ZERO);
+
+    const std::vector<std::string> expected = {first->getMaterialSet()->getClonedMaterials().front()->getName(),
+                                               second->getMaterialSet()->getClonedMaterials().front()->getName()};
+    EXPECT_EQ(colours->recordedNames, expected);
+    EXPECT_EQ(colours->findContaining(expected[1].substr(expected[1].rfind('_'))), expected[1]);
+    colours->clearRecordedNames();
+    for (ModelObject* object : {after, second, first, before})
+        delete object;
 }
 
 TEST_F(ModelObjects, RenderLayersScaleAndObjectData)

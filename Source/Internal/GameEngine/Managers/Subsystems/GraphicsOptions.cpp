@@ -288,27 +288,12 @@ std::vector<OptionEntry> buildVisualStyleOptions(bool hasCompositors, const std:
     return {{0, textOf(262)}, {1, textOf(260)}, {2, textOf(259)}};
 }
 
-size_t indexOfValue(const std::vector<OptionEntry>& options, int32_t value)
-{
-    for (size_t i = 0; i < options.size(); ++i)
-        if (options[i].value == value)
-            return i;
-    return 0;
-}
-
 size_t indexOfMode(const std::vector<VideoModeEntry>& modes, int32_t width, int32_t height)
 {
     for (size_t i = 0; i < modes.size(); ++i)
         if (modes[i].width == width && modes[i].height == height)
             return i;
     return 0;
-}
-
-const OptionEntry* optionAt(const std::vector<OptionEntry>& options, size_t index)
-{
-    if (options.empty())
-        return nullptr;
-    return &options[std::min(index, options.size() - 1)];
 }
 
 const VideoModeEntry* modeAt(const std::vector<VideoModeEntry>& modes, size_t index)

@@ -1,7 +1,9 @@
 #pragma once
 // The graphics settings of "Graphics.xml" and the rules that read, correct and write them.
-// The graphics manager holds the settings as its own fields; these functions work on a plain
-// copy so that the rules can be used (and tested) without OGRE or a window.
+// The graphics manager holds one GraphicsSettings value; these functions work on it alone so
+// that the rules can be used (and tested) without OGRE or a window.
+
+#include "GameEngine/Managers/Subsystems/OptionEntry.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +21,6 @@ struct VideoModeEntry
     {
         return width == other.width && height == other.height && text == other.text;
     }
-};
-
-// One entry of an option list; for the full-screen list the value is the boolean.
-struct OptionEntry
-{
-    int32_t value = 0;
-    std::string text;
 };
 
 struct GraphicsSettings
@@ -92,11 +87,9 @@ std::vector<OptionEntry> buildGlowOptions(bool hasCompositors, const std::functi
 std::vector<OptionEntry> buildQualityOptions(bool hasCompositors, const std::function<std::string(int)>& textOf);
 std::vector<OptionEntry> buildVisualStyleOptions(bool hasCompositors, const std::function<std::string(int)>& textOf);
 
-// The index of the first entry with the value; 0 when none matches.
-size_t indexOfValue(const std::vector<OptionEntry>& options, int32_t value);
+// The index of the first mode of that size; 0 when none matches. (Option lists: OptionEntry.h.)
 size_t indexOfMode(const std::vector<VideoModeEntry>& modes, int32_t width, int32_t height);
-// The entry at the index, or the last one past the end; null for an empty list.
-const OptionEntry* optionAt(const std::vector<OptionEntry>& options, size_t index);
+// The mode at the index, or the last one past the end; null for an empty list.
 const VideoModeEntry* modeAt(const std::vector<VideoModeEntry>& modes, size_t index);
 
 // The window's position: centred on the desktop when windowed and smaller, else 0.

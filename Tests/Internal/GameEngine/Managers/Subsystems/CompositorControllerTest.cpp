@@ -129,11 +129,12 @@ TEST_F(CompositorControllerTest, PostEffectsSwitchEverythingAndSpecialEffectsFol
     EXPECT_FALSE(controller->isEnabled("RedEye"));
 }
 
-// Disabled: under Xvfb the compositor chain on an off-screen target reads back black so far;
-// the post-processing passes still need to be made to draw there.
-TEST_F(CompositorControllerTest, DISABLED_ScanLinesDarkenEveryOtherRowOfTheRenderedFrame)
+// The captures show the picture without overlays: the screen effects' black fade screen is up
+// from the start and would cover it.
+TEST_F(CompositorControllerTest, ScanLinesDarkenEveryOtherRowOfTheRenderedFrame)
 {
     first->viewport->setBackgroundColour(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f));
+    first->viewport->setOverlaysEnabled(false);
     controller->applyPostEffects(false);
     const std::vector<uint8_t> plain = first->render();
     controller->applyPostEffects(true);
@@ -148,4 +149,45 @@ TEST_F(CompositorControllerTest, DISABLED_ScanLinesDarkenEveryOtherRowOfTheRende
     EXPECT_LT(plainDifference, 3);
     EXPECT_TRUE(controller->isEnabled("ScanLines"));
     EXPECT_GT(filteredDifference, 30);
+}
+
+// The scene gives the full glows its background colour as their scene clear colour; the glow
+// texture itself must still start black, or the whole background glows (and brightens by the
+// glow's strength).
+TEST_F(CompositorControllerTest, FullGlowsLeaveAnEmptyBackgroundAsItIs)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    // The scene walks the graphics manager's controller: lend it this one while it sets colours.
+    auto setBackground = [&](const Ogre::ColourValue& colour) {
+        CompositorController* gameController = graphics->compositorController;
+        graphics->compositorController = controller;
+        graphics->getCurrentScene()->setBackgroundColour(colour);
+        graphics->compositorController = gameController;
+        first->viewport->setBackgroundColour(colour);
+    };
+    first->viewport->setOverlaysEnabled(false);
+    first->camera->setFarClipDistance(1.0f); // nothing of the scene in view
+    // A colour change after the glow has been drawn shows at once.
+    setBackground(Ogre::ColourValue(0.0f, 0.5f, 0.0f, 1.0f));
+    ASSERT_NEAR(first->render()[1], 128, 2);
+    setBackground(Ogre::ColourValue(0.3f, 0.2f, 0.1f, 1.0f));
+    EXPECT_NEAR(first->render()[0], 77, 2);
+
+    controller->applyPostEffects(false);
+    const std::vector<uint8_t> plain = first->render();
+    ASSERT_NEAR(plain[0], 77, 2);
+    controller->applyPostEffects(true);
+    const size_t centre = (RenderCapture::height / 2 * RenderCapture::width + RenderCapture::width / 2) * 4;
+    for (int type = 1; type <= 4; ++type)
+    {
+        controller->setGlowType(type);
+        const std::vector<uint8_t> glowing = first->render();
+        const std::string name = controller->getGlowCompositorName(type);
+        EXPECT_EQ(controller->countEnabled(name), 2u);
+        for (size_t channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(glowing[channel], plain[channel], 2) << name;
+            EXPECT_NEAR(glowing[centre + channel], plain[centre + channel], 2) << name;
+        }
+    }
 }

@@ -235,7 +235,7 @@ TEST_F(ScreenEffectsTest, LogoSpritesAreCentredAgainAfterAResize)
     effects->rebuildSprites(1000, 600);
     EXPECT_FLOAT_EQ(logo->getLeft(), (1000 - width) * 0.5f);
     EXPECT_FLOAT_EQ(logo->getTop(), (600 - height) * 0.5f);
-    effects->rebuildSprites(graphics->resolutionX, graphics->resolutionY);
+    effects->rebuildSprites(graphics->settings.resolutionX, graphics->settings.resolutionY);
 
     // placeSprite measures in the panel's rectangle.
     Ogre::OverlayElement* ad = effects->getPanel(SE::AdScreen);

@@ -23,6 +23,43 @@ float readFloat(const XmlElement* element, const char* name, float fallback = 0.
     return value;
 }
 
+// The source a profile element names: "Device", then the index and mode under the kind's names.
+InputSource readSource(const XmlElement* element, int sourceKind, const char* indexName, const char* modeName)
+{
+    return InputSource(readInt(element, "Device"), sourceKind, readInt(element, indexName), readInt(element, modeName));
+}
+
+// "InputClassType" and "Device", then the index and (when named) the mode under the kind's names.
+void writeSource(XmlElement* element, int classType, const InputSource& source, const char* indexName,
+                 const char* modeName)
+{
+    element->setIntAttribute("InputClassType", classType);
+    element->setIntAttribute("Device", source.device);
+    element->setIntAttribute(indexName, source.index);
+    if (modeName)
+        element->setIntAttribute(modeName, source.mode);
+}
+
+void writeFactors(XmlElement* element, float increasingFactor, float decreasingFactor)
+{
+    element->setFloatAttribute("IncreasingFactor", increasingFactor);
+    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+}
+
+// A ramp's rate while its button is held: doubled while the button is double-held.
+float heldRate(const DigitalBinding& button, float factor)
+{
+    return button.isDoubleHeld() ? 2.0f * factor : factor;
+}
+
+// A wrapper kind (8, 10, 11) around its already read wrapped bindings, with the wrapper's factors.
+template <typename Binding, typename... Wrapped>
+InputBinding* newWrapperBinding(const InputContext* context, const XmlElement* element, Wrapped*... wrapped)
+{
+    return new Binding(context, wrapped..., readFloat(element, "IncreasingFactor"),
+                       readFloat(element, "DecreasingFactor"), readFloat(element, "Sensitivity", 0.25f));
+}
+
 XmlElement* addChild(XmlElement* element, const char* name)
 {
     XmlElement* child = new XmlElement(name);
@@ -58,9 +95,7 @@ ButtonBinding::ButtonBinding(const InputContext* context, const XmlElement* elem
 
 void ButtonBinding::write(XmlElement* element) const
 {
-    element->setIntAttribute("InputClassType", 0);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Button", source.index);
+    writeSource(element, 0, source, "Button", nullptr);
 }
 
 void ButtonBinding::poll()
@@ -98,10 +133,7 @@ PovBinding::PovBinding(const InputContext* context, const XmlElement* element)
 
 void PovBinding::write(XmlElement* element) const
 {
-    element->setIntAttribute("InputClassType", 1);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("POV", source.index);
-    element->setIntAttribute("Direction", source.mode);
+    writeSource(element, 1, source, "POV", "Direction");
     element->setIntAttribute("DiagonalsAllowed", diagonalsAllowed ? 1 : 0);
 }
 
@@ -116,28 +148,15 @@ void PovBinding::poll()
 
 // ---- Kinds 2 and 3 ----
 
-AxisButtonBinding::AxisButtonBinding(const InputContext* context, int device, int axis, int axisMode)
-    : DigitalBinding(context, InputSource(device, InputSource::axisKind, axis, axisMode)),
-      wrapped(new AxisBinding(context, device, axis, axisMode, 100.0f, 100.0f, 0.05f))
+AnalogButtonBinding::AnalogButtonBinding(const InputContext* context, const InputSource& source,
+                                         AnalogBinding* wrappedBinding)
+    : DigitalBinding(context, source), wrapped(wrappedBinding)
 {
 }
 
-AxisButtonBinding::AxisButtonBinding(const InputContext* context, const XmlElement* element)
-    : AxisButtonBinding(context, readInt(element, "Device"), readInt(element, "Axis"), readInt(element, "AxisMode"))
-{
-}
+AnalogButtonBinding::~AnalogButtonBinding() = default;
 
-AxisButtonBinding::~AxisButtonBinding() = default;
-
-void AxisButtonBinding::write(XmlElement* element) const
-{
-    element->setIntAttribute("InputClassType", 2);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Axis", source.index);
-    element->setIntAttribute("AxisMode", source.mode);
-}
-
-void AxisButtonBinding::poll()
+void AnalogButtonBinding::poll()
 {
     wrapped->poll();
     const float v = wrapped->getValue();
@@ -148,9 +167,25 @@ void AxisButtonBinding::poll()
     feed(latch);
 }
 
+AxisButtonBinding::AxisButtonBinding(const InputContext* context, int device, int axis, int axisMode)
+    : AnalogButtonBinding(context, InputSource(device, InputSource::axisKind, axis, axisMode),
+                          new AxisBinding(context, device, axis, axisMode, 100.0f, 100.0f, 0.05f))
+{
+}
+
+AxisButtonBinding::AxisButtonBinding(const InputContext* context, const XmlElement* element)
+    : AxisButtonBinding(context, readInt(element, "Device"), readInt(element, "Axis"), readInt(element, "AxisMode"))
+{
+}
+
+void AxisButtonBinding::write(XmlElement* element) const
+{
+    writeSource(element, 2, source, "Axis", "AxisMode");
+}
+
 SliderButtonBinding::SliderButtonBinding(const InputContext* context, int device, int slider, int sliderMode)
-    : DigitalBinding(context, InputSource(device, InputSource::sliderKind, slider, sliderMode)),
-      wrapped(new SliderBinding(context, device, slider, sliderMode))
+    : AnalogButtonBinding(context, InputSource(device, InputSource::sliderKind, slider, sliderMode),
+                          new SliderBinding(context, device, slider, sliderMode))
 {
 }
 
@@ -160,25 +195,9 @@ SliderButtonBinding::SliderButtonBinding(const InputContext* context, const XmlE
 {
 }
 
-SliderButtonBinding::~SliderButtonBinding() = default;
-
 void SliderButtonBinding::write(XmlElement* element) const
 {
-    element->setIntAttribute("InputClassType", 3);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Slider", source.index);
-    element->setIntAttribute("SliderMode", source.mode);
-}
-
-void SliderButtonBinding::poll()
-{
-    wrapped->poll();
-    const float v = wrapped->getValue();
-    if (v >= getOnThreshold())
-        latch = true;
-    else if (v <= getOffThreshold())
-        latch = false;
-    feed(latch);
+    writeSource(element, 3, source, "Slider", "SliderMode");
 }
 
 // ---- Kind 4 ----
@@ -211,10 +230,7 @@ void MouseAxisButtonBinding::buildNestedBinding()
 
 void MouseAxisButtonBinding::write(XmlElement* element) const
 {
-    element->setIntAttribute("InputClassType", 4);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Axis", source.index);
-    element->setIntAttribute("AxisMode", source.mode);
+    writeSource(element, 4, source, "Axis", "AxisMode");
 }
 
 void MouseAxisButtonBinding::poll()
@@ -258,10 +274,7 @@ AxisBinding::AxisBinding(const InputContext* context, int device, int axis, int 
 }
 
 AxisBinding::AxisBinding(const InputContext* context, const XmlElement* element)
-    : AnalogBinding(context,
-                    InputSource(readInt(element, "Device"), InputSource::axisKind, readInt(element, "Axis"),
-                                readInt(element, "AxisMode")),
-                    readSensitivity(element)),
+    : AnalogBinding(context, readSource(element, InputSource::axisKind, "Axis", "AxisMode"), readSensitivity(element)),
       increasingFactor(readFloat(element, "IncreasingFactor", 0.4f)),
       decreasingFactor(readFloat(element, "DecreasingFactor", 2.8f)), deadZone(readFloat(element, "DeadZone", 0.2f))
 {
@@ -270,12 +283,8 @@ AxisBinding::AxisBinding(const InputContext* context, const XmlElement* element)
 void AxisBinding::write(XmlElement* element) const
 {
     AnalogBinding::write(element);
-    element->setIntAttribute("InputClassType", 5);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Axis", source.index);
-    element->setIntAttribute("AxisMode", source.mode);
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeSource(element, 5, source, "Axis", "AxisMode");
+    writeFactors(element, increasingFactor, decreasingFactor);
     element->setFloatAttribute("DeadZone", deadZone);
 }
 
@@ -323,9 +332,7 @@ SliderBinding::SliderBinding(const InputContext* context, int device, int slider
 }
 
 SliderBinding::SliderBinding(const InputContext* context, const XmlElement* element)
-    : AnalogBinding(context,
-                    InputSource(readInt(element, "Device"), InputSource::sliderKind, readInt(element, "Slider"),
-                                readInt(element, "SliderMode")),
+    : AnalogBinding(context, readSource(element, InputSource::sliderKind, "Slider", "SliderMode"),
                     readSensitivity(element))
 {
 }
@@ -333,10 +340,7 @@ SliderBinding::SliderBinding(const InputContext* context, const XmlElement* elem
 void SliderBinding::write(XmlElement* element) const
 {
     AnalogBinding::write(element);
-    element->setIntAttribute("InputClassType", 6);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Slider", source.index);
-    element->setIntAttribute("SliderMode", source.mode);
+    writeSource(element, 6, source, "Slider", "SliderMode");
 }
 
 void SliderBinding::poll()
@@ -372,10 +376,7 @@ MouseAxisBinding::MouseAxisBinding(const InputContext* context, int device, int 
 }
 
 MouseAxisBinding::MouseAxisBinding(const InputContext* context, const XmlElement* element)
-    : AnalogBinding(context,
-                    InputSource(readInt(element, "Device"), InputSource::axisKind, readInt(element, "Axis"),
-                                readInt(element, "AxisMode")),
-                    readSensitivity(element)),
+    : AnalogBinding(context, readSource(element, InputSource::axisKind, "Axis", "AxisMode"), readSensitivity(element)),
       increasingFactor(readFloat(element, "IncreasingFactor", 0.4f)),
       decreasingFactor(readFloat(element, "DecreasingFactor", 4.0f))
 {
@@ -384,12 +385,8 @@ MouseAxisBinding::MouseAxisBinding(const InputContext* context, const XmlElement
 void MouseAxisBinding::write(XmlElement* element) const
 {
     AnalogBinding::write(element);
-    element->setIntAttribute("InputClassType", 7);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Axis", source.index);
-    element->setIntAttribute("AxisMode", source.mode);
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeSource(element, 7, source, "Axis", "AxisMode");
+    writeFactors(element, increasingFactor, decreasingFactor);
 }
 
 void MouseAxisBinding::poll()
@@ -432,8 +429,7 @@ void AxisThrottleBinding::write(XmlElement* element) const
     AnalogBinding::write(element);
     element->setIntAttribute("InputClassType", 8);
     wrapped->write(addChild(element, "InputAxis"));
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeFactors(element, increasingFactor, decreasingFactor);
 }
 
 void AxisThrottleBinding::poll()
@@ -461,10 +457,7 @@ void AxisThrottleBinding::poll()
 // ---- Kind 9 ----
 
 MouseStoredAxisBinding::MouseStoredAxisBinding(const InputContext* context, const XmlElement* element)
-    : AnalogBinding(context,
-                    InputSource(readInt(element, "Device"), InputSource::axisKind, readInt(element, "Axis"),
-                                readInt(element, "AxisMode")),
-                    readSensitivity(element)),
+    : AnalogBinding(context, readSource(element, InputSource::axisKind, "Axis", "AxisMode"), readSensitivity(element)),
       increasingFactor(readFloat(element, "IncreasingFactor")), decreasingFactor(readFloat(element, "DecreasingFactor")),
       storageMultiplier(readFloat(element, "InputStorageMultiplier"))
 {
@@ -473,12 +466,8 @@ MouseStoredAxisBinding::MouseStoredAxisBinding(const InputContext* context, cons
 void MouseStoredAxisBinding::write(XmlElement* element) const
 {
     AnalogBinding::write(element);
-    element->setIntAttribute("InputClassType", 9);
-    element->setIntAttribute("Device", source.device);
-    element->setIntAttribute("Axis", source.index);
-    element->setIntAttribute("AxisMode", source.mode);
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeSource(element, 9, source, "Axis", "AxisMode");
+    writeFactors(element, increasingFactor, decreasingFactor);
     element->setFloatAttribute("InputStorageMultiplier", storageMultiplier);
 }
 
@@ -512,15 +501,14 @@ void ButtonRampBinding::write(XmlElement* element) const
     AnalogBinding::write(element);
     element->setIntAttribute("InputClassType", 10);
     wrapped->write(addChild(element, "InputButton"));
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeFactors(element, increasingFactor, decreasingFactor);
 }
 
 void ButtonRampBinding::poll()
 {
     wrapped->poll();
     if (wrapped->isHeld())
-        rampUp(wrapped->isDoubleHeld() ? 2.0f * increasingFactor : increasingFactor);
+        rampUp(heldRate(*wrapped, increasingFactor));
     else
         rampDown(decreasingFactor);
 }
@@ -543,8 +531,7 @@ void TwoButtonRampBinding::write(XmlElement* element) const
     element->setIntAttribute("InputClassType", 11);
     increase->write(addChild(element, "InputButtonIncrease"));
     decrease->write(addChild(element, "InputButtonDecrease"));
-    element->setFloatAttribute("IncreasingFactor", increasingFactor);
-    element->setFloatAttribute("DecreasingFactor", decreasingFactor);
+    writeFactors(element, increasingFactor, decreasingFactor);
 }
 
 void TwoButtonRampBinding::poll()
@@ -552,9 +539,9 @@ void TwoButtonRampBinding::poll()
     increase->poll();
     decrease->poll();
     if (increase->isHeld())
-        rampUp(increase->isDoubleHeld() ? 2.0f * increasingFactor : increasingFactor);
+        rampUp(heldRate(*increase, increasingFactor));
     if (decrease->isHeld())
-        rampDown(decrease->isDoubleHeld() ? 2.0f * decreasingFactor : decreasingFactor);
+        rampDown(heldRate(*decrease, decreasingFactor));
 }
 
 // ---- Reading ----
@@ -591,8 +578,7 @@ InputBinding* readInputBinding(const InputContext* context, const XmlElement* el
             logLine("Input profile: throttle binding without a valid \"InputAxis\" skipped");
             return nullptr;
         }
-        return new AxisThrottleBinding(context, wrapped, readFloat(element, "IncreasingFactor"),
-                                       readFloat(element, "DecreasingFactor"), readFloat(element, "Sensitivity", 0.25f));
+        return newWrapperBinding<AxisThrottleBinding>(context, element, wrapped);
     }
     case 9: return new MouseStoredAxisBinding(context, element);
     case 10:
@@ -603,8 +589,7 @@ InputBinding* readInputBinding(const InputContext* context, const XmlElement* el
             logLine("Input profile: button ramp binding without a valid \"InputButton\" skipped");
             return nullptr;
         }
-        return new ButtonRampBinding(context, wrapped, readFloat(element, "IncreasingFactor"),
-                                     readFloat(element, "DecreasingFactor"), readFloat(element, "Sensitivity", 0.25f));
+        return newWrapperBinding<ButtonRampBinding>(context, element, wrapped);
     }
     case 11:
     {
@@ -615,8 +600,7 @@ InputBinding* readInputBinding(const InputContext* context, const XmlElement* el
             logLine("Input profile: two-button ramp binding without both buttons skipped");
             return nullptr;
         }
-        return new TwoButtonRampBinding(context, up.release(), down.release(), readFloat(element, "IncreasingFactor"),
-                                        readFloat(element, "DecreasingFactor"), readFloat(element, "Sensitivity", 0.25f));
+        return newWrapperBinding<TwoButtonRampBinding>(context, element, up.release(), down.release());
     }
     default: return nullptr;
     }

@@ -33,42 +33,43 @@ private:
     bool diagonalsAllowed;
 };
 
-class AxisBinding;
-class SliderBinding;
 class MouseAxisBinding;
 
+// Kinds 2 and 3: a wrapped analog reading acting as a button. The press starts when the value
+// reaches the on threshold and lasts until it falls to the off threshold.
+class AnalogButtonBinding : public DigitalBinding
+{
+public:
+    ~AnalogButtonBinding() override;
+    void poll() override;
+    virtual float getOnThreshold() const { return 0.75f; }
+    virtual float getOffThreshold() const { return 0.5f; }
+
+protected:
+    // Takes ownership of the wrapped binding.
+    AnalogButtonBinding(const InputContext* context, const InputSource& source, AnalogBinding* wrapped);
+
+private:
+    bool latch = false;
+    std::unique_ptr<AnalogBinding> wrapped;
+};
+
 // Kind 2: a joystick axis acting as a button.
-class AxisButtonBinding : public DigitalBinding
+class AxisButtonBinding : public AnalogButtonBinding
 {
 public:
     AxisButtonBinding(const InputContext* context, int device, int axis, int axisMode);
     AxisButtonBinding(const InputContext* context, const XmlElement* element);
-    ~AxisButtonBinding() override;
     void write(XmlElement* element) const override;
-    void poll() override;
-    virtual float getOnThreshold() const { return 0.75f; }
-    virtual float getOffThreshold() const { return 0.5f; }
-
-private:
-    bool latch = false;
-    std::unique_ptr<AxisBinding> wrapped;
 };
 
 // Kind 3: a joystick slider acting as a button.
-class SliderButtonBinding : public DigitalBinding
+class SliderButtonBinding : public AnalogButtonBinding
 {
 public:
     SliderButtonBinding(const InputContext* context, int device, int slider, int sliderMode);
     SliderButtonBinding(const InputContext* context, const XmlElement* element);
-    ~SliderButtonBinding() override;
     void write(XmlElement* element) const override;
-    void poll() override;
-    virtual float getOnThreshold() const { return 0.75f; }
-    virtual float getOffThreshold() const { return 0.5f; }
-
-private:
-    bool latch = false;
-    std::unique_ptr<SliderBinding> wrapped;
 };
 
 // Kind 4: a mouse movement acting as a short tap.

@@ -23,10 +23,11 @@ const char* numberStart(const char* text)
   return text;
 }
 
-// Scans an integer like "%d"/"%lld": digits followed by other characters give the digits'
-// number. Out of range, or no digits, leaves the target and fails (the C scan would be undefined).
+// Scans a number like "%d", "%lld" or "%f": digits followed by other characters give the
+// digits' number, and a float does not depend on the C locale's decimal point. Out of range, or
+// no digits, leaves the target and fails (the C scan would be undefined).
 template <typename T>
-bool scanInteger(const std::string& text, T* value)
+bool scanNumber(const std::string& text, T* value)
 {
   const char* start = numberStart(text.c_str());
   T result;
@@ -37,16 +38,28 @@ bool scanInteger(const std::string& text, T* value)
   return true;
 }
 
-// Scans a float like "%f"; independent of the C locale's decimal point.
-bool scanFloat(const std::string& text, float* value)
+template <typename T>
+int queryNumber(const XmlAttribute* found, T* value)
 {
-  const char* start = numberStart(text.c_str());
-  float result;
-  const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
-  if (converted.ec != std::errc())
-    return false;
-  *value = result;
-  return true;
+  if (!found)
+    return XmlElement::queryMissing;
+  return scanNumber(found->value(), value) ? XmlElement::queryFound : XmlElement::queryWrongType;
+}
+
+// The float components of a vector or quaternion, attribute name + suffix each. A missing
+// component fails as missing; the others are still converted where they parse.
+int queryComponents(const XmlAttributeSet& attributes, const std::string& name, const char* const* suffixes,
+                    float* const* fields, int count)
+{
+  bool allConverted = true;
+  for (int i = 0; i < count; ++i)
+  {
+    const XmlAttribute* found = attributes.find(name + suffixes[i]);
+    if (!found)
+      return XmlElement::queryMissing;
+    allConverted = scanNumber(found->value(), fields[i]) && allConverted;
+  }
+  return allConverted ? XmlElement::queryFound : XmlElement::queryWrongType;
 }
 
 // Six significant digits, the shorter of fixed and exponent notation ("%g" of the double).
@@ -92,31 +105,22 @@ void XmlElement::setAttribute(const char* name, const char* value)
 {
   if (!name || !value)
     return;
-  if (name[0] != '$')
-  {
-    if (XmlAttribute* found = attributeSet.find(name))
-    {
-      found->setValue(value);
-      return;
-    }
-  }
-  XmlAttribute* attribute = new (std::nothrow) XmlAttribute(name, value);
-  if (!attribute)
-  {
-    if (XmlDocument* document = getDocument())
-      document->setError(XmlErrorOutOfMemory, nullptr, nullptr, XmlEncodingUnknown);
-    return;
-  }
-  attributeSet.add(attribute);
+  if (name[0] == '$')
+    addAttribute(name, value);
+  else
+    setAttribute(std::string(name), std::string(value));
 }
 
 void XmlElement::setAttribute(const std::string& name, const std::string& value)
 {
   if (XmlAttribute* found = attributeSet.find(name))
-  {
     found->setValue(value);
-    return;
-  }
+  else
+    addAttribute(name, value);
+}
+
+void XmlElement::addAttribute(const std::string& name, const std::string& value)
+{
   XmlAttribute* attribute = new (std::nothrow) XmlAttribute(name, value);
   if (!attribute)
   {
@@ -129,26 +133,17 @@ void XmlElement::setAttribute(const std::string& name, const std::string& value)
 
 int XmlElement::queryIntAttribute(const std::string& name, int* value) const
 {
-  const XmlAttribute* found = attributeSet.find(name);
-  if (!found)
-    return queryMissing;
-  return scanInteger(found->value(), value) ? queryFound : queryWrongType;
+  return queryNumber(attributeSet.find(name), value);
 }
 
 int XmlElement::queryFloatAttribute(const std::string& name, float* value) const
 {
-  const XmlAttribute* found = attributeSet.find(name);
-  if (!found)
-    return queryMissing;
-  return scanFloat(found->value(), value) ? queryFound : queryWrongType;
+  return queryNumber(attributeSet.find(name), value);
 }
 
 int XmlElement::queryInt64Attribute(const std::string& name, int64_t* value) const
 {
-  const XmlAttribute* found = attributeSet.find(name);
-  if (!found)
-    return queryMissing;
-  return scanInteger(found->value(), value) ? queryFound : queryWrongType;
+  return queryNumber(attributeSet.find(name), value);
 }
 
 int XmlElement::queryStringAttribute(const std::string& name, std::string* value) const
@@ -163,31 +158,15 @@ int XmlElement::queryStringAttribute(const std::string& name, std::string* value
 int XmlElement::queryVector3Attribute(const std::string& name, Ogre::Vector3* value) const
 {
   static const char* const suffixes[] = {"X", "Y", "Z"};
-  float* fields[] = {&value->x, &value->y, &value->z};
-  bool allConverted = true;
-  for (int i = 0; i < 3; ++i)
-  {
-    const XmlAttribute* found = attributeSet.find(name + suffixes[i]);
-    if (!found)
-      return queryMissing;
-    allConverted = scanFloat(found->value(), fields[i]) && allConverted;
-  }
-  return allConverted ? queryFound : queryWrongType;
+  float* const fields[] = {&value->x, &value->y, &value->z};
+  return queryComponents(attributeSet, name, suffixes, fields, 3);
 }
 
 int XmlElement::queryQuaternionAttribute(const std::string& name, Ogre::Quaternion* value) const
 {
   static const char* const suffixes[] = {"W", "X", "Y", "Z"};
-  float* fields[] = {&value->w, &value->x, &value->y, &value->z};
-  bool allConverted = true;
-  for (int i = 0; i < 4; ++i)
-  {
-    const XmlAttribute* found = attributeSet.find(name + suffixes[i]);
-    if (!found)
-      return queryMissing;
-    allConverted = scanFloat(found->value(), fields[i]) && allConverted;
-  }
-  return allConverted ? queryFound : queryWrongType;
+  float* const fields[] = {&value->w, &value->x, &value->y, &value->z};
+  return queryComponents(attributeSet, name, suffixes, fields, 4);
 }
 
 bool XmlElement::hasVector3Attribute(const std::string& name) const

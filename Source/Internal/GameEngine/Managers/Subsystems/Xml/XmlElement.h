@@ -64,6 +64,9 @@ public:
   XmlNode* clone() const override;
 
 private:
+  // Appends a new attribute, even when one of that name exists; out of memory is reported to the
+  // document.
+  void addAttribute(const std::string& name, const std::string& value);
   // Reads the content after the '>' of the start tag up to the "</" of the end tag.
   const char* readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding);
 

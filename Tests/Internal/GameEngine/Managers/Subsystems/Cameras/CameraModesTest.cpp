@@ -1,7 +1,6 @@
 // The camera modes against stand-in targets and a mount without a camera: poses after a number
 // of rendered frames, clamps, look-target blending, shake decay and the head orientation.
 
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Cameras/ActiveCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Cameras/BareCameraHandler.h"
@@ -16,6 +15,7 @@
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "Internal/GameEngine/Support/RenderStepClock.h"
 
 #include <OgreMath.h>
 
@@ -73,26 +73,9 @@ class CameraModes : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Singleton<GameClock>::instance)
-        {
-            Singleton<GameClock>::create();
-            ownsClock = true;
-        }
-        clock = Singleton<GameClock>::instance;
-        saved = *clock;
-        clock->renderStep = true;
-        clock->renderStepSeconds = 0.01f;
         clock->timeScale = 1.0f;
         mount.setAspectRatio(1.25f);
         target.worldPosition = Ogre::Vector3::ZERO;
-    }
-    void TearDown() override
-    {
-        clock->renderStep = saved.renderStep;
-        clock->renderStepSeconds = saved.renderStepSeconds;
-        clock->timeScale = saved.timeScale;
-        if (ownsClock)
-            Singleton<GameClock>::destroy();
     }
 
     // Points the handler at the target, looking toward +Z from it.
@@ -108,9 +91,7 @@ protected:
             handler.update();
     }
 
-    GameClock* clock = nullptr;
-    GameClock saved;
-    bool ownsClock = false;
+    RenderStepClock clock{0.01f};
     CameraMount mount{nullptr, ""};
     FakeTarget target;
 };
