@@ -14,26 +14,28 @@ int main()
     GameRulesLayer gameRules;
     Game::setGameLayer(&gameRules);
 
+    // The game catches what OGRE throws at start-up, in a pass and on the render thread, and
+    // keeps the reason; whatever else escapes still goes through the ordered shutdown.
     std::string failure;
     try
     {
         Singleton<Game>::create();
         Game* game = Singleton<Game>::instance;
-        if (game->hasStartUpFailed())
-            failure = game->getStartUpFailure();
-        else
+        if (!game->hasStartUpFailed())
             game->run();
-        Singleton<Game>::destroy();
+        failure = game->getFailure();
     }
     catch (const std::exception& exception)
     {
         failure = exception.what();
     }
+    if (Singleton<Game>::instance)
+        Singleton<Game>::destroy();
 
     Game::setGameLayer(nullptr);
     if (!failure.empty())
     {
-        std::cerr << "The game could not start: " << failure << " (see Log.txt and ogre.log)" << std::endl;
+        std::cerr << "The game stopped: " << failure << " (see Log.txt and ogre.log)" << std::endl;
         return 1;
     }
     return 0;

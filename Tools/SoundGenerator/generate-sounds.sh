@@ -38,10 +38,13 @@ recipe() {
   local f=$((220 + 37 * i))
   case "$name" in
     in_game_*|background_*|battle_*)
-      # A chord of three detuned voices with slow tremolo; a different root per track.
+      # A chord of three detuned voices with slow tremolo; a different root per track. Every
+      # frequency is a whole number of hertz over a whole number of seconds, so each voice ends
+      # where it began and the track loops without a seam; the 5 ms fades only smooth the
+      # encoder's edges (long fades would dip the music at every loop).
       local root=$((110 + 13 * i)) len=8 wave=sine
       case "$name" in battle_*) root=$((98 + 23 * i)); wave=square;; background_*) root=$((82 + 11 * i)); len=10;; esac
-      echo "2 synth $len $wave $root $wave $((root * 5 / 4)) $wave $((root * 3 / 2)) remix 1,3 2,3 tremolo $((4 + i % 4)) 30 fade q 0.3 $len 0.3 vol 0.3";;
+      echo "2 synth $len $wave $root $wave $((root * 5 / 4)) $wave $((root * 3 / 2)) remix 1,3 2,3 tremolo $((4 + i % 4)) 30 fade q 0.005 $len 0.005 vol 0.3";;
     voice_*) echo "1 synth 0.06 square $((600 + 45 * i)) fade 0 0.06 0.03 vol 0.4";;
     firing_*) echo "1 synth 0.25 square $((1400 + 60 * i))-$((250 + 20 * i)) fade 0 0.25 0.15 vol 0.5";;
     transform_*) echo "1 synth 0.6 sawtooth $((200 + 80 * i))-$((900 + 150 * i)) fade 0.02 0.6 0.2 vol 0.4";;

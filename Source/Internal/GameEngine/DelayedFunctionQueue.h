@@ -8,6 +8,7 @@
 #include <vector>
 
 class DelayedFunction;
+struct ChainElement;
 
 class DelayedFunctionQueue
 {
@@ -27,6 +28,12 @@ public:
     // Commands appended while it runs (commands that find the render thread busy queue
     // themselves again) stay for the next run, so every run ends.
     void run();
+
+    // The billboard-chain pool's deferred commands: release a chain again (kind 21), and write a
+    // copy of a chain's elements (kind 22). Both retry by queueing themselves again while the
+    // render thread still draws when they run.
+    void pushChainCommand(int kind, int chainIndex);
+    void pushUpdateBillboardChain(int kind, int chainIndex, const std::vector<ChainElement>& elements);
 
     // Deletes, unrun, every queued command whose object or second object is the given one, so that
     // nothing runs on an object that is being destroyed. Safe while the queue runs.

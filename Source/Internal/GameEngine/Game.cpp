@@ -77,21 +77,31 @@ void Game::setHeadless(bool headless)
 
 Game::Game()
 {
-    createManagers();
-    if (startUpFailed)
-        return;
-    initialiseIndicators();
-    handlers.reserve(2);
-    currentStateId = GameState::none;
-    requestedStateId = GameState::testLevels;
-    previousStateId = GameState::quit;
-    homeStateId = GameState::home;
-    secondHomeStateId = 9;
-    layer().setTestLevelsFlag();
-    // The clock starts with its render-step flag set, so this switch is made at once.
-    if (currentStateId != requestedStateId)
-        switchState();
-    layer().setGameStarted();
+    // OGRE reports failures by exceptions; one that escapes start-up leaves a game that only
+    // shuts down what it created, in order.
+    try
+    {
+        createManagers();
+        if (startUpFailed)
+            return;
+        initialiseIndicators();
+        handlers.reserve(2);
+        currentStateId = GameState::none;
+        requestedStateId = GameState::testLevels;
+        previousStateId = GameState::quit;
+        homeStateId = GameState::home;
+        secondHomeStateId = 9;
+        layer().setTestLevelsFlag();
+        // The clock starts with its render-step flag set, so this switch is made at once.
+        if (currentStateId != requestedStateId)
+            switchState();
+        layer().setGameStarted();
+    }
+    catch (const std::exception& error)
+    {
+        startUpFailed = true;
+        fail(std::string("start-up failed: ") + error.what());
+    }
 }
 
 Game::~Game()
@@ -128,10 +138,8 @@ void Game::createManagers()
         if (!graphics->startRenderThread())
         {
             startUpFailed = true;
-            startUpFailure = graphics->getStartFailure();
-            if (startUpFailure.empty())
-                startUpFailure = "the render window could not be opened";
-            logLine("Start-up failed: " + startUpFailure + "; shutting down", 1);
+            const std::string& reason = graphics->getStartFailure();
+            fail("start-up failed: " + (reason.empty() ? std::string("the render window could not be opened") : reason));
             return;
         }
     }
@@ -213,10 +221,30 @@ void Game::initialiseIndicators()
 
 void Game::run()
 {
-    while (!quitRequested)
-        frame();
+    try
+    {
+        while (!quitRequested)
+            frame();
+    }
+    catch (const std::exception& error)
+    {
+        // Nothing may leave the loop with the render thread running: stop here and let the
+        // normal shutdown follow.
+        fail(std::string("the main loop failed: ") + error.what());
+        quitRequested = true;
+    }
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+    {
         graphics->syncWithRenderThread();
+        if (graphics->hasRenderFailed() && failure.empty())
+            fail("rendering failed: " + graphics->getRenderFailure());
+    }
+}
+
+void Game::fail(const std::string& reason)
+{
+    failure = reason;
+    logLine("Game stopped, " + reason + "; shutting down", 1);
 }
 
 void Game::frame()
@@ -227,15 +255,9 @@ void Game::frame()
     SoundManager* sound = Singleton<SoundManager>::instance;
 
     // Steps 1 and 2 see the previous pass's flags: the clock is updated below.
-    if (clock->renderStep && graphics)
-    {
-        if (graphics->isWindowClosed())
-        {
-            quitRequested = true;
-            return;
-        }
-        checkWindow();
-    }
+    if (clock->renderStep && graphics &&
+        !applyWindowState(graphics->isWindowClosed(), graphics->isWindowActive() && graphics->isWindowVisible()))
+        return;
 
     if (graphics)
         graphics->pumpWindowMessages();
@@ -302,19 +324,24 @@ void Game::frame()
     }
 }
 
-void Game::checkWindow()
+bool Game::applyWindowState(bool closed, bool activeAndVisible)
 {
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (graphics->isWindowActive() && graphics->isWindowVisible())
+    if (closed)
+    {
+        quitRequested = true;
+        return false;
+    }
+    if (activeAndVisible)
     {
         if (windowSuspended)
             resume();
-        return;
+        return true;
     }
     // While the time scale is already 0 for another reason (an event being presented), losing
     // the focus suspends nothing.
     if (Singleton<GameClock>::instance->timeScale != 0.0f && !windowSuspended)
         suspend();
+    return true;
 }
 
 void Game::suspend()
@@ -353,12 +380,31 @@ void Game::runDelayedFunctions()
 
 void Game::logStatistics()
 {
+    // Counted over the whole interval (the clock's own figures are short samples). Logic steps
+    // carry 0.01 to 0.05 s each: the game time they carried per real second shows whether the
+    // simulation keeps up (1.0) while render steps approach their limit of 125 per second.
     const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock->realMs - lastStatisticsRealMs < statisticsIntervalMs)
+    if (lastStatisticsRealMs == 0)
+    {
+        lastStatisticsRealMs = clock->realMs; // the interval starts with this pass
+        return;
+    }
+    ++statistics.passes;
+    if (clock->renderStep)
+        ++statistics.renderSteps;
+    if (clock->logicStep)
+        ++statistics.logicSteps;
+    statistics.logicSeconds += clock->logicStepSeconds;
+    const unsigned elapsedMs = clock->realMs - lastStatisticsRealMs;
+    if (elapsedMs < statisticsIntervalMs)
         return;
     lastStatisticsRealMs = clock->realMs;
+    const double seconds = elapsedMs / 1000.0;
     std::ostringstream line;
-    line << "Loop: " << clock->passesPerSecond << " passes, " << clock->renderStepsPerSecond
-         << " render steps, " << clock->logicStepsPerSecond << " logic steps per second";
+    line.precision(4);
+    line << "Loop: " << statistics.passes / seconds << " passes, " << statistics.renderSteps / seconds
+         << " render steps, " << statistics.logicSteps / seconds << " logic steps per second; "
+         << statistics.logicSeconds / seconds << " s of game time stepped per second";
+    statistics = LoopStatistics();
     logLine(line.str(), 3);
 }

@@ -49,9 +49,17 @@ public:
     // One pass of the main loop.
     void frame();
 
-    // True when start-up could not open the window; the game then must not run.
+    // True when start-up failed (the window could not be opened, or OGRE failed while the first
+    // state was built); the game then must not run, only be destroyed.
     bool hasStartUpFailed() const { return startUpFailed; }
-    const std::string& getStartUpFailure() const { return startUpFailure; }
+    // Why the game could not start or had to stop (start-up, a frame or a pass failed); empty
+    // after a normal run. The program exits with an error when it is set.
+    const std::string& getFailure() const { return failure; }
+
+    // Steps 1 and 2 of a pass, given the window's state: a closed window sets the quit flag;
+    // losing the focus or visibility suspends the game (unless the time scale is already 0),
+    // regaining both resumes it. Returns false when the pass must end here.
+    bool applyWindowState(bool closed, bool activeAndVisible);
 
     // ---- State stack and state switch.
     bool switchState();
@@ -82,7 +90,7 @@ private:
     void createManagers();
     void destroyManagers();
     void initialiseIndicators();
-    void checkWindow();
+    void fail(const std::string& reason);
     void suspend();
     void resume();
     void runDelayedFunctions();
@@ -99,6 +107,15 @@ private:
 
     std::vector<StateSceneHandler*> handlers; // owned, bottom first
     bool startUpFailed = false;
-    std::string startUpFailure;
+    std::string failure;
+    // What the loop did since the last statistics line.
+    struct LoopStatistics
+    {
+        double passes = 0.0;
+        double renderSteps = 0.0;
+        double logicSteps = 0.0;
+        double logicSeconds = 0.0; // game time carried by the logic steps
+    };
+    LoopStatistics statistics;
     unsigned lastStatisticsRealMs = 0;
 };

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -169,7 +170,9 @@ public:
 class GameProcess
 {
 public:
-    GameProcess(const VirtualDisplay& display, const std::string& soundDrivers)
+    // prepare may change the copied folders before the game starts.
+    GameProcess(const VirtualDisplay& display, const std::string& soundDrivers,
+                const std::function<void(const fs::path&)>& prepare = {})
     {
         root = fs::temp_directory_path() /
                ("game-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -181,6 +184,8 @@ public:
         for (const char* settings : {"Graphics.xml", "Sound.xml", "EngineLanguage.xml", "GameLanguage.xml"})
             fs::remove(root / "Configuration" / "Options" / settings);
         fs::remove(root / "XML" / "Profile" / "currentinput.xml");
+        if (prepare)
+            prepare(root);
 
         process = fork();
         if (process == 0)
@@ -275,6 +280,19 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
     EXPECT_TRUE(fs::exists(game.root / "Configuration" / "Options" / "Graphics.xml"));
 
     const std::string log = game.log();
+    const std::vector<std::string> startUpOrder = {
+        "Created EngineLanguage", "Created GameLanguage",  "Created LogManager",
+        "Created RandomGenerator", "Created GameClock",    "Created BackupManager, ScoreManager, SessionManager",
+        "Created GraphicsManager", "Created SoundManager", "Created InputManager",
+        "Created PhysicsManager",  "Created HighlightAnimator", "Created MarkerRegistry",
+        "Created DelayedFunctionQueue", "State switch 0 -> 33"};
+    size_t created = 0;
+    for (const std::string& line : startUpOrder)
+    {
+        const size_t found = log.find(line, created);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << log;
+        created = found;
+    }
     const std::vector<std::string> shutdownOrder = {
         "Destroying DelayedFunctionQueue", "Destroying ScoreManager", "Destroying BackupManager",
         "Destroying MarkerRegistry",       "Destroying HighlightAnimator", "Destroying PhysicsManager",
@@ -287,6 +305,27 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
         ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << log;
         position = found;
     }
+}
+
+// OGRE failing at set-up (here: no resources.cfg) is reported, not a silent end: one line on
+// stderr, a non-zero exit status and the ordered shutdown in the log.
+TEST_F(GameProcessTest, AGraphicsSetUpFailureExitsWithAnErrorAfterAnOrderedShutdown)
+{
+    GameProcess game(display, "null", [](const fs::path& root) {
+        fs::remove(root / "Configuration" / "Ogre" / "resources.cfg");
+    });
+    int status = -1;
+    ASSERT_TRUE(game.waitForExit(startLimit, status)) << game.log();
+    EXPECT_EQ(status, 1);
+    const std::string output = readFile(game.root / "output.txt");
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find("resources.cfg"), std::string::npos) << output;
+    const std::string log = game.log();
+    EXPECT_NE(log.find("start-up failed"), std::string::npos) << log;
+    const size_t graphics = log.find("Destroying GraphicsManager");
+    ASSERT_NE(graphics, std::string::npos) << log;
+    EXPECT_NE(log.find("Destroying GameClock", graphics), std::string::npos) << log;
+    EXPECT_EQ(log.find("State switch"), std::string::npos) << log;
 }
 
 TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)

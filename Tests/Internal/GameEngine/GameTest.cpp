@@ -15,8 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +37,8 @@ public:
     void update() override
     {
         ++updates;
+        if (throwInUpdate)
+            throw std::runtime_error("update failed");
         if (requestInUpdate != 0)
         {
             Game::getSingletonPtr()->requestedStateId = requestInUpdate;
@@ -52,6 +59,7 @@ public:
     int fixedUpdates = 0;
     int inputs = 0;
     int requestInUpdate = 0;
+    bool throwInUpdate = false;
 };
 
 class TestLayer : public GameLayer
@@ -66,8 +74,11 @@ public:
     void clearPlayTimeFields() override { events.push_back("clear session"); }
     StateSceneHandler* createStateHandler(int stateId) override
     {
+        if (failToBuild)
+            throw std::runtime_error("state could not be built");
         return new TestHandler(stateId, stateId >= 29 && stateId <= 35);
     }
+    bool failToBuild = false;
 };
 
 class RecordingFunction : public DelayedFunction
@@ -304,4 +315,93 @@ TEST_F(GameTest, RunEndsWhenAHandlerRequestsQuit)
     game->run();
     EXPECT_TRUE(game->quitRequested);
     EXPECT_TRUE(game->getHandlers().empty());
+}
+
+TEST_F(GameTest, WindowStateSuspendsAndResumesOnlyWhileTimeRuns)
+{
+    pass(10);
+    ASSERT_EQ(clock->timeScale, 1.0f);
+    EXPECT_TRUE(game->applyWindowState(false, false));
+    EXPECT_TRUE(game->windowSuspended);
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    EXPECT_EQ(clock->savedTimeScale, 1.0f);
+    EXPECT_TRUE(game->applyWindowState(false, false)); // still away: nothing more happens
+    EXPECT_EQ(clock->savedTimeScale, 1.0f);
+
+    EXPECT_TRUE(game->applyWindowState(false, true));
+    EXPECT_FALSE(game->windowSuspended);
+    EXPECT_EQ(clock->timeScale, 1.0f);
+    EXPECT_EQ(clock->savedTimeScale, 1.0f);
+
+    // Time frozen by the game itself (an event being presented): losing the focus suspends
+    // nothing, and regaining it resumes nothing.
+    clock->pauseTimeScale();
+    clock->savedTimeScale = 0.5f;
+    EXPECT_TRUE(game->applyWindowState(false, false));
+    EXPECT_FALSE(game->windowSuspended);
+    EXPECT_TRUE(game->applyWindowState(false, true));
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    EXPECT_EQ(clock->savedTimeScale, 0.5f);
+
+    // A closed window ends the pass and the loop.
+    EXPECT_FALSE(game->applyWindowState(true, true));
+    EXPECT_TRUE(game->quitRequested);
+}
+
+// A failure in a pass ends the loop with the reason kept, and the normal shutdown follows.
+TEST_F(GameTest, FailureInAPassStopsTheLoopAndShutsDownInOrder)
+{
+    pass(10);
+    top().throwInUpdate = true;
+    Platform::setPerformanceCounterSource([] { return counterNs += 1000000LL; });
+    game->run();
+    EXPECT_TRUE(game->quitRequested);
+    EXPECT_NE(game->getFailure().find("update failed"), std::string::npos) << game->getFailure();
+    events.clear();
+    Singleton<Game>::destroy();
+    EXPECT_EQ(events, (std::vector<std::string>{"delete 33", "destroy score", "destroy backup", "destroy session"}));
+}
+
+TEST_F(GameTest, FailureWhileBuildingTheFirstStateIsAStartUpFailure)
+{
+    TearDown();
+    layer.failToBuild = true;
+    SetUp();
+    EXPECT_TRUE(game->hasStartUpFailed());
+    EXPECT_NE(game->getFailure().find("state could not be built"), std::string::npos) << game->getFailure();
+    EXPECT_TRUE(game->getHandlers().empty());
+    events.clear();
+    Singleton<Game>::destroy();
+    EXPECT_EQ(events, (std::vector<std::string>{"destroy score", "destroy backup", "destroy session"}));
+    EXPECT_EQ(Singleton<GameClock>::instance, nullptr);
+}
+
+// Every five seconds the log shows what the loop reached: without a render thread and with a
+// pass every 10 ms, each pass is a render step and a 0.01 s logic step.
+TEST_F(GameTest, LoopStatisticsAreLoggedOverTheInterval)
+{
+    // A "Log.txt" of its own: other test processes write theirs in the shared folder.
+    TearDown();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("game-statistics-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    SetUp();
+    for (int i = 0; i < 520; ++i)
+        pass(10);
+    TearDown(); // closes the log
+    std::filesystem::current_path(previous);
+
+    std::ifstream file(folder / "Log.txt");
+    std::string line;
+    std::string lastLoopLine;
+    while (std::getline(file, line))
+        if (line.find("Loop: ") != std::string::npos)
+            lastLoopLine = line;
+    file.close();
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(lastLoopLine.find("100 render steps, 100 logic steps per second; 1 s of game time stepped per second"),
+              std::string::npos)
+        << lastLoopLine;
 }

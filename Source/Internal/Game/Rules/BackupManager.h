@@ -7,8 +7,8 @@ class BackupManager
 public:
     BackupManager() = default;
 
-    // Writes the indicators into the debug overlay while the feedback flag is set. The debug
-    // overlay's text areas do not exist yet, so the shell only logs the state.
+    // While the feedback flag is set, writes the indicators into the debug overlay's
+    // "Backup_TextArea" and "Saving_TextArea" (and the log).
     void showFeedback();
 
     bool backupIndicator = false;

@@ -1,10 +1,13 @@
 #include "Game/Rules/GameRulesLayer.h"
 
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 
 void GameRulesLayer::createRecordManagers()
 {
@@ -50,6 +53,16 @@ void GameRulesLayer::initialiseIndicators()
         backups->showFeedback();
     backups->feedbackIndicator = true;
     backups->showFeedback();
+
+    // The overlay texts take the session's colour at full brightness with their next change.
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (session && graphics && graphics->overlayManager)
+    {
+        Ogre::ColourValue colour = session->sessionColour;
+        scaleColourToBrightness(colour, 1.0f);
+        graphics->overlayManager->setPendingTextColour(colour);
+    }
 }
 
 StateSceneHandler* GameRulesLayer::createStateHandler(int stateId)

@@ -1,9 +1,19 @@
 #include "Game/Rules/SessionManager.h"
 
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/SoundManager.h"
+
 void SessionManager::endAttractLoop()
 {
-    // The music comes back with the sound manager's music channels once the menus use them.
     attractLoop = false;
+    if (musicMuted)
+        return;
+    // The music comes back: full music factor, and the playing music sounds scaled by it.
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->setMusicFactor(1.0f);
+        sound->scaleMusicVolumes();
+    }
 }
 
 void SessionManager::clearPlayTimeFields()

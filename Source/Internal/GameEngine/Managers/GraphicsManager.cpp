@@ -62,6 +62,45 @@ bool sceneChangesDeferred()
     const GameClock* clock = Singleton<GameClock>::instance;
     return clock && !clock->renderIdle;
 }
+
+// One physics debug line that arrived while a frame was being drawn; it joins the lists once
+// the render thread is idle, and queues itself again while it is not.
+class DebugLineFunction : public DelayedFunction
+{
+public:
+    DebugLineFunction(const Ogre::Vector3& from, const Ogre::Vector3& to, const Ogre::ColourValue& fromColour,
+                      const Ogre::ColourValue& toColour)
+        : from(from), to(to), fromColour(fromColour), toColour(toColour)
+    {
+    }
+    int getType() const override { return 23; }
+    void execute() override
+    {
+        if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+            graphics->addDebugLine(from, to, fromColour, toColour);
+    }
+
+private:
+    Ogre::Vector3 from;
+    Ogre::Vector3 to;
+    Ogre::ColourValue fromColour;
+    Ogre::ColourValue toColour;
+};
+}
+
+void GraphicsManager::addDebugLine(const Ogre::Vector3& from, const Ogre::Vector3& to,
+                                   const Ogre::ColourValue& fromColour, const Ogre::ColourValue& toColour)
+{
+    if (sceneChangesDeferred())
+    {
+        if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+            queue->push(new DebugLineFunction(from, to, fromColour, toColour));
+        return;
+    }
+    debugLineVertices.push_back(from);
+    debugLineVertices.push_back(to);
+    debugLineColours.push_back(fromColour);
+    debugLineColours.push_back(toColour);
 }
 
 void SceneListenerList::clear()

@@ -179,6 +179,10 @@ public:
     // Debug lines of the physics debug drawer, one colour per vertex; pairs form lines.
     std::vector<Ogre::Vector3> debugLineVertices;
     std::vector<Ogre::ColourValue> debugLineColours;
+    // Adds one debug line: at once while the render thread is idle, else through the
+    // delayed-function queue (kind 23), which adds it once the frame is settled.
+    void addDebugLine(const Ogre::Vector3& from, const Ogre::Vector3& to, const Ogre::ColourValue& fromColour,
+                      const Ogre::ColourValue& toColour);
 
     // ---- Render thread and frame hand-off (logic thread unless noted).
 
@@ -187,6 +191,11 @@ public:
     // shuts down in order and the program exits with an error.
     bool startRenderThread();
     const std::string& getStartFailure() const { return startFailure; }
+
+    // True once OGRE failed while drawing a frame: the window then reads as closed, so the game
+    // shuts down in order; the reason is logged and kept for the program's exit message.
+    bool hasRenderFailed() const { return renderFailed.load(); }
+    const std::string& getRenderFailure() const { return renderFailure; }
 
     RenderState getRenderState() const { return static_cast<RenderState>(renderState.load()); }
     bool hasRenderThread() const { return getRenderState() != RenderState::NoRenderThread; }
@@ -328,6 +337,7 @@ private:
     // Set on the render thread when OGRE failed during a frame; frames are then reported done
     // without drawing and the window reads as closed, so the game shuts down in order.
     std::atomic<bool> renderFailed{false};
+    std::string renderFailure; // written by the render thread before renderFailed is set
     // Read by both threads outside its lock; renderStateMutex/renderStateCondition only serve
     // the logic thread's wait for the render thread's report.
     // Holds a RenderState value; the clock reads it through its renderStateSource pointer.

@@ -83,6 +83,17 @@ void UpdateChainFunction::execute()
         graphics->updateBillboardChain(kind, chainIndex, elements);
 }
 
+// The queue's producers of the pool's own commands live with the pool they serve.
+void DelayedFunctionQueue::pushChainCommand(int kind, int chainIndex)
+{
+    push(new ReleaseChainFunction(kind, chainIndex));
+}
+
+void DelayedFunctionQueue::pushUpdateBillboardChain(int kind, int chainIndex, const std::vector<ChainElement>& elements)
+{
+    push(new UpdateChainFunction(kind, chainIndex, elements));
+}
+
 Ogre::BillboardChain* GraphicsManager::buildChainObject(int kind, size_t chainCount)
 {
     Scene* scene = getCurrentScene();
@@ -197,7 +208,7 @@ void GraphicsManager::releaseBillboardChain(int kind, int chainIndex)
 {
     if (chainChangesDeferred())
     {
-        Singleton<DelayedFunctionQueue>::instance->push(new ReleaseChainFunction(kind, chainIndex));
+        Singleton<DelayedFunctionQueue>::instance->pushChainCommand(kind, chainIndex);
         return;
     }
     if (chainSets[kind])
@@ -209,7 +220,7 @@ void GraphicsManager::updateBillboardChain(int kind, int chainIndex, const std::
 {
     if (chainChangesDeferred())
     {
-        Singleton<DelayedFunctionQueue>::instance->push(new UpdateChainFunction(kind, chainIndex, elements));
+        Singleton<DelayedFunctionQueue>::instance->pushUpdateBillboardChain(kind, chainIndex, elements);
         return;
     }
     Ogre::BillboardChain* chainObject = chainSets[kind];

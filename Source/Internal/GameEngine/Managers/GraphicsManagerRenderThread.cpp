@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
@@ -152,7 +153,9 @@ void GraphicsManager::renderThreadMain()
             }
             catch (const std::exception& error)
             {
-                logLine(std::string("Rendering failed: ") + error.what() + "; the game shuts down");
+                // The log belongs to the logic thread, which reports the failure when it
+                // finds the window closed.
+                renderFailure = error.what();
                 renderFailed = true;
                 windowClosed = true;
             }
@@ -239,7 +242,10 @@ void GraphicsManager::renderFrame()
             if (SceneListenerList* listeners = findSceneListeners(scene->getRootSceneNode()))
                 for (SceneListener* listener : listeners->listeners)
                     listener->onFrame();
-        // The physics debug drawer adds its lines here once physics draws them.
+        // The physics world draws its debug lines into the lists while the scene is still ours.
+        if (PhysicsManager* physics = Singleton<PhysicsManager>::instance)
+            if (physics->getDebugMode() != 0)
+                physics->drawDebugWorld();
 
         const uint32_t now = clock ? clock->realMs : 0;
         if (hasRenderThread())

@@ -12,8 +12,10 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
 
 #include <OgreCamera.h>
+#include <OgreCompositorInstance.h>
 #include <OgreCompositorManager.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreImage.h>
@@ -25,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -40,6 +43,21 @@ std::string formatZeroPadded(int32_t value, int digits)
     char text[32];
     std::snprintf(text, sizeof text, "%0*d", digits, value);
     return text;
+}
+
+void makeOpaque(std::vector<uint8_t>& pixels)
+{
+    // The window shows no alpha, but the capture's alpha channel holds what the materials wrote
+    // (a texture's alpha times the diffuse alpha, vertex colour alpha): kept in the file, image
+    // viewers blend those pixels with their own background and the models look washed out or
+    // white. The picture is the window's: every pixel opaque.
+    for (size_t offset = 0; offset + 4 <= pixels.size(); offset += 4)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, &pixels[offset], sizeof pixel);
+        pixel |= 0xFF000000u; // A8R8G8B8 packs alpha into the top byte of the native word
+        std::memcpy(&pixels[offset], &pixel, sizeof pixel);
+    }
 }
 
 // The number after the highest "<base><digits>.png" already in the folder (0 when none), so
@@ -119,6 +137,7 @@ void GraphicsManager::screenshotJob(bool numbered, std::string name, std::string
         {
             try
             {
+                makeOpaque(capturedPixels);
                 std::vector<uint8_t> output(static_cast<size_t>(outputWidth) * outputHeight * 4);
                 const Ogre::PixelBox source(capturedWidth, capturedHeight, 1, Ogre::PF_A8R8G8B8,
                                             capturedPixels.data());
@@ -209,7 +228,15 @@ void GraphicsManager::renderScreenshotTexture()
         Ogre::TU_RENDERTARGET);
     Ogre::RenderTexture* target = screenshotTexture->getBuffer()->getRenderTarget();
     Ogre::Viewport* viewport = target->addViewport(camera, 0);
-    // A glow compositor is added here once the compositor controller names its current one.
+    if (compositorController)
+    {
+        // The picture shows the glow the window shows.
+        const std::string glow = compositorController->getGlowCompositorName(compositorController->glowType);
+        if (!glow.empty())
+            if (Ogre::CompositorInstance* instance =
+                    Ogre::CompositorManager::getSingleton().addCompositor(viewport, glow))
+                instance->setEnabled(compositorController->postEffects);
+    }
     viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
     viewport->setBackgroundColour(windowViewport->getBackgroundColour());
     viewport->setOverlaysEnabled(false);

@@ -5,6 +5,7 @@
 
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/EngineLanguage.h"
+#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
@@ -220,7 +221,9 @@ void GraphicsManager::reshapeWindow()
 {
     for (auto& entry : scenes)
         entry.first->layoutViewports();
-    // The input device layer's mouse area follows once the input manager is wired here.
+    // The absolute mouse position is built from deltas inside the window's area.
+    if (InputManager* input = Singleton<InputManager>::instance)
+        input->setMouseArea(settings.resolutionX, settings.resolutionY);
     if (screenEffects)
         screenEffects->rebuildSprites(settings.resolutionX, settings.resolutionY);
 }

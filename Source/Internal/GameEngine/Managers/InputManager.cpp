@@ -6,6 +6,7 @@
 #include "GameEngine/Managers/Subsystems/Input/DefaultInputProfile.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/Input/InputBindingKinds.h"
+#include "GameEngine/Managers/Subsystems/Input/PercentLabel.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
@@ -143,7 +144,8 @@ void InputManager::buildPercentLabels()
 {
     percentLabels.clear();
     for (int i = 0; i <= 100; ++i)
-        percentLabels.push_back({std::clamp(static_cast<float>(i) / 100.0f, 0.0f, 1.0f), std::to_string(i) + "%"});
+        percentLabels.push_back(
+            {std::clamp(static_cast<float>(i) / 100.0f, 0.0f, 1.0f), Ogre::UTFString(std::to_string(i) + "%")});
 }
 
 void InputManager::clearActions()
@@ -442,7 +444,7 @@ int InputManager::getJoystickSensitivityIndex(int controller) const
     return 0;
 }
 
-void InputManager::getPercentLabels(std::vector<std::string>& list) const
+void InputManager::getPercentLabels(std::vector<Ogre::UTFString>& list) const
 {
     list.clear();
     for (const PercentLabel& label : percentLabels)
@@ -453,6 +455,9 @@ InputAction& InputManager::action(int index)
 {
     if (index < 0 || index >= actionCount())
     {
+        // Callers may have swapped bindings into it or set its trailing count: it answers
+        // nothing again before every use.
+        inertAction->bindings.clear();
         inertAction->reset();
         return *inertAction;
     }

@@ -19,12 +19,13 @@
 
 class InputAction;
 class InputBinding;
-
-struct PercentLabel
+namespace Ogre
 {
-    float value = 0.0f;
-    std::string text;
-};
+class UTFString;
+}
+
+// A sensitivity offered by the options: its value and its shown text ("0%" to "100%").
+struct PercentLabel;
 
 class InputManager
 {
@@ -92,7 +93,8 @@ public:
     void setJoystickSensitivity(float value, int controller);
     int getMouseSensitivityIndex(int controller) const;
     int getJoystickSensitivityIndex(int controller) const;
-    void getPercentLabels(std::vector<std::string>& list) const;
+    // Empties the list and appends the 101 label texts in order.
+    void getPercentLabels(std::vector<Ogre::UTFString>& list) const;
 
     // The action at a table index, or an inert action when the index is out of range.
     InputAction& action(int index);
@@ -104,6 +106,7 @@ public:
         return generalActionCount + actionsPerController * controller + k;
     }
     int actionCount() const { return static_cast<int>(actions.size()); }
+    bool hasAction(int index) const { return index >= 0 && index < actionCount(); }
 
     // Rebuilds the capture catalogue from the devices now open (attachWindow does it).
     void refreshInputSources() { buildInputSources(); }
@@ -122,7 +125,7 @@ public:
     MouseReading mouseState;  // copy of the mouse state at the last capture
     std::vector<std::unique_ptr<InputAction>> actions;
     std::vector<InputSource> sources;  // capture catalogue
-    std::vector<PercentLabel> percentLabels;
+    std::vector<PercentLabel> percentLabels;  // 101 entries; PercentLabel.h defines them
 
 private:
     void buildInputSources();

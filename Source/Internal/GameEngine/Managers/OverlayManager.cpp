@@ -13,13 +13,17 @@
 #include <OgreException.h>
 #include <OgreFont.h>
 #include <OgreFontManager.h>
+#include <OgreMaterial.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgrePass.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
 #include <OgreTextAreaOverlayElement.h>
 #include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 #include <OgreUTFString.h>
 
 #include <cmath>
@@ -47,6 +51,39 @@ Ogre::FontPtr findFont(const std::string& name)
     return Ogre::FontManager::getSingleton().getByName(name, fontGroup);
 }
 
+// OGRE renders a TrueType font into a glyph texture without mipmaps, sampled bilinearly. The
+// debug lines draw glyphs at under half their size in that texture, and thin strokes then fall
+// between the samples: letters vanish ("Hand er"). The texture is loaded again with a full
+// mipmap chain (the font, as the texture's loader, renders the glyphs again) and the font's
+// material samples it trilinearly.
+void smoothFontTexture(const Ogre::FontPtr& font)
+{
+    if (!font || !font->isLoaded() || font->getType() != Ogre::FT_TRUETYPE)
+        return;
+    Ogre::TexturePtr texture =
+        Ogre::TextureManager::getSingleton().getByName(font->getName() + "Texture", font->getGroup());
+    if (!texture)
+        return;
+    if (texture->getNumMipmaps() == 0)
+    {
+        texture->unload();
+        texture->setNumMipmaps(Ogre::MIP_UNLIMITED);
+        texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY | Ogre::TU_AUTOMIPMAP);
+        texture->load();
+    }
+    const Ogre::MaterialPtr& material = font->getMaterial();
+    if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0)
+    {
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        if (pass->getNumTextureUnitStates() > 0)
+        {
+            // Half a level finer than the screen size asks: strokes and dots stay crisp.
+            pass->getTextureUnitState(0)->setTextureFiltering(Ogre::TFO_TRILINEAR);
+            pass->getTextureUnitState(0)->setTextureMipmapBias(-0.5f);
+        }
+    }
+}
+
 // A truetype font's glyph texture stays registered as font name + "Texture" after the font
 // unloads, and loading again would clash with it: drop it first.
 void loadFontAfresh(const Ogre::FontPtr& font)
@@ -56,6 +93,7 @@ void loadFontAfresh(const Ogre::FontPtr& font)
     if (textures.resourceExists(font->getName() + "Texture", font->getGroup()))
         textures.remove(font->getName() + "Texture", font->getGroup());
     font->load();
+    smoothFontTexture(font);
 }
 
 std::string rateText(float rate, int width)
@@ -165,6 +203,7 @@ bool OverlayManager::createFont(const std::string& name, const std::string& sour
                 textures.remove(name + "Texture", fontGroup);
             font->load();
         }
+        smoothFontTexture(font);
         return font->isLoaded();
     }
     catch (const Ogre::Exception& error)

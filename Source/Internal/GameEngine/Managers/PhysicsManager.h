@@ -46,6 +46,12 @@ public:
     // returns to the players.
     uint32_t time = 0;
 
+    // The debug drawer's mode (Bullet's btIDebugDraw flags); 0 draws nothing.
+    int getDebugMode() const;
+    void setDebugMode(int mode);
+    // Lets the world draw its debug lines into the graphics manager's debug-line lists.
+    void drawDebugWorld();
+
     btSoftRigidDynamicsWorld* getWorld() const { return world.get(); }
     ContactRegistry& getContactRegistry() { return contactRegistry; }
     btSoftBodyWorldInfo* getSoftBodyWorldInfo() const { return softBodyWorldInfo.get(); }

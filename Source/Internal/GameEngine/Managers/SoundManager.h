@@ -86,6 +86,12 @@ public:
     void crossfadeMusic(const SoundId& id, bool looped, float seconds);
     bool isPlaying(const SoundId& id) const;
     void updateMusic();
+    // The music factor outside the options (the attract loop of the home menus silences music and
+    // brings it back); the options derive it from the music switch again.
+    void setMusicFactor(float factor) { musicFactor = factor; }
+    // Multiplies the present volume of every music sound (channels A and B, incoming and outgoing
+    // track; each sound once) by music factor x master volume / 100. Nothing while audio is off.
+    void scaleMusicVolumes();
 
     // Sound options.
     void loadSettings();

@@ -93,3 +93,20 @@ void SoundManager::updateMusic()
         }
     }
 }
+
+void SoundManager::scaleMusicVolumes()
+{
+    if (!audioOn)
+        return;
+    // The incoming and outgoing tracks are also held in channel A or B: each sound is scaled
+    // once, not once per reference.
+    Audio::Sound* scaled[4] = {nullptr, nullptr, nullptr, nullptr};
+    int count = 0;
+    for (Audio::Sound* track : {channelA, channelB, incomingTrack, outgoingTrack})
+    {
+        if (!track || std::find(scaled, scaled + count, track) != scaled + count)
+            continue;
+        track->setVolume(musicLevel() * track->getVolume());
+        scaled[count++] = track;
+    }
+}

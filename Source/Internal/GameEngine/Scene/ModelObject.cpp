@@ -188,6 +188,24 @@ ModelObject::~ModelObject()
     destroyTrails();
     // The scene manager may already be gone at shutdown; it then took node and entity with it.
     const bool sceneAlive = node && sceneManager && sceneManager == currentSceneManager();
+    // No object may keep pointing at this one or hang from its node once it is gone.
+    if (sceneAlive)
+        releaseChildren();
+    else
+        for (ModelObject* child : children)
+        {
+            if (child->parent == this)
+                child->parent = nullptr;
+            if (child->holder == this)
+                child->holder = nullptr;
+            child->parentNode = nullptr;
+        }
+    children.clear();
+    for (ModelObject* related : {parent, holder})
+        if (related)
+            related->children.erase(std::remove(related->children.begin(), related->children.end(), this),
+                                    related->children.end());
+    parent = holder = nullptr;
     delete materialSet;
     materialSet = nullptr;
     if (!sceneAlive)
@@ -218,6 +236,11 @@ void ModelObject::createMesh()
     {
         parentNode = parent->getNode();
         parentScale = parent->getWorldScale();
+        holder = parent;
+        parent->adoptChild(this);
+        // The new node is in no graph yet, so it can take its pose relative to the parent now.
+        node->setPosition(position);
+        node->setOrientation(orientation);
     }
     else
     {
@@ -313,6 +336,68 @@ Ogre::SceneNode* ModelObject::hangingNode() const
     return parent && parent->getNode() ? parent->getNode() : parentNode;
 }
 
+void ModelObject::adoptChild(ModelObject* child)
+{
+    if (std::find(children.begin(), children.end(), child) == children.end())
+        children.push_back(child);
+}
+
+void ModelObject::forgetChildUnlessRelated(ModelObject* child)
+{
+    if (child->parent != this && child->holder != this)
+        children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+void ModelObject::releaseChildren()
+{
+    if (children.empty())
+        return;
+    Ogre::Vector3 ownPosition, ownScale;
+    Ogre::Quaternion ownOrientation;
+    worldTransform(node, ownPosition, ownOrientation, ownScale);
+    const Ogre::Vector3 ownWorldScale = getWorldScale();
+    Ogre::SceneNode* root = sceneManager->getRootSceneNode();
+    const std::vector<ModelObject*> released = children;
+    for (ModelObject* child : released)
+    {
+        if (child->parent == this)
+        {
+            child->scale = child->scale * divide(ownWorldScale, child->parentScale);
+            child->parentScale = Ogre::Vector3::UNIT_SCALE;
+            child->parent = nullptr;
+        }
+        if (child->holder != this)
+            continue;
+        child->holder = nullptr;
+        child->parentNode = root;
+        Ogre::SceneNode* childNode = child->node;
+        if (!childNode)
+            continue;
+        Ogre::Vector3 worldPosition, worldScale;
+        Ogre::Quaternion worldOrientation;
+        if (childNode->getParent() == node)
+        {
+            worldTransform(childNode, worldPosition, worldOrientation, worldScale);
+            node->removeChild(childNode);
+        }
+        else
+        {
+            // Hidden, or its attachment is still queued: its node holds the pose relative to
+            // this object all the same.
+            worldPosition = ownPosition + ownOrientation * (ownScale * childNode->getPosition());
+            worldOrientation = ownOrientation * childNode->getOrientation();
+            worldScale = child->getWorldScale();
+        }
+        childNode->setScale(worldScale);
+        childNode->setPosition(worldPosition);
+        childNode->setOrientation(worldOrientation);
+        const bool hidden =
+            child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f : !child->meshFileName.empty();
+        if (!hidden && !childNode->getParent())
+            root->addChild(childNode);
+    }
+}
+
 void ModelObject::addNodeToParentNode()
 {
     if (node)
@@ -332,8 +417,12 @@ void ModelObject::attachChild(ModelObject* child, const Ogre::Vector3& localPosi
         return;
     nowOrDeferred(9, this, child,
                   [this, child, localPosition, localOrientation] { attachChildNow(child, localPosition, localOrientation); });
+    ModelObject* former = child->parent;
     child->parent = this;
     child->parentScale = getWorldScale();
+    adoptChild(child);
+    if (former && former != this)
+        former->forgetChildUnlessRelated(child);
 }
 
 void ModelObject::attachChildInPlace(ModelObject* child)
@@ -362,8 +451,13 @@ void ModelObject::attachChildNow(ModelObject* child, const Ogre::Vector3& localP
     child->node->setScale(child->node->getScale() * divide(Ogre::Vector3::UNIT_SCALE, getWorldScale()));
     if (!child->node->getParent())
         node->addChild(child->node);
+    ModelObject* former = child->holder;
     child->parent = this;
     child->parentNode = node;
+    child->holder = this;
+    adoptChild(child);
+    if (former && former != this)
+        former->forgetChildUnlessRelated(child);
     child->node->setPosition(localPosition);
     child->node->setOrientation(localOrientation);
     const bool hidden = child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f
@@ -380,6 +474,7 @@ void ModelObject::detachChild(ModelObject* child)
     const Ogre::Quaternion worldOrientation = child->getWorldOrientation();
     nowOrDeferred(10, this, child, [this, child] { detachChildNow(child); });
     child->parent = nullptr;
+    forgetChildUnlessRelated(child);
     child->setNodePosition(worldPosition);
     child->setNodeOrientation(worldOrientation);
     child->scale = child->scale * divide(getWorldScale(), child->parentScale);
@@ -406,7 +501,11 @@ void ModelObject::detachChildNow(ModelObject* child)
     if (!child->node->getParent())
         root->addChild(child->node);
     child->parentNode = root;
-    child->parent = nullptr;
+    if (child->parent == this)
+        child->parent = nullptr;
+    if (child->holder == this)
+        child->holder = nullptr;
+    forgetChildUnlessRelated(child);
     child->node->setPosition(worldPosition);
     child->node->setOrientation(worldOrientation);
     const bool hidden = child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f

@@ -127,6 +127,7 @@ public:
     void applyVisible(bool on);
 
     ModelObject* getParent() const { return parent; }
+    const std::vector<ModelObject*>& getChildren() const { return children; }
     Ogre::SceneNode* getNode() const { return node; }
     Ogre::SceneNode* getParentNode() const { return parentNode; }
     Ogre::Entity* getEntity() const { return entity; }
@@ -148,6 +149,12 @@ protected:
     void removeNodeFromParentNode();
     // The node this object's node hangs under while it is in the scene graph.
     Ogre::SceneNode* hangingNode() const;
+    // Keeps track of the objects that name this one as parent or holder.
+    void adoptChild(ModelObject* child);
+    void forgetChildUnlessRelated(ModelObject* child);
+    // Called by the destructor: every child still hanging under this object moves to the root
+    // node, keeping its world pose and scale, and no longer names this object.
+    void releaseChildren();
 
     ModelObject* parent = nullptr;
     Ogre::SceneNode* node = nullptr;
@@ -164,4 +171,9 @@ protected:
     std::string meshFileName;
     std::vector<Trail*>* trails = nullptr;
     Ogre::SceneManager* sceneManager = nullptr; // where node and entity were created
+    // The object whose node parentNode is: the parent, or the former parent until a queued detach
+    // has run; null while parentNode is the root node.
+    ModelObject* holder = nullptr;
+    // The objects whose parent or holder this object is.
+    std::vector<ModelObject*> children;
 };

@@ -40,6 +40,11 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
     }
     useClones = true;
     alphaFactor = 1.0f;
+    forEachPass(nullptr, [&](Ogre::Pass* pass, size_t) {
+        materialBlending.push_back({pass->getSourceBlendFactor(), pass->getDestBlendFactor(),
+                                    pass->getSourceBlendFactorAlpha(), pass->getDestBlendFactorAlpha(),
+                                    pass->getDepthWriteEnabled()});
+    });
     saveColours();
 }
 
@@ -100,15 +105,22 @@ void SubEntitySet::setAlphaFactor(float factor, bool keepDepth)
         const float saved = record < savedColours.size() ? savedColours[record].diffuse.a : 1.0f;
         diffuse.a = saved * factor;
         pass->setDiffuse(diffuse);
-        if (factor < 1.0f)
+        const PassBlending own = record < materialBlending.size() ? materialBlending[record] : PassBlending();
+        if (factor >= 1.0f)
+        {
+            pass->setSeparateSceneBlending(own.source, own.destination, own.sourceAlpha, own.destinationAlpha);
+            pass->setDepthWriteEnabled(own.depthWrite);
+        }
+        else if (own.opaque())
         {
             pass->setSceneBlending(Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE_MINUS_SOURCE_ALPHA);
-            pass->setDepthWriteEnabled(depthWrite);
+            pass->setDepthWriteEnabled(depthWrite && own.depthWrite);
         }
         else
         {
-            pass->setSceneBlending(Ogre::SBF_ONE, Ogre::SBF_ZERO);
-            pass->setDepthWriteEnabled(true);
+            // Forcing alpha blending on an additive glow would turn it into an opaque-looking shell.
+            pass->setSeparateSceneBlending(own.source, own.destination, own.sourceAlpha, own.destinationAlpha);
+            pass->setDepthWriteEnabled(depthWrite && own.depthWrite);
         }
     });
 }

@@ -23,6 +23,16 @@ public:
         Ogre::ColourValue emissive;
         Ogre::ColourValue ambient;
     };
+    // A pass's blending and depth writing as its material defines them.
+    struct PassBlending
+    {
+        Ogre::SceneBlendFactor source = Ogre::SBF_ONE;
+        Ogre::SceneBlendFactor destination = Ogre::SBF_ZERO;
+        Ogre::SceneBlendFactor sourceAlpha = Ogre::SBF_ONE;
+        Ogre::SceneBlendFactor destinationAlpha = Ogre::SBF_ZERO;
+        bool depthWrite = true;
+        bool opaque() const { return source == Ogre::SBF_ONE && destination == Ogre::SBF_ZERO; }
+    };
 
     explicit SubEntitySet(Ogre::Entity* entity);
     ~SubEntitySet();
@@ -32,8 +42,10 @@ public:
     // Rebuilds the saved colours from the selected materials; the diffuse alpha of a record is
     // kept from the previous record at the same position.
     void saveColours();
-    // Every pass's diffuse alpha = saved alpha x factor. Below 1 the passes blend by source alpha;
-    // they write depth when keepDepth is set or the entity's render-queue group is above 80.
+    // Every pass's diffuse alpha = saved alpha x factor. Below 1 the opaque passes blend by source
+    // alpha and write depth when keepDepth is set or the entity's render-queue group is above 80;
+    // passes with a blending of their own (additive glows, alpha-blended pictures) keep it. At
+    // exactly 1 every pass gets back the blending and depth writing of its material.
     void setAlphaFactor(float factor, bool keepDepth);
     float getAlphaFactor() const { return alphaFactor; }
     void applyMaterialToAll();
@@ -62,6 +74,7 @@ private:
     Ogre::Entity* entity = nullptr;
     float alphaFactor = 1.0f;
     std::vector<PassColours> savedColours;
+    std::vector<PassBlending> materialBlending; // per pass, in the order of savedColours
     std::vector<Ogre::MaterialPtr> sharedMaterials;
     std::vector<Ogre::MaterialPtr> clonedMaterials;
 };

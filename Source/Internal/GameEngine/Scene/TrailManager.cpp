@@ -23,8 +23,10 @@ Trail* TrailManager::acquireTrail(ModelObject* owner, int kind, unsigned pointCo
     for (size_t i = 0; i < freeList.size(); ++i)
         if (freeList[i].key == key)
         {
+            // As every pool does: the last free entry takes the reused one's place.
             Entry entry = freeList[i];
-            freeList.erase(freeList.begin() + static_cast<std::ptrdiff_t>(i));
+            freeList[i] = freeList.back();
+            freeList.pop_back();
             active.push_back(entry);
             entry.trail->reinitialise(owner, pointCount, length, width, colour, offset);
             return entry.trail;
@@ -87,7 +89,8 @@ void TrailManager::releaseTrail(Trail* trail)
         if (active[i].trail == trail && active[i].key == trail->getPoolKey())
         {
             freeList.push_back(active[i]);
-            active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+            active[i] = active.back();
+            active.pop_back();
             return;
         }
 }

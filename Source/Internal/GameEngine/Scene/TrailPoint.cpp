@@ -90,12 +90,17 @@ void MovingTrailPoint::move()
 PhysicalTrailPoint::PhysicalTrailPoint()
 {
     // A sphere of negligible size and mass 0.1: it only carries the point through the world.
+    // Space has no gravity: the point moves only by the velocity and damping it is given,
+    // whatever gravity the world holds for other bodies.
     constexpr float mass = 0.1f;
     shape = new btSphereShape(1e-7f);
     btVector3 inertia(0, 0, 0);
     shape->calculateLocalInertia(mass, inertia);
     motionState = new btDefaultMotionState();
     sphere = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(mass, motionState, shape, inertia));
+    sphere->setFlags(sphere->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    sphere->setGravity(btVector3(0, 0, 0));
+    sphere->forceActivationState(DISABLE_SIMULATION);
 }
 
 PhysicalTrailPoint::~PhysicalTrailPoint()
@@ -108,23 +113,27 @@ PhysicalTrailPoint::~PhysicalTrailPoint()
 
 void PhysicalTrailPoint::addToWorld()
 {
-    if (inWorld)
+    if (world)
         return;
-    if (btSoftRigidDynamicsWorld* world = physicsWorld())
-    {
-        sphere->setActivationState(DISABLE_DEACTIVATION);
-        world->addRigidBody(sphere);
-        inWorld = true;
-    }
+    world = physicsWorld();
+    if (!world)
+        return;
+    // Collision group 0 and mask 0: the point passes through everything. Kept active, so that
+    // a slow point never falls asleep mid-flight.
+    sphere->forceActivationState(DISABLE_DEACTIVATION);
+    world->addRigidBody(sphere, 0, 0);
 }
 
 void PhysicalTrailPoint::removeFromWorld()
 {
-    if (!inWorld)
+    if (!world)
         return;
-    if (btSoftRigidDynamicsWorld* world = physicsWorld())
+    sphere->forceActivationState(DISABLE_SIMULATION);
+    if (world == physicsWorld())
         world->removeRigidBody(sphere);
-    inWorld = false;
+    else
+        sphere->setBroadphaseHandle(nullptr);
+    world = nullptr;
 }
 
 void PhysicalTrailPoint::setWidth(float w)

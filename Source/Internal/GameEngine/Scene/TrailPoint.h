@@ -8,6 +8,7 @@
 class btRigidBody;
 class btCollisionShape;
 class btDefaultMotionState;
+class btSoftRigidDynamicsWorld;
 
 class TrailPoint
 {
@@ -94,7 +95,7 @@ public:
     void translate(const Ogre::Vector3& v) override { setPosition(getPosition() + v); }
     void setDamping(float linear, float angular) override;
 
-    bool isInWorld() const { return inWorld; }
+    bool isInWorld() const { return world != nullptr; }
 
 private:
     void addToWorld();
@@ -103,7 +104,9 @@ private:
     btCollisionShape* shape = nullptr;
     btDefaultMotionState* motionState = nullptr;
     btRigidBody* sphere = nullptr;
-    bool inWorld = false;
+    // The world the sphere is in, null while out of it. A physics manager that went away took
+    // its world and the sphere's place in it along.
+    btSoftRigidDynamicsWorld* world = nullptr;
     Ogre::Vector3 origin = Ogre::Vector3::ZERO;
     Ogre::Vector3 drift = Ogre::Vector3::ZERO;
     Ogre::Vector3 direction = Ogre::Vector3::ZERO;

@@ -179,6 +179,47 @@ TEST_F(BillboardChainPoolTest, ReleaseAndUpdateWaitForTheRenderThreadToBeIdle)
     EXPECT_TRUE(graphics->getChainFreeMask(kind)[chain]);
 }
 
+// The weapon code queues chain updates and releases itself (kinds 22 and 21). A queued update
+// carries its own copy of the elements and writes to whatever object holds the kind when it runs,
+// even when the kind grew meanwhile while the render thread was drawing.
+TEST_F(BillboardChainPoolTest, QueuedChainCommandsCarryACopyAndActOnTheKindsObjectWhenRun)
+{
+    const int kind = RibbonTrailKind::LongTurbulence;
+    const int initial = static_cast<int>(graphics->getChainFreeMask(kind).size());
+    for (int i = 0; i < initial; ++i)
+        ASSERT_EQ(graphics->acquireBillboardChain(kind), i);
+    const int chain = initial - 1;
+
+    clock->renderIdle = false;
+    ChainElementList elements = line(3, 4.0f);
+    queue->pushUpdateBillboardChain(kind, chain, elements);
+    elements = line(1, 9.0f); // the queued command keeps what it was given
+    Ogre::BillboardChain* before = graphics->getChainSet(kind);
+    EXPECT_EQ(graphics->acquireBillboardChain(kind), initial) << "grows while drawing";
+    Ogre::BillboardChain* grown = graphics->getChainSet(kind);
+    ASSERT_NE(grown, before);
+    EXPECT_EQ(grown->getNumChainElements(chain), 0u) << "nothing written while the render thread draws";
+
+    clock->renderIdle = true;
+    queue->run();
+    expectChainHolds(grown, chain, line(3, 4.0f));
+    EXPECT_EQ(grown->getParentSceneNode(), graphics->getCurrentScene()->getRootSceneNode());
+    bool oldObjectDestroyed = true;
+    for (const auto& entry : graphics->getCurrentScene()->getSceneManager()->getMovableObjects("BillboardChain"))
+        oldObjectDestroyed = oldObjectDestroyed && entry.second != before;
+    EXPECT_TRUE(oldObjectDestroyed);
+
+    queue->pushChainCommand(kind, chain);
+    EXPECT_FALSE(graphics->getChainFreeMask(kind)[chain]);
+    queue->run();
+    EXPECT_EQ(grown->getNumChainElements(chain), 0u);
+    EXPECT_TRUE(graphics->getChainFreeMask(kind)[chain]);
+
+    for (int i = 0; i <= initial; ++i)
+        if (i != chain)
+            graphics->releaseBillboardChain(kind, i);
+}
+
 TEST_F(BillboardChainPoolTest, PoolSurvivesTheSceneResetOfAStateSwitch)
 {
     graphics->resetScenes();

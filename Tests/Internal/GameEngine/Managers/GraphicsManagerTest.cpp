@@ -1,16 +1,26 @@
+#include "GameEngine/DelayedFunction.h"
+#include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
+#include <OgreException.h>
+#include <OgreFrameListener.h>
 #include <OgreMeshManager.h>
+#include <OgreRoot.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreTextureManager.h>
 #include <RenderSystems/GL/OgreGLContext.h>
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <LinearMath/btIDebugDraw.h>
+#include <btBulletCollisionCommon.h>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +183,85 @@ TEST(GraphicsManager, DebugLinesExistOnlyBetweenHandOffAndSettlement)
     EXPECT_FALSE(sceneManager->hasManualObject("3DLines"));
     EXPECT_FALSE(sceneManager->hasSceneNode("3DLinesNode"));
     EXPECT_TRUE(graphics->debugLineVertices.empty());
+}
+
+// The physics world's debug lines ride on the hand-off; a line that arrives while a frame is
+// drawn waits in the delayed-function queue (kind 23) until the frame is settled.
+TEST(GraphicsManager, PhysicsDebugLinesAreDrawnAndDeferredWhileAFrameIsInFlight)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+    Singleton<PhysicsManager>::create();
+    Singleton<DelayedFunctionQueue>::create();
+    PhysicsManager& physics = *Singleton<PhysicsManager>::instance;
+    DelayedFunctionQueue& queue = *Singleton<DelayedFunctionQueue>::instance;
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+
+    btBoxShape box(btVector3(1, 1, 1));
+    btCollisionObject body;
+    body.setCollisionShape(&box);
+    physics.getWorld()->addCollisionObject(&body);
+
+    handOverAndSettle(*graphics, clock); // debug mode 0: nothing is drawn
+    EXPECT_FALSE(sceneManager->hasManualObject("3DLines"));
+
+    physics.setDebugMode(btIDebugDraw::DBG_DrawWireframe);
+    clock.renderStep = true;
+    graphics->renderFrame();
+    EXPECT_TRUE(sceneManager->hasManualObject("3DLines"));
+    EXPECT_GE(graphics->debugLineVertices.size(), 24u); // at least the box's twelve edges
+    physics.setDebugMode(0);
+
+    // Drawn while the render thread owns the scene: queued, not added.
+    const size_t drawn = graphics->debugLineVertices.size();
+    graphics->addDebugLine(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Y, Ogre::ColourValue::Red, Ogre::ColourValue::Blue);
+    EXPECT_EQ(graphics->debugLineVertices.size(), drawn);
+    ASSERT_EQ(queue.size(), 1u);
+    graphics->syncWithRenderThread();
+    EXPECT_FALSE(sceneManager->hasManualObject("3DLines"));
+    queue.run();
+    ASSERT_EQ(graphics->debugLineVertices.size(), 2u);
+    EXPECT_EQ(graphics->debugLineVertices[1], Ogre::Vector3::UNIT_Y);
+    EXPECT_EQ(graphics->debugLineColours[1], Ogre::ColourValue::Blue);
+    graphics->clearDebugLines();
+
+    physics.getWorld()->removeCollisionObject(&body);
+    Singleton<DelayedFunctionQueue>::destroy();
+    Singleton<PhysicsManager>::destroy();
+}
+
+namespace
+{
+class FailingFrameListener : public Ogre::FrameListener
+{
+public:
+    bool frameStarted(const Ogre::FrameEvent&) override
+    {
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "test frame failure", "frameStarted");
+    }
+};
+}
+
+// OGRE failing on the render thread during a frame closes the game down instead of ending the
+// program: the window reads as closed and the reason is kept for the exit message.
+TEST(GraphicsManager, FrameFailureOnTheRenderThreadReadsAsAClosedWindow)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+    FailingFrameListener listener;
+    graphics->root->addFrameListener(&listener);
+    handOverAndSettle(*graphics, clock);
+    EXPECT_TRUE(graphics->isWindowClosed());
+    EXPECT_TRUE(graphics->hasRenderFailed());
+    EXPECT_NE(graphics->getRenderFailure().find("test frame failure"), std::string::npos) << graphics->getRenderFailure();
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    // Later frames are reported done without drawing, so the logic thread never hangs.
+    handOverAndSettle(*graphics, clock);
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    graphics->root->removeFrameListener(&listener);
+    GraphicsTestEnvironment::shutDown();
 }
 
 // A set-up failure (here a missing resources.cfg) is reported to the waiting logic thread

@@ -5,6 +5,7 @@
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/Input/InputBindingKinds.h"
 
+#include <OgreUTFString.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -140,6 +141,58 @@ TEST_F(InputFixture, DefaultsLoadedKeepingPathAreSavedToCurrentProfile)
     EXPECT_NE(text.find("name=\"" + file("missing.xml") + "\""), std::string::npos);
 }
 
+// A rebinding and a sensitivity change made on the controls screen survive the shutdown save and
+// the next start's load; the save leaves no temporary file behind.
+TEST_F(InputFixture, RebindingIsSavedAndReadBack)
+{
+    const int fire = 42 + 6;  // block 0, position 6: mouse button 0 and left control, joystick button 0
+    {
+        InputManager first;
+        first.setClock(&clock);
+        first.loadProfile(file("current.xml"));  // missing: the defaults are read
+        ASSERT_EQ(first.actionCount(), 147);
+        const InputSource key(-2, 0, 45, -1);
+        first.rebindAction(fire, &key);
+        first.setMouseSensitivity(0.6f, 0);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    InputManager second;
+    second.setClock(&clock);
+    KeyboardReading& keys = second.getDevices().attachKeyboardReading();
+    second.loadProfile(file("current.xml"));
+    ASSERT_EQ(second.actionCount(), 147);
+    const InputSource* bound = second.findBindingByDevice(fire, -2);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->index, 45);
+    EXPECT_EQ(second.findBindingByDevice(fire, -1), nullptr);  // the first keyboard-or-mouse binding was replaced
+    EXPECT_EQ(second.getMouseSensitivityIndex(0), 60);
+    keys.keys[45] = true;
+    clock.advance(10);
+    second.capture();
+    EXPECT_TRUE(second.controllerAction(0, 6).isHeld());
+}
+
+// A controller asked to swap with an action the table does not hold leaves both sides alone: the
+// other action keeps its bindings and the stand-in for missing actions never starts answering.
+TEST_F(InputFixture, SwapsWithMissingActionsChangeNothing)
+{
+    input->buildDefaultProfile();
+    const size_t backBindings = input->action(InputManager::backAction).bindings.size();
+    HumanController outside(3, input.get());  // block 3 is past the table
+    outside.swapWithGeneralAction(InputManager::backAction, 0);
+    HumanController inside(0, input.get());
+    inside.swapActions(0, 200);  // position 200 is past the table
+    EXPECT_EQ(input->action(InputManager::backAction).bindings.size(), backBindings);
+    EXPECT_EQ(input->controllerAction(0, 0).bindings.size(), 2u);
+    EXPECT_TRUE(input->action(147).bindings.empty());
+    keyboard.keys[1] = true;
+    pass();
+    EXPECT_TRUE(input->action(InputManager::backAction).wasPressed());
+    EXPECT_FALSE(input->action(147).wasPressed());
+    EXPECT_FALSE(outside.isHeld(0));
+}
+
 TEST_F(InputFixture, CaptureDrivesActionsAndSinceFrame)
 {
     input->buildDefaultProfile();
@@ -250,10 +303,11 @@ TEST_F(InputFixture, SensitivityLabelsAndFactory)
     EXPECT_EQ(input->getMouseSensitivityIndex(0), 37);
     input->controllerAction(0, 14).setKeyboardMouseSensitivity(0.333f);
     EXPECT_EQ(input->getMouseSensitivityIndex(0), 0);
-    std::vector<std::string> labels;
+    std::vector<Ogre::UTFString> labels(3, Ogre::UTFString("old"));
     input->getPercentLabels(labels);
     ASSERT_EQ(labels.size(), 101u);
-    EXPECT_EQ(labels[100], "100%");
+    EXPECT_EQ(labels[0].asUTF8(), "0%");
+    EXPECT_EQ(labels[100].asUTF8(), "100%");
 
     InputAction analog(50, 1, 2, "Analog");
     std::unique_ptr<InputBinding> built(input->createBinding(&analog, -1, 2, 0, 0));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -188,6 +189,51 @@ TEST_F(OverlayManagerTest, RenderedFrameShowsTheDebugTextOnlyWhileTheGroupIsShow
     EXPECT_EQ(RenderCapture::countBright(shown, 0.5f, 0.5f, 1.0f, 1.0f, 30), 0);
     // The panel itself is translucent white: a dim grey where there is no text.
     EXPECT_GT(RenderCapture::countBright(shown, 0.02f, 0.02f, 0.40f, 0.215f, 40), 5000);
+}
+
+// The debug lines of a 720-line window draw glyphs at under half their size in the font
+// texture. Sampled without mipmaps, thin strokes fell between the samples and letters went
+// missing ("Hand er"); every letter of a row of narrow ones must show.
+TEST_F(OverlayManagerTest, SmallTextKeepsEveryThinLetter)
+{
+    RenderCapture capture(sceneManager, "ThinLetterCapture");
+    overlays->setOverlayVisible(0, true);
+    Ogre::TextAreaOverlayElement* misc = overlays->findTextArea(0, "Misc_TextArea");
+    const float lineHeight = misc->getCharHeight();
+    const float spaceWidth = misc->getSpaceWidth();
+    // The pixel sizes a debug line has in the game's 1280 x 720 window.
+    const float gameHeight = lineHeight * 720.0f / RenderCapture::height;
+    misc->setCharHeight(gameHeight);
+    misc->setSpaceWidth(spaceWidth * 1280.0f / RenderCapture::width);
+    const int letters = 12;
+    std::string row;
+    for (int i = 0; i < letters; ++i)
+        row += i == 0 ? "l" : " l";
+    overlays->setText(0, "Misc_TextArea", row);
+    const std::vector<uint8_t> pixels = capture.render();
+    overlays->setText(0, "Misc_TextArea", "MISC: ");
+    misc->setCharHeight(lineHeight);
+    misc->setSpaceWidth(spaceWidth);
+
+    const float panelTop = overlays->getGroup(0).panel->getTop();
+    const unsigned top = static_cast<unsigned>((panelTop + misc->getTop()) * RenderCapture::height);
+    // Only the line's own rows: the taller glyphs reach into the next line.
+    const unsigned bottom = static_cast<unsigned>((panelTop + misc->getTop() + lineHeight) * RenderCapture::height);
+    // Columns where the line is lit clearly above the translucent panel, counted as runs.
+    int runs = 0;
+    bool inRun = false;
+    for (unsigned x = 0; x < static_cast<unsigned>(0.4f * RenderCapture::width); ++x)
+    {
+        int brightest = 0;
+        for (unsigned y = top; y < bottom && y < RenderCapture::height; ++y)
+            for (int channel = 0; channel < 3; ++channel)
+                brightest = std::max(brightest, static_cast<int>(pixels[(y * RenderCapture::width + x) * 4 + channel]));
+        const bool lit = brightest >= 65;
+        if (lit && !inRun)
+            ++runs;
+        inRun = lit;
+    }
+    EXPECT_EQ(runs, letters);
 }
 
 TEST_F(OverlayManagerTest, CodePointsAreAddedOncePerNewCharacter)

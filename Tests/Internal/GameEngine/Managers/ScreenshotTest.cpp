@@ -2,14 +2,18 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
 #include <OgreCamera.h>
+#include <OgreCompositorManager.h>
 #include <OgreDataStream.h>
+#include <OgreEntity.h>
 #include <OgreImage.h>
 #include <OgreManualObject.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
@@ -41,6 +45,43 @@ Ogre::Image loadPng(const std::string& fileName)
 bool nearlyEqual(const Ogre::ColourValue& a, const Ogre::ColourValue& b, float tolerance = 2.5f / 255.0f)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The window's pixels of the last frame (the calling thread holds the GL context between frames).
+std::vector<Ogre::ColourValue> readWindow(Ogre::RenderWindow* renderWindow)
+{
+    const uint32_t width = renderWindow->getWidth(), height = renderWindow->getHeight();
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    const Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, bytes.data());
+    renderWindow->copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    std::vector<Ogre::ColourValue> pixels;
+    pixels.reserve(static_cast<size_t>(width) * height);
+    for (size_t offset = 0; offset < bytes.size(); offset += 4)
+        pixels.emplace_back(bytes[offset] / 255.0f, bytes[offset + 1] / 255.0f, bytes[offset + 2] / 255.0f);
+    return pixels;
+}
+
+// Compares the shot with the window over the middle of the picture: every sampled pixel the
+// same and opaque. Returns the number of differing samples and describes the first.
+int compareWithWindow(const Ogre::Image& shot, const std::vector<Ogre::ColourValue>& window, uint32_t width,
+                      uint32_t height, std::string& firstDifference, int& compared)
+{
+    int differing = 0;
+    compared = 0;
+    for (uint32_t y = height / 4; y < height * 3 / 4; y += 7)
+        for (uint32_t x = width / 4; x < width * 3 / 4; x += 7)
+        {
+            const Ogre::ColourValue inWindow = window[static_cast<size_t>(y) * width + x];
+            const Ogre::ColourValue inShot = shot.getColourAt(x, y, 0);
+            ++compared;
+            if (nearlyEqual(inShot, inWindow, 3.0f / 255.0f) && inShot.a > 0.999f)
+                continue;
+            if (differing++ == 0)
+                firstDifference = "at " + std::to_string(x) + "," + std::to_string(y) + " the shot has " +
+                                  Ogre::StringConverter::toString(inShot) + ", the window " +
+                                  Ogre::StringConverter::toString(inWindow);
+        }
+    return differing;
 }
 
 // A window view with a known background and a coloured quad over part of it.
@@ -206,6 +247,107 @@ TEST_F(ScreenshotTest, ShutdownWaitServesAPendingRequestWithoutFrames)
     graphics->waitForScreenshots();
     EXPECT_EQ(graphics->getPendingScreenshots(), 0);
     EXPECT_TRUE(fs::exists(folder + "AtShutdown.png"));
+}
+
+// A textured model looks in the screenshot as it looks in the window. The asteroid texture is
+// mostly translucent: the window shows no alpha, so neither may the file, or viewers blend the
+// model with their own background and it looks washed out or white.
+TEST_F(ScreenshotTest, TexturedModelLooksInTheShotAsInTheWindow)
+{
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    Ogre::Entity* asteroid = nullptr;
+    try
+    {
+        asteroid = sceneManager->createEntity("ScreenshotTestAsteroid", "asteroid0.mesh");
+        asteroid->setMaterialName("Asteroid");
+    }
+    catch (const Ogre::Exception& error)
+    {
+        GTEST_SKIP() << "no asteroid model: " << error.getDescription();
+    }
+    Ogre::SceneNode* node = sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 5));
+    node->attachObject(asteroid);
+    node->setScale(Ogre::Vector3(1.5f));
+    quad->setVisible(false);
+    // The shot holds the 3D view without overlays; so does the window here.
+    graphics->renderWindow->getViewport(0)->setOverlaysEnabled(false);
+    const Ogre::ColourValue savedAmbient = sceneManager->getAmbientLight();
+    sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f));
+
+    renderOneFrame();
+    ASSERT_TRUE(graphics->takeScreenshot(false, "Textured", folder, 1.0f));
+    renderUntilScreenshotsDone();
+    const Ogre::Image shot = loadPng(folder + "Textured.png");
+    renderOneFrame(); // the scene stands still: the window shows what was captured
+    const std::vector<Ogre::ColourValue> window = readWindow(graphics->renderWindow);
+    const uint32_t width = graphics->renderWindow->getWidth();
+    const uint32_t height = graphics->renderWindow->getHeight();
+    ASSERT_EQ(shot.getWidth(), width);
+    ASSERT_EQ(window.size(), static_cast<size_t>(width) * height) << "the window could not be read";
+
+    int compared = 0, textured = 0;
+    std::string firstDifference;
+    EXPECT_EQ(compareWithWindow(shot, window, width, height, firstDifference, compared), 0)
+        << "of " << compared << "; " << firstDifference;
+    for (uint32_t y = height / 4; y < height * 3 / 4; y += 7)
+        for (uint32_t x = width / 4; x < width * 3 / 4; x += 7)
+        {
+            const Ogre::ColourValue inWindow = window[static_cast<size_t>(y) * width + x];
+            if (inWindow.r > 0.05f && inWindow.r > inWindow.b * 1.2f)
+                ++textured;
+        }
+    EXPECT_GT(textured, compared / 20) << "the brown asteroid fills part of the view";
+
+    sceneManager->setAmbientLight(savedAmbient);
+    sceneManager->destroySceneNode(node);
+    sceneManager->destroyEntity(asteroid);
+}
+
+// With compositors on, the shot shows the window's glow: the halo around a glowing part is in
+// the picture as it is on the screen.
+TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
+{
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    Ogre::Viewport* windowViewport = graphics->renderWindow->getViewport(0);
+    windowViewport->setOverlaysEnabled(false);
+    windowViewport->setBackgroundColour(Ogre::ColourValue::Black);
+    quad->setMaterialName(0, "Crystal", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+
+    CompositorController* gameController = graphics->compositorController;
+    CompositorController controller;
+    controller.setFogSceneManager(sceneManager);
+    controller.glowFamily = 0;
+    controller.postEffects = true;
+    controller.setGlowType(3);
+    controller.addCompositors(windowViewport);
+    ASSERT_TRUE(controller.isEnabled(controller.getGlowCompositorName(3)));
+    graphics->compositorController = &controller;
+
+    renderOneFrame();
+    const bool taken = graphics->takeScreenshot(false, "Glow", folder, 1.0f);
+    renderUntilScreenshotsDone();
+    renderOneFrame();
+    const std::vector<Ogre::ColourValue> window = readWindow(graphics->renderWindow);
+    graphics->compositorController = gameController;
+    controller.forgetGlowInstances();
+    Ogre::CompositorManager::getSingleton().removeCompositorChain(windowViewport);
+    ASSERT_TRUE(taken);
+
+    const Ogre::Image shot = loadPng(folder + "Glow.png");
+    const uint32_t width = graphics->renderWindow->getWidth();
+    const uint32_t height = graphics->renderWindow->getHeight();
+    ASSERT_EQ(window.size(), static_cast<size_t>(width) * height);
+    // The halo: just outside the quad's left edge the window is lit, not black.
+    const Ogre::Matrix4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    const Ogre::Vector3 ndc = viewProjection * Ogre::Vector3(-2.15f, 0.5f, 0.0f);
+    const uint32_t x = static_cast<uint32_t>((ndc.x + 1.0f) * 0.5f * width);
+    const uint32_t y = static_cast<uint32_t>((1.0f - ndc.y) * 0.5f * height);
+    const Ogre::ColourValue halo = window[static_cast<size_t>(y) * width + x];
+    ASSERT_GT(halo.r + halo.g + halo.b, 0.05f) << "no glow in the window at " << x << "," << y;
+    int compared = 0;
+    std::string firstDifference;
+    EXPECT_EQ(compareWithWindow(shot, window, width, height, firstDifference, compared), 0)
+        << "of " << compared << "; " << firstDifference;
 }
 
 TEST(ColourRampImage, RowsRampFromBlackToTheColourOrToGrey)

@@ -59,6 +59,25 @@ void makeTestMesh()
     square.quad(0, 1, 2, 3);
     square.end();
     square.convertToMesh("SceneTestSquare.mesh", "General");
+
+    // The same square with a second, additive section, as glows and atmospheres are made.
+    Ogre::MaterialPtr glow = Ogre::MaterialManager::getSingleton().create("SceneTestGlow", "General");
+    Ogre::Pass* glowPass = glow->getTechnique(0)->getPass(0);
+    glowPass->setLightingEnabled(false);
+    glowPass->setSceneBlending(Ogre::SBT_ADD);
+    glowPass->setDepthWriteEnabled(false);
+    Ogre::ManualObject glowing("SceneTestGlowingSquare");
+    for (const char* materialName : {"SceneTestRed", "SceneTestGlow"})
+    {
+        glowing.begin(materialName, Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
+        glowing.position(-1.0f, -1.0f, 0.0f);
+        glowing.position(1.0f, -1.0f, 0.0f);
+        glowing.position(1.0f, 1.0f, 0.0f);
+        glowing.position(-1.0f, 1.0f, 0.0f);
+        glowing.quad(0, 1, 2, 3);
+        glowing.end();
+    }
+    glowing.convertToMesh("SceneTestGlowingSquare.mesh", "General");
 }
 
 // Renders the camera's view into an off-screen texture on the logic thread, which holds the GL
@@ -361,4 +380,126 @@ TEST_F(ModelObjects, RenderLayersScaleAndObjectData)
     EXPECT_TRUE(fallback->isVisible());
     delete fallback;
     delete object;
+}
+
+// Alpha changes blend the opaque passes by their alpha and give them back their opaque state at
+// 1; passes with a blending of their own (an additive glow) keep it at every alpha, or the glow
+// turns into a flat shell that hides what it surrounds.
+TEST_F(ModelObjects, AlphaKeepsTheBlendingOfTransparentPasses)
+{
+    ModelObject* object = new ModelObject("SceneTestGlowingSquare.mesh", Ogre::Vector3::UNIT_SCALE, nullptr,
+                                          Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_EQ(object->getMaterialSet()->getClonedMaterials().size(), 2u);
+    Ogre::Pass* solid = object->getMaterialSet()->getClonedMaterials()[0]->getTechnique(0)->getPass(0);
+    Ogre::Pass* glow = object->getMaterialSet()->getClonedMaterials()[1]->getTechnique(0)->getPass(0);
+    struct Case
+    {
+        float alpha;
+        Ogre::SceneBlendFactor solidSource, solidDestination;
+        bool solidDepthWrite;
+    };
+    for (const Case& c : {Case{1.0f, Ogre::SBF_ONE, Ogre::SBF_ZERO, true},
+                          Case{0.5f, Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE_MINUS_SOURCE_ALPHA, false},
+                          Case{1.0f, Ogre::SBF_ONE, Ogre::SBF_ZERO, true}})
+    {
+        object->setAlpha(c.alpha);
+        EXPECT_EQ(solid->getSourceBlendFactor(), c.solidSource) << c.alpha;
+        EXPECT_EQ(solid->getDestBlendFactor(), c.solidDestination) << c.alpha;
+        EXPECT_EQ(solid->getDepthWriteEnabled(), c.solidDepthWrite) << c.alpha;
+        EXPECT_FLOAT_EQ(solid->getDiffuse().a, c.alpha);
+        EXPECT_EQ(glow->getSourceBlendFactor(), Ogre::SBF_ONE) << c.alpha;
+        EXPECT_EQ(glow->getDestBlendFactor(), Ogre::SBF_ONE) << c.alpha;
+        EXPECT_FALSE(glow->getDepthWriteEnabled()) << c.alpha;
+    }
+    delete object;
+}
+
+// A planet: a vertex-coloured surface inside an additive atmosphere shell. Drawn through a
+// model object it shows the warm colour of its vertices, not a white disc.
+TEST_F(ModelObjects, PlanetsKeepTheirVertexColourThroughTheirClones)
+{
+    ModelObject* planet = new ModelObject("afrodhiti.mesh", Ogre::Vector3::UNIT_SCALE, nullptr,
+                                          Ogre::Vector3(0.0f, 0.0f, 6.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_TRUE(planet->hasEntity());
+    scene->createDirectionalLight("PlanetTestLight", Ogre::Vector3(0.0f, 0.0f, 1.0f), Ogre::ColourValue::White);
+    const auto centre = [&] {
+        const Capture capture(camera());
+        const unsigned char* p = &capture.pixels[(captureHeight / 2 * captureWidth + captureWidth / 2) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    planet->setAlpha(1.0f);
+    planet->setColours(Ogre::ColourValue(0.2f, 0.2f, 1.0f), Ogre::ColourValue::Black, nullptr, false);
+    for (int round = 0; round < 2; ++round)
+    {
+        const std::vector<int> colour = centre();
+        EXPECT_GT(colour[0], colour[2] + 30) << "round " << round; // warm, from the vertex colour
+        EXPECT_LT(colour[2], 230) << "round " << round;           // not washed out to white
+        planet->setAlpha(0.5f);
+        planet->setAlpha(1.0f);
+    }
+    scene->destroyLights();
+    delete planet;
+}
+
+// Destroying a parent that still has children leaves every child whole, under the root node,
+// where it was in the world: shown children stay drawn, hidden ones stay hidden until shown.
+TEST_F(ModelObjects, DestroyingAParentReleasesItsChildrenInPlace)
+{
+    ModelObject* parent = new ModelObject("", Ogre::Vector3(2.0f, 2.0f, 2.0f), nullptr,
+                                          Ogre::Vector3(-3.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY);
+    ModelObject* shown = square(Ogre::Vector3(0.0f, 0.0f, 0.0f), parent);
+    shown->setAlpha(1.0f);
+    ModelObject* hidden = square(Ogre::Vector3(3.0f, 0.0f, 0.0f), parent);
+    ModelObject* gone = square(Ogre::Vector3(1.0f, 0.0f, 0.0f), parent);
+    delete gone; // a child that goes first leaves nothing behind in its parent
+    handOver();
+    ModelObject* late = square(Ogre::Vector3(0.0f, 1.0f, 0.0f), parent); // attach still queued
+    EXPECT_EQ(parent->getChildren().size(), 3u);
+    delete parent; // mid-frame
+    EXPECT_TRUE(clock->renderIdle);
+
+    struct Expected
+    {
+        ModelObject* child;
+        Ogre::Vector3 world;
+    };
+    for (const Expected& e : {Expected{shown, Ogre::Vector3(-3.0f, 0.0f, 10.0f)},
+                              Expected{hidden, Ogre::Vector3(3.0f, 0.0f, 10.0f)},
+                              Expected{late, Ogre::Vector3(-3.0f, 2.0f, 10.0f)}})
+    {
+        EXPECT_EQ(e.child->getParent(), nullptr);
+        EXPECT_EQ(e.child->getParentNode(), scene->getRootSceneNode());
+        EXPECT_TRUE(e.child->getWorldPosition().positionEquals(e.world, 1e-4f)) << e.child->getWorldPosition();
+        EXPECT_TRUE(e.child->getWorldScale().positionEquals(Ogre::Vector3::UNIT_SCALE, 1e-5f));
+    }
+    EXPECT_EQ(shown->getNode()->getParent(), scene->getRootSceneNode());
+    EXPECT_EQ(hidden->getNode()->getParent(), nullptr);
+    queue->run();
+    int x = 0, y = 0;
+    Capture::project(camera(), Ogre::Vector3(-3.0f, 0.0f, 10.0f), x, y);
+    EXPECT_TRUE(Capture(camera()).isRed(x, y));
+    hidden->setAlpha(1.0f); // back into the graph under the root, not the freed node
+    EXPECT_EQ(hidden->getNode()->getParent(), scene->getRootSceneNode());
+    Capture::project(camera(), Ogre::Vector3(3.0f, 0.0f, 10.0f), x, y);
+    EXPECT_TRUE(Capture(camera()).isRed(x, y));
+    hidden->setLocalScale(Ogre::Vector3(0.5f, 0.5f, 0.5f));
+    delete late;
+    delete hidden;
+    delete shown;
+}
+
+// HUD pieces hang from a rig's anchors; clearing the scene deletes the rig and its anchors
+// while the pieces live on.
+TEST_F(ModelObjects, PiecesOnAnAnchorOutliveTheRig)
+{
+    ModelObject* piece = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    piece->setAlpha(1.0f);
+    rig->mount->anchors[1]->attachChildInPlace(piece);
+    EXPECT_EQ(piece->getParent(), rig->mount->anchors[1]);
+    scene->clear();
+    EXPECT_EQ(piece->getParent(), nullptr);
+    EXPECT_TRUE(piece->getWorldPosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f), 1e-4f));
+    piece->setNodePosition(Ogre::Vector3(1.0f, 0.0f, 10.0f));
+    delete piece;
+    rig = scene->addCameraRig("ModelObjectTest", 1);
 }

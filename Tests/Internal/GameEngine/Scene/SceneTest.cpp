@@ -3,11 +3,13 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Managers/Subsystems/Audio/FakeSoundEngine.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
 #include <OgreCamera.h>
@@ -169,4 +171,40 @@ TEST_F(SceneRigs, VeilHangsInFrontOfTheCameraAndMovesOnlyWhileShown)
     rig->resetHandlers();
     EXPECT_FLOAT_EQ(rig->veil->getAlpha(), 0.0f);
     EXPECT_EQ(rig->currentIndex, 0);
+}
+
+// Once per prepared frame the sound listener takes the pose of the first rig's
+// current camera mode; a second rig does not move it.
+TEST_F(SceneRigs, SoundListenerFollowsTheFirstRigsCurrentMode)
+{
+    const bool ownsSound = !Singleton<SoundManager>::instance;
+    if (ownsSound)
+        Singleton<SoundManager>::instance = new SoundManager(new FakeAudio::FakeEngine());
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    ASSERT_NE(sound->getEngine(), nullptr);
+
+    CameraRig* first = scene->addCameraRig("First", 1);
+    CameraRig* second = scene->addCameraRig("Second", 1);
+    ASSERT_NE(second, nullptr);
+    second->setCameraHandler(CameraRig::bare);
+    second->getCurrentHandler()->position = Ogre::Vector3(-50.0f, 0.0f, 0.0f);
+    for (int step = 0; step < 2; ++step)
+    {
+        first->setCameraHandler(step == 0 ? CameraRig::bare : CameraRig::free);
+        CameraHandler* handler = first->getCurrentHandler();
+        handler->position = Ogre::Vector3(1.0f + step, 2.0f, 3.0f);
+        handler->orientation = Ogre::Quaternion(Ogre::Degree(30.0f * (step + 1)), Ogre::Vector3::UNIT_Y);
+        handler->velocity = Ogre::Vector3(0.0f, 0.0f, 7.0f + step);
+        scene->updateSoundListener(false);
+        // The camera's own position is the listener's origin; a point ahead of it lies on +z.
+        EXPECT_TRUE(sound->toListenerSpace(handler->position).positionEquals(Ogre::Vector3::ZERO, 1e-4f));
+        const Ogre::Vector3 ahead = handler->position + handler->orientation * Ogre::Vector3(0.0f, 0.0f, 5.0f);
+        EXPECT_TRUE(sound->toListenerSpace(ahead).positionEquals(Ogre::Vector3(0.0f, 0.0f, 5.0f), 1e-4f))
+            << sound->toListenerSpace(ahead);
+    }
+    if (ownsSound)
+    {
+        delete sound;
+        Singleton<SoundManager>::instance = nullptr;
+    }
 }

@@ -10,6 +10,7 @@
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -211,6 +212,49 @@ TEST_F(TrailTest, PhysicalPointsEnterTheWorldWithWidthAndLeaveItAtZero)
         EXPECT_EQ(world->getNumCollisionObjects(), objects + 1);
     }
     EXPECT_EQ(world->getNumCollisionObjects(), objects) << "a deleted point leaves the world";
+    if (ownPhysics)
+        Singleton<PhysicsManager>::destroy();
+}
+
+// A physical point flies on its drift through the stepped world: no gravity pulls it down, and
+// it passes through a body in its way. Damping slows it down.
+TEST_F(TrailTest, PhysicalPointsFlyOnTheirDriftThroughEverythingWithoutFalling)
+{
+    const bool ownPhysics = !Singleton<PhysicsManager>::instance;
+    if (ownPhysics)
+        Singleton<PhysicsManager>::create();
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    btSoftRigidDynamicsWorld* world = physics->getWorld();
+    const btVector3 savedGravity = world->getGravity();
+    world->setGravity(btVector3(0, -10, 0)); // other bodies may fall; trail points never do
+
+    btBoxShape wallShape(btVector3(5, 5, 0.5f));
+    btDefaultMotionState wallMotion(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 3)));
+    btRigidBody wall(btRigidBody::btRigidBodyConstructionInfo(0.0f, &wallMotion, &wallShape));
+    world->addRigidBody(&wall);
+    {
+        PhysicalTrailPoint point, damped;
+        point.set(0.5f, Ogre::Vector3(0, 0, 0), Ogre::Vector3(0, 0, 4), 0.0f);
+        damped.set(0.5f, Ogre::Vector3(1, 0, 0), Ogre::Vector3(0, 0, 4), 0.0f);
+        damped.setDamping(0.9f, 0.9f);
+        for (int step = 0; step < 20; ++step)
+            physics->stepSimulation(0.05f); // one second
+        EXPECT_TRUE(point.getPosition().positionEquals(Ogre::Vector3(0, 0, 4), 1e-3f)) << point.getPosition();
+        EXPECT_TRUE(point.getVelocity().positionEquals(Ogre::Vector3(0, 0, 4), 1e-4f)) << point.getVelocity();
+        EXPECT_NEAR(damped.getPosition().y, 0.0f, 1e-4f);
+        EXPECT_LT(damped.getPosition().z, 3.0f);
+        EXPECT_GT(damped.getPosition().z, 0.5f);
+
+        // Out of the world at width 0 it stays put; back in, it flies again.
+        point.setWidth(0.0f);
+        physics->stepSimulation(0.5f);
+        EXPECT_TRUE(point.getPosition().positionEquals(Ogre::Vector3(0, 0, 4), 1e-3f));
+        point.set(0.5f, Ogre::Vector3(0, 0, 0), Ogre::Vector3(2, 0, 0), 0.0f);
+        physics->stepSimulation(0.5f);
+        EXPECT_TRUE(point.getPosition().positionEquals(Ogre::Vector3(1, 0, 0), 1e-3f)) << point.getPosition();
+    }
+    world->removeRigidBody(&wall);
+    world->setGravity(savedGravity);
     if (ownPhysics)
         Singleton<PhysicsManager>::destroy();
 }

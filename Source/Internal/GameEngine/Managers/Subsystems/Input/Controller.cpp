@@ -37,16 +37,24 @@ void HumanController::reset(int k)
         action(k)->reset();
 }
 
+// Swaps only between actions the table holds: swapping with the inert stand-in of a missing
+// action would throw the other action's bindings away.
 void HumanController::swapActions(int k1, int k2)
 {
-    if (InputManager* m = input())
-        action(k1)->swapBindings(*action(k2), -3, *m);
+    InputManager* m = input();
+    if (!m || !m->hasAction(m->controllerActionIndex(controllerIndex, k1)) ||
+        !m->hasAction(m->controllerActionIndex(controllerIndex, k2)))
+        return;
+    action(k1)->swapBindings(*action(k2), -3, *m);
 }
 
 void HumanController::swapWithGeneralAction(int g, int k)
 {
-    if (InputManager* m = input())
-        m->action(g).swapBindings(*action(k), -3, *m);
+    InputManager* m = input();
+    if (!m || g < 0 || g >= InputManager::generalActionCount || !m->hasAction(g) ||
+        !m->hasAction(m->controllerActionIndex(controllerIndex, k)))
+        return;
+    m->action(g).swapBindings(*action(k), -3, *m);
 }
 
 unsigned int HumanController::getTrailingCount(int k)
