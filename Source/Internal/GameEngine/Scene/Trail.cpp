@@ -68,8 +68,20 @@ void Trail::reset()
     fading = true;
     drift = Ogre::Vector3::ZERO;
     lastOwnerPosition = owner ? owner->getWorldPosition() : Ogre::Vector3::ZERO;
+    renderStepSinceLastLook();
+    unobservedSeconds = 0.0f;
     for (TrailPoint* point : points)
         point->setWidth(0.0f);
+}
+
+bool Trail::renderStepSinceLastLook()
+{
+    const TrailManager* manager = Singleton<TrailManager>::instance;
+    if (!manager)
+        return true;
+    const bool taken = manager->getRenderStepCount() != lastRenderStepCount;
+    lastRenderStepCount = manager->getRenderStepCount();
+    return taken;
 }
 
 void Trail::release()
@@ -110,15 +122,28 @@ void Trail::step()
     const Ogre::Vector3 emitAt = anchor();
     const bool moved = ownerPosition != lastOwnerPosition;
     const bool resting = !moved && speedBias == 0.0f;
-
-    if (resting)
+    // Owners move through their scene nodes, which change only on render steps, and a busy frame
+    // lets several logic steps pass before the next one. A step with no render step since the
+    // previous one could not see the owner move: taking it for rest would drop the fade to 0
+    // between every two frames and leave a thin, dark ribbon. Such a step only lets time pass;
+    // the next step that sees the owner accounts for the whole time since it was last seen.
+    const bool seen = renderStepSinceLastLook();
+    if (resting && !seen)
     {
+        unobservedSeconds += dt;
+    }
+    else if (resting)
+    {
+        unobservedSeconds = 0.0f;
         if (fading && fade > 0.0f)
             fade = std::max(0.0f, fade - widthFactor);
     }
     else
     {
-        const float speed = (dt > 0.0f ? lastOwnerPosition.distance(ownerPosition) / dt : 0.0f) + speedBias;
+        const float elapsed = dt + unobservedSeconds;
+        unobservedSeconds = 0.0f;
+        const float speed =
+            (elapsed > 0.0f ? lastOwnerPosition.distance(ownerPosition) / elapsed : 0.0f) + speedBias;
         widthFactor = 1.0f;
         if (fade > 0.0f)
         {
@@ -127,7 +152,7 @@ void Trail::step()
         }
         widthFactor = std::max(widthFactor, 0.1f);
         if (fading && fade < 1.0f)
-            fade = std::min(1.0f, fade + speed * 0.1f * dt);
+            fade = std::min(1.0f, fade + speed * 0.1f * elapsed);
         lastOwnerPosition = ownerPosition;
     }
 

@@ -67,6 +67,9 @@ protected:
     void giveChainBack();
     void pushElements();
     Ogre::Vector3 anchor() const;
+    // Whether the trail manager took a render step since the previous call (always true
+    // without a manager); remembers the count for the next call.
+    bool renderStepSinceLastLook();
     void advance() { head = (head + pointCount - 1) % pointCount; }
     void setPointAt(unsigned index, float w, const Ogre::Vector3& position, const Ogre::Vector3& pointDrift);
 
@@ -86,6 +89,10 @@ protected:
     Ogre::Vector3 drift = Ogre::Vector3::ZERO;
     Ogre::Vector3 offset = Ogre::Vector3::ZERO;
     Ogre::Vector3 lastOwnerPosition = Ogre::Vector3::ZERO;
+    // The manager's render-step count at the previous step, and the logic time of the steps
+    // since the owner was last seen (moving or at rest) that could not see it move.
+    unsigned lastRenderStepCount = 0;
+    float unobservedSeconds = 0.0f;
     Ogre::ColourValue colour = Ogre::ColourValue::White;
     ChainElementList elements;
     std::vector<TrailPoint*> points; // owned

@@ -62,6 +62,7 @@ void TrailManager::refresh()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && !clock->renderStep)
         return;
+    ++renderSteps;
     for (const Entry& entry : active)
         if (!entry.trail->isFree())
             entry.trail->frameUpdate();

@@ -28,6 +28,10 @@ public:
     virtual void step();
     // Every pass; acts on render steps only.
     virtual void refresh();
+    // The render steps refresh has acted on so far. Scene nodes, and so the owners' positions,
+    // change only on render steps: a trail compares it between its steps to tell an owner at
+    // rest from one that had no chance to move.
+    unsigned getRenderStepCount() const { return renderSteps; }
     // Deletes every trail of both lists exactly once (a restart of the play state).
     virtual void clear();
 
@@ -45,4 +49,5 @@ public:
 private:
     std::vector<Entry> active;
     std::vector<Entry> freeList;
+    unsigned renderSteps = 0;
 };

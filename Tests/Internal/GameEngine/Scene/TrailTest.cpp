@@ -7,13 +7,20 @@
 #include "GameEngine/Scene/Trail.h"
 #include "GameEngine/Scene/TrailManager.h"
 #include "GameEngine/Scene/TrailPoint.h"
+#include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/RenderCapture.h"
+
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -295,4 +302,83 @@ TEST_F(TrailTest, ModelObjectKeepsItsTrailsAndReleasesThemToTheManager)
     EXPECT_EQ(owner->getTrails(), nullptr);
     EXPECT_TRUE(trails->getActive().empty());
     EXPECT_EQ(trails->getFree().size(), 2u);
+}
+
+// Scene nodes change only while the render thread is idle, on render steps; a busy frame lets the
+// loop take several logic steps before the next render step. An owner moved once per render
+// step, as the spark of the test levels is, must leave the same wide band of the trail's colour
+// whether one, two or three logic steps fall between its moves.
+TEST_F(TrailTest, OwnerMovedOnRenderStepsLeavesABandOfTheTrailColourWhateverTheLogicStepsBetween)
+{
+    DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance;
+    const Ogre::ColourValue colour(0.4f, 0.8f, 1.0f);
+    const Ogre::Vector3 start(-8.0f, 500.0f, 0.0f); // far from anything else in the shared scene
+    const float speed = 6.4f;                       // units per second, 2 s of flight
+    const Ogre::Vector3 end = start + Ogre::Vector3(speed * 2.0f, 0.0f, 0.0f);
+    RenderCapture capture(graphics->getCurrentScene()->getSceneManager(), "TrailCapture");
+    capture.viewport->setOverlaysEnabled(false);
+    // 48 pixels per unit; the owner ends 1.8 units right of the centre, at x = 407.
+    Ogre::SceneNode* eye = capture.sceneManager->getRootSceneNode()->createChildSceneNode();
+    eye->attachObject(capture.camera);
+    eye->setPosition(end + Ogre::Vector3(-1.8f, 0.0f, 12.0f));
+
+    for (int logicSteps : {1, 2, 3})
+    {
+        SCOPED_TRACE(logicSteps);
+        moveOwner(start);
+        owner->addTrail(2, 20, 100.0f, 0.6f, colour, Ogre::Vector3::ZERO, false);
+        clock->logicStepSeconds = 0.01f;
+        const float renderStepSeconds = 0.01f * static_cast<float>(logicSteps);
+        const int renderSteps = static_cast<int>(std::lround(2.0f / renderStepSeconds));
+        for (int step = 1; step <= renderSteps; ++step)
+        {
+            // Render step: the render thread is idle, queued changes run, the chains are
+            // rebuilt and the owner moves on.
+            clock->renderIdle = true;
+            clock->renderStep = true;
+            queue->run();
+            trails->refresh();
+            moveOwner(start + Ogre::Vector3(speed * renderStepSeconds * static_cast<float>(step), 0.0f, 0.0f));
+            // The frame is drawn while the logic steps run.
+            clock->renderIdle = false;
+            clock->renderStep = false;
+            for (int i = 0; i < logicSteps; ++i)
+                trails->step();
+        }
+        clock->renderIdle = true;
+        clock->renderStep = true;
+        queue->run();
+        trails->refresh();
+        const Trail* trail = (*owner->getTrails())[0];
+        EXPECT_GT(trail->getFade(), 0.9f);
+
+        // 0.3 to 1.1 units behind the owner (points are left 5 units apart, so the older part of
+        // the ribbon depends on where the last one fell), across the ribbon's 0.6 units (29
+        // pixels): the trail's colour at about half strength through the ribbon texture.
+        const std::vector<uint8_t> pixels = capture.render();
+        int band = 0;
+        size_t brightest = (224 * RenderCapture::width + 355) * 4;
+        for (unsigned y = 224; y < 256; ++y)
+            for (unsigned x = 355; x < 392; ++x)
+            {
+                const size_t at = (y * RenderCapture::width + x) * 4;
+                if (pixels[at + 2] >= 50)
+                    ++band;
+                if (pixels[at + 2] > pixels[brightest + 2])
+                    brightest = at;
+            }
+        EXPECT_GT(band, 37 * 20);
+        const float blue = pixels[brightest + 2];
+        EXPECT_GE(blue, 90.0f);
+        if (blue > 0.0f)
+        {
+            EXPECT_NEAR(pixels[brightest + 0] / blue, 0.4f, 0.08f) << "the trail's colour";
+            EXPECT_NEAR(pixels[brightest + 1] / blue, 0.8f, 0.08f) << "the trail's colour";
+        }
+
+        owner->destroyTrails();
+        queue->run();
+    }
+    eye->detachAllObjects();
+    capture.sceneManager->destroySceneNode(eye);
 }
