@@ -9,50 +9,33 @@
 #include "Platform/Audio/SoundEngine.h"
 #include "Platform/Platform.h"
 
+#include "Support/HeadlessGameFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace
 {
-int64_t counterNs = 0;
-
-class GameSoundTest : public ::testing::Test
+class GameSoundTest : public HeadlessGameFixture
 {
 protected:
+    GameLayer& gameLayer() override { return layer; }
+
     void SetUp() override
     {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        counterNs = 1000000000LL;
-        Platform::setPerformanceCounterSource([] { return counterNs; });
-        Game::setHeadless(true);
-        Game::setGameLayer(&layer);
-        Singleton<Game>::create();
-        game = Singleton<Game>::instance;
-        clock = Singleton<GameClock>::instance;
+        HeadlessGameFixture::SetUp();
         sound = Singleton<SoundManager>::instance;
     }
-    void TearDown() override
-    {
-        if (Singleton<Game>::instance)
-            Singleton<Game>::destroy();
-        Game::setGameLayer(nullptr);
-        Game::setHeadless(false);
-        Platform::setPerformanceCounterSource(nullptr);
-    }
+
     // Passes of 10 ms each (the clock takes at most 50 ms per pass) for the given real time.
     void run(int ms)
     {
         for (int elapsed = 0; elapsed < ms; elapsed += 10)
-        {
-            counterNs += 10000000LL;
-            game->frame();
-        }
+            pass(10);
     }
 
     GameLayer layer;
-    Game* game = nullptr;
-    GameClock* clock = nullptr;
     SoundManager* sound = nullptr;
 };
 

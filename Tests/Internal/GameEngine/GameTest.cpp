@@ -12,6 +12,8 @@
 #include "GameEngine/StateSceneHandler.h"
 #include "Platform/Platform.h"
 
+#include "Support/HeadlessGameFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,45 +91,20 @@ public:
     std::string label;
 };
 
-int64_t counterNs = 0;
-
-class GameTest : public ::testing::Test
+class GameTest : public HeadlessGameFixture
 {
 protected:
+    GameLayer& gameLayer() override { return layer; }
+
     void SetUp() override
     {
-        setenv("ALSOFT_DRIVERS", "null", 1);
         events.clear();
-        counterNs = 1000000000LL;
-        Platform::setPerformanceCounterSource([] { return counterNs; });
-        Game::setHeadless(true);
-        Game::setGameLayer(&layer);
-        Singleton<Game>::create();
-        game = Singleton<Game>::instance;
-        clock = Singleton<GameClock>::instance;
-    }
-
-    void TearDown() override
-    {
-        if (Singleton<Game>::instance)
-            Singleton<Game>::destroy();
-        Game::setGameLayer(nullptr);
-        Game::setHeadless(false);
-        Platform::setPerformanceCounterSource(nullptr);
-    }
-
-    // One pass after the given real milliseconds.
-    void pass(int ms)
-    {
-        counterNs += static_cast<int64_t>(ms) * 1000000LL;
-        game->frame();
+        HeadlessGameFixture::SetUp();
     }
 
     TestHandler& top() { return *static_cast<TestHandler*>(game->getHandlers().back()); }
 
     TestLayer layer;
-    Game* game = nullptr;
-    GameClock* clock = nullptr;
 };
 }
 
@@ -311,7 +288,7 @@ TEST_F(GameTest, RunEndsWhenAHandlerRequestsQuit)
     pass(10);
     top().requestInUpdate = -1;
     // Every counter read moves 1 ms on, so render steps keep coming while the loop runs.
-    Platform::setPerformanceCounterSource([] { return counterNs += 1000000LL; });
+    Platform::setPerformanceCounterSource([this] { return counterNs += 1000000LL; });
     game->run();
     EXPECT_TRUE(game->quitRequested);
     EXPECT_TRUE(game->getHandlers().empty());
@@ -353,7 +330,7 @@ TEST_F(GameTest, FailureInAPassStopsTheLoopAndShutsDownInOrder)
 {
     pass(10);
     top().throwInUpdate = true;
-    Platform::setPerformanceCounterSource([] { return counterNs += 1000000LL; });
+    Platform::setPerformanceCounterSource([this] { return counterNs += 1000000LL; });
     game->run();
     EXPECT_TRUE(game->quitRequested);
     EXPECT_NE(game->getFailure().find("update failed"), std::string::npos) << game->getFailure();
