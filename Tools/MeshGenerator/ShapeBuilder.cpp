@@ -223,6 +223,14 @@ void buildUnitShape(Builder& b, const ShapeParameters& p)
       return circle(0.5f * std::sin(theta), 2 * pi * u, -0.5f * std::cos(theta));
     }, false);
   }
+  else if (s == "Shell")
+  {
+    // A sphere seen from both sides: sky shells drawn around the camera, and domes seen from outside.
+    b.surface(n, std::max(2, n / 2), [](float u, float v) {
+      const float theta = pi * v;
+      return circle(0.5f * std::sin(theta), 2 * pi * u, -0.5f * std::cos(theta));
+    }, true);
+  }
   else if (s == "LumpySphere")
   {
     // A sphere whose radius follows a few seeded waves over the direction.
@@ -368,7 +376,7 @@ Vec turn(const Vec& v, const std::string& axis)
 
 const std::vector<std::string>& knownShapes()
 {
-  static const std::vector<std::string> shapes{"Box", "Sphere", "LumpySphere", "Torus", "Cylinder", "Tube",
+  static const std::vector<std::string> shapes{"Box", "Sphere", "Shell", "LumpySphere", "Torus", "Cylinder", "Tube",
                                                "Cone", "Disc", "Ring", "Quad", "Grid", "Spiral", "Frame",
                                                "Cross", "Crystal", "Arrow", "Ship"};
   return shapes;
@@ -387,7 +395,7 @@ bool isKnownAxis(const std::string& axis)
 
 bool isFlatShape(const std::string& shape)
 {
-  return shape == "Disc" || shape == "Ring" || shape == "Quad" || shape == "Grid" || shape == "Spiral" ||
+  return shape == "Shell" || shape == "Disc" || shape == "Ring" || shape == "Quad" || shape == "Grid" || shape == "Spiral" ||
          shape == "Tube";
 }
 

@@ -38,7 +38,7 @@ struct ShapeParameters
 const std::vector<std::string>& knownShapes();
 bool isKnownShape(const std::string& shape);
 bool isKnownAxis(const std::string& axis);
-// Flat shapes are built double-sided and enclose no volume.
+// Flat shapes and shells are built double-sided and enclose no volume.
 bool isFlatShape(const std::string& shape);
 
 // Builds the shape; an unknown shape name gives a box (the caller reports it).

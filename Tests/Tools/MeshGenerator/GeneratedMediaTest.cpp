@@ -26,7 +26,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 
 namespace
 {
@@ -130,6 +133,75 @@ TEST_F(GeneratedMediaTest, EveryManifestMeshLoadsWithItsSubMeshesAndExistingMate
     }
     EXPECT_GT(mesh->getBoundingSphereRadius(), 0.0f);
     Ogre::MeshManager::getSingleton().remove(mesh);
+  }
+}
+
+// Every mesh file name the game's code or data quotes must be generated; a name added there
+// without a manifest line fails here instead of as an empty scene at run time.
+TEST_F(GeneratedMediaTest, EveryMeshNamedInTheCodeAndDataIsInTheManifest)
+{
+  std::set<std::string> listed;
+  for (const MeshEntry& entry : manifest.meshes)
+    listed.insert(entry.name);
+  const std::regex quotedMesh("\"([A-Za-z0-9_\\-]+\\.mesh)\"");
+  int found = 0;
+  for (const char* folder : {"Source", "XML"})
+    for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(GAME_SOURCE_DIR) + "/" + folder))
+    {
+      const std::string extension = file.path().extension().string();
+      if (!file.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".xml"))
+        continue;
+      std::ifstream stream(file.path());
+      const std::string text((std::istreambuf_iterator<char>(stream)), {});
+      for (std::sregex_iterator match(text.begin(), text.end(), quotedMesh), end; match != end; ++match)
+      {
+        ++found;
+        EXPECT_TRUE(listed.count((*match)[1].str())) << file.path() << " names " << (*match)[1] << ", which is not generated";
+      }
+    }
+  EXPECT_GT(found, 0);
+}
+
+// The game tints parts of a model by material-name prefix ("AltarLight", "Compass", ...) or finds
+// them by a part of the name ("GateDoor"); a model without such a sub-mesh would never take its colour.
+TEST_F(GeneratedMediaTest, MeshesCarryTheMaterialNamesTheGameTints)
+{
+  struct Expectation
+  {
+    const char* mesh;
+    std::vector<const char*> prefixes;
+  };
+  const Expectation expectations[] = {
+      {"hit0-1.mesh", {"AltarLight"}},        {"hit1-1.mesh", {"AltarLight"}},
+      {"hit2-1.mesh", {"AltarLight"}},        {"hit0-2.mesh", {"AltarLight"}},
+      {"hit1-2.mesh", {"AltarLight"}},        {"hit2-2.mesh", {"AltarLight"}},
+      {"hitaxis.mesh", {"AltarLight"}},       {"hudmessage.mesh", {"AltarLight"}},
+      {"hudbar.mesh", {"AltarLight"}},        {"hudaxis.mesh", {"AltarLight"}},
+      {"armouricon.mesh", {"AltarLight"}},    {"ouranos0.mesh", {"AltarGlyph", "AltarLight"}},
+      {"ouranos1.mesh", {"AltarGlyph", "AltarLight"}}, {"ouranos2.mesh", {"AltarGlyph", "AltarLight"}},
+      {"tourglobe.mesh", {"AltarLight"}},     {"solarfilter.mesh", {"SolarFilter", "AltarLight"}},
+      {"mapunit.mesh", {"AltarLight"}},       {"maplocation.mesh", {"AltarLight"}},
+      {"maproute.mesh", {"AltarLight"}},      {"mapsun.mesh", {"AltarLight"}},
+      {"cursorleft.mesh", {"AltarLight"}},    {"cursorright.mesh", {"AltarLight"}},
+      {"gear0.mesh", {"AltarLight"}},         {"gear3.mesh", {"AltarLight"}},
+      {"tickermarker.mesh", {"Compass"}},     {"tickerpending.mesh", {"Compass"}},
+      {"compasspointer.mesh", {"Compass"}},   {"enginegate.mesh", {"GateMarker", "GateDoor"}},
+      {"hook0.mesh", {"Projectile"}},         {"v0.mesh", {"Compass", "VantoLight", "ignition", "FrameMain"}},
+      {"vantora0.mesh", {"VantoLight"}},      {"milestonecenter.mesh", {"AltarLight"}}};
+  std::map<std::string, const MeshEntry*> byName;
+  for (const MeshEntry& entry : manifest.meshes)
+    byName[entry.name] = &entry;
+  for (const Expectation& e : expectations)
+  {
+    SCOPED_TRACE(e.mesh);
+    ASSERT_TRUE(byName.count(e.mesh)) << "not in the manifest";
+    for (const char* prefix : e.prefixes)
+    {
+      bool carried = false;
+      for (const SubMeshEntry& sub : byName[e.mesh]->subMeshes)
+        carried = carried || sub.material.rfind(prefix, 0) == 0;
+      EXPECT_TRUE(carried) << "no sub-mesh material starts with " << prefix;
+    }
   }
 }
 
