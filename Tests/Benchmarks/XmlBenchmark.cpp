@@ -1,5 +1,6 @@
 // Parse throughput of the game's XML library beside TinyXML-2 and pugixml, on a generated
-// multi-megabyte data file and on small files laid out like the game's settings files.
+// multi-megabyte data file, on small files laid out like the game's settings files and on the
+// game's own XML files (XML/ and Configuration/ of the source tree).
 // Run in a Release build: XmlBenchmark [megabytes]
 
 #include <pugixml.hpp>
@@ -9,8 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -69,6 +74,29 @@ std::string generateSettingsFile()
   return text;
 }
 
+// The game's own XML files, each as one text.
+std::vector<std::string> readOwnFiles()
+{
+  std::vector<std::string> texts;
+  for (const char* folder : {"XML", "Configuration"})
+  {
+    const std::filesystem::path root = std::filesystem::path(GAME_SOURCE_DIR) / folder;
+    std::error_code failure;
+    for (std::filesystem::recursive_directory_iterator it(root, failure), end; !failure && it != end;
+         it.increment(failure))
+    {
+      if (!it->is_regular_file() || it->path().extension() != ".xml")
+        continue;
+      std::ifstream file(it->path(), std::ios::binary);
+      std::ostringstream text;
+      text << file.rdbuf();
+      if (!text.str().empty())
+        texts.push_back(text.str());
+    }
+  }
+  return texts;
+}
+
 // Seconds taken by `perRun` parses.
 double secondsFor(const std::function<bool()>& parse, int perRun)
 {
@@ -87,30 +115,49 @@ double secondsFor(const std::function<bool()>& parse, int perRun)
 
 // The three libraries take turns in every repetition, so that a busy machine slows them alike;
 // the best time of each is kept.
-void compare(const char* title, const std::string& text, int repetitions, int perRun)
+// Each parse reads every text of the set once.
+void compare(const char* title, const std::vector<std::string>& texts, int repetitions, int perRun)
 {
   const std::function<bool()> parsers[] = {
     [&] {
-      XmlDocument document;
-      document.parse(text.c_str());
-      return !document.error();
+      bool parsed = true;
+      for (const std::string& text : texts)
+      {
+        XmlDocument document;
+        document.parse(text.c_str());
+        parsed = !document.error() && parsed;
+      }
+      return parsed;
     },
     [&] {
-      tinyxml2::XMLDocument document;
-      return document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS;
+      bool parsed = true;
+      for (const std::string& text : texts)
+      {
+        tinyxml2::XMLDocument document;
+        parsed = document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS && parsed;
+      }
+      return parsed;
     },
     [&] {
-      pugi::xml_document document;
-      return static_cast<bool>(document.load_buffer(text.data(), text.size()));
+      bool parsed = true;
+      for (const std::string& text : texts)
+      {
+        pugi::xml_document document;
+        parsed = static_cast<bool>(document.load_buffer(text.data(), text.size())) && parsed;
+      }
+      return parsed;
     },
   };
+  size_t bytes = 0;
+  for (const std::string& text : texts)
+    bytes += text.size();
   double best[3] = {1e30, 1e30, 1e30};
   for (int r = 0; r < repetitions; ++r)
     for (int i = 0; i < 3; ++i)
       best[i] = std::min(best[i], secondsFor(parsers[i], perRun));
 
-  const double megabytes = static_cast<double>(text.size()) * perRun / (1024.0 * 1024.0);
-  std::printf("%s (%zu bytes x %d)\n", title, text.size(), perRun);
+  const double megabytes = static_cast<double>(bytes) * perRun / (1024.0 * 1024.0);
+  std::printf("%s (%zu bytes in %zu files x %d)\n", title, bytes, texts.size(), perRun);
   std::printf("  game XML library  %8.1f MB/s\n", megabytes / best[0]);
   std::printf("  TinyXML-2         %8.1f MB/s   ours / TinyXML-2 = %.2f\n", megabytes / best[1], best[1] / best[0]);
   std::printf("  pugixml           %8.1f MB/s   ours / pugixml   = %.2f\n", megabytes / best[2], best[2] / best[0]);
@@ -122,7 +169,12 @@ int main(int argc, char** argv)
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 8.0;
   const std::string data = generateDataFile(static_cast<size_t>(megabytes * 1024 * 1024));
   const std::string settings = generateSettingsFile();
-  compare("Generated data file", data, 15, 1);
-  compare("Small settings file", settings, 15, 2000);
+  compare("Generated data file", {data}, 15, 1);
+  compare("Small settings file", {settings}, 15, 2000);
+  const std::vector<std::string> ownFiles = readOwnFiles();
+  if (ownFiles.empty())
+    std::printf("The game's own XML files: none found under %s\n", GAME_SOURCE_DIR);
+  else
+    compare("The game's own XML files", ownFiles, 15, 200);
   return 0;
 }

@@ -12,6 +12,21 @@
 
 namespace
 {
+// Elements nested deeper than this are refused. Parsing, copying, printing and destroying a tree
+// recurse once per level, so a few hundred kilobytes of "<a><a><a>..." would otherwise exhaust the
+// stack and end the program; the game's own files nest fewer than ten levels.
+constexpr int maximumNestingDepth = 1000;
+
+// Counts the ancestors (the document included) up to one past the limit.
+bool nestedTooDeep(const XmlNode* node)
+{
+  int depth = 0;
+  for (const XmlNode* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
+    if (++depth > maximumNestingDepth)
+      return true;
+  return false;
+}
+
 // Skips leading white space and a '+' sign as the C library's formatted scan does;
 // std::from_chars itself accepts neither.
 const char* numberStart(const char* text)
@@ -263,7 +278,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
       document->setError(XmlErrorParsingElement, nullptr, nullptr, encoding);
     return nullptr;
   }
-  if (*p != '<')
+  if (*p != '<' || nestedTooDeep(this))
   {
     if (document)
       document->setError(XmlErrorParsingElement, p, cursor, encoding);

@@ -255,6 +255,34 @@ TEST_F(XmlLoading, ByteOrderMarkSelectsUtf8AndIsWrittenBack)
   EXPECT_EQ("\xEF\xBB\xBF<a v=\"\xC3\xA9\" />\n", XmlTest::readFile(path));
 }
 
+// Nesting is limited to 1000 elements: deeper input fails with error 4 instead of exhausting the
+// stack (300 kB of open tags used to end the program).
+TEST(XmlParser, RefusesElementsNestedTooDeep)
+{
+  const auto nested = [](int depth, bool closed) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+      text += "<a>";
+    for (int i = 0; closed && i < depth; ++i)
+      text += "</a>";
+    return text;
+  };
+  XmlDocument allowed;
+  allowed.parse(nested(1000, true).c_str());
+  EXPECT_FALSE(allowed.error()) << allowed.errorDesc();
+
+  XmlDocument tooDeep;
+  tooDeep.parse(nested(1001, true).c_str());
+  EXPECT_EQ(4, tooDeep.errorId());
+  EXPECT_EQ(0, tooDeep.errorRow());
+  EXPECT_EQ(3000, tooDeep.errorCol());
+  ASSERT_NE(nullptr, tooDeep.firstChildElement("a")); // what was read stays
+
+  XmlDocument hostile;
+  hostile.parse(nested(100000, false).c_str());
+  EXPECT_EQ(4, hostile.errorId());
+}
+
 // Malformed input never reads past the text: every prefix of a document parses or fails cleanly.
 TEST(XmlParser, EveryTruncationOfADocumentEndsCleanly)
 {
