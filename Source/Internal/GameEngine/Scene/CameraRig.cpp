@@ -11,7 +11,7 @@
 #include "GameEngine/Managers/Subsystems/Cameras/FreeCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Cameras/ManualCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Cameras/RollingCameraHandler.h"
-#include "GameEngine/Managers/Subsystems/Cameras/SpectatorCameraHandler.h"
+#include "GameEngine/Managers/Subsystems/Cameras/ObserverCameraHandler.h"
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/ModelObject.h"
 

@@ -9,7 +9,7 @@
 #include "GameEngine/Managers/Subsystems/Cameras/FreeCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Cameras/ManualCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Cameras/RollingCameraHandler.h"
-#include "GameEngine/Managers/Subsystems/Cameras/SpectatorCameraHandler.h"
+#include "GameEngine/Managers/Subsystems/Cameras/ObserverCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Input/Controller.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Scene/CameraMount.h"

@@ -1,4 +1,4 @@
-#include "GameEngine/Managers/Subsystems/Cameras/SpectatorCameraHandler.h"
+#include "GameEngine/Managers/Subsystems/Cameras/ObserverCameraHandler.h"
 
 SpectatorCameraHandler::SpectatorCameraHandler(CameraMount* mount) : AdvancedCameraHandler(mount)
 {

@@ -1,4 +1,5 @@
 #pragma once
+// The observer mode (index 2) of a camera rig, class SpectatorCameraHandler.
 // Behind target point 0, level with the world, with zoom under input and a trailing lag that
 // lets the camera fall behind a moving target.
 
