@@ -43,18 +43,17 @@ void RollingCameraHandler::updateLookTarget()
         pendingStep = 0;
         return;
     }
+    // The list is refreshed every frame and may have shrunk under the selected point: the
+    // selection falls back to the last point that is left before anything is read.
+    trackIndex = std::clamp(trackIndex, -1, count - 1);
     if (pendingStep != 0)
     {
-        trackIndex += pendingStep;
+        // The selection cycles through count + 1 positions, the live look target (-1) and the
+        // points of the list, so any number of steps wraps through the live target.
+        const int cycle = count + 1;
+        trackIndex = ((trackIndex + 1 + pendingStep % cycle) % cycle + cycle) % cycle - 1;
         pendingStep = 0;
         trackBlend = 0.0f;
-        if (trackIndex == count)
-            trackIndex = -1;
-        if (trackIndex < -1)
-            trackIndex = count - 1;
-        // Several steps at once can pass the end; keep the index inside the list.
-        if (trackIndex > count)
-            trackIndex = trackIndex % (count + 1) - 1;
     }
     Ogre::Vector3 from;
     Ogre::Vector3 to;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -185,14 +186,6 @@ TEST_F(CameraModes, RollingStepsTheLookTargetThroughTrackPointsAndWraps)
     frames(rolling, 1);
     EXPECT_EQ(rolling.trackIndex, 0); // backward from -1 selects the last point
 
-    // Many steps at once stay inside the list.
-    rolling.stepTrack(true);
-    rolling.stepTrack(true);
-    rolling.stepTrack(true);
-    frames(rolling, 1);
-    EXPECT_GE(rolling.trackIndex, -1);
-    EXPECT_LT(rolling.trackIndex, 1);
-
     // Without track points the step is discarded.
     rolling.clearTrackPoints();
     rolling.stepTrack(true);
@@ -200,6 +193,61 @@ TEST_F(CameraModes, RollingStepsTheLookTargetThroughTrackPointsAndWraps)
     EXPECT_EQ(rolling.trackIndex, -1);
     EXPECT_EQ(rolling.pendingStep, 0);
     EXPECT_FLOAT_EQ(rolling.trackBlend, 1.0f);
+}
+
+TEST_F(CameraModes, RollingStepsWrapThroughTheLiveTargetAndAShrunkListIsReadInsideIt)
+{
+    // Track points in distinct directions from target point 0 (the origin); the live look
+    // target lies at unit distance toward +Z. Position -1 names the live target in from and to.
+    const Ogre::Vector3 pointDirections[] = {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y,
+                                             Ogre::Vector3::NEGATIVE_UNIT_X};
+    const Ogre::Vector3 live = Ogre::Vector3::UNIT_Z;
+    struct Case
+    {
+        int count;
+        int start;
+        int steps;
+        int countAfter; // the list's size when the frame runs
+        int index;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {2, -1, 5, 2, 1, 0, 1},   // five forward steps: -1 0 1 -1 0 1
+        {2, 1, 2, 2, 0, -1, 0},   // two forward steps: 1 -1 0
+        {2, 0, -2, 2, 1, 0, 1},   // two backward steps: 0 -1 1
+        {2, -1, -7, 2, 1, 0, 1},  // seven backward steps: two full cycles and one more
+        {1, -1, 1, 1, 0, -1, 0},  // one point: forward selects it
+        {3, 1, 2, 3, -1, 2, -1},  // past the last point to the live target
+        {3, 2, 0, 2, 1, 0, 1},    // the selected point left the list: its last point is read
+        {3, 2, 1, 2, -1, 1, -1},  // ... and a step forward from there reaches the live target
+        {3, 2, 0, 0, -1, -1, -1}, // an empty list selects the live target
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " start " << c.start << " steps " << c.steps
+                                        << " count after " << c.countAfter);
+        RollingCameraHandler rolling(&mount);
+        aim(rolling);
+        rolling.setTargetPosition(1, live);
+        for (int i = 0; i < c.count; ++i)
+            rolling.addTrackPoint(1, {pointDirections[i] * 10.0f, Ogre::Quaternion::IDENTITY});
+        rolling.trackIndex = c.start;
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            rolling.stepTrack(c.steps > 0);
+        rolling.trackLists[1].resize(static_cast<size_t>(c.countAfter));
+
+        frames(rolling, 1);
+        EXPECT_EQ(rolling.trackIndex, c.index);
+        EXPECT_EQ(rolling.pendingStep, 0);
+        const Ogre::Vector3 from = c.from < 0 ? live : pointDirections[c.from];
+        const Ogre::Vector3 to = c.to < 0 ? live : pointDirections[c.to];
+        expectNear(rolling.targetPoints[1], from + (to - from) * rolling.trackBlend);
+        if (c.steps == 0)
+        {
+            EXPECT_FLOAT_EQ(rolling.trackBlend, 1.0f);
+        }
+    }
 }
 
 TEST_F(CameraModes, RollingLookTargetBlendTakesFourLnTwoSeconds)
