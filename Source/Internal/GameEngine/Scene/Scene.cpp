@@ -10,6 +10,7 @@
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <OgreCompositionPass.h>
+#include <OgreCompositor.h>
 #include <OgreCompositorChain.h>
 #include <OgreCompositionTargetPass.h>
 #include <OgreCompositorInstance.h>
@@ -146,14 +147,12 @@ void Scene::setBackgroundColour(const Ogre::ColourValue& colour)
     CompositorController* controller = compositors();
     if (!controller)
         return;
-    // The glow chains clear to the same colour as the scene behind them.
-    const size_t count = std::min(controller->instances.size(), controller->compositorNames.size());
-    for (size_t index = 0; index < count; ++index)
+    // The full glow chains of every rig clear to the same colour as the scene behind them.
+    for (Ogre::CompositorInstance* instance : controller->instances)
     {
-        const std::string& compositorName = controller->compositorNames[index];
-        Ogre::CompositorInstance* instance = controller->instances[index];
-        if (!instance || (compositorName != "Glow0" && compositorName != "Glow1" && compositorName != "Glow2" &&
-                          compositorName != "Glow3"))
+        const std::string& compositorName = instance->getCompositor()->getName();
+        if (compositorName != "Glow0" && compositorName != "Glow1" && compositorName != "Glow2" &&
+            compositorName != "Glow3")
             continue;
         Ogre::CompositionTechnique* technique = instance->getTechnique();
         if (!technique || technique->getTargetPasses().size() < 2)

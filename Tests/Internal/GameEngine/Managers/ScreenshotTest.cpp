@@ -307,7 +307,6 @@ TEST_F(ScreenshotTest, TexturedModelLooksInTheShotAsInTheWindow)
 // the picture as it is on the screen.
 TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
 {
-    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
     Ogre::Viewport* windowViewport = graphics->renderWindow->getViewport(0);
     windowViewport->setOverlaysEnabled(false);
     windowViewport->setBackgroundColour(Ogre::ColourValue::Black);
@@ -315,7 +314,6 @@ TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
 
     CompositorController* gameController = graphics->compositorController;
     CompositorController controller;
-    controller.setFogSceneManager(sceneManager);
     controller.glowFamily = 0;
     controller.postEffects = true;
     controller.setGlowType(3);

@@ -206,38 +206,23 @@ void CompositorController::forgetGlowInstances()
     instances.clear();
 }
 
-Ogre::SceneManager* CompositorController::findFogSceneManager() const
-{
-    if (fogSceneManager)
-        return fogSceneManager;
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
-    return scene ? scene->getSceneManager() : nullptr;
-}
-
 void CompositorController::applyFogRule()
 {
-    Ogre::SceneManager* sceneManager = findFogSceneManager();
-    if (!sceneManager)
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    if (!scene)
         return;
-    if (isFullGlowActive())
+    Ogre::SceneManager* sceneManager = scene->getSceneManager();
+    if (!isFullGlowActive())
     {
-        // The fog put away when the glow was not full comes back with it.
-        if (savedFog.saved && sceneManager->getFogMode() == Ogre::FOG_NONE)
-            sceneManager->setFog(savedFog.mode, savedFog.colour, savedFog.density, savedFog.start, savedFog.end);
-        savedFog.saved = false;
+        sceneManager->setFog(Ogre::FOG_NONE, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f), 0.001f, 0.0f, 1.0f);
         return;
     }
-    if (sceneManager->getFogMode() != Ogre::FOG_NONE)
-    {
-        savedFog.saved = true;
-        savedFog.mode = sceneManager->getFogMode();
-        savedFog.colour = sceneManager->getFogColour();
-        savedFog.density = sceneManager->getFogDensity();
-        savedFog.start = sceneManager->getFogStart();
-        savedFog.end = sceneManager->getFogEnd();
-    }
-    sceneManager->setFog(Ogre::FOG_NONE, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f), 0.001f, 0.0f, 1.0f);
+    // The fog the scene stores is the one to show, whichever glow it was set under; a scene
+    // without fog leaves the scene manager's fog as it is.
+    if (scene->fogMode != Ogre::FOG_NONE)
+        sceneManager->setFog(static_cast<Ogre::FogMode>(scene->fogMode), scene->fogColour, scene->fogDensity,
+                             scene->fogStart, scene->fogEnd);
 }
 
 bool CompositorController::hasInstance(const std::string& name) const

@@ -5,8 +5,6 @@
 // every object without a "Glow" technique black in the glow passes, and shows the scene's fog
 // only together with a full glow. Exists only while compositors are on in the graphics options.
 
-#include <OgreColourValue.h>
-#include <OgreCommon.h>
 #include <OgreMaterialManager.h>
 
 #include <string>
@@ -15,7 +13,6 @@
 namespace Ogre
 {
 class CompositorInstance;
-class SceneManager;
 class Viewport;
 }
 
@@ -68,9 +65,6 @@ public:
     // the instances forgotten; the next rigs add theirs again.
     void forgetGlowInstances();
 
-    // The scene manager whose fog follows the glow (the current scene's when unset).
-    void setFogSceneManager(Ogre::SceneManager* sceneManager) { fogSceneManager = sceneManager; }
-
     // Whether any instance created from the named compositor exists / is enabled.
     bool hasInstance(const std::string& name) const;
     bool isEnabled(const std::string& name) const;
@@ -87,16 +81,6 @@ public:
 private:
     void setCompositorEnabled(const std::string& name, bool enabled);
     std::string screenFilterName() const;
+    // Shows the current scene's stored fog while a full glow is active, and no fog otherwise.
     void applyFogRule();
-    Ogre::SceneManager* findFogSceneManager() const;
-
-    Ogre::SceneManager* fogSceneManager = nullptr;
-    // The fog put away while no full glow shows, so that it comes back with the full glow.
-    struct SavedFog
-    {
-        bool saved = false;
-        Ogre::FogMode mode = Ogre::FOG_NONE;
-        Ogre::ColourValue colour = Ogre::ColourValue::White;
-        float density = 0.001f, start = 0.0f, end = 1.0f;
-    } savedFog;
 };

@@ -34,7 +34,6 @@ protected:
     {
         ASSERT_NE(controller, nullptr);
         sceneManager = GraphicsTestEnvironment::graphics()->getCurrentScene()->getSceneManager();
-        controller->setFogSceneManager(sceneManager);
         first = std::make_unique<RenderCapture>(sceneManager, "CompositorCaptureA");
         second = std::make_unique<RenderCapture>(sceneManager, "CompositorCaptureB");
         controller->glowFamily = 0;
@@ -51,6 +50,24 @@ protected:
             Ogre::CompositorManager::getSingleton().removeCompositorChain(capture->viewport);
         first.reset();
         second.reset();
+    }
+
+    // The scene consults the graphics manager's controller: lend it this one while f runs.
+    template <typename F> static void withSceneController(F f)
+    {
+        GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+        CompositorController* gameController = graphics->compositorController;
+        graphics->compositorController = controller;
+        f(*graphics->getCurrentScene());
+        graphics->compositorController = gameController;
+    }
+
+    // The scene's background colour, also given to the captures (which are not the scene's rigs).
+    void setBackground(const Ogre::ColourValue& colour)
+    {
+        withSceneController([&](Scene& scene) { scene.setBackgroundColour(colour); });
+        first->viewport->setBackgroundColour(colour);
+        second->viewport->setBackgroundColour(colour);
     }
 
     static CompositorController* controller;
@@ -95,19 +112,61 @@ TEST_F(CompositorControllerTest, GlowTypesStepAndMapToTheirCompositors)
     EXPECT_EQ(controller->getGlowCompositorName(7), "");
 }
 
-TEST_F(CompositorControllerTest, FogShowsOnlyWithAFullGlow)
+// The scene manager shows the fog the scene stores, set under whichever glow, and only while a
+// full glow is active.
+TEST_F(CompositorControllerTest, FogShownIsTheScenesStoredFogUnderAFullGlow)
 {
-    sceneManager->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue(0.1f, 0.2f, 0.3f), 0.01f, 10.0f, 500.0f);
-    controller->setGlowType(2);
-    controller->nextGlowFamily(); // simple family: no full glow, fog off
-    EXPECT_FALSE(controller->isFullGlowActive());
-    EXPECT_EQ(sceneManager->getFogMode(), Ogre::FOG_NONE);
-    controller->nextGlowFamily(); // full again: "Glow1" and the fog come back
-    EXPECT_TRUE(controller->isFullGlowActive());
-    EXPECT_EQ(controller->countEnabled("Glow1"), 2u);
-    EXPECT_EQ(sceneManager->getFogMode(), Ogre::FOG_LINEAR);
-    EXPECT_EQ(sceneManager->getFogEnd(), 500.0f);
-    sceneManager->setFog(Ogre::FOG_NONE);
+    const Ogre::ColourValue red(1.0f, 0.0f, 0.0f), blue(0.0f, 0.0f, 1.0f), white = Ogre::ColourValue::White;
+    struct Step
+    {
+        int family;       // glow family switched to first
+        bool setFog;      // then store this fog through the scene
+        Ogre::ColourValue colour;
+        float density, start, end;
+        Ogre::FogMode shownMode; // the scene manager's fog afterwards
+        Ogre::ColourValue shownColour;
+        float shownEnd;
+    };
+    const Step steps[] = {
+        {0, true, red, 0.01f, 0.0f, 0.0f, Ogre::FOG_EXP2, red, 0.0f},           // shown at once
+        {1, false, white, 0, 0, 0, Ogre::FOG_NONE, white, 1.0f},               // simple glow: off
+        {1, true, blue, -1.0f, 10.0f, 100.0f, Ogre::FOG_NONE, white, 1.0f},    // stored only
+        {0, false, white, 0, 0, 0, Ogre::FOG_LINEAR, blue, 100.0f},            // the stored fog, not red
+        {1, false, white, 0, 0, 0, Ogre::FOG_NONE, white, 1.0f},
+        {0, false, white, 0, 0, 0, Ogre::FOG_LINEAR, blue, 100.0f},
+    };
+    withSceneController([&](Scene& scene) {
+        const int savedMode = scene.fogMode;
+        const Ogre::ColourValue savedColour = scene.fogColour;
+        const float savedDensity = scene.fogDensity, savedStart = scene.fogStart, savedEnd = scene.fogEnd;
+        controller->setGlowType(2);
+        int index = 0;
+        for (Step step : steps)
+        {
+            SCOPED_TRACE(index++);
+            if (controller->glowFamily != step.family)
+                controller->nextGlowFamily();
+            if (step.setFog)
+                scene.setFog(step.colour, step.density, step.start, step.end);
+            EXPECT_EQ(sceneManager->getFogMode(), step.shownMode);
+            EXPECT_EQ(sceneManager->getFogColour(), step.shownColour);
+            EXPECT_FLOAT_EQ(sceneManager->getFogEnd(), step.shownEnd);
+        }
+        EXPECT_EQ(controller->countEnabled("Glow1"), 2u);
+
+        // A scene without fog leaves the scene manager's fog under a full glow as it is.
+        scene.fogMode = Ogre::FOG_NONE;
+        sceneManager->setFog(Ogre::FOG_EXP, red, 0.5f);
+        controller->enableGlow();
+        EXPECT_EQ(sceneManager->getFogMode(), Ogre::FOG_EXP);
+
+        scene.fogMode = savedMode;
+        scene.fogColour = savedColour;
+        scene.fogDensity = savedDensity;
+        scene.fogStart = savedStart;
+        scene.fogEnd = savedEnd;
+        sceneManager->setFog(Ogre::FOG_NONE);
+    });
 }
 
 TEST_F(CompositorControllerTest, PostEffectsSwitchEverythingAndSpecialEffectsFollowTheFlag)
@@ -127,6 +186,28 @@ TEST_F(CompositorControllerTest, PostEffectsSwitchEverythingAndSpecialEffectsFol
     EXPECT_EQ(controller->countEnabled("RedEye"), 2u);
     controller->disableRedEye();
     EXPECT_FALSE(controller->isEnabled("RedEye"));
+}
+
+// Post effects off is the player's setting: no later switch and no rig added meanwhile shows a
+// compositor until post effects come on again, and then every rig gets the current glow and
+// filter.
+TEST_F(CompositorControllerTest, PostEffectsOffHoldForNewRigsAndSwitchesUntilTurnedOn)
+{
+    controller->applyPostEffects(false);
+    RenderCapture third(sceneManager, "CompositorCaptureC");
+    controller->addCompositors(third.viewport);
+    controller->nextGlowType();
+    controller->nextScreenFilter();
+    controller->nextGlowFamily();
+    controller->enableGlow();
+    controller->enableScreenFilter();
+    for (const std::string& name : controller->compositorNames)
+        EXPECT_FALSE(controller->isEnabled(name)) << name;
+
+    controller->applyPostEffects(true);
+    EXPECT_EQ(controller->countEnabled(controller->getGlowCompositorName(controller->glowType)), 3u);
+    EXPECT_EQ(controller->countEnabled("ScanLines"), 3u);
+    Ogre::CompositorManager::getSingleton().removeCompositorChain(third.viewport);
 }
 
 // The captures show the picture without overlays: the screen effects' black fade screen is up
@@ -156,22 +237,9 @@ TEST_F(CompositorControllerTest, ScanLinesDarkenEveryOtherRowOfTheRenderedFrame)
 // glow's strength).
 TEST_F(CompositorControllerTest, FullGlowsLeaveAnEmptyBackgroundAsItIs)
 {
-    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
-    // The scene walks the graphics manager's controller: lend it this one while it sets colours.
-    auto setBackground = [&](const Ogre::ColourValue& colour) {
-        CompositorController* gameController = graphics->compositorController;
-        graphics->compositorController = controller;
-        graphics->getCurrentScene()->setBackgroundColour(colour);
-        graphics->compositorController = gameController;
-        first->viewport->setBackgroundColour(colour);
-    };
     first->viewport->setOverlaysEnabled(false);
     first->camera->setFarClipDistance(1.0f); // nothing of the scene in view
-    // A colour change after the glow has been drawn shows at once.
-    setBackground(Ogre::ColourValue(0.0f, 0.5f, 0.0f, 1.0f));
-    ASSERT_NEAR(first->render()[1], 128, 2);
     setBackground(Ogre::ColourValue(0.3f, 0.2f, 0.1f, 1.0f));
-    EXPECT_NEAR(first->render()[0], 77, 2);
 
     controller->applyPostEffects(false);
     const std::vector<uint8_t> plain = first->render();
@@ -188,6 +256,30 @@ TEST_F(CompositorControllerTest, FullGlowsLeaveAnEmptyBackgroundAsItIs)
         {
             EXPECT_NEAR(glowing[channel], plain[channel], 2) << name;
             EXPECT_NEAR(glowing[centre + channel], plain[centre + channel], 2) << name;
+        }
+    }
+}
+
+// Both rigs' glow chains clear to the background colour, and a change after the glow has been
+// drawn shows at once.
+TEST_F(CompositorControllerTest, EveryRigsGlowClearsToTheBackgroundColour)
+{
+    for (auto* capture : {first.get(), second.get()})
+    {
+        capture->viewport->setOverlaysEnabled(false);
+        capture->camera->setFarClipDistance(1.0f); // nothing of the scene in view
+    }
+    for (const Ogre::ColourValue& colour : {Ogre::ColourValue(0.0f, 0.5f, 0.0f), Ogre::ColourValue(0.3f, 0.2f, 0.1f),
+                                            Ogre::ColourValue(0.1f, 0.1f, 0.6f)})
+    {
+        setBackground(colour);
+        for (auto* capture : {first.get(), second.get()})
+        {
+            SCOPED_TRACE(capture == first.get() ? "first rig" : "second rig");
+            const std::vector<uint8_t> pixels = capture->render();
+            EXPECT_NEAR(pixels[0], colour.r * 255.0f, 2);
+            EXPECT_NEAR(pixels[1], colour.g * 255.0f, 2);
+            EXPECT_NEAR(pixels[2], colour.b * 255.0f, 2);
         }
     }
 }
