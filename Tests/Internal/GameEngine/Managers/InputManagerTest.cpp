@@ -368,6 +368,59 @@ TEST(ScriptedControllerTest, PressFadesInAndOut)
     EXPECT_FALSE(controller.isHeld(24));
 }
 
+// Presses that end without a fade-out of their own fall by 10 x the step length per step and are
+// released at the first step that finds them at 0; the action then takes a new press.
+TEST(ScriptedControllerTest, PressesEndAtTheStepOfRelease)
+{
+    struct Case
+    {
+        float duration;
+        int releaseStep;  // release() before this update; 0: never
+        int releasedStep; // the update that reports the release; 0: none within 200
+    };
+    // Steps of 25 ms, so 10 x the step is 0.25 exactly; update 1 reports the press, update 2
+    // starts the hold.
+    const Case cases[] = {
+        {2.0f, 0, 81},  // the first step after 2 s
+        {-1.0f, 0, 0},  // endless
+        {-1.0f, 10, 14}, // from 1: 0.75, 0.5, 0.25, 0, released
+        {0.0f, 0, 3},   // zero length: held at 0 for one step, then released
+        {-1.0f, 2, 3},  // released before the hold began: the same
+        {0.5f, 5, 7},   // released early while fading in at 0.4: 0.15, 0, released
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "duration " << c.duration << " release " << c.releaseStep);
+        ScriptedController controller;
+        ScriptedController::TimeSource time;
+        time.logicStepSeconds = 0.025f;
+        controller.setTimeSource(&time);
+        controller.press(3, c.duration, false);
+        int releasedStep = 0;
+        for (int step = 1; step <= 200 && releasedStep == 0; ++step)
+        {
+            time.gameMs += 25;
+            if (step == c.releaseStep)
+                controller.release(3);
+            controller.update();
+            if (controller.wasReleased(3))
+                releasedStep = step;
+        }
+        EXPECT_EQ(releasedStep, c.releasedStep);
+        if (c.releasedStep == 0)
+        {
+            EXPECT_TRUE(controller.isHeld(3));
+            EXPECT_EQ(controller.getValue(3), 1.0f);
+            continue;
+        }
+        EXPECT_EQ(controller.getValue(3), 0.0f);
+        controller.update();
+        controller.press(3, 1.0f, false);
+        controller.update();
+        EXPECT_TRUE(controller.wasPressed(3));
+    }
+}
+
 // The real device layer on an X11 window: keys sent with xdotool reach the action table.
 TEST(InputDeviceWindowTest, KeysSentToTheWindowReachTheBackAction)
 {

@@ -123,6 +123,7 @@ void SimulatedAction::step(uint32_t gameMs, float logicStepSeconds)
         break;
     case held:
     {
+        const float previous = value;
         const float d = duration;
         const float r = std::clamp(d * 0.5f, 0.0f, 0.5f);
         const float t = static_cast<float>(gameMs - startGameMs) * 0.001f;
@@ -135,6 +136,9 @@ void SimulatedAction::step(uint32_t gameMs, float logicStepSeconds)
         value = std::clamp(value, 0.0f, 1.0f);
         if (d >= 0.0f && t > d)
         {
+            // Past its end the press only falls: one without a fade-out of its own (zero length,
+            // or an endless press that was released) falls from where it stands to 0, then ends.
+            value = std::min(value, previous);
             if (value <= 0.0f)
             {
                 state = released;
