@@ -14,7 +14,7 @@ constexpr std::size_t reservedEffects = 200;
 constexpr float popScale = 1.25f;
 constexpr float flashTop = 1.5f;
 
-// Seconds of this pass when it is a render step; negative when nothing is to advance.
+// Seconds of this pass when it is a render step; 0 or less when nothing is to advance.
 float renderStepSeconds()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
@@ -34,8 +34,9 @@ void removeFinished(std::vector<Effect>& effects)
 template <typename Effect>
 void updateEffects(std::vector<Effect>& effects, bool allowColourFlash)
 {
+    // A render step of length 0 (a paused clock) advances nothing, colour sets included.
     const float d = renderStepSeconds();
-    if (d < 0.0f)
+    if (d <= 0.0f)
         return;
     bool anyFinished = false;
     for (Effect& effect : effects)

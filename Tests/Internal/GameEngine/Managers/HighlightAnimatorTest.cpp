@@ -140,18 +140,30 @@ TEST_F(HighlightAnimatorTest, ColourFlashGoesFromBlackToWhiteAndBackToItsColour)
     EXPECT_EQ(animator.elementEffectCount(), 0u);
 }
 
-TEST_F(HighlightAnimatorTest, NothingAdvancesOffRenderStepsAndFinishingRemovesOneTarget)
+TEST_F(HighlightAnimatorTest, NothingAdvancesOffRenderStepsOrInZeroLengthOnesAndFinishingRemovesOneTarget)
 {
     RecordingElement first;
     RecordingElement second;
     animator.addElementColourSet(0.3f, &first, Ogre::ColourValue(0, 1, 0));
     animator.addElementGlowFlash(1.0f, &second, Ogre::ColourValue(0, 1, 0));
-    clock->renderStep = false;
-    steps(3);
-    EXPECT_TRUE(first.blends.empty());
-    EXPECT_TRUE(second.blends.empty());
+    struct Pause
+    {
+        bool renderStep;
+        float seconds;
+    };
+    for (const Pause pause : {Pause{false, 0.125f}, Pause{true, 0.0f}})
+    {
+        SCOPED_TRACE(pause.renderStep ? "render step of length 0" : "no render step");
+        clock->renderStep = pause.renderStep;
+        clock->renderStepSeconds = pause.seconds;
+        steps(3);
+        EXPECT_TRUE(first.blends.empty());
+        EXPECT_TRUE(second.blends.empty());
+        EXPECT_EQ(animator.elementEffectCount(), 2u);
+    }
 
     clock->renderStep = true;
+    clock->renderStepSeconds = 0.125f;
     steps(1);
     ASSERT_EQ(first.blends.size(), 1u); // a colour set blends once, with the element's value
     EXPECT_FLOAT_EQ(first.blends[0], 0.3f);
