@@ -111,26 +111,22 @@ void NodeChildCommand::detach(Ogre::SceneNode* parentNode, Ogre::SceneNode* node
         parentNode->removeChild(node);
 }
 
-void ReattachNodeCommand::execute()
+void NodeChildCommand::execute()
 {
-    if (ModelObject::sceneChangesDeferred())
-    {
-        if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
-            queue->pushReattachNode(target, parentNode, node);
-    }
-    else
-        reattach(parentNode, node);
+    if (!ModelObject::sceneChangesDeferred())
+        change();
+    else if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+        queueCopy(*queue);
 }
 
-void DetachNodeCommand::execute()
+void ReattachNodeCommand::queueCopy(DelayedFunctionQueue& queue) const
 {
-    if (ModelObject::sceneChangesDeferred())
-    {
-        if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
-            queue->pushDetachNode(target, parentNode, node);
-    }
-    else
-        detach(parentNode, node);
+    queue.pushReattachNode(target, parentNode, node);
+}
+
+void DetachNodeCommand::queueCopy(DelayedFunctionQueue& queue) const
+{
+    queue.pushDetachNode(target, parentNode, node);
 }
 
 void VisibilityCommand::execute()

@@ -19,6 +19,7 @@ namespace Ogre
 class SceneNode;
 }
 
+class DelayedFunctionQueue;
 class ModelObject;
 
 // Base of every model-object command: the target and its type id.
@@ -254,6 +255,7 @@ public:
         : ModelObjectCommand(target), parentNode(parentNode), node(node)
     {
     }
+    void execute() final;
     bool refersTo(const void* object) const override
     {
         return ModelObjectCommand::refersTo(object) || (object && (object == parentNode || object == node));
@@ -267,6 +269,9 @@ public:
     static void detach(Ogre::SceneNode* parentNode, Ogre::SceneNode* node);
 
 protected:
+    virtual void change() = 0;
+    virtual void queueCopy(DelayedFunctionQueue& queue) const = 0;
+
     Ogre::SceneNode* parentNode;
     Ogre::SceneNode* node;
 };
@@ -276,7 +281,10 @@ class ReattachNodeCommand : public NodeChildCommand
 public:
     using NodeChildCommand::NodeChildCommand;
     int getType() const override { return 16; }
-    void execute() override;
+
+private:
+    void change() override { reattach(parentNode, node); }
+    void queueCopy(DelayedFunctionQueue& queue) const override;
 };
 
 class DetachNodeCommand : public NodeChildCommand
@@ -284,7 +292,10 @@ class DetachNodeCommand : public NodeChildCommand
 public:
     using NodeChildCommand::NodeChildCommand;
     int getType() const override { return 17; }
-    void execute() override;
+
+private:
+    void change() override { detach(parentNode, node); }
+    void queueCopy(DelayedFunctionQueue& queue) const override;
 };
 
 // Shows or hides the target's entity. Its old type id 8 now names the query-flags command; it

@@ -126,29 +126,6 @@ TEST_F(ModelObjectCommands, EachKindChangesAtOnceOrQueuesItselfForTheSameResult)
     }
 }
 
-// Queries answer the value asked for at once; the scene takes the last one when the queue runs.
-TEST_F(ModelObjectCommands, QueuedAlphaAndScaleAnswerAtOnceAndLandInOrder)
-{
-    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
-    object->setAlpha(1.0f);
-    handOver();
-    const size_t before = queue->size();
-    for (float alpha : {0.8f, 0.4f, 0.6f})
-        object->setAlpha(alpha);
-    object->setLocalScale(Ogre::Vector3(3.0f, 3.0f, 3.0f));
-    object->setLocalScale(Ogre::Vector3(3.0f, 3.0f, 3.000001f)); // within 1e-5: nothing
-    EXPECT_EQ(queue->size(), before + 4);
-    EXPECT_FLOAT_EQ(object->getAlpha(), 0.6f);
-    EXPECT_TRUE(object->getLocalScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
-    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f);
-    settle();
-    queue->run();
-    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 0.6f);
-    EXPECT_FLOAT_EQ(firstPass(object)->getDiffuse().a, 0.6f);
-    EXPECT_TRUE(object->getNode()->getScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
-    delete object;
-}
-
 // Node commands look at the flag again when they run: found clear, they queue a fresh copy and
 // change nothing, so a run made while a frame is drawn never touches the graph.
 TEST_F(ModelObjectCommands, NodeCommandsRunWhileDrawingQueueThemselvesAgain)

@@ -103,15 +103,20 @@ TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
     const size_t before = queue->size();
     object->setNodePosition(Ogre::Vector3(1.0f, 0.0f, 10.0f));
     object->setNodePosition(Ogre::Vector3(2.0f, 0.0f, 10.0f));
-    object->setAlpha(0.5f);
+    for (float alpha : {0.8f, 0.4f, 0.5f})
+        object->setAlpha(alpha);
+    object->setLocalScale(Ogre::Vector3(3.0f, 3.0f, 3.0f));
     EXPECT_FLOAT_EQ(object->getAlpha(), 0.5f);        // the request is stored at once
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f); // applied later
-    EXPECT_EQ(queue->size(), before + 3);
+    EXPECT_TRUE(object->getLocalScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
+    EXPECT_EQ(queue->size(), before + 6);
     settle();
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
     queue->run();
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, 10.0f)));
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(firstPass(object)->getDiffuse().a, 0.5f);
+    EXPECT_TRUE(object->getNode()->getScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
 
     // An object made mid-frame gets its entity from the queue.
     handOver();

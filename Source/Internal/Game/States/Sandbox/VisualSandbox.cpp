@@ -17,7 +17,7 @@ constexpr float glowBlue = 0.1f;
 // Half-transparent at the low point; opaque for a moment at the top of each beat.
 float pulseAlpha(float seconds, int index)
 {
-    return std::min(1.0f, 0.7f + 0.4f * std::sin(1.3f * seconds + 2.0f * static_cast<float>(index)));
+    return std::min(1.0f, 0.75f + 0.35f * std::sin(1.3f * seconds + 2.0f * static_cast<float>(index)));
 }
 
 // How far the colours have moved toward the glow: 0 the asteroid's own look, 1 the glow.
