@@ -125,9 +125,8 @@ TEST_F(InputFixture, BrokenProfilesFallBackAndAreNotOverwritten)
             EXPECT_FALSE(manager.action(500).wasPressed());
             EXPECT_EQ(manager.action(-1).getValue(), 0.0f);
         }
-        // The table rebuilt from the defaults is what is written back, never an empty one.
-        input->clearActions();
-        EXPECT_TRUE(input->readProfile(file("current.xml"))) << c.name;
+        // Shutdown leaves the broken file as it was: the player's bindings in it can be mended.
+        EXPECT_EQ(readText(file("current.xml")), c.text) << c.name;
     }
 }
 

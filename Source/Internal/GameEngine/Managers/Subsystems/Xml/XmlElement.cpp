@@ -4,8 +4,10 @@
 #include <OgreVector.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlText.h"
@@ -40,7 +42,9 @@ const char* numberStart(const char* text)
 
 // Scans a number like "%d", "%lld" or "%f": digits followed by other characters give the
 // digits' number, and a float does not depend on the C locale's decimal point. Out of range, or
-// no digits, leaves the target and fails (the C scan would be undefined).
+// no digits, leaves the target and fails (the C scan would be undefined). "nan" and "inf" are
+// refused as well: no value of the game's files may be non-finite, and NaN would pass every
+// range check and clamp of the readers unchanged.
 template <typename T>
 bool scanNumber(const std::string& text, T* value)
 {
@@ -49,6 +53,11 @@ bool scanNumber(const std::string& text, T* value)
   const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
   if (converted.ec != std::errc())
     return false;
+  if constexpr (std::is_floating_point_v<T>)
+  {
+    if (!std::isfinite(result))
+      return false;
+  }
   *value = result;
   return true;
 }
@@ -366,15 +375,16 @@ const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEnco
   const char* p = text;
   for (;;)
   {
-    if (!p || !*p)
+    // The text ending inside the content, after a child or after white space alike, leaves
+    // this element open: a torn file, never a complete one.
+    const char* end = p ? skipWhiteSpace(p, encoding) : nullptr;
+    if (!end || !*end)
     {
       if (XmlDocument* document = getDocument())
-        document->setError(XmlErrorReadingElementValue, nullptr, nullptr, encoding);
+        document->setError(XmlErrorReadingElementValue, p ? p + std::strlen(p) : nullptr, cursor, encoding);
       return nullptr;
     }
-    p = skipWhiteSpace(p, encoding);
-    if (!*p)
-      return p;
+    p = end;
 
     if (*p != '<')
     {
