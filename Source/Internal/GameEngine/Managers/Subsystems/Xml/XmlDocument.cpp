@@ -98,11 +98,23 @@ XmlDocument::XmlDocument(const XmlDocument& other) : XmlNode(KindDocument)
   *this = other;
 }
 
+XmlDocument::~XmlDocument()
+{
+  // The children go while the pool that holds them still exists.
+  clear();
+}
+
+void XmlDocument::clearTree()
+{
+  clear();
+  pool.release();
+}
+
 XmlDocument& XmlDocument::operator=(const XmlDocument& other)
 {
   if (this == &other)
     return *this;
-  clear();
+  clearTree();
   setValue(other.value());
   errorFlag = other.errorFlag;
   errorDescription = other.errorDescription;
@@ -143,7 +155,7 @@ bool XmlDocument::loadFile(const std::string& path)
 {
   setValue(path);
   clearError();
-  clear();
+  clearTree();
 
   FILE* file = std::fopen(path.c_str(), "rb");
   FileCloser closer{file};
@@ -245,7 +257,7 @@ const char* XmlDocument::parse(const char* text, XmlCursor* cursor, XmlEncoding 
 
   while (p && *p)
   {
-    XmlNode* node = identify(p, encoding);
+    XmlNode* node = identify(p, encoding, &pool);
     if (!node)
       break;
     p = node->parse(p, &location, encoding);

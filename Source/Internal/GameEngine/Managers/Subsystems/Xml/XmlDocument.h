@@ -3,6 +3,7 @@
 // text. It records the first error of a parse (id, description, row and column) and never throws.
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlNode.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlPool.h"
 
 class XmlDocument : public XmlNode
 {
@@ -11,6 +12,7 @@ public:
   explicit XmlDocument(const char* path);
   explicit XmlDocument(const std::string& path);
   XmlDocument(const XmlDocument& other);
+  ~XmlDocument() override;
   // Deletes this document's children, then copies the other's value, error flag and error
   // description and a clone of each of its children; the other error fields stay as they were.
   XmlDocument& operator=(const XmlDocument& other);
@@ -55,7 +57,16 @@ public:
   XmlDocument* toDocument() override { return this; }
   XmlNode* clone() const override;
 
+  // Where the parser takes this document's nodes and attributes from. They live no longer than
+  // the document, nor past its next load: an attribute taken out of a parsed element with
+  // XmlAttributeSet::remove must not outlive them.
+  XmlPool* nodePool() { return &pool; }
+
 private:
+  // Deletes every child and, once none is left, gives the pool's memory back.
+  void clearTree();
+
+  XmlPool pool;
   bool errorFlag = false;
   int errorIdentifier = 0;
   std::string errorDescription;

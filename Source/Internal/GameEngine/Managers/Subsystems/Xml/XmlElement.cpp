@@ -19,15 +19,6 @@ namespace
 // stack and end the program; the game's own files nest fewer than ten levels.
 constexpr int maximumNestingDepth = 1000;
 
-// Counts the ancestors (the document included) up to one past the limit.
-bool nestedTooDeep(const XmlNode* node)
-{
-  int depth = 0;
-  for (const XmlNode* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
-    if (++depth > maximumNestingDepth)
-      return true;
-  return false;
-}
 
 // Skips leading white space and a '+' sign as the C library's formatted scan does;
 // std::from_chars itself accepts neither.
@@ -278,16 +269,27 @@ void XmlElement::print(FILE* file, int depth) const
 
 const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding)
 {
-  const char* p = skipWhiteSpace(text, encoding);
-  XmlDocument* document = getDocument();
+  // One walk up the tree counts the ancestors (the document included) and finds the document,
+  // which can only stand at the top. No element deeper than the limit is ever made, so the walk
+  // stays short.
+  int depth = 0;
+  const XmlNode* top = this;
+  for (const XmlNode* ancestor = parent(); ancestor; ancestor = ancestor->parent())
+  {
+    ++depth;
+    top = ancestor;
+  }
+  XmlDocument* document = const_cast<XmlNode*>(top)->toDocument();
+  XmlPool* pool = document ? document->nodePool() : nullptr;
 
+  const char* p = skipWhiteSpace(text, encoding);
   if (!p || !*p)
   {
     if (document)
       document->setError(XmlErrorParsingElement, nullptr, nullptr, encoding);
     return nullptr;
   }
-  if (*p != '<' || nestedTooDeep(this))
+  if (*p != '<' || depth > maximumNestingDepth)
   {
     if (document)
       document->setError(XmlErrorParsingElement, p, cursor, encoding);
@@ -327,7 +329,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
     }
     if (*p == '>')
     {
-      p = readContent(p + 1, cursor, encoding);
+      p = readContent(p + 1, cursor, encoding, document);
       if (!p || !*p)
         return nullptr;
       // The end tag must be "</" + name + ">" exactly.
@@ -340,7 +342,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
       return nullptr;
     }
 
-    XmlAttribute* attribute = new (std::nothrow) XmlAttribute();
+    XmlAttribute* attribute = new (pool) XmlAttribute();
     if (!attribute)
     {
       if (document)
@@ -370,8 +372,10 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
   return p;
 }
 
-const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding)
+const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding,
+                                    XmlDocument* document)
 {
+  XmlPool* pool = document ? document->nodePool() : nullptr;
   const char* p = text;
   for (;;)
   {
@@ -380,7 +384,7 @@ const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEnco
     const char* end = p ? skipWhiteSpace(p, encoding) : nullptr;
     if (!end || !*end)
     {
-      if (XmlDocument* document = getDocument())
+      if (document)
         document->setError(XmlErrorReadingElementValue, p ? p + std::strlen(p) : nullptr, cursor, encoding);
       return nullptr;
     }
@@ -388,10 +392,10 @@ const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEnco
 
     if (*p != '<')
     {
-      XmlText* textNode = new (std::nothrow) XmlText();
+      XmlText* textNode = new (pool) XmlText();
       if (!textNode)
       {
-        if (XmlDocument* document = getDocument())
+        if (document)
           document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
         return nullptr;
       }
@@ -406,7 +410,7 @@ const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEnco
     {
       if (p[1] == '/')
         return p;
-      XmlNode* node = identify(p, encoding);
+      XmlNode* node = identify(p, encoding, pool);
       if (!node)
         return nullptr;
       p = node->parse(p, cursor, encoding);
