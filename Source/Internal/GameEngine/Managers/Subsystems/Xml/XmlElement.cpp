@@ -19,7 +19,6 @@ namespace
 // stack and end the program; the game's own files nest fewer than ten levels.
 constexpr int maximumNestingDepth = 1000;
 
-
 // Skips leading white space and a '+' sign as the C library's formatted scan does;
 // std::from_chars itself accepts neither.
 const char* numberStart(const char* text)
