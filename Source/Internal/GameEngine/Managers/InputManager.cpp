@@ -164,8 +164,8 @@ void InputManager::loadProfile(const std::string& path)
         return;
     }
     profileFileKept = XmlFile::exists(path);
-    logLine("Input profile \"" + path + "\" is " + (profileFileKept ? "incomplete or unreadable (kept as it is)" : "missing") +
-            ", using \"" + defaultProfilePath + "\"");
+    const char* state = profileFileKept ? "incomplete or unreadable (kept as it is)" : "missing";
+    logLine("Input profile \"" + path + "\" is " + state + ", using \"" + defaultProfilePath + "\"");
     clearActions();
     if (path != defaultProfilePath && readProfile(defaultProfilePath))
     {

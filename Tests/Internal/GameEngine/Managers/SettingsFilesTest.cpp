@@ -158,7 +158,8 @@ TEST_F(SettingsFiles, DefaultsAreWrittenOnlyWhereThereIsNoFile)
         SCOPED_TRACE(reader.name);
         const fs::path path = folder / reader.name;
         reader.run(folder.string(), path.string());
-        const bool writesBack = std::string(reader.name) == "Graphics.xml" || std::string(reader.name) == "currentinput.xml";
+        const std::string name = reader.name;
+        const bool writesBack = name == "Graphics.xml" || name == "currentinput.xml";
         EXPECT_EQ(fs::exists(path), writesBack);
         if (writesBack)
         {

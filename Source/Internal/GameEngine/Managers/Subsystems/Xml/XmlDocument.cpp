@@ -36,6 +36,11 @@ std::string nameOf(const std::string& path)
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool isAsciiLetterOrDigit(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // The temporary files of a save are named "<target name>.tmp-" followed by the six letters and
 // digits mkstemp chooses. A save that was interrupted (a crash, a power cut) leaves one behind;
 // the next save of the same target removes them. Only regular files of exactly that pattern
@@ -59,7 +64,7 @@ void removeStaleTemporaryFiles(const std::string& path)
       continue;
     bool temporaryName = true;
     for (const char* c = name + prefix.size(); *c; ++c)
-      temporaryName = temporaryName && ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'));
+      temporaryName = temporaryName && isAsciiLetterOrDigit(*c);
     struct stat status;
     if (temporaryName && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
       unlinkat(folder, name, 0);

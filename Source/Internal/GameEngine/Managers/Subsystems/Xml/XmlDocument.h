@@ -29,6 +29,7 @@ public:
   // Saves the document safely: it is written to a temporary file in the same folder, flushed
   // to disk and then renamed over the target, so the previous file stays whole until the new
   // one is complete. False (and a log line) when anything failed; the target is then untouched.
+  // Temporary files of this target that an interrupted save left behind are removed first.
   // Every writer of the game saves through this.
   bool saveFile(const std::string& path) const;
   // Writes the document (byte-order mark when set, then the text) to an open file, without
