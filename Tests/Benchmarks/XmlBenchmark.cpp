@@ -3,6 +3,7 @@
 // game's own XML files (XML/ and Configuration/ of the source tree).
 // Run in a Release build: XmlBenchmark [megabytes]
 
+#include <malloc.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
 
@@ -101,6 +102,8 @@ std::vector<std::string> readOwnFiles()
 // Seconds taken by `perRun` parses.
 double secondsFor(const std::function<bool()>& parse, int perRun)
 {
+  // Every library starts from the same heap: what the one before it freed goes back first.
+  malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < perRun; ++i)
   {
