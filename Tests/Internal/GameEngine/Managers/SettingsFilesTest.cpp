@@ -73,12 +73,12 @@ struct BadFile
 
 const BadFile badFiles[] = {
     {"malformed", "<?xml version=\"1.0\" ?>\n<ROOT>\n  <VALUE Value=\"1280\">\n</ROOT>\n",
-     "Error reading end tag. at line 4, column 1"},
+     " at line 4, column 1 (Error reading end tag.)"},
     {"torn", "<?xml version=\"1.0\" ?>\n<ROOT>\n  <VALUE Value=\"1280\" />\n",
-     "Error reading Element value. at line 4, column 1"},
-    {"missing root", "<?xml version=\"1.0\" ?>\n<!-- nothing else -->\n", "no root element"},
-    {"empty", "", "Error document empty."},
-    {"folder", nullptr, "Failed to open file"},
+     " at line 4, column 1 (Error reading Element value.)"},
+    {"missing root", "<?xml version=\"1.0\" ?>\n<!-- nothing else -->\n", " (no root element"},
+    {"empty", "", " (Error document empty.)"},
+    {"folder", nullptr, " (Failed to open file)"},
 };
 
 class SettingsFiles : public ::testing::Test
@@ -142,7 +142,7 @@ TEST_F(SettingsFiles, AFileThatCannotBeReadIsLeftAsItWasAndLogged)
             // No temporary file of a save was left either.
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
             const std::string log = readText(logPath);
-            const std::string line = "\"" + path.string() + "\" cannot be read (" + bad.logDetail;
+            const std::string line = "\"" + path.string() + "\" cannot be read" + bad.logDetail;
             EXPECT_NE(log.find(line), std::string::npos) << log;
         }
         fs::remove_all(folder / reader.name);

@@ -71,17 +71,16 @@ XmlElement* XmlFile::loadOrKeep(XmlDocument* document, const std::string& path, 
     found = exists(path) ? Kept : Missing;
   if (found == Kept)
   {
-    std::string reason;
+    std::string location;
+    std::string reason = std::string("no root element") + (rootName ? std::string(" \"") + rootName + "\"" : "");
     if (document->error())
     {
       reason = document->errorDesc();
       if (document->errorRow() >= 0)
-        reason += " at line " + std::to_string(document->errorRow() + 1) + ", column " +
-                  std::to_string(document->errorCol() + 1);
+        location = " at line " + std::to_string(document->errorRow() + 1) + ", column " +
+                   std::to_string(document->errorCol() + 1);
     }
-    else
-      reason = std::string("no root element") + (rootName ? std::string(" \"") + rootName + "\"" : "");
-    logLineOrDebugOutput("\"" + path + "\" cannot be read (" + reason +
+    logLineOrDebugOutput("\"" + path + "\" cannot be read" + location + " (" + reason +
                            "): the file is left as it is and the defaults are used.", 1);
   }
   if (result)
