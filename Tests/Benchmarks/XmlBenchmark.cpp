@@ -3,6 +3,7 @@
 // game's own XML files (XML/ and Configuration/ of the source tree).
 // Run in a Release build: XmlBenchmark [megabytes]
 
+#include <malloc.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -100,6 +102,8 @@ std::vector<std::string> readOwnFiles()
 // Seconds taken by `perRun` parses.
 double secondsFor(const std::function<bool()>& parse, int perRun)
 {
+  // Every library starts from the same heap: what the one before it freed goes back first.
+  malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < perRun; ++i)
   {
@@ -113,11 +117,60 @@ double secondsFor(const std::function<bool()>& parse, int perRun)
   return elapsed.count();
 }
 
+// Every library is timed on the same work: parse the text from memory into a tree that holds
+// the declaration, the comments, the elements with their attributes and the texts, read every
+// name and value once (TinyXML-2 decodes entities and line ends only when a value is first read,
+// so a parse that is never read would be timed without that work), and free the tree. The
+// checksum of the lengths read must agree between the libraries.
+size_t readAll(const XmlNode* node)
+{
+  size_t sum = node->value().size();
+  if (const XmlElement* element = node->toElement())
+    for (const XmlAttribute* attribute = element->attributes().first(); attribute; attribute = attribute->next())
+      sum += attribute->name().size() + attribute->value().size();
+  for (const XmlNode* child = node->firstChild(); child; child = child->nextSibling())
+    sum += readAll(child);
+  return sum;
+}
+
+size_t readAll(const tinyxml2::XMLNode* node)
+{
+  size_t sum = 0;
+  if (const tinyxml2::XMLElement* element = node->ToElement())
+  {
+    sum += std::strlen(element->Name());
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+      sum += std::strlen(attribute->Name()) + std::strlen(attribute->Value());
+  }
+  else if (!node->ToDocument() && !node->ToDeclaration())
+    sum += std::strlen(node->Value());
+  for (const tinyxml2::XMLNode* child = node->FirstChild(); child; child = child->NextSibling())
+    sum += readAll(child);
+  return sum;
+}
+
+size_t readAll(const pugi::xml_node& node)
+{
+  size_t sum = 0;
+  if (node.type() == pugi::node_element)
+  {
+    sum += std::strlen(node.name());
+    for (const pugi::xml_attribute& attribute : node.attributes())
+      sum += std::strlen(attribute.name()) + std::strlen(attribute.value());
+  }
+  else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata || node.type() == pugi::node_comment)
+    sum += std::strlen(node.value());
+  for (const pugi::xml_node& child : node.children())
+    sum += readAll(child);
+  return sum;
+}
+
 // The three libraries take turns in every repetition, so that a busy machine slows them alike;
 // the best time of each is kept.
 // Each parse reads every text of the set once.
 void compare(const char* title, const std::vector<std::string>& texts, int repetitions, int perRun)
 {
+  size_t sums[3] = {0, 0, 0};
   const std::function<bool()> parsers[] = {
     [&] {
       bool parsed = true;
@@ -126,6 +179,7 @@ void compare(const char* title, const std::vector<std::string>& texts, int repet
         XmlDocument document;
         document.parse(text.c_str());
         parsed = !document.error() && parsed;
+        sums[0] = readAll(&document);
       }
       return parsed;
     },
@@ -135,6 +189,7 @@ void compare(const char* title, const std::vector<std::string>& texts, int repet
       {
         tinyxml2::XMLDocument document;
         parsed = document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS && parsed;
+        sums[1] = readAll(&document);
       }
       return parsed;
     },
@@ -143,7 +198,11 @@ void compare(const char* title, const std::vector<std::string>& texts, int repet
       for (const std::string& text : texts)
       {
         pugi::xml_document document;
-        parsed = static_cast<bool>(document.load_buffer(text.data(), text.size())) && parsed;
+        parsed = static_cast<bool>(document.load_buffer(text.data(), text.size(),
+                                                        pugi::parse_default | pugi::parse_declaration |
+                                                          pugi::parse_comments)) &&
+                 parsed;
+        sums[2] = readAll(document);
       }
       return parsed;
     },
@@ -157,7 +216,8 @@ void compare(const char* title, const std::vector<std::string>& texts, int repet
       best[i] = std::min(best[i], secondsFor(parsers[i], perRun));
 
   const double megabytes = static_cast<double>(bytes) * perRun / (1024.0 * 1024.0);
-  std::printf("%s (%zu bytes in %zu files x %d)\n", title, bytes, texts.size(), perRun);
+  std::printf("%s (%zu bytes in %zu files x %d; lengths read: %zu %zu %zu)\n", title, bytes, texts.size(), perRun,
+              sums[0], sums[1], sums[2]);
   std::printf("  game XML library  %8.1f MB/s\n", megabytes / best[0]);
   std::printf("  TinyXML-2         %8.1f MB/s   ours / TinyXML-2 = %.2f\n", megabytes / best[1], best[1] / best[0]);
   std::printf("  pugixml           %8.1f MB/s   ours / pugixml   = %.2f\n", megabytes / best[2], best[2] / best[0]);

@@ -49,9 +49,11 @@ void GraphicsManager::setDefaultSettings()
 
 void GraphicsManager::loadSettings()
 {
-    const bool read = GraphicsOptions::readSettings(settings, settingsPath);
-    if (!read)
-        saveSettings(); // a missing or unreadable file is replaced by the defaults
+    // The defaults are written only where there is no file yet. A file that is there but cannot
+    // be read (a typo, a torn write) stays as it is for the player to mend; it has been logged
+    // and the defaults serve in memory.
+    if (GraphicsOptions::readSettings(settings, settingsPath) == XmlFile::Missing)
+        saveSettings();
     // The desktop size is known once the render system is (see validateSettings); auto
     // resolution takes it there.
 }

@@ -76,9 +76,9 @@ InputManager::InputManager()
 InputManager::~InputManager()
 {
     sources.clear();
-    // Only a table that was loaded completely is written back: an unreadable profile is never
-    // replaced by an empty one.
-    if (profileLoaded && !profilePath.empty())
+    // Only a table that was loaded completely is written back, and never over a profile file that
+    // is there but could not be read: a typo or a torn write must not cost the player's bindings.
+    if (profileLoaded && !profilePath.empty() && !profileFileKept)
         saveProfile(profilePath);
     actions.clear();
 }
@@ -157,12 +157,15 @@ void InputManager::loadProfile(const std::string& path)
 {
     profilePath = path;
     clearActions();
+    profileFileKept = false;
     if (readProfile(path))
     {
         profileLoaded = true;
         return;
     }
-    logLine("Input profile \"" + path + "\" is missing or incomplete, using \"" + defaultProfilePath + "\"");
+    profileFileKept = XmlFile::exists(path);
+    const char* state = profileFileKept ? "incomplete or unreadable (kept as it is)" : "missing";
+    logLine("Input profile \"" + path + "\" is " + state + ", using \"" + defaultProfilePath + "\"");
     clearActions();
     if (path != defaultProfilePath && readProfile(defaultProfilePath))
     {
@@ -177,9 +180,11 @@ void InputManager::loadProfile(const std::string& path)
 
 void InputManager::loadProfileKeepingPath(const std::string& path)
 {
-    const std::string kept = profilePath;
+    const std::string keptPath = profilePath;
+    const bool keptFile = profileFileKept;
     loadProfile(path);
-    profilePath = kept;
+    profilePath = keptPath;
+    profileFileKept = keptFile;
 }
 
 bool InputManager::readProfile(const std::string& path)
@@ -196,7 +201,7 @@ bool InputManager::readProfile(const std::string& path)
 bool InputManager::readProfileFile(const std::string& path)
 {
     XmlDocument document(path);
-    const XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
+    const XmlElement* root = XmlFile::loadOrKeep(&document, path, nullptr);
     if (!root)
         return false;
     const XmlElement* actionsElement = root->firstChildElement("ACTIONS");
@@ -241,7 +246,7 @@ bool InputManager::readProfileFile(const std::string& path)
     return true;
 }
 
-bool InputManager::saveProfile(const std::string& path) const
+bool InputManager::saveProfile(const std::string& path)
 {
     if (path.empty())
         return false;
@@ -276,7 +281,11 @@ bool InputManager::saveProfile(const std::string& path) const
     }
     XmlFile::addSeparator(actionsElement);
     XmlFile::addSeparator(root);
-    return XmlFile::save(document, path);
+    if (!XmlFile::save(document, path))
+        return false;
+    if (path == profilePath)
+        profileFileKept = false; // the player saved: the file holds a whole profile again
+    return true;
 }
 
 void InputManager::buildDefaultProfile()

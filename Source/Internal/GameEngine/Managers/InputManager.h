@@ -66,9 +66,11 @@ public:
 
     // Profiles. loadProfile falls back to the default profile and then to the built-in default
     // when the file is missing, malformed or incomplete, so the table is always complete after it.
+    // A profile file that is there but could not be read is not written back at shutdown (the
+    // player's bindings in it stay for mending); an explicit save to it replaces it.
     void loadProfile(const std::string& path);
     void loadProfileKeepingPath(const std::string& path);
-    bool saveProfile(const std::string& path) const;
+    bool saveProfile(const std::string& path);
     // Appends the actions of a profile file; false (and nothing appended) when the file is not a
     // complete profile: 42 general actions and controller blocks of one positive size.
     bool readProfile(const std::string& path);
@@ -135,6 +137,8 @@ private:
     std::string profilePath;
     // Set once a complete table was loaded; only such a table is written back at shutdown.
     bool profileLoaded = false;
+    // The file at profilePath exists but could not be read: shutdown leaves it as it is.
+    bool profileFileKept = false;
     InputDeviceManager devices;
     std::unique_ptr<InputClock> ownClock;
     InputContext context;

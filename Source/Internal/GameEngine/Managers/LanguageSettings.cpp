@@ -9,7 +9,8 @@
 void readLanguageSettings(const std::string& path, const char* rootName, LanguageSettings& settings)
 {
     XmlDocument document(path);
-    const XmlElement* root = XmlFile::loadRoot(&document, path, rootName);
+    // A file that is there but cannot be read is logged and left as it is.
+    const XmlElement* root = XmlFile::loadOrKeep(&document, path, rootName);
     if (!root)
         return;
 

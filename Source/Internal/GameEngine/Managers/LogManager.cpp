@@ -62,3 +62,12 @@ void logLine(const std::string& text, int level)
     if (manager && manager->getLogger())
         manager->getLogger()->log(text, level);
 }
+
+void logLineOrDebugOutput(const std::string& text, int level)
+{
+    LogManager* manager = Singleton<LogManager>::instance;
+    if (manager && manager->getLogger())
+        manager->getLogger()->log(text, level);
+    else
+        Platform::outputDebugString(text);
+}

@@ -51,3 +51,6 @@ private:
 
 // Writes a line when the LogManager exists and holds a logger; otherwise does nothing.
 void logLine(const std::string& text, int level = 2);
+// The same, but before the log exists (or after it is gone) the line goes to the debugger output,
+// so that what happens to a file early at start-up is not lost.
+void logLineOrDebugOutput(const std::string& text, int level = 2);

@@ -14,10 +14,13 @@ void SoundManager::loadSettings()
 {
     const std::string path = settingsFilePath();
     XmlDocument document;
-    XmlElement* root = XmlFile::loadRoot(&document, path, "SOUND");
+    XmlFile::LoadResult result = XmlFile::Missing;
+    XmlElement* root = XmlFile::loadOrKeep(&document, path, "SOUND", &result);
     if (!root)
     {
-        logLine("Sound settings \"" + path + "\" missing or unreadable: defaults used.", 2);
+        // A file that is there but cannot be read has been logged and stays as it is.
+        if (result == XmlFile::Missing)
+            logLine("Sound settings \"" + path + "\" missing: defaults used.", 2);
         return;
     }
     if (const XmlElement* element = root->firstChildElement("MASTERVOLUME"))

@@ -53,11 +53,11 @@ const auto fsaaZeroOnly = [](int32_t value) { return value == 0; };
 TEST_F(GraphicsOptionsTest, MissingOrMalformedFileKeepsTheDefaults)
 {
     GraphicsSettings settings;
-    EXPECT_FALSE(GraphicsOptions::readSettings(settings, path));
+    EXPECT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Missing);
     std::ofstream(path) << "<?xml version=\"1.0\" ?>\n<GRAPHICS><RESOLUTIONX Value=\"800\"";
-    EXPECT_FALSE(GraphicsOptions::readSettings(settings, path));
+    EXPECT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Kept);
     std::ofstream(path) << "<?xml version=\"1.0\" ?>\n<OTHER><RESOLUTIONX Value=\"800\"/></OTHER>\n";
-    EXPECT_FALSE(GraphicsOptions::readSettings(settings, path));
+    EXPECT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Kept);
     EXPECT_EQ(settings.resolutionX, 1024);
     EXPECT_EQ(settings.vrSystemType, -1);
     EXPECT_TRUE(settings.hasDepthBuffer);
@@ -71,7 +71,7 @@ TEST_F(GraphicsOptionsTest, ReadingChecksRangesAndOnlyYesIsTrue)
               "<HASDEPTHBUFFER/><RESOLUTIONX Value=\"1280\"/><RESOLUTIONY Value=\"abc\"/>"
               "<PWNCOUNT Value=\"-7\"/><BACKUPSCREENSHOTSCALE Value=\"0.5\"/>");
     GraphicsSettings settings;
-    ASSERT_TRUE(GraphicsOptions::readSettings(settings, path));
+    ASSERT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Loaded);
     EXPECT_EQ(settings.renderSystemType, 0);
     EXPECT_EQ(settings.vrSystemType, -1);
     EXPECT_EQ(settings.glowType, 5);
@@ -85,6 +85,20 @@ TEST_F(GraphicsOptionsTest, ReadingChecksRangesAndOnlyYesIsTrue)
     EXPECT_EQ(settings.resolutionY, 768);
     EXPECT_EQ(settings.pwnCount, -7);
     EXPECT_FLOAT_EQ(settings.backupScreenshotScale, 0.5f);
+}
+
+// "nan" and "inf" would pass the clamp of validateSettings and reach the screenshot job's
+// conversion to an integer size: they are no numbers, so the default stays.
+TEST_F(GraphicsOptionsTest, NonFiniteScreenshotScaleKeepsTheDefault)
+{
+    for (const char* text : {"nan", "-nan", "inf", "-Infinity", " NAN(1)"})
+    {
+        SCOPED_TRACE(text);
+        writeFile(std::string("<BACKUPSCREENSHOTSCALE Value=\"") + text + "\"/>");
+        GraphicsSettings settings;
+        ASSERT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Loaded);
+        EXPECT_EQ(settings.backupScreenshotScale, 1.0f);
+    }
 }
 
 TEST_F(GraphicsOptionsTest, SavingAndReadingBackReproducesEveryStoredField)
@@ -121,7 +135,7 @@ TEST_F(GraphicsOptionsTest, SavingAndReadingBackReproducesEveryStoredField)
     EXPECT_EQ(comments, 20u);
 
     GraphicsSettings read;
-    ASSERT_TRUE(GraphicsOptions::readSettings(read, path));
+    ASSERT_EQ(GraphicsOptions::readSettings(read, path), XmlFile::Loaded);
     EXPECT_EQ(read.renderSystemType, 2);
     EXPECT_EQ(read.vrSystemType, 0);
     EXPECT_EQ(read.glowType, 3);

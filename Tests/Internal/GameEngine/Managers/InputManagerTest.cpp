@@ -125,10 +125,36 @@ TEST_F(InputFixture, BrokenProfilesFallBackAndAreNotOverwritten)
             EXPECT_FALSE(manager.action(500).wasPressed());
             EXPECT_EQ(manager.action(-1).getValue(), 0.0f);
         }
-        // The table rebuilt from the defaults is what is written back, never an empty one.
-        input->clearActions();
-        EXPECT_TRUE(input->readProfile(file("current.xml"))) << c.name;
+        // Shutdown leaves the broken file as it was: the player's bindings in it can be mended.
+        EXPECT_EQ(readText(file("current.xml")), c.text) << c.name;
     }
+}
+
+// An unreadable current profile stays through loading the defaults on the controls screen and
+// the shutdown; the player's own save replaces it, and from then on shutdown writes it again.
+TEST_F(InputFixture, AnUnreadableProfileIsReplacedOnlyByAnExplicitSave)
+{
+    const std::string broken = "<?xml version=\"1.0\" ?>\n<PROFILE>\n  <ACTIONS number=\"147\">\n";
+    write("current.xml", broken);
+    {
+        InputManager manager;
+        manager.setClock(&clock);
+        manager.loadProfile(file("current.xml"));
+        manager.loadProfileKeepingPath(InputManager::defaultProfilePath);
+        EXPECT_EQ(manager.getProfilePath(), file("current.xml"));
+    }
+    EXPECT_EQ(readText(file("current.xml")), broken);
+    {
+        InputManager manager;
+        manager.setClock(&clock);
+        manager.loadProfile(file("current.xml"));
+        ASSERT_TRUE(manager.saveProfile(file("current.xml")));
+        manager.setMouseSensitivity(0.3f, 0);
+    }
+    InputManager reread;
+    reread.setClock(&clock);
+    reread.loadProfile(file("current.xml"));
+    EXPECT_EQ(reread.getMouseSensitivityIndex(0), 30); // the shutdown save after the explicit one
 }
 
 TEST_F(InputFixture, DefaultsLoadedKeepingPathAreSavedToCurrentProfile)

@@ -77,12 +77,13 @@ bool parseLeadingNumber(const char* text, int32_t& value)
 
 namespace GraphicsOptions
 {
-bool readSettings(GraphicsSettings& settings, const std::string& path)
+XmlFile::LoadResult readSettings(GraphicsSettings& settings, const std::string& path)
 {
     XmlDocument document;
-    const XmlElement* root = XmlFile::loadRoot(&document, path, rootName);
+    XmlFile::LoadResult result = XmlFile::Missing;
+    const XmlElement* root = XmlFile::loadOrKeep(&document, path, rootName, &result);
     if (!root)
-        return false;
+        return result;
     readRanged(root, "RENDERSYSTEMTYPE", 0, 2, settings.renderSystemType);
     readRanged(root, "VRSYSTEMTYPE", -1, 0, settings.vrSystemType);
     readRanged(root, "GLOWTYPE", 0, 5, settings.glowType);
@@ -102,7 +103,7 @@ bool readSettings(GraphicsSettings& settings, const std::string& path)
     readInteger(root, "NUMBEROFMIPMAPS", settings.numberOfMipmaps);
     readInteger(root, "PWNCOUNT", settings.pwnCount);
     readFloat(root, "BACKUPSCREENSHOTSCALE", settings.backupScreenshotScale);
-    return true;
+    return XmlFile::Loaded;
 }
 
 bool writeSettings(const GraphicsSettings& settings, const std::string& path)

@@ -4,6 +4,7 @@
 // that the rules can be used (and tested) without OGRE or a window.
 
 #include "GameEngine/Managers/Subsystems/OptionEntry.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,9 +54,10 @@ struct GraphicsSettings
 namespace GraphicsOptions
 {
 // Reads the file over the settings. A missing or malformed file, a missing key or a value that
-// does not parse or lies outside its accepted range leaves the field as it was. Returns true
-// when the file was read.
-bool readSettings(GraphicsSettings& settings, const std::string& path);
+// does not parse or lies outside its accepted range leaves the field as it was. The result tells
+// a file that was read from a missing one and from one that is there but cannot be read (which
+// nobody may overwrite with the defaults; it has been logged).
+XmlFile::LoadResult readSettings(GraphicsSettings& settings, const std::string& path);
 
 // Writes the settings file; returns false when it could not be written (the old file stays).
 bool writeSettings(const GraphicsSettings& settings, const std::string& path);

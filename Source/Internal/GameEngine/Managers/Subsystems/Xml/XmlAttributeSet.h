@@ -14,7 +14,8 @@ public:
 
   // Appends the attribute at the end and takes ownership of it.
   void add(XmlAttribute* attribute);
-  // Unlinks the attribute (it is not deleted).
+  // Unlinks the attribute (it is not deleted; the caller owns it). An attribute the parser made
+  // lives in its document's pool and must not outlive that document.
   void remove(XmlAttribute* attribute);
 
   // First or last attribute, or null when there is none.

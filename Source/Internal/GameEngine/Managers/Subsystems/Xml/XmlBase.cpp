@@ -1,5 +1,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlBase.h"
 
+#include "GameEngine/Managers/Subsystems/Xml/XmlPool.h"
+
+#include <cstdlib>
 #include <cstring>
 
 const char* const XmlBase::errorDescriptions[] = {
@@ -25,6 +28,19 @@ const int XmlBase::errorCount = sizeof(errorDescriptions) / sizeof(errorDescript
 
 namespace
 {
+// Every node and attribute is preceded by one pointer: the pool it came from, or null for the
+// heap. Nodes and attributes need no stricter alignment than a pointer's.
+constexpr size_t headerSize = sizeof(XmlPool*);
+static_assert(alignof(std::string) <= headerSize && alignof(void*) <= headerSize, "header keeps objects aligned");
+
+void* placeAfterHeader(void* memory, XmlPool* pool)
+{
+  if (!memory)
+    return nullptr;
+  *static_cast<XmlPool**>(memory) = pool;
+  return static_cast<char*>(memory) + headerSize;
+}
+
 struct Entity
 {
   const char* text;
@@ -132,6 +148,45 @@ const char* readEntity(const char* position, std::string* text, XmlEncoding enco
   return position + 1;
 }
 } // namespace
+
+void* XmlBase::operator new(size_t bytes)
+{
+  if (void* object = operator new(bytes, std::nothrow))
+    return object;
+  throw std::bad_alloc();
+}
+
+void* XmlBase::operator new(size_t bytes, const std::nothrow_t&) noexcept
+{
+  return placeAfterHeader(std::malloc(headerSize + bytes), nullptr);
+}
+
+void* XmlBase::operator new(size_t bytes, XmlPool* pool) noexcept
+{
+  if (!pool)
+    return operator new(bytes, std::nothrow);
+  return placeAfterHeader(pool->allocate(headerSize + bytes), pool);
+}
+
+void XmlBase::operator delete(void* object) noexcept
+{
+  if (!object)
+    return;
+  void* memory = static_cast<char*>(object) - headerSize;
+  // A pooled object's memory goes back with its pool's blocks.
+  if (!*static_cast<XmlPool**>(memory))
+    std::free(memory);
+}
+
+void XmlBase::operator delete(void* object, const std::nothrow_t&) noexcept
+{
+  operator delete(object);
+}
+
+void XmlBase::operator delete(void* object, XmlPool*) noexcept
+{
+  operator delete(object);
+}
 
 void XmlCursor::advanceTo(const char* position, XmlEncoding encoding)
 {

@@ -3,8 +3,12 @@
 // from text. Also holds the parsing state shared by all node kinds (encoding, row/column cursor)
 // and the text helpers (entities, names, white space) used by the parser and the printer.
 
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <string>
+
+class XmlPool;
 
 // Character encoding of the text being parsed; every load starts undetermined.
 enum XmlEncoding
@@ -33,6 +37,16 @@ public:
   XmlBase(const XmlBase&) = delete;
   XmlBase& operator=(const XmlBase&) = delete;
   virtual ~XmlBase() = default;
+
+  // Nodes and attributes come from the heap (plain `new`, `new (std::nothrow)`) or, when the
+  // parser makes them, from their document's pool (`new (pool)`, nothrow; a null pool is the
+  // heap). `delete` works on both: see XmlPool.h.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+  static void* operator new(size_t bytes, XmlPool* pool) noexcept;
+  static void operator delete(void* object) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object, XmlPool* pool) noexcept;
 
   // Writes this construct as XML text, indented for the given depth (two spaces per level).
   virtual void print(FILE* file, int depth) const = 0;

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,21 +11,14 @@
 #include <cstring>
 #include <new>
 
-#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
-#include "Platform/Platform.h"
 
 namespace
 {
 // Save failures go to the game's log; before the log exists, to the debugger output.
 void reportSaveFailure(const std::string& path, const std::string& what)
 {
-  const std::string line = "XML save of \"" + path + "\" failed (" + what + "); the previous file is kept.";
-  LogManager* manager = Singleton<LogManager>::instance;
-  if (manager && manager->getLogger())
-    logLine(line, 1);
-  else
-    Platform::outputDebugString(line);
+  logLineOrDebugOutput("XML save of \"" + path + "\" failed (" + what + "); the previous file is kept.", 1);
 }
 
 std::string folderOf(const std::string& path)
@@ -33,6 +27,49 @@ std::string folderOf(const std::string& path)
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file name after the last '/'.
+std::string nameOf(const std::string& path)
+{
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isAsciiLetterOrDigit(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The temporary files of a save are named "<target name>.tmp-" followed by the six letters and
+// digits mkstemp chooses. A save that was interrupted (a crash, a power cut) leaves one behind;
+// the next save of the same target removes them. Only regular files of exactly that pattern
+// for this target go, nothing else in the folder.
+void removeStaleTemporaryFiles(const std::string& path)
+{
+  const std::string prefix = nameOf(path) + ".tmp-";
+  const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0)
+    return;
+  DIR* entries = fdopendir(folder);
+  if (!entries)
+  {
+    close(folder);
+    return;
+  }
+  while (const dirent* entry = readdir(entries))
+  {
+    const char* name = entry->d_name;
+    if (std::strlen(name) != prefix.size() + 6 || std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    bool temporaryName = true;
+    for (const char* c = name + prefix.size(); *c; ++c)
+      temporaryName = temporaryName && isAsciiLetterOrDigit(*c);
+    struct stat status;
+    if (temporaryName && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+      unlinkat(folder, name, 0);
+  }
+  closedir(entries); // closes the folder's descriptor too
 }
 
 // Closes the file, from a reference that always survives a failed fopen/fdopen.
@@ -66,11 +103,23 @@ XmlDocument::XmlDocument(const XmlDocument& other) : XmlNode(KindDocument)
   *this = other;
 }
 
+XmlDocument::~XmlDocument()
+{
+  // The children go while the pool that holds them still exists.
+  clear();
+}
+
+void XmlDocument::clearTree()
+{
+  clear();
+  pool.release();
+}
+
 XmlDocument& XmlDocument::operator=(const XmlDocument& other)
 {
   if (this == &other)
     return *this;
-  clear();
+  clearTree();
   setValue(other.value());
   errorFlag = other.errorFlag;
   errorDescription = other.errorDescription;
@@ -111,7 +160,7 @@ bool XmlDocument::loadFile(const std::string& path)
 {
   setValue(path);
   clearError();
-  clear();
+  clearTree();
 
   FILE* file = std::fopen(path.c_str(), "rb");
   FileCloser closer{file};
@@ -213,7 +262,7 @@ const char* XmlDocument::parse(const char* text, XmlCursor* cursor, XmlEncoding 
 
   while (p && *p)
   {
-    XmlNode* node = identify(p, encoding);
+    XmlNode* node = identify(p, encoding, &pool);
     if (!node)
       break;
     p = node->parse(p, &location, encoding);
@@ -255,6 +304,7 @@ bool XmlDocument::saveFile(FILE* file) const
 // A crash or a full disk in the middle leaves the previous file whole.
 bool XmlDocument::saveFile(const std::string& path) const
 {
+  removeStaleTemporaryFiles(path);
   std::string temporaryPath = path + ".tmp-XXXXXX";
   const int descriptor = mkstemp(&temporaryPath[0]);
   if (descriptor < 0)

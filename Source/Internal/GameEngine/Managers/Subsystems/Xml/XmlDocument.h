@@ -3,6 +3,7 @@
 // text. It records the first error of a parse (id, description, row and column) and never throws.
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlNode.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlPool.h"
 
 class XmlDocument : public XmlNode
 {
@@ -11,6 +12,7 @@ public:
   explicit XmlDocument(const char* path);
   explicit XmlDocument(const std::string& path);
   XmlDocument(const XmlDocument& other);
+  ~XmlDocument() override;
   // Deletes this document's children, then copies the other's value, error flag and error
   // description and a clone of each of its children; the other error fields stay as they were.
   XmlDocument& operator=(const XmlDocument& other);
@@ -27,6 +29,7 @@ public:
   // Saves the document safely: it is written to a temporary file in the same folder, flushed
   // to disk and then renamed over the target, so the previous file stays whole until the new
   // one is complete. False (and a log line) when anything failed; the target is then untouched.
+  // Temporary files of this target that an interrupted save left behind are removed first.
   // Every writer of the game saves through this.
   bool saveFile(const std::string& path) const;
   // Writes the document (byte-order mark when set, then the text) to an open file, without
@@ -55,7 +58,16 @@ public:
   XmlDocument* toDocument() override { return this; }
   XmlNode* clone() const override;
 
+  // Where the parser takes this document's nodes and attributes from. They live no longer than
+  // the document, nor past its next load: an attribute taken out of a parsed element with
+  // XmlAttributeSet::remove must not outlive them.
+  XmlPool* nodePool() { return &pool; }
+
 private:
+  // Deletes every child and, once none is left, gives the pool's memory back.
+  void clearTree();
+
+  XmlPool pool;
   bool errorFlag = false;
   int errorIdentifier = 0;
   std::string errorDescription;

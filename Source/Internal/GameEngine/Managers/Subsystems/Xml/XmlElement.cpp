@@ -4,8 +4,10 @@
 #include <OgreVector.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlText.h"
@@ -16,16 +18,6 @@ namespace
 // recurse once per level, so a few hundred kilobytes of "<a><a><a>..." would otherwise exhaust the
 // stack and end the program; the game's own files nest fewer than ten levels.
 constexpr int maximumNestingDepth = 1000;
-
-// Counts the ancestors (the document included) up to one past the limit.
-bool nestedTooDeep(const XmlNode* node)
-{
-  int depth = 0;
-  for (const XmlNode* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
-    if (++depth > maximumNestingDepth)
-      return true;
-  return false;
-}
 
 // Skips leading white space and a '+' sign as the C library's formatted scan does;
 // std::from_chars itself accepts neither.
@@ -40,7 +32,9 @@ const char* numberStart(const char* text)
 
 // Scans a number like "%d", "%lld" or "%f": digits followed by other characters give the
 // digits' number, and a float does not depend on the C locale's decimal point. Out of range, or
-// no digits, leaves the target and fails (the C scan would be undefined).
+// no digits, leaves the target and fails (the C scan would be undefined). "nan" and "inf" are
+// refused as well: no value of the game's files may be non-finite, and NaN would pass every
+// range check and clamp of the readers unchanged.
 template <typename T>
 bool scanNumber(const std::string& text, T* value)
 {
@@ -49,6 +43,11 @@ bool scanNumber(const std::string& text, T* value)
   const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
   if (converted.ec != std::errc())
     return false;
+  if constexpr (std::is_floating_point_v<T>)
+  {
+    if (!std::isfinite(result))
+      return false;
+  }
   *value = result;
   return true;
 }
@@ -269,16 +268,27 @@ void XmlElement::print(FILE* file, int depth) const
 
 const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding)
 {
-  const char* p = skipWhiteSpace(text, encoding);
-  XmlDocument* document = getDocument();
+  // One walk up the tree counts the ancestors (the document included) and finds the document,
+  // which can only stand at the top. No element deeper than the limit is ever made, so the walk
+  // stays short.
+  int depth = 0;
+  const XmlNode* top = this;
+  for (const XmlNode* ancestor = parent(); ancestor; ancestor = ancestor->parent())
+  {
+    ++depth;
+    top = ancestor;
+  }
+  XmlDocument* document = const_cast<XmlNode*>(top)->toDocument();
+  XmlPool* pool = document ? document->nodePool() : nullptr;
 
+  const char* p = skipWhiteSpace(text, encoding);
   if (!p || !*p)
   {
     if (document)
       document->setError(XmlErrorParsingElement, nullptr, nullptr, encoding);
     return nullptr;
   }
-  if (*p != '<' || nestedTooDeep(this))
+  if (*p != '<' || depth > maximumNestingDepth)
   {
     if (document)
       document->setError(XmlErrorParsingElement, p, cursor, encoding);
@@ -318,7 +328,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
     }
     if (*p == '>')
     {
-      p = readContent(p + 1, cursor, encoding);
+      p = readContent(p + 1, cursor, encoding, document);
       if (!p || !*p)
         return nullptr;
       // The end tag must be "</" + name + ">" exactly.
@@ -331,7 +341,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
       return nullptr;
     }
 
-    XmlAttribute* attribute = new (std::nothrow) XmlAttribute();
+    XmlAttribute* attribute = new (pool) XmlAttribute();
     if (!attribute)
     {
       if (document)
@@ -361,27 +371,30 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
   return p;
 }
 
-const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding)
+const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding,
+                                    XmlDocument* document)
 {
+  XmlPool* pool = document ? document->nodePool() : nullptr;
   const char* p = text;
   for (;;)
   {
-    if (!p || !*p)
+    // The text ending inside the content, after a child or after white space alike, leaves
+    // this element open: a torn file, never a complete one.
+    const char* end = p ? skipWhiteSpace(p, encoding) : nullptr;
+    if (!end || !*end)
     {
-      if (XmlDocument* document = getDocument())
-        document->setError(XmlErrorReadingElementValue, nullptr, nullptr, encoding);
+      if (document)
+        document->setError(XmlErrorReadingElementValue, p ? p + std::strlen(p) : nullptr, cursor, encoding);
       return nullptr;
     }
-    p = skipWhiteSpace(p, encoding);
-    if (!*p)
-      return p;
+    p = end;
 
     if (*p != '<')
     {
-      XmlText* textNode = new (std::nothrow) XmlText();
+      XmlText* textNode = new (pool) XmlText();
       if (!textNode)
       {
-        if (XmlDocument* document = getDocument())
+        if (document)
           document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
         return nullptr;
       }
@@ -396,7 +409,7 @@ const char* XmlElement::readContent(const char* text, XmlCursor* cursor, XmlEnco
     {
       if (p[1] == '/')
         return p;
-      XmlNode* node = identify(p, encoding);
+      XmlNode* node = identify(p, encoding, pool);
       if (!node)
         return nullptr;
       p = node->parse(p, cursor, encoding);

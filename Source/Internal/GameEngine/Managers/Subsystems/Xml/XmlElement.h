@@ -68,7 +68,8 @@ private:
   // document.
   void addAttribute(const std::string& name, const std::string& value);
   // Reads the content after the '>' of the start tag up to the "</" of the end tag.
-  const char* readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding);
+  // The document (null when there is none) receives the errors and lends its node pool.
+  const char* readContent(const char* text, XmlCursor* cursor, XmlEncoding encoding, XmlDocument* document);
 
   XmlAttributeSet attributeSet;
 };

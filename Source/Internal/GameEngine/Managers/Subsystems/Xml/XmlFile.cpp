@@ -5,6 +5,9 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlHandle.h"
+#include "GameEngine/Managers/LogManager.h"
+
+#include <sys/stat.h>
 
 const std::string& XmlFile::separatorText()
 {
@@ -51,4 +54,36 @@ XmlElement* XmlFile::loadRoot(XmlDocument* document, const std::string& path, co
   if (rootName)
     return document->firstChildElement(rootName);
   return XmlHandle(document).firstChildElement().toElement();
+}
+
+bool XmlFile::exists(const std::string& path)
+{
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+XmlElement* XmlFile::loadOrKeep(XmlDocument* document, const std::string& path, const char* rootName,
+                                LoadResult* result)
+{
+  XmlElement* root = loadRoot(document, path, rootName);
+  LoadResult found = Loaded;
+  if (!root)
+    found = exists(path) ? Kept : Missing;
+  if (found == Kept)
+  {
+    std::string location;
+    std::string reason = std::string("no root element") + (rootName ? std::string(" \"") + rootName + "\"" : "");
+    if (document->error())
+    {
+      reason = document->errorDesc();
+      if (document->errorRow() >= 0)
+        location = " at line " + std::to_string(document->errorRow() + 1) + ", column " +
+                   std::to_string(document->errorCol() + 1);
+    }
+    logLineOrDebugOutput("\"" + path + "\" cannot be read" + location + " (" + reason +
+                           "): the file is left as it is and the defaults are used.", 1);
+  }
+  if (result)
+    *result = found;
+  return root;
 }

@@ -9,6 +9,8 @@
 // Reading:   XmlDocument document(path);
 //            XmlElement* root = XmlFile::loadRoot(&document, path, "GRAPHICS");
 //            if (root) { ... queries; missing parts leave the values as they were ... }
+// Files the game also writes back (settings, the input profile) are read with loadOrKeep, which
+// tells a missing file (write the defaults) from one that exists but cannot be read (keep it).
 
 #include <string>
 
@@ -38,4 +40,20 @@ public:
   // Loads the file into the document and returns its root element of that name (any name when
   // rootName is null); null when the file is missing or malformed or has no such root.
   static XmlElement* loadRoot(XmlDocument* document, const std::string& path, const char* rootName);
+
+  // What loadOrKeep found at the path.
+  enum LoadResult
+  {
+    Loaded,  // the root was found
+    Missing, // nothing at the path: the reader's defaults may be written there
+    Kept     // something is there but cannot be read (malformed, torn, empty, no such root, a
+             // folder, no permission): it must be left as it is, the defaults serve in memory
+  };
+  // loadRoot for a file the game writes back. A file that is there but cannot be read gets one
+  // log line naming it with the parser's error and its line and column, so the player can mend
+  // it. The result, when asked for, says which case it was.
+  static XmlElement* loadOrKeep(XmlDocument* document, const std::string& path, const char* rootName,
+                                LoadResult* result = nullptr);
+  // True when there is a directory entry at the path (of any kind, a broken link included).
+  static bool exists(const std::string& path);
 };

@@ -131,7 +131,7 @@ XmlNode* XmlNode::linkEndChild(XmlNode* node)
   return node;
 }
 
-XmlNode* XmlNode::identify(const char* position, XmlEncoding encoding)
+XmlNode* XmlNode::identify(const char* position, XmlEncoding encoding, XmlPool* pool)
 {
   const char* p = skipWhiteSpace(position, encoding);
   if (!p || *p != '<')
@@ -141,25 +141,25 @@ XmlNode* XmlNode::identify(const char* position, XmlEncoding encoding)
   const unsigned char next = static_cast<unsigned char>(p[1]);
   if (next != '?' && next != '!')
     node = ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' || next >= 127)
-             ? static_cast<XmlNode*>(new (std::nothrow) XmlElement(""))
-             : static_cast<XmlNode*>(new (std::nothrow) XmlUnknown());
+             ? static_cast<XmlNode*>(new (pool) XmlElement(""))
+             : static_cast<XmlNode*>(new (pool) XmlUnknown());
   else if (startsWith(p, "<?xml", true))
-    node = new (std::nothrow) XmlDeclaration();
+    node = new (pool) XmlDeclaration();
   else if (startsWith(p, "<!--", false))
-    node = new (std::nothrow) XmlComment();
+    node = new (pool) XmlComment();
   else if (startsWith(p, "<![CDATA[", false))
   {
-    XmlText* text = new (std::nothrow) XmlText();
+    XmlText* text = new (pool) XmlText();
     if (text)
       text->setCdata(true);
     node = text;
   }
   else if (startsWith(p, "<!", false))
-    node = new (std::nothrow) XmlUnknown();
+    node = new (pool) XmlUnknown();
   else if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' || next >= 127)
-    node = new (std::nothrow) XmlElement("");
+    node = new (pool) XmlElement("");
   else
-    node = new (std::nothrow) XmlUnknown();
+    node = new (pool) XmlUnknown();
 
   if (node)
     node->parentNode = this;

@@ -90,9 +90,9 @@ public:
 protected:
   explicit XmlNode(Kind kind);
 
-  // Identifies the node that starts at the position ('<' after white space) and creates it,
-  // parented to this node; null when nothing can be identified there.
-  XmlNode* identify(const char* position, XmlEncoding encoding);
+  // Identifies the node that starts at the position ('<' after white space) and creates it from
+  // the pool (null: the heap), parented to this node; null when nothing can be identified there.
+  XmlNode* identify(const char* position, XmlEncoding encoding, XmlPool* pool);
 
   // The value for the parsers to read into without a copy.
   std::string* valueText() { return &nodeValue; }

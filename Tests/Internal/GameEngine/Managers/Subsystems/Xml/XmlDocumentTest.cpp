@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -250,6 +251,33 @@ TEST_F(XmlSaving, ACrashInTheMiddleOfASaveLeavesThePreviousFileWhole)
   EXPECT_EQ("<GRAPHICS/>\n", XmlTest::readFile(path));
   XmlDocument loaded;
   EXPECT_TRUE(loaded.loadFile(path));
+}
+
+// An interrupted save leaves "<name>.tmp-XXXXXX" beside its target; the next save of that target
+// removes such files, and nothing else: not those of other targets, not other names, not folders.
+TEST_F(XmlSaving, ASaveRemovesStaleTemporaryFilesOfItsOwnTarget)
+{
+  const std::string stale[] = {"Graphics.xml.tmp-a1B2c3", "Graphics.xml.tmp-ZZZZZZ"};
+  const std::string kept[] = {"Sound.xml.tmp-a1B2c3", "Graphics.xml.tmp-a1B2c", "Graphics.xml.tmp-a1B2c34",
+                              "Graphics.xml.tmp-a1_2c3", "xGraphics.xml.tmp-a1B2c3", "Graphics.xml.bak"};
+  for (const std::string& name : stale)
+    XmlTest::writeFile(folder.file(name), "<GRAPHICS>\n  <RESOLUTIONX");
+  for (const std::string& name : kept)
+    XmlTest::writeFile(folder.file(name), "kept");
+  ASSERT_EQ(0, mkdir(folder.file("Graphics.xml.tmp-folder").c_str(), 0755));
+
+  XmlDocument document;
+  buildSettingsDocument(&document);
+  ASSERT_TRUE(document.saveFile(folder.file("Graphics.xml")));
+
+  std::vector<std::string> entries = folder.entries();
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.push_back("Graphics.xml");
+  expected.push_back("Graphics.xml.tmp-folder");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, entries);
+  EXPECT_EQ(settingsText, XmlTest::readFile(folder.file("Graphics.xml")));
 }
 
 TEST_F(XmlSaving, SavingToAnOpenFileWritesWithoutClosingIt)

@@ -72,6 +72,12 @@ TEST(XmlElement, ScalarQueriesReportFoundMissingOrWrongType)
     {"abc", 2, 99, 99.0f},
     {"", 2, 99, 99.0f},
     {"-", 2, 99, 99.0f},
+    // Not finite: no number of the game's files, and NaN would pass every clamp unchanged.
+    {"nan", 2, 99, 99.0f},
+    {"-NaN", 2, 99, 99.0f},
+    {"nan(7)", 2, 99, 99.0f},
+    {"inf", 2, 99, 99.0f},
+    {" -Infinity", 2, 99, 99.0f},
   };
   for (const auto& test : cases)
   {
@@ -146,6 +152,9 @@ TEST(XmlElement, VectorsAndQuaternionsUseComponentAttributes)
 
   // A component that does not parse: the others are stored, the result is 2.
   partial.setAttribute("PY", "up");
+  EXPECT_EQ(2, partial.queryVector3Attribute("P", &value));
+  EXPECT_EQ(Ogre::Vector3(4, 2, 6), value);
+  partial.setAttribute("PY", "nan");
   EXPECT_EQ(2, partial.queryVector3Attribute("P", &value));
   EXPECT_EQ(Ogre::Vector3(4, 2, 6), value);
   Ogre::Quaternion untouched(1, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlText.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlUnknown.h"
 #include "XmlTestSupport.h"
@@ -37,8 +38,10 @@ TEST(XmlParser, RecordsTheFirstErrorWithItsLocation)
     {"<a x=\"&#x4G;\"/>", 4, 0, 3},                 // malformed character reference
     {"<a x=\"1\"", 4, 0, 3},                        // text ends inside the attribute
     {"<a><b", 5, 0, 4},                             // text ends right after the name
-    {"<a><b>", 6, -1, -1},                          // content ends directly after a child
-    {"<a><!-- never closed", 6, -1, -1},
+    {"<a><b>", 6, 0, 6},                            // content ends directly after a child
+    {"<a><!-- never closed", 6, 0, 20},
+    {"<a>\n  <b />\n", 6, 2, 0},                    // the root is never closed: a torn file
+    {"<a> text  ", 6, 0, 10},
     {"<?xml version=\"1.0\"?>\n<a>\xC3\xA9\xC3\xA9\xC3\xA9</b>", 9, 1, 6}, // UTF-8: one column per character
     {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\xC3\xA9\xC3\xA9\xC3\xA9</b>", 9, 1, 9}, // legacy: per byte
     {"\xEF\xBB\xBF<a>\xEF\xBB\xBFx</b>", 9, 0, 4},  // byte-order marks take no column
@@ -61,7 +64,6 @@ TEST(XmlParser, AcceptsWellFormedAndForgivingText)
   const char* texts[] = {
     "<a></a>",
     "<a/>",
-    "<a>\n  <b />\n",                   // the root's content may end after white space
     "<a/> trailing text that is ignored",
     "<!DOCTYPE a><a/>",
     "<a x=1 y='2' z=\"3\"/>",
@@ -302,5 +304,30 @@ TEST(XmlParser, EveryTruncationOfADocumentEndsCleanly)
       EXPECT_FALSE(document.error()) << document.errorDesc();
     }
   }
+}
+// A settings file cut off anywhere (a crash while it was copied, a full disk) either fails or,
+// cut only in its last line break, reads as the whole: no cut gives a root that looks complete.
+TEST(XmlParser, EveryCutOffSettingsFileFailsOrEqualsTheWhole)
+{
+  XmlDocument written;
+  XmlElement* root = XmlFile::createDocument(&written, "GRAPHICS", true);
+  for (const char* key : {"RENDERSYSTEMTYPE", "ISFULLSCREEN", "RESOLUTIONX", "BACKUPSCREENSHOTSCALE"})
+  {
+    XmlFile::addElement(root, key)->setAttribute("Value", "1280");
+    XmlFile::addSeparator(root);
+  }
+  const std::string whole = XmlTest::printed(written);
+  int accepted = 0;
+  for (size_t length = 0; length <= whole.size(); ++length)
+  {
+    const std::string text = whole.substr(0, length);
+    XmlDocument document;
+    document.parse(text.c_str());
+    if (document.error() || !document.firstChildElement("GRAPHICS"))
+      continue;
+    ++accepted;
+    EXPECT_EQ(whole, XmlTest::printed(document)) << "cut at " << length << ": " << text;
+  }
+  EXPECT_EQ(2, accepted); // the whole, and the whole without its last line break
 }
 } // namespace
