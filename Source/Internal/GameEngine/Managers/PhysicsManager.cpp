@@ -5,6 +5,7 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Physics/ContactElement.h"
 #include "GameEngine/Physics/PhysicalObject.h"
+#include "GameEngine/Physics/BulletConversions.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
@@ -42,16 +43,6 @@ const std::vector<int> admittedGroups[PhysicsManager::collisionGroupCount] = {
     {1, 2, 3, 4, 7, 9, 11, 13},
     {1, 3, 4, 7, 9, 10, 11, 12, 13},
 };
-
-Ogre::Vector3 toOgre(const btVector3& v)
-{
-    return Ogre::Vector3(v.x(), v.y(), v.z());
-}
-
-btVector3 toBullet(const Ogre::Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
 
 uint32_t gameMilliseconds()
 {
