@@ -1,5 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
+#include "Game/States/Sandbox/PhysicsSandbox.h"
+
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -64,7 +66,10 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     objects.push_back(spark);
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
-    spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+    // Kind 3: the trail's points ride physics-only anchors.
+    spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+
+    physicsSandbox = new PhysicsSandbox(ship);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -86,6 +91,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete physicsSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
@@ -95,6 +101,8 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 
 void TestLevelsStateSceneHandler::fixedUpdate()
 {
+    if (physicsSandbox)
+        physicsSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
