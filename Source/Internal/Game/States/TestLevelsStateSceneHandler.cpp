@@ -1,5 +1,6 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
+#include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -67,7 +68,10 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
     visualSandbox = new VisualSandbox({objects[1], objects[2]});
-    spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+    // Kind 3: the trail's points ride physics-only anchors.
+    spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+
+    physicsSandbox = new PhysicsSandbox(ship);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -90,6 +94,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete visualSandbox;
+    delete physicsSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
@@ -99,6 +104,8 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 
 void TestLevelsStateSceneHandler::fixedUpdate()
 {
+    if (physicsSandbox)
+        physicsSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }

@@ -9,6 +9,7 @@
 
 class CameraRig;
 class ModelObject;
+class PhysicsSandbox;
 class Prompter;
 class VisualSandbox;
 
@@ -33,4 +34,5 @@ private:
     float sparkAngle = 0.0f;
     bool ownsTrailManager = false;
     VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
+    PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
 };

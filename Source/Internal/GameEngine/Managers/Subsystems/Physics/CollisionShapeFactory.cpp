@@ -1,0 +1,199 @@
+#include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
+
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <BulletWorldImporter/btBulletWorldImporter.h>
+#include <ConvexDecomposition/cd_wavefront.h>
+#include <btBulletCollisionCommon.h>
+
+#include "GameEngine/Managers/LogManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+namespace
+{
+std::string& meshFolder()
+{
+    static std::string folder = "..//Media//CollisionMeshes//";
+    return folder;
+}
+
+int32_t readInt(const std::vector<char>& bytes, size_t at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// Bullet's reader trusts the chunk lengths of a file and reads past the end of a cut-off one.
+// A file is read only when it is little-endian and its chunks fill it exactly, the type
+// description ("DNA1") among them.
+bool isWholeBulletFile(const std::vector<char>& bytes)
+{
+    constexpr size_t headerSize = 12;
+    if (bytes.size() < headerSize || std::memcmp(bytes.data(), "BULLET", 6) != 0 || bytes[8] != 'v')
+        return false;
+    const size_t chunkHeader = bytes[7] == '-' ? 24 : 20; // 8- or 4-byte pointers
+    bool described = false;
+    size_t at = headerSize;
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < chunkHeader)
+            return false;
+        const int32_t length = readInt(bytes, at + 4);
+        if (length < 0 || static_cast<size_t>(length) > bytes.size() - at - chunkHeader)
+            return false;
+        described = described || std::memcmp(bytes.data() + at, "DNA1", 4) == 0;
+        at += chunkHeader + static_cast<size_t>(length);
+    }
+    return described;
+}
+
+// Shapes are allocated 16-byte aligned (Bullet's own operator new of the shape classes).
+btCollisionShape* createKeywordShape(const std::string& name)
+{
+    if (name == "COMPOUND")
+        return new btCompoundShape();
+    if (name == "BOX")
+        return new btBoxShape(btVector3(0.2f, 0.2f, 1.0f));
+    if (name == "CONE")
+        return new btConeShapeZ(1.0f, 2.0f);
+    if (name == "CYLINDER")
+        return new btCylinderShape(btVector3(1.0f, 1.0f, 1.0f));
+    if (name == "SPHEROID")
+        return new btSphereShape(1.0f);
+    if (name == "MULTISPHEROID")
+    {
+        const btVector3 centre(0, 0, 0);
+        const btScalar radius = 1.0f;
+        btMultiSphereShape* shape = new btMultiSphereShape(&centre, &radius, 1);
+        shape->setLocalScaling(btVector3(1, 1, 1));
+        return shape;
+    }
+    if (name == "CUBOID")
+        return new btBoxShape(btVector3(1.0f, 1.0f, 1.0f));
+    if (name == "LENSOID")
+        return new btBoxShape(btVector3(0.7f, 0.35f, 0.7f));
+    if (name == "AMORPHOID")
+        return new btBoxShape(btVector3(0.6f, 0.6f, 0.8f));
+    if (name == "ALTAROID")
+        return new btBoxShape(btVector3(1.0f, 2.44f, 1.0f));
+    return nullptr;
+}
+}
+
+void setCollisionMeshFolder(const std::string& folder)
+{
+    meshFolder() = folder;
+}
+
+const std::string& getCollisionMeshFolder()
+{
+    return meshFolder();
+}
+
+btCollisionShape* createCollisionShape(const std::string& name)
+{
+    if (btCollisionShape* shape = createKeywordShape(name))
+        return shape;
+    return loadCollisionMeshShape(name);
+}
+
+btCollisionShape* loadCollisionMeshShape(const std::string& name)
+{
+    if (name.size() <= 3)
+        return nullptr;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const btVector3 unit(1, 1, 1);
+    if (extension == ".obj")
+        return loadWavefrontShape(name, unit);
+    if (extension == ".bcs")
+        return loadBulletShapeFile(name, unit);
+    return nullptr;
+}
+
+btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& scale)
+{
+    ConvexDecomposition::WavefrontObj reader;
+    if (reader.loadObj((meshFolder() + name).c_str()) == 0 || !reader.mIndices || !reader.mVertices)
+        return nullptr;
+
+    // The hull is built at a hundred times the size and brought back afterwards, its vertices
+    // pulled 0.04 units (0.0004 at the mesh's size) towards the centre.
+    constexpr btScalar margin = 0.04f;
+    auto vertex = [&](int index) {
+        const float* v = reader.mVertices + 3 * index;
+        btVector3 p = btVector3(v[0], v[1], v[2]) * scale * 100.0f;
+        const btScalar distance = p.length();
+        if (distance > margin)
+            p *= (distance - margin) / distance;
+        return p;
+    };
+    btTriangleMesh mesh;
+    for (int t = 0; t < reader.mTriCount; ++t)
+    {
+        const int* corners = reader.mIndices + 3 * t;
+        // A face naming a vertex the file does not have, or one without area (the reader makes
+        // those of faces it cannot read), is left out.
+        if (std::any_of(corners, corners + 3, [&](int i) { return i < 0 || i >= reader.mVertexCount; }))
+            continue;
+        const btVector3 a = vertex(corners[0]), b = vertex(corners[1]), c = vertex(corners[2]);
+        if ((b - a).cross(c - a).fuzzyZero())
+            continue;
+        mesh.addTriangle(a, b, c);
+    }
+    if (mesh.getNumTriangles() == 0)
+        return nullptr;
+
+    btConvexTriangleMeshShape meshShape(&mesh);
+    // The hull takes the mesh's own vertices, not points grown by a collision margin.
+    meshShape.setMargin(0.0f);
+    btShapeHull hull(&meshShape);
+    hull.buildHull(meshShape.getMargin());
+    btConvexHullShape* shape = new btConvexHullShape();
+    for (int i = 0; i < hull.numVertices(); ++i)
+        shape->addPoint(hull.getVertexPointer()[i] * 0.01f, false);
+    shape->recalcLocalAabb();
+    return shape;
+}
+
+btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& scale)
+{
+    const std::string path = meshFolder() + name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!isWholeBulletFile(bytes))
+    {
+        logLine("Collision mesh \"" + path + "\" is no complete Bullet file: no shape", 1);
+        return nullptr;
+    }
+    btBulletWorldImporter importer(nullptr);
+    if (!importer.loadFileFromMemory(bytes.data(), static_cast<int>(bytes.size())) ||
+        importer.getNumCollisionShapes() < 1)
+        return nullptr;
+    btCollisionShape* shape = importer.getCollisionShapeByIndex(0);
+    // The caller owns the first shape (and a compound's children with it); the file's other
+    // shapes would be nobody's, so they go now.
+    std::set<btCollisionShape*> kept{shape};
+    if (shape->isCompound())
+    {
+        btCompoundShape* compound = static_cast<btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            kept.insert(compound->getChildShape(i));
+    }
+    for (int i = 1; i < importer.getNumCollisionShapes(); ++i)
+        if (!kept.count(importer.getCollisionShapeByIndex(i)))
+            delete importer.getCollisionShapeByIndex(i);
+    shape->setLocalScaling(scale);
+    return shape;
+}
