@@ -43,7 +43,7 @@ bool readColour(const XmlElement* element, std::array<float, 4>& colour)
 }
 
 void readShape(const XmlElement* element, ShapeParameters& shape, const std::string& owner,
-               std::vector<std::string>& problems)
+               std::vector<std::string>& problems, bool bulletFile = false)
 {
   readString(element, "Shape", shape.shape);
   readVector(element, "Size", shape.size);
@@ -59,7 +59,8 @@ void readShape(const XmlElement* element, ShapeParameters& shape, const std::str
   int seed = static_cast<int>(shape.seed);
   readInt(element, "Seed", seed);
   shape.seed = static_cast<std::uint32_t>(seed);
-  if (!isKnownShape(shape.shape))
+  const bool bulletKeyword = shape.shape == "Compound" || shape.shape == "None";
+  if (!isKnownShape(shape.shape) && !(bulletFile && bulletKeyword))
     problems.push_back(owner + ": unknown shape \"" + shape.shape + "\"; a box is built");
 }
 
@@ -86,6 +87,11 @@ std::vector<const XmlElement*> listChildren(const XmlElement* root, const char* 
   return children;
 }
 } // namespace
+
+bool CollisionEntry::isBulletFile() const
+{
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".bcs") == 0;
+}
 
 bool loadManifest(const std::string& path, Manifest& manifest, std::string& error,
                   std::vector<std::string>& problems)
@@ -143,7 +149,15 @@ bool loadManifest(const std::string& path, Manifest& manifest, std::string& erro
     CollisionEntry entry;
     readString(element, "Name", entry.name);
     checkName(entry.name, "collision mesh");
-    readShape(element, entry.shape, entry.name, problems);
+    readShape(element, entry.shape, entry.name, problems, entry.isBulletFile());
+    for (const XmlElement* part = element->firstChildElement("Part"); part; part = part->nextSiblingElement("Part"))
+    {
+      ShapeParameters shape;
+      readShape(part, shape, entry.name, problems);
+      entry.parts.push_back(shape);
+    }
+    if (entry.shape.shape == "Compound" && entry.parts.empty())
+      problems.push_back(entry.name + ": a compound without parts");
     manifest.collisionMeshes.push_back(entry);
   }
 

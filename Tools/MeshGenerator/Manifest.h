@@ -22,11 +22,17 @@ struct MeshEntry
   std::vector<SubMeshEntry> subMeshes;
 };
 
-// A Wavefront collision mesh for the physics layer: one shape, positions and triangles only.
+// A collision mesh for the physics layer. A ".obj" name gives a Wavefront file (positions and
+// triangles of one shape); a ".bcs" name gives a Bullet shape file: "Box" a box shape, "Compound"
+// a compound of the entry's parts (each placed at its offset), "None" a file without shapes,
+// any other shape the convex hull of its vertices.
 struct CollisionEntry
 {
   std::string name; // e.g. "asteroid0.obj"
   ShapeParameters shape;
+  std::vector<ShapeParameters> parts; // "Part" children, for "Compound"
+
+  bool isBulletFile() const;
 };
 
 struct TextureEntry

@@ -14,7 +14,8 @@ class Root;
 }
 
 // Writes the files of manifest entries through OGRE without a window: binary meshes
-// (MeshSerializer), PNG textures (the STBI image codec) and Wavefront collision meshes.
+// (MeshSerializer), PNG textures (the STBI image codec), Wavefront collision meshes and Bullet
+// shape files (btDefaultSerializer).
 // Every file is written under a temporary name and renamed, so a reader never sees half a file.
 class MediaWriter
 {
@@ -27,6 +28,7 @@ public:
 
   bool writeMesh(const MeshEntry& mesh, const std::string& folder, std::string& error);
   bool writeTexture(const TextureEntry& texture, const std::string& folder, std::string& error);
+  // Writes a Wavefront or a Bullet shape file, as the entry's name says.
   static bool writeCollisionMesh(const CollisionEntry& entry, const std::string& folder, std::string& error);
 
 private:

@@ -172,7 +172,6 @@ void Game::createManagers()
     }
 
     Singleton<PhysicsManager>::create();
-    Singleton<PhysicsManager>::instance->initSoftBodyWorldInfo();
     logCreated<PhysicsManager>("PhysicsManager");
     Singleton<HighlightAnimator>::create();
     logCreated<HighlightAnimator>("HighlightAnimator");
@@ -295,10 +294,7 @@ void Game::frame()
     {
         forEachHandler([](StateSceneHandler& handler) { handler.fixedUpdate(); });
         if (PhysicsManager* physics = Singleton<PhysicsManager>::instance)
-        {
-            physics->getContactRegistry().advance();
             physics->stepSimulation(clock->logicStepSeconds);
-        }
     }
 
     forEachHandler([](StateSceneHandler& handler) { handler.update(); });

@@ -14,6 +14,7 @@
 
 #include "Support/HeadlessGameFixture.h"
 
+#include <BulletSoftBody/btSoftBody.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -276,11 +277,15 @@ TEST_F(GameTest, LogicStepsRunFixedUpdatesAndPhysics)
 {
     pass(10);
     const int fixedBefore = top().fixedUpdates;
-    const uint32_t registryStep = Singleton<PhysicsManager>::instance->getContactRegistry().step;
+    PhysicsManager& physics = *Singleton<PhysicsManager>::instance;
+    // The distance field is collected once per logic step and once after every sub-step.
+    const int collections = physics.getSoftBodyWorldInfo()->m_sparsesdf.puid;
+    physics.time = 0;
     pass(30);
     ASSERT_TRUE(clock->logicStep);
     EXPECT_EQ(top().fixedUpdates, fixedBefore + 1);
-    EXPECT_EQ(Singleton<PhysicsManager>::instance->getContactRegistry().step, registryStep + 1);
+    EXPECT_GE(physics.getSoftBodyWorldInfo()->m_sparsesdf.puid, collections + 2);
+    EXPECT_EQ(physics.time, clock->gameMs) << "each sub-step brings the physics time to the game time";
 }
 
 TEST_F(GameTest, RunEndsWhenAHandlerRequestsQuit)

@@ -305,13 +305,22 @@ TEST_F(GeneratedMediaTest, GameFontsAreTrueTypeOverInstalledFiles)
   }
 }
 
-TEST_F(GeneratedMediaTest, CollisionMeshesAreWavefrontTriangles)
+// Wavefront meshes hold triangles; Bullet shape files start with Bullet's header (whether they
+// load back is the physics tests' business).
+TEST_F(GeneratedMediaTest, CollisionMeshesAreWavefrontTrianglesOrBulletFiles)
 {
   ASSERT_FALSE(manifest.collisionMeshes.empty());
   for (const CollisionEntry& entry : manifest.collisionMeshes)
   {
-    std::ifstream file("..//Media//CollisionMeshes//" + entry.name);
+    std::ifstream file("..//Media//CollisionMeshes//" + entry.name, std::ios::binary);
     ASSERT_TRUE(file.good()) << entry.name;
+    if (entry.isBulletFile())
+    {
+      char header[7] = {};
+      file.read(header, 6);
+      EXPECT_STREQ(header, "BULLET") << entry.name;
+      continue;
+    }
     int vertices = 0, faces = 0;
     for (std::string line; std::getline(file, line);)
     {

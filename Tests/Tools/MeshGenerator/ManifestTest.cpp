@@ -116,3 +116,35 @@ TEST_F(ManifestTest, FaultyEntriesAreReported)
     EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
   }
 }
+
+// Bullet shape files accept "Compound" (with parts) and "None"; those words are no shapes for a
+// Wavefront file, and a compound needs parts.
+TEST_F(ManifestTest, BulletShapeFilesTakeCompoundPartsAndAShapelessEntry)
+{
+  const std::string path = write(R"(<?xml version="1.0" ?>
+<MESHES>
+  <CollisionMeshList Number="4">
+    <CollisionMesh Name="twin.bcs" Shape="Compound">
+      <Part Shape="Box" OffsetX="-1" />
+      <Part Shape="Sphere" SizeX="2" OffsetX="1" />
+    </CollisionMesh>
+    <CollisionMesh Name="empty.bcs" Shape="None" />
+    <CollisionMesh Name="lonely.bcs" Shape="Compound" />
+    <CollisionMesh Name="wrong.obj" Shape="None" />
+  </CollisionMeshList>
+</MESHES>)");
+  Manifest manifest;
+  std::string error;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(loadManifest(path, manifest, error, problems)) << error;
+  ASSERT_EQ(manifest.collisionMeshes.size(), 4u);
+  const CollisionEntry& twin = manifest.collisionMeshes[0];
+  EXPECT_TRUE(twin.isBulletFile());
+  ASSERT_EQ(twin.parts.size(), 2u);
+  EXPECT_EQ(twin.parts[1].shape, "Sphere");
+  EXPECT_FLOAT_EQ(twin.parts[1].offset[0], 1.0f);
+  EXPECT_FALSE(manifest.collisionMeshes[3].isBulletFile());
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("lonely.bcs"), std::string::npos);
+  EXPECT_NE(problems[1].find("wrong.obj"), std::string::npos);
+}

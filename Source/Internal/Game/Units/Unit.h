@@ -15,4 +15,6 @@ public:
     virtual void highlight(bool /*inOwnColour*/) {}
     // Whether the unit is the selected unit of its player.
     virtual void setSelected(bool selected) = 0;
+    // Unit bodies never sleep.
+    bool isUnitOrProjectile() const override { return true; }
 };

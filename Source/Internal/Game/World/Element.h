@@ -1,17 +1,22 @@
 #pragma once
-// Base of every world object of a level. Only what the players use exists so far: the main
-// hull, the model object that cameras follow.
+// Base of every world object of a level. Only what the players and the physics layer use exists
+// so far: the main hull, the model object that cameras follow, and the contact questions.
+
+#include "GameEngine/Physics/ContactElement.h"
 
 class ModelObject;
 
-class Element
+class Element : public ContactElement
 {
 public:
     Element() = default;
-    virtual ~Element() = default;
-    Element(const Element&) = delete;
-    Element& operator=(const Element&) = delete;
 
     // The element's main hull; null while the element has no structure.
     virtual ModelObject* getMainHull() { return nullptr; }
+
+    // The owner chain comes with element attachment; until then every element is its own root.
+    ContactElement* getRootOwner() override { return this; }
+    // Elements and compounds in general, units included.
+    int getCollisionGroup() const override { return 1; }
+    bool isUnitOrProjectile() const override { return false; }
 };

@@ -1,94 +1,296 @@
 #include "GameEngine/Managers/PhysicsManager.h"
 
-#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Managers/PhysicsDebugDrawer.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Physics/ContactElement.h"
+#include "GameEngine/Physics/PhysicalObject.h"
+#include "GameEngine/Physics/BulletConversions.h"
 
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <LinearMath/btAlignedAllocator.h>
-#include <LinearMath/btIDebugDraw.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <new>
 
 namespace
 {
 constexpr int maximumSubSteps = 100;
 constexpr float fixedSubStep = 0.01f;
+// SIMD, cache-friendly, friction directions cached; no warm starting.
+constexpr int solverMode = SOLVER_SIMD | SOLVER_CACHE_FRIENDLY | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+constexpr int solverIterations = 4;
 
-Ogre::Vector3 toOgre(const btVector3& vector)
-{
-    return Ogre::Vector3(vector.x(), vector.y(), vector.z());
-}
-
-// Hands the world's debug lines to the graphics manager, which draws them with the next frame
-// (or queues them while a frame is being drawn).
-class PhysicsDebugDrawer : public btIDebugDraw
-{
-public:
-    void drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) override
-    {
-        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-        if (!graphics)
-            return;
-        const Ogre::ColourValue lineColour(colour.x(), colour.y(), colour.z());
-        graphics->addDebugLine(toOgre(from), toOgre(to), lineColour, lineColour);
-    }
-    // A contact shows as its normal, as long as the penetration distance.
-    void drawContactPoint(const btVector3& point, const btVector3& normal, btScalar distance, int,
-                          const btVector3& colour) override
-    {
-        drawLine(point, point + normal * distance, colour);
-    }
-    void reportErrorWarning(const char*) override {}
-    void draw3dText(const btVector3&, const char*) override {}
-    void setDebugMode(int mode) override { debugMode = mode; }
-    int getDebugMode() const override { return debugMode; }
-
-private:
-    int debugMode = 0;
+// Mask of every collision group index 1..13: the groups it admits, as group indices. The table
+// is symmetric: a mask admits a group exactly when that group's mask admits it back.
+const std::vector<int> admittedGroups[PhysicsManager::collisionGroupCount] = {
+    {},
+    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+    {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13},
+    {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13},
+    {1, 2, 3, 4, 9, 11},
+    {1, 2, 3, 4, 9, 11},
+    {1, 2, 3, 4, 9, 10, 11, 12, 13},
+    {1, 2},
+    {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13},
+    {1, 2, 3, 4, 7, 9, 11, 13},
+    {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13},
+    {1, 2, 3, 4, 7, 9, 11, 13},
+    {1, 3, 4, 7, 9, 10, 11, 12, 13},
 };
+
+uint32_t gameMilliseconds()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
 }
 
-void ContactRegistry::advance()
+// The closest hit, also remembering the child of a compound shape that the ray struck (Bullet
+// reports it as the triangle index of the local shape information); -1 until a hit is kept.
+struct ChildRayCallback : btCollisionWorld::ClosestRayResultCallback
 {
-    ++step;
-    stepped = true;
+    ChildRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    int childIndex = -1;
+};
+
+// Contact sound classes: metal (kinds 1, 4 and 5), stone (2) and energy (3); -1 makes no sound.
+int soundClass(int material)
+{
+    switch (material)
+    {
+    case 1:
+    case 4:
+    case 5: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return -1;
+    }
+}
 }
 
 PhysicsManager::PhysicsManager()
-    : collisionConfiguration(new btSoftBodyRigidBodyCollisionConfiguration())
-    , dispatcher(new btCollisionDispatcher(collisionConfiguration.get()))
-    , broadphase(new btDbvtBroadphase())
+    : broadphase(new btDbvtBroadphase())
     , solver(new btSequentialImpulseConstraintSolver())
-    , debugDrawer(new PhysicsDebugDrawer())
-    , softBodyWorldInfo(new btSoftBodyWorldInfo())
+    , collisionConfiguration(new btSoftBodyRigidBodyCollisionConfiguration(btDefaultCollisionConstructionInfo()))
+    , dispatcher(new btCollisionDispatcher(collisionConfiguration.get()))
     , world(new btSoftRigidDynamicsWorld(dispatcher.get(), broadphase.get(), solver.get(),
                                          collisionConfiguration.get()))
+    , softBodyWorldInfo(new btSoftBodyWorldInfo())
 {
+    time = gameMilliseconds();
+
+    world->getDispatchInfo().m_enableSPU = true;
+    btContactSolverInfo& solverInfo = world->getSolverInfo();
+    solverInfo.m_numIterations = solverIterations;
+    solverInfo.m_solverMode = solverMode;
+    solverInfo.m_splitImpulse = 1;
+    solverInfo.m_splitImpulsePenetrationThreshold = 0.0f;
+    world->setInternalTickCallback(&PhysicsManager::internalTickCallback, nullptr);
+
+    debugDrawer.reset(new PhysicsDebugDrawer());
+    debugDrawer->setDebugMode(0);
     world->setDebugDrawer(debugDrawer.get());
+
+    initSoftBodyWorldInfo();
 }
 
 PhysicsManager::~PhysicsManager()
 {
-    // Bodies still in the world belong to their game objects, which are gone by now; the world
-    // only needs to be released before the pieces it was built from.
-    world.reset();
+    // Bodies still in the world belong to their physical objects, which take them out themselves.
+    world->setDebugDrawer(nullptr);
 }
 
 void PhysicsManager::initSoftBodyWorldInfo()
 {
+    softBodyWorldInfo->m_sparsesdf.Reset();
     softBodyWorldInfo->m_broadphase = broadphase.get();
     softBodyWorldInfo->m_dispatcher = dispatcher.get();
-    // Space: no gravity and no air; bodies move only under what the game gives them.
-    world->setGravity(btVector3(0, 0, 0));
-    softBodyWorldInfo->m_gravity = btVector3(0, 0, 0);
     softBodyWorldInfo->air_density = 0.0f;
     softBodyWorldInfo->water_density = 0.0f;
     softBodyWorldInfo->water_offset = 0.0f;
     softBodyWorldInfo->water_normal = btVector3(0, 0, 0);
-    softBodyWorldInfo->m_sparsesdf.Initialize();
+    softBodyWorldInfo->m_sparsesdf.Initialize(2383, 262144);
+    world->setGravity(btVector3(0, 0, 0));
+    softBodyWorldInfo->m_gravity = btVector3(0, 0, 0);
+    collisionGroups.assign(collisionGroupCount, 0);
+    collisionMasks.assign(collisionGroupCount, 0);
+    initCollisionGroups();
+}
+
+void PhysicsManager::initCollisionGroups()
+{
+    collisionGroups[0] = 0;
+    for (int index = 1; index < collisionGroupCount; ++index)
+        collisionGroups[index] = static_cast<short>(1 << (index - 1));
+    for (int index = 1; index < collisionGroupCount; ++index)
+    {
+        int mask = 0;
+        for (int admitted : admittedGroups[index])
+            mask |= collisionGroups[admitted];
+        collisionMasks[index] = static_cast<short>(mask);
+    }
+}
+
+short PhysicsManager::getCollisionGroup(int index) const
+{
+    return index >= 0 && index < collisionGroupCount ? collisionGroups[index] : 0;
+}
+
+short PhysicsManager::getCollisionMask(int index) const
+{
+    return index >= 0 && index < collisionGroupCount ? collisionMasks[index] : 0;
+}
+
+void PhysicsManager::stepSimulation(float seconds)
+{
+    softBodyWorldInfo->m_sparsesdf.GarbageCollect();
+    world->stepSimulation(seconds, maximumSubSteps, fixedSubStep);
+}
+
+void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float)
+{
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    if (!physics || world != physics->world.get())
+        return;
+    physics->processContacts(world);
+    physics->time = gameMilliseconds();
+    physics->softBodyWorldInfo->m_sparsesdf.GarbageCollect();
+}
+
+void PhysicsManager::processContacts(btDynamicsWorld* contactWorld)
+{
+    btDispatcher* contactDispatcher = contactWorld->getDispatcher();
+    // The count is read again on every round: an element answering a contact may take bodies
+    // out of the world, and their manifolds with them.
+    for (int i = 0; i < contactDispatcher->getNumManifolds(); ++i)
+    {
+        const btPersistentManifold* manifold = contactDispatcher->getManifoldByIndexInternal(i);
+        const int count = manifold->getNumContacts();
+        if (count == 0)
+            continue;
+        btVector3 sum(0, 0, 0);
+        for (int k = 0; k < count; ++k)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(k);
+            sum += (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+        }
+        const btManifoldPoint& last = manifold->getContactPoint(count - 1);
+        notifyContact(manifold->getBody0(), manifold->getBody1(), last.m_index0, last.m_index1,
+                      toOgre(sum / static_cast<btScalar>(count)));
+    }
+}
+
+PhysicalObject* PhysicsManager::getContactObject(const btCollisionObject* collisionObject, ContactElement*& element,
+                                                 btCollisionShape*& child, int index)
+{
+    element = nullptr;
+    child = nullptr;
+    btCollisionShape* shape = collisionObject ? const_cast<btCollisionShape*>(collisionObject->getCollisionShape())
+                                              : nullptr;
+    // Every physical object names itself in the user pointer of its shapes.
+    PhysicalObject* object = shape ? static_cast<PhysicalObject*>(shape->getUserPointer()) : nullptr;
+    if (!object)
+        return nullptr;
+    object->syncNodeFromBody();
+    child = shape;
+    if (shape->isCompound())
+    {
+        // A child index out of the compound's range names the compound as a whole.
+        btCompoundShape* compound = static_cast<btCompoundShape*>(shape);
+        if (index >= 0 && index < compound->getNumChildShapes())
+            child = compound->getChildShape(index);
+    }
+    if (ContactElement* owner = object->getOwnerElement())
+        element = owner->getRootOwner();
+    return object;
+}
+
+void PhysicsManager::notifyContact(const btCollisionObject* body0, const btCollisionObject* body1, int index0,
+                                   int index1, const Ogre::Vector3& point)
+{
+    ContactElement* elementA = nullptr;
+    ContactElement* elementB = nullptr;
+    btCollisionShape* childA = nullptr;
+    btCollisionShape* childB = nullptr;
+    PhysicalObject* a = getContactObject(body0, elementA, childA, index0);
+    PhysicalObject* b = getContactObject(body1, elementB, childB, index1);
+
+    if (elementA && elementB && childA && childB)
+    {
+        bool accepted = (elementA->onContact(childA, elementB, childB, point) & 1) != 0;
+        // The second element hears of the contact even when the first refused it; an element
+        // touching itself is asked once.
+        if (elementB != elementA)
+            accepted = (elementB->onContact(childB, elementA, childA, point) & 1) != 0 && accepted;
+        if (!accepted)
+            return;
+    }
+    if (!a || !b)
+        return;
+
+    // The faster body's velocity relative to the other's.
+    const Ogre::Vector3 velocityA = a->getLinearVelocity();
+    const Ogre::Vector3 velocityB = b->getLinearVelocity();
+    const Ogre::Vector3 dv =
+        velocityA.squaredLength() > velocityB.squaredLength() ? velocityA - velocityB : velocityB - velocityA;
+    const float intensity = std::min(std::max(0.0025f * dv.squaredLength(), 0.0f), 1.0f);
+    playContactSound(a->getMaterial(), b->getMaterial(), point, dv, intensity);
+}
+
+int PhysicsManager::contactSoundId(int materialA, int materialB)
+{
+    // metal-metal, metal-stone, metal-energy / stone-stone, stone-energy / energy-energy.
+    static const int table[3][3] = {{116, 118, 120}, {118, 115, 119}, {120, 119, -1}};
+    const int a = soundClass(materialA);
+    const int b = soundClass(materialB);
+    return a < 0 || b < 0 ? -1 : table[a][b];
+}
+
+void PhysicsManager::playContactSound(int materialA, int materialB, const Ogre::Vector3& point,
+                                      const Ogre::Vector3& velocity, float intensity)
+{
+    const int id = contactSoundId(materialA, materialB);
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (id < 0 || !sound || !sound->isAudioOn() || !clock)
+        return;
+    // Every touching pair reports on every sub-step: one sound id plays at most once per pause.
+    if (clock->realMs - sound->getLastPlayTime(id) <= contactSoundPauseMs)
+        return;
+    sound->playContactSound(id, point, velocity, intensity, 0.0f);
+}
+
+bool PhysicsManager::rayTest(const Ogre::Vector3& from, const Ogre::Vector3& to, Ogre::Vector3& hitPoint,
+                             Ogre::Vector3& hitNormal, ContactElement*& element, btCollisionShape*& child)
+{
+    ChildRayCallback callback(toBullet(from), toBullet(to));
+    callback.m_collisionFilterGroup = collisionGroups[rayTestGroup];
+    callback.m_collisionFilterMask = collisionMasks[rayTestGroup];
+    world->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    element = nullptr;
+    child = nullptr;
+    if (!callback.hasHit())
+    {
+        hitPoint = to;
+        hitNormal = Ogre::Vector3::UNIT_Y;
+        return false;
+    }
+    hitPoint = toOgre(callback.m_hitPointWorld);
+    hitNormal = toOgre(callback.m_hitNormalWorld);
+    getContactObject(callback.m_collisionObject, element, child, callback.childIndex);
+    return true;
 }
 
 int PhysicsManager::getDebugMode() const
@@ -105,11 +307,6 @@ void PhysicsManager::drawDebugWorld()
 {
     if (debugDrawer->getDebugMode() != 0)
         world->debugDrawWorld();
-}
-
-void PhysicsManager::stepSimulation(float seconds)
-{
-    world->stepSimulation(seconds, maximumSubSteps, fixedSubStep);
 }
 
 PhysicsManager* SingletonAllocation<PhysicsManager>::construct()

@@ -1,9 +1,12 @@
 #include "GameEngine/Physics/AliveObject.h"
 
+#include "GameEngine/DelayedFunction.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+#include <OgreEntity.h>
 
 #include <algorithm>
 
@@ -14,6 +17,24 @@ constexpr uint32_t popBit = 1u << 1;
 constexpr uint32_t affectorBits = 0x000FFFFCu; // bits 2 to 19
 constexpr uint32_t debrisBits = 0xFFF00000u;   // bits 20 to 31
 const char* const layoutBlanks = "                  "; // 18
+
+// Sets the query flags of a model's entity once the render thread is idle.
+class QueryFlagsChange : public DelayedFunction
+{
+public:
+    QueryFlagsChange(ModelObject* target, uint32_t flags) : target(target), flags(flags) {}
+    int getType() const override { return 8; }
+    void* getObject() const override { return target; }
+    void execute() override
+    {
+        if (Ogre::Entity* entity = target->getEntity())
+            entity->setQueryFlags(flags);
+    }
+
+private:
+    ModelObject* target;
+    uint32_t flags;
+};
 }
 
 uint32_t parseEffectsMask(const std::string& text)
@@ -44,7 +65,10 @@ AliveObject::AliveObject(XmlElement* element) : PhysicalObject(element)
     loadAliveObjectData(element);
     restoreLife();
     // Ray queries tell alive objects apart by these flags.
-    setQueryFlags(2);
+    if (sceneChangesDeferred())
+        deferSceneChange(new QueryFlagsChange(this, 2));
+    else if (entity)
+        entity->setQueryFlags(2);
 }
 
 void AliveObject::restoreLife()

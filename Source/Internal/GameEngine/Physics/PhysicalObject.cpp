@@ -120,16 +120,7 @@ void PhysicalObject::loadPhysicalObjectData(XmlElement* element)
     collisionComponents.clear();
     if (collisionModelFileName != "COMPOUND")
         return;
-    // "Number" children in document order, whatever their tag; fewer present end the list, a
-    // missing "Number" reads none.
-    XmlElement* list = data->firstChildElement("CollisionComponents");
-    int count = 0;
-    if (list)
-        list->queryIntAttribute("Number", &count);
-    for (XmlNode* node = list ? list->firstChild() : nullptr;
-         node && static_cast<int>(collisionComponents.size()) < count; node = node->nextSibling())
-        if (XmlElement* child = node->toElement())
-            collisionComponents.push_back(new CollisionComponent(child));
+    CollisionComponent::loadList(data, collisionComponents);
 }
 
 void PhysicalObject::savePhysicalObjectData(XmlElement* parentElement)
@@ -144,20 +135,17 @@ void PhysicalObject::savePhysicalObjectData(XmlElement* parentElement)
     data->setFloatAttribute("ObjectMass", volume != 0.0f ? mass / volume : mass);
     if (collisionModelFileName == "COMPOUND")
     {
-        XmlElement* list = new XmlElement("CollisionComponents");
-        list->setIntAttribute("Number", static_cast<int>(collisionComponents.size()));
+        // The body build stored the positions scaled by the object's scale; the file holds them
+        // unscaled, as they are read.
+        std::vector<Ogre::Vector3> scaled;
         for (CollisionComponent* component : collisionComponents)
         {
-            // The body build stored the positions scaled by the object's scale; the file holds
-            // them unscaled, as they are read.
-            const Ogre::Vector3 scaled = component->localPosition;
-            component->localPosition = divide(scaled, buildScale);
-            XmlElement* item = new XmlElement("CollisionComponent");
-            component->saveCollisionComponentData(item);
-            list->linkEndChild(item);
-            component->localPosition = scaled;
+            scaled.push_back(component->localPosition);
+            component->localPosition = divide(component->localPosition, buildScale);
         }
-        data->linkEndChild(list);
+        CollisionComponent::saveList(data, collisionComponents);
+        for (size_t index = 0; index < scaled.size(); ++index)
+            collisionComponents[index]->localPosition = scaled[index];
     }
     parentElement->linkEndChild(data);
 }

@@ -182,12 +182,13 @@ void PhysicalObject::settleMergedMotion(const PartMotion& own, const PartMotion&
             logLine("Physical object \"" + meshFileName + "\": the parts' spin could not be kept in a merge", 1);
     }
 
-    const btVector3 a(float(x[0]), float(x[1]), float(x[2]));
-    const btVector3 b(float(x[3]), float(x[4]), float(x[5]));
-    applyImpulse(own.velocity * own.mass + a, ownOffset);
-    applyImpulse(merged.velocity * merged.mass + b, mergedOffset);
+    const auto part = [&x](int first) {
+        return btVector3(static_cast<float>(x[first]), static_cast<float>(x[first + 1]), static_cast<float>(x[first + 2]));
+    };
+    applyImpulse(own.velocity * own.mass + part(0), ownOffset);
+    applyImpulse(merged.velocity * merged.mass + part(3), mergedOffset);
     for (int k = 0; k < 6; ++k)
-        applyImpulse(axes[k % 3] * float(x[6 + k]), points[k]);
+        applyImpulse(axes[k % 3] * static_cast<float>(x[6 + k]), points[k]);
 }
 
 void PhysicalObject::mergeBody(PhysicalObject* other, const Ogre::Vector3& localPosition,

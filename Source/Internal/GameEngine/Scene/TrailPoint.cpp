@@ -2,9 +2,9 @@
 
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Physics/PhysicalObjectWithoutGraphics.h"
+#include "GameEngine/Physics/BulletConversions.h"
 
-#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace
@@ -18,22 +18,6 @@ float logicStepSeconds()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
     return clock ? clock->logicStepSeconds : 0.0f;
-}
-
-btVector3 toBullet(const Ogre::Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Ogre::Vector3 toOgre(const btVector3& v)
-{
-    return Ogre::Vector3(v.x(), v.y(), v.z());
-}
-
-btSoftRigidDynamicsWorld* physicsWorld()
-{
-    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-    return physics ? physics->getWorld() : nullptr;
 }
 }
 
@@ -88,52 +72,15 @@ void MovingTrailPoint::move()
 }
 
 PhysicalTrailPoint::PhysicalTrailPoint()
+    : anchor(new PhysicalObjectWithoutGraphics(Ogre::Vector3(1e-7f, 1e-7f, 1e-7f), "SPHEROID", 0.1f))
 {
-    // A sphere of negligible size and mass 0.1: it only carries the point through the world.
-    // Space has no gravity: the point moves only by the velocity and damping it is given,
-    // whatever gravity the world holds for other bodies.
-    constexpr float mass = 0.1f;
-    shape = new btSphereShape(1e-7f);
-    btVector3 inertia(0, 0, 0);
-    shape->calculateLocalInertia(mass, inertia);
-    motionState = new btDefaultMotionState();
-    sphere = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(mass, motionState, shape, inertia));
-    sphere->setFlags(sphere->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    sphere->setGravity(btVector3(0, 0, 0));
-    sphere->forceActivationState(DISABLE_SIMULATION);
 }
 
-PhysicalTrailPoint::~PhysicalTrailPoint()
-{
-    removeFromWorld();
-    delete sphere;
-    delete motionState;
-    delete shape;
-}
+PhysicalTrailPoint::~PhysicalTrailPoint() = default;
 
-void PhysicalTrailPoint::addToWorld()
+bool PhysicalTrailPoint::isInWorld() const
 {
-    if (world)
-        return;
-    world = physicsWorld();
-    if (!world)
-        return;
-    // Collision group 0 and mask 0: the point passes through everything. Kept active, so that
-    // a slow point never falls asleep mid-flight.
-    sphere->forceActivationState(DISABLE_DEACTIVATION);
-    world->addRigidBody(sphere, 0, 0);
-}
-
-void PhysicalTrailPoint::removeFromWorld()
-{
-    if (!world)
-        return;
-    sphere->forceActivationState(DISABLE_SIMULATION);
-    if (world == physicsWorld())
-        world->removeRigidBody(sphere);
-    else
-        sphere->setBroadphaseHandle(nullptr);
-    world = nullptr;
+    return !anchor->isSimulationDisabled();
 }
 
 void PhysicalTrailPoint::setWidth(float w)
@@ -142,17 +89,18 @@ void PhysicalTrailPoint::setWidth(float w)
         return;
     const float old = width;
     width = w;
+    // Kept awake while in the world, so that a slow point never falls asleep mid-flight.
     if (old == 0.0f)
-        addToWorld();
+        anchor->enableSimulation(true);
     else if (w == 0.0f)
-        removeFromWorld();
+        anchor->disableSimulation();
 }
 
 void PhysicalTrailPoint::set(float w, const Ogre::Vector3& p, const Ogre::Vector3& d, float v)
 {
     setWidth(w);
     setPosition(p);
-    sphere->setLinearVelocity(toBullet(d));
+    anchor->setLinearVelocity(d);
     origin = p;
     drift = d;
     direction = normalisedOrZero(d);
@@ -161,24 +109,21 @@ void PhysicalTrailPoint::set(float w, const Ogre::Vector3& p, const Ogre::Vector
 
 Ogre::Vector3 PhysicalTrailPoint::getPosition() const
 {
-    return toOgre(sphere->getCenterOfMassPosition());
+    return anchor->getPosition();
 }
 
 void PhysicalTrailPoint::setPosition(const Ogre::Vector3& p)
 {
-    btTransform transform = sphere->getCenterOfMassTransform();
-    transform.setOrigin(toBullet(p));
-    sphere->setCenterOfMassTransform(transform);
-    motionState->setWorldTransform(transform);
+    anchor->setPosition(p);
 }
 
 Ogre::Vector3 PhysicalTrailPoint::getVelocity() const
 {
-    return toOgre(sphere->getLinearVelocity());
+    return toOgre(anchor->getLinearVelocity());
 }
 
 void PhysicalTrailPoint::setDamping(float linear, float angular)
 {
-    if (sphere)
-        sphere->setDamping(linear, angular);
+    if (btRigidBody* body = anchor->getBody())
+        body->setDamping(linear, angular);
 }

@@ -1,14 +1,13 @@
 #pragma once
 // The points of a trail. A kind 1 point stays where it was left; a kind 2 point drifts along
-// its drift velocity and slows down under its damping; a kind 3 point is a tiny sphere that the
-// physics world moves.
+// its drift velocity and slows down under its damping; a kind 3 point rides a physics-only
+// anchor that the physics world moves.
 
 #include <OgreVector.h>
 
-class btRigidBody;
-class btCollisionShape;
-class btDefaultMotionState;
-class btSoftRigidDynamicsWorld;
+#include <memory>
+
+class PhysicalObjectWithoutGraphics;
 
 class TrailPoint
 {
@@ -83,7 +82,7 @@ public:
     ~PhysicalTrailPoint() override;
 
     void set(float width, const Ogre::Vector3& position, const Ogre::Vector3& drift, float value) override;
-    // Puts the sphere into the physics world when the point gets width, takes it out at width 0.
+    // Puts the anchor into the physics world when the point gets width, takes it out at width 0.
     void setWidth(float w) override;
     Ogre::Vector3 getPosition() const override;
     void setPosition(const Ogre::Vector3& p) override;
@@ -95,18 +94,12 @@ public:
     void translate(const Ogre::Vector3& v) override { setPosition(getPosition() + v); }
     void setDamping(float linear, float angular) override;
 
-    bool isInWorld() const { return world != nullptr; }
+    bool isInWorld() const;
+    PhysicalObjectWithoutGraphics* getAnchor() const { return anchor.get(); }
 
 private:
-    void addToWorld();
-    void removeFromWorld();
-
-    btCollisionShape* shape = nullptr;
-    btDefaultMotionState* motionState = nullptr;
-    btRigidBody* sphere = nullptr;
-    // The world the sphere is in, null while out of it. A physics manager that went away took
-    // its world and the sphere's place in it along.
-    btSoftRigidDynamicsWorld* world = nullptr;
+    // A sphere of negligible size and mass that touches nothing.
+    std::unique_ptr<PhysicalObjectWithoutGraphics> anchor;
     Ogre::Vector3 origin = Ogre::Vector3::ZERO;
     Ogre::Vector3 drift = Ogre::Vector3::ZERO;
     Ogre::Vector3 direction = Ogre::Vector3::ZERO;

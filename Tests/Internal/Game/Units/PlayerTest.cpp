@@ -32,6 +32,7 @@ struct FakeUnitOf : Base
     }
     void highlight(bool inOwnColour) override { highlights.push_back(inOwnColour); }
     ModelObject* getMainHull() override { return hull; }
+    int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
 
     ModelObject* hull = nullptr;
     bool selected = false;
