@@ -182,6 +182,7 @@ void PhysicalObject::buildBody()
     localIsIdentity = true;
     mergedIntoParent = false;
     massMerged = false;
+    mergedMass = 0.0f;
     applyMaterial();
     const Ogre::Vector3 p = ModelObject::getNodePosition();
     const Ogre::Quaternion q = ModelObject::getNodeOrientation();
@@ -274,14 +275,15 @@ btVector3 PhysicalObject::computeLocalInertia()
         compound->recalculateLocalAabb();
         return btVector3(0.0f, 0.0f, 0.0f);
     }
-    // Each child weighs what its owner weighs, shared among the owner's collision components.
+    // Each child weighs what its owner weighs by itself (without the descendants merged into it,
+    // whose own shapes are children here too), shared among the owner's collision components.
     std::vector<btScalar> masses(static_cast<size_t>(count));
     for (int index = 0; index < count; ++index)
     {
         const PhysicalObject* owner = static_cast<const PhysicalObject*>(compound->getChildShape(index)->getUserPointer());
         if (!owner)
             owner = this;
-        float childMass = owner->getMass();
+        float childMass = std::max(owner->getMass() - owner->mergedMass, 0.0f);
         if (!owner->collisionComponents.empty())
             childMass /= static_cast<float>(owner->collisionComponents.size());
         masses[static_cast<size_t>(index)] = childMass;
@@ -337,7 +339,8 @@ void PhysicalObject::setNodeOrientation(const Ogre::Quaternion& q)
         logLine("Physical object \"" + meshFileName + "\": an orientation of norm 0 is ignored", 1);
         return;
     }
-    poseOrientation = q * (1.0f / std::sqrt(norm));
+    poseOrientation = q;
+    poseOrientation.normalise();
     turnBodyTo(getWorldOrientation());
 }
 

@@ -194,6 +194,8 @@ protected:
     bool localIsIdentity = true;
     bool mergedIntoParent = false;
     bool massMerged = false;
+    // The part of the mass that merged descendants brought; the rest is the object's own.
+    float mergedMass = 0.0f;
     Ogre::Vector3 posePosition = Ogre::Vector3::ZERO;
     Ogre::Quaternion poseOrientation = Ogre::Quaternion::IDENTITY;
     btTransform localTransform = btTransform::getIdentity();

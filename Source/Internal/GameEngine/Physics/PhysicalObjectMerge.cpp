@@ -254,6 +254,7 @@ void PhysicalObject::mergeBody(PhysicalObject* other, const Ogre::Vector3& local
             if (addMass && getMass() > 0.0f && other->mass > 0.0f)
             {
                 mass = mass > 0.0f ? mass + other->getMass() : mass - other->getMass();
+                mergedMass += other->getMass();
                 body->setMassProps(getMass(), computeLocalInertia());
                 body->updateInertiaTensor();
                 other->massMerged = true;
@@ -316,6 +317,7 @@ void PhysicalObject::unmergeBody(PhysicalObject* other)
             if (otherMassMerged && getMass() > 0.0f)
             {
                 mass = mass > 0.0f ? mass - other->getMass() : mass + other->getMass();
+                mergedMass = std::max(mergedMass - other->getMass(), 0.0f);
                 body->setMassProps(getMass(), computeLocalInertia());
                 body->updateInertiaTensor();
                 other->massMerged = false;
