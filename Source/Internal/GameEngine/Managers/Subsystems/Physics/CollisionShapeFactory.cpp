@@ -5,10 +5,16 @@
 #include <ConvexDecomposition/cd_wavefront.h>
 #include <btBulletCollisionCommon.h>
 
+#include "GameEngine/Managers/LogManager.h"
+
 #include <algorithm>
 #include <cctype>
-#include <new>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -16,6 +22,37 @@ std::string& meshFolder()
 {
     static std::string folder = "..//Media//CollisionMeshes//";
     return folder;
+}
+
+int32_t readInt(const std::vector<char>& bytes, size_t at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof(value));
+    return value;
+}
+
+// Bullet's reader trusts the chunk lengths of a file and reads past the end of a cut-off one.
+// A file is read only when it is little-endian and its chunks fill it exactly, the type
+// description ("DNA1") among them.
+bool isWholeBulletFile(const std::vector<char>& bytes)
+{
+    constexpr size_t headerSize = 12;
+    if (bytes.size() < headerSize || std::memcmp(bytes.data(), "BULLET", 6) != 0 || bytes[8] != 'v')
+        return false;
+    const size_t chunkHeader = bytes[7] == '-' ? 24 : 20; // 8- or 4-byte pointers
+    bool described = false;
+    size_t at = headerSize;
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < chunkHeader)
+            return false;
+        const int32_t length = readInt(bytes, at + 4);
+        if (length < 0 || static_cast<size_t>(length) > bytes.size() - at - chunkHeader)
+            return false;
+        described = described || std::memcmp(bytes.data() + at, "DNA1", 4) == 0;
+        at += chunkHeader + static_cast<size_t>(length);
+    }
+    return described;
 }
 
 // Shapes are allocated 16-byte aligned (Bullet's own operator new of the shape classes).
@@ -89,8 +126,8 @@ btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& 
     if (reader.loadObj((meshFolder() + name).c_str()) == 0 || !reader.mIndices || !reader.mVertices)
         return nullptr;
 
-    // The hull is built at a hundred times the size and brought back afterwards; the vertices
-    // are pulled in by the hull builder's margin first, so the hull does not grow by it.
+    // The hull is built at a hundred times the size and brought back afterwards, its vertices
+    // pulled 0.04 units (0.0004 at the mesh's size) towards the centre.
     constexpr btScalar margin = 0.04f;
     auto vertex = [&](int index) {
         const float* v = reader.mVertices + 3 * index;
@@ -104,15 +141,21 @@ btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& 
     for (int t = 0; t < reader.mTriCount; ++t)
     {
         const int* corners = reader.mIndices + 3 * t;
-        // A face naming a vertex the file does not have is left out.
+        // A face naming a vertex the file does not have, or one without area (the reader makes
+        // those of faces it cannot read), is left out.
         if (std::any_of(corners, corners + 3, [&](int i) { return i < 0 || i >= reader.mVertexCount; }))
             continue;
-        mesh.addTriangle(vertex(corners[0]), vertex(corners[1]), vertex(corners[2]));
+        const btVector3 a = vertex(corners[0]), b = vertex(corners[1]), c = vertex(corners[2]);
+        if ((b - a).cross(c - a).fuzzyZero())
+            continue;
+        mesh.addTriangle(a, b, c);
     }
     if (mesh.getNumTriangles() == 0)
         return nullptr;
 
     btConvexTriangleMeshShape meshShape(&mesh);
+    // The hull takes the mesh's own vertices, not points grown by a collision margin.
+    meshShape.setMargin(0.0f);
     btShapeHull hull(&meshShape);
     hull.buildHull(meshShape.getMargin());
     btConvexHullShape* shape = new btConvexHullShape();
@@ -124,8 +167,19 @@ btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& 
 
 btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& scale)
 {
+    const std::string path = meshFolder() + name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!isWholeBulletFile(bytes))
+    {
+        logLine("Collision mesh \"" + path + "\" is no complete Bullet file: no shape", 1);
+        return nullptr;
+    }
     btBulletWorldImporter importer(nullptr);
-    if (!importer.loadFile((meshFolder() + name).c_str()) || importer.getNumCollisionShapes() < 1)
+    if (!importer.loadFileFromMemory(bytes.data(), static_cast<int>(bytes.size())) ||
+        importer.getNumCollisionShapes() < 1)
         return nullptr;
     btCollisionShape* shape = importer.getCollisionShapeByIndex(0);
     // The caller owns the first shape (and a compound's children with it); the file's other

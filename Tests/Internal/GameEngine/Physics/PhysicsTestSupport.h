@@ -1,0 +1,60 @@
+#pragma once
+// Stand-ins for the game's side of contacts: an element that records the questions it is asked
+// and answers as told, and a physical object whose velocity, material and owner a test sets.
+
+#include "GameEngine/Physics/ContactElement.h"
+#include "GameEngine/Physics/PhysicalObject.h"
+
+#include <vector>
+
+namespace PhysicsTest
+{
+struct Question
+{
+    ContactElement* asked;
+    btCollisionShape* ownPart;
+    ContactElement* other;
+    btCollisionShape* otherPart;
+    Ogre::Vector3 point;
+};
+
+class RecordingElement : public ContactElement
+{
+public:
+    RecordingElement(std::vector<Question>& questions, int answer = 1, ContactElement* root = nullptr)
+        : questions(questions), answer(answer), root(root)
+    {
+    }
+    int onContact(btCollisionShape* ownPart, ContactElement* other, btCollisionShape* otherPart,
+                  const Ogre::Vector3& point) override
+    {
+        questions.push_back({this, ownPart, other, otherPart, point});
+        return answer;
+    }
+    ContactElement* getRootOwner() override { return root ? root : this; }
+    int getCollisionGroup() const override { return group; }
+    bool isUnitOrProjectile() const override { return false; }
+
+    std::vector<Question>& questions;
+    int answer;
+    ContactElement* root;
+    int group = 1;
+};
+
+class ProbeObject : public PhysicalObject
+{
+public:
+    ProbeObject(int material, const Ogre::Vector3& velocity, ContactElement* owner = nullptr)
+        : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY),
+          owner(owner)
+    {
+        this->material = material;
+        linearVelocity = velocity;
+    }
+    void syncNodeFromBody() override { ++syncs; }
+    ContactElement* getOwnerElement() const override { return owner; }
+
+    ContactElement* owner;
+    int syncs = 0;
+};
+}
