@@ -17,4 +17,11 @@ public:
     // The object the command acts on, and a second one (a child being attached or detached).
     virtual void* getObject() const { return nullptr; }
     virtual void* getSecondObject() const { return nullptr; }
+    // Whether running the command would touch the given object; a command that refers to an
+    // object being destroyed is dropped unrun. Commands holding further pointers (scene nodes)
+    // name them too.
+    virtual bool refersTo(const void* object) const
+    {
+        return object && (object == getObject() || object == getSecondObject());
+    }
 };

@@ -32,7 +32,7 @@ void DelayedFunctionQueue::discardFor(const void* object)
     if (!object)
         return;
     for (DelayedFunction*& function : commands)
-        if (function && (function->getObject() == object || function->getSecondObject() == object))
+        if (function && function->refersTo(object))
         {
             delete function;
             function = nullptr;

@@ -1,5 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
+#include "Game/States/Sandbox/VisualSandbox.h"
+
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -64,6 +66,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     objects.push_back(spark);
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
+    visualSandbox = new VisualSandbox({objects[1], objects[2]});
     spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
@@ -86,6 +89,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete visualSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
@@ -113,6 +117,8 @@ void TestLevelsStateSceneHandler::update()
         prompter->update();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->refresh();
+    if (visualSandbox)
+        visualSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -10,6 +10,7 @@
 class CameraRig;
 class ModelObject;
 class Prompter;
+class VisualSandbox;
 
 class TestLevelsStateSceneHandler : public ShellStateSceneHandler
 {
@@ -31,4 +32,5 @@ private:
     ModelObject* spark = nullptr; // one of objects: circles the ship with a ribbon trail
     float sparkAngle = 0.0f;
     bool ownsTrailManager = false;
+    VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
 };

@@ -197,7 +197,7 @@ Ogre::Vector3 ObjectEffect::getBaseScale()
 
 void ObjectEffect::setScale(const Ogre::Vector3& scale)
 {
-    target->applyScale(scale, false);
+    target->scaleNode(scale, false);
 }
 
 void ObjectEffect::setColour(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
@@ -263,6 +263,10 @@ void HighlightAnimator::appendElementEffect(int kind, HighlightableElement* elem
 
 void HighlightAnimator::finishObjectEffects(const ModelObject* target)
 {
+    // A record whose companion is the object would blend it too: it ends as well.
+    for (ObjectEffect& effect : objectEffects)
+        if (effect.companion == target)
+            effect.kind = HighlightEffect::Finished;
     finishEffects(objectEffects, target);
 }
 

@@ -1,6 +1,5 @@
 #include "GameEngine/Scene/ModelObject.h"
 
-#include "GameEngine/DelayedFunction.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -10,98 +9,21 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/SubEntitySet.h"
-#include "GameEngine/Scene/Trail.h"
-#include "GameEngine/Scene/TrailManager.h"
+#include "GameEngine/Scene/ModelObjectCommands.h"
 #include "GameEngine/Scene/Trail.h"
 #include "GameEngine/Scene/TrailManager.h"
 
 #include <OgreEntity.h>
+#include <OgreMatrix3.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace
 {
-// A deferred change of one model object: the kind's type id, the target (and a second object for
-// attach and detach) and the body to run once the render thread is idle.
-class ModelObjectCommand : public DelayedFunction
-{
-public:
-    ModelObjectCommand(int type, ModelObject* target, void* second, std::function<void()> body)
-        : type(type), target(target), second(second), body(std::move(body))
-    {
-    }
-    int getType() const override { return type; }
-    void* getObject() const override { return target; }
-    void* getSecondObject() const override { return second; }
-    void execute() override { body(); }
-
-private:
-    int type;
-    ModelObject* target;
-    void* second;
-    std::function<void()> body;
-};
-
-// Adds (kind 16) or removes (kind 17) a scene node under another; queues itself again while the
-// render thread draws.
-class NodeChildCommand : public DelayedFunction
-{
-public:
-    NodeChildCommand(Ogre::SceneNode* node, Ogre::SceneNode* child, bool add) : node(node), child(child), add(add) {}
-    int getType() const override { return add ? 16 : 17; }
-    void* getObject() const override { return node; }
-    void* getSecondObject() const override { return child; }
-    void execute() override
-    {
-        if (ModelObject::sceneChangesDeferred())
-        {
-            ModelObject::deferSceneChange(new NodeChildCommand(node, child, add));
-            return;
-        }
-        apply(node, child, add);
-    }
-
-    static void apply(Ogre::SceneNode* node, Ogre::SceneNode* child, bool add)
-    {
-        if (!node || !child)
-            return;
-        if (add)
-        {
-            if (!child->getParent())
-                node->addChild(child);
-        }
-        else if (child->getParent() == node)
-            node->removeChild(child);
-    }
-
-private:
-    Ogre::SceneNode* node;
-    Ogre::SceneNode* child;
-    bool add;
-};
-
-// Runs body at once while the render thread is idle, else queues it as a command of that kind.
-void nowOrDeferred(int type, ModelObject* target, void* second, std::function<void()> body)
-{
-    if (ModelObject::sceneChangesDeferred())
-        ModelObject::deferSceneChange(new ModelObjectCommand(type, target, second, std::move(body)));
-    else
-        body();
-}
-
-void changeNodeChild(Ogre::SceneNode* node, Ogre::SceneNode* child, bool add)
-{
-    if (ModelObject::sceneChangesDeferred())
-        ModelObject::deferSceneChange(new NodeChildCommand(node, child, add));
-    else
-        NodeChildCommand::apply(node, child, add);
-}
-
 Ogre::Vector3 divide(const Ogre::Vector3& a, const Ogre::Vector3& b)
 {
     return Ogre::Vector3(b.x != 0.0f ? a.x / b.x : 0.0f, b.y != 0.0f ? a.y / b.y : 0.0f, b.z != 0.0f ? a.z / b.z : 0.0f);
@@ -137,16 +59,12 @@ bool ModelObject::sceneChangesDeferred()
     return clock && !clock->renderIdle;
 }
 
-void ModelObject::deferSceneChange(DelayedFunction* function)
+DelayedFunctionQueue* ModelObject::changeQueue()
 {
-    if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
-        queue->push(function);
-    else
-    {
-        logLine("Scene change of kind " + std::to_string(function->getType()) +
-                    " dropped: no delayed-function queue while the render thread draws", 1);
-        delete function;
-    }
+    DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance;
+    if (!queue)
+        logLine("Scene change dropped: no delayed-function queue while the render thread draws", 1);
+    return queue;
 }
 
 Ogre::SceneManager* ModelObject::currentSceneManager()
@@ -171,6 +89,9 @@ ModelObject::ModelObject(XmlElement* element)
 
 ModelObject::~ModelObject()
 {
+    // No highlight effect may step an object that is gone.
+    if (HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance)
+        highlights->finishObjectEffects(this);
     // Nothing queued for this object may run once it is gone.
     if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
     {
@@ -249,22 +170,27 @@ void ModelObject::createMesh()
         node->setOrientation(orientation);
     }
     if (!meshFileName.empty())
-        nowOrDeferred(1, this, nullptr, [this] { createEntity(); });
+    {
+        if (!sceneChangesDeferred())
+            createEntity();
+        else if (DelayedFunctionQueue* queue = changeQueue())
+            queue->push(new CreateEntityCommand(this));
+    }
     else
     {
         if (!parent)
-            addNodeToParentNode();
+            reattachNode();
         appliedAlpha = alpha = 1.0f;
     }
     if (parent && parent->getNode())
     {
-        const Ogre::Vector3 p = position;
-        const Ogre::Quaternion q = orientation;
-        ModelObject* newParent = parent;
-        nowOrDeferred(9, parent, this, [newParent, this, p, q] { newParent->attachChildNow(this, p, q); });
+        if (!sceneChangesDeferred())
+            parent->attachChildNow(this, position, orientation);
+        else if (DelayedFunctionQueue* queue = changeQueue())
+            queue->pushAttachChild(parent, this, position, orientation);
         parentScale = parent->getWorldScale();
     }
-    applyScale(getLocalScale(), false);
+    scaleNode(getLocalScale(), false);
     setVisible(true);
 }
 
@@ -288,7 +214,7 @@ void ModelObject::createEntity()
     entity->getUserObjectBindings().setUserAny(Ogre::Any(this));
     node->attachObject(entity);
     materialSet = new SubEntitySet(entity);
-    materialSet->setAlphaFactor(0.0f, false);
+    materialSet->applyAlpha(0.0f);
 }
 
 void ModelObject::readData(XmlElement* element)
@@ -322,13 +248,14 @@ void ModelObject::writeData(XmlElement* element)
 
 void ModelObject::reset()
 {
-    // Highlight effects end through the highlight animator.
+    // The effects end first, so that no later step of theirs undoes the restore.
+    if (HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance)
+        highlights->finishObjectEffects(this);
     restoreColours();
     if (trails)
         for (Trail* trail : *trails)
             trail->reset();
-    const Ogre::Vector3 local = getLocalScale();
-    applyScale(local, false);
+    scaleNode(getLocalScale(), false);
 }
 
 Ogre::SceneNode* ModelObject::hangingNode() const
@@ -392,22 +319,34 @@ void ModelObject::releaseChildren()
         childNode->setPosition(worldPosition);
         childNode->setOrientation(worldOrientation);
         const bool hidden =
-            child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f : !child->meshFileName.empty();
+            child->materialSet ? child->materialSet->getAppliedAlpha() == 0.0f : !child->meshFileName.empty();
         if (!hidden && !childNode->getParent())
             root->addChild(childNode);
     }
 }
 
-void ModelObject::addNodeToParentNode()
+void ModelObject::reattachNode()
 {
-    if (node)
-        changeNodeChild(hangingNode(), node, true);
+    if (!node)
+        return;
+    if (!sceneChangesDeferred())
+        NodeChildCommand::reattach(hangingNode(), node);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushReattachNode(this, hangingNode(), node);
 }
 
-void ModelObject::removeNodeFromParentNode()
+void ModelObject::detachNode()
 {
     if (node)
-        changeNodeChild(hangingNode(), node, false);
+        detachNodeFrom(hangingNode(), node);
+}
+
+void ModelObject::detachNodeFrom(Ogre::SceneNode* parentNode, Ogre::SceneNode* childNode)
+{
+    if (!sceneChangesDeferred())
+        NodeChildCommand::detach(parentNode, childNode);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushDetachNode(this, parentNode, childNode);
 }
 
 void ModelObject::attachChild(ModelObject* child, const Ogre::Vector3& localPosition,
@@ -415,8 +354,10 @@ void ModelObject::attachChild(ModelObject* child, const Ogre::Vector3& localPosi
 {
     if (!child || !node || !child->getNode())
         return;
-    nowOrDeferred(9, this, child,
-                  [this, child, localPosition, localOrientation] { attachChildNow(child, localPosition, localOrientation); });
+    if (!sceneChangesDeferred())
+        attachChildNow(child, localPosition, localOrientation);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushAttachChild(this, child, localPosition, localOrientation);
     ModelObject* former = child->parent;
     child->parent = this;
     child->parentScale = getWorldScale();
@@ -460,10 +401,10 @@ void ModelObject::attachChildNow(ModelObject* child, const Ogre::Vector3& localP
         former->forgetChildUnlessRelated(child);
     child->node->setPosition(localPosition);
     child->node->setOrientation(localOrientation);
-    const bool hidden = child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f
+    const bool hidden = child->materialSet ? child->materialSet->getAppliedAlpha() == 0.0f
                                            : (!meshFileName.empty() && !entity);
     if (hidden)
-        changeNodeChild(node, child->node, false);
+        child->detachNodeFrom(node, child->node);
 }
 
 void ModelObject::detachChild(ModelObject* child)
@@ -472,7 +413,10 @@ void ModelObject::detachChild(ModelObject* child)
         return;
     const Ogre::Vector3 worldPosition = child->getWorldPosition();
     const Ogre::Quaternion worldOrientation = child->getWorldOrientation();
-    nowOrDeferred(10, this, child, [this, child] { detachChildNow(child); });
+    if (!sceneChangesDeferred())
+        detachChildNow(child);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushDetachChild(this, child);
     child->parent = nullptr;
     forgetChildUnlessRelated(child);
     child->setNodePosition(worldPosition);
@@ -508,10 +452,10 @@ void ModelObject::detachChildNow(ModelObject* child)
     forgetChildUnlessRelated(child);
     child->node->setPosition(worldPosition);
     child->node->setOrientation(worldOrientation);
-    const bool hidden = child->materialSet ? child->materialSet->getAlphaFactor() == 0.0f
+    const bool hidden = child->materialSet ? child->materialSet->getAppliedAlpha() == 0.0f
                                            : (!meshFileName.empty() && !entity);
     if (hidden)
-        changeNodeChild(root, child->node, false);
+        child->detachNodeFrom(root, child->node);
 }
 
 Ogre::Vector3 ModelObject::getNodePosition() const
@@ -548,16 +492,20 @@ void ModelObject::setNodePosition(const Ogre::Vector3& p)
 {
     if (!node)
         return;
-    Ogre::SceneNode* target = node;
-    nowOrDeferred(11, this, nullptr, [target, p] { target->setPosition(p); });
+    if (!sceneChangesDeferred())
+        node->setPosition(p);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushPosition(this, p);
 }
 
 void ModelObject::setNodeOrientation(const Ogre::Quaternion& q)
 {
     if (!node)
         return;
-    Ogre::SceneNode* target = node;
-    nowOrDeferred(12, this, nullptr, [target, q] { target->setOrientation(q); });
+    if (!sceneChangesDeferred())
+        node->setOrientation(q);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushOrientation(this, q);
 }
 
 void ModelObject::setWorldPosition(const Ogre::Vector3& p)
@@ -595,26 +543,39 @@ Ogre::Quaternion ModelObject::worldToLocalOrientation(const Ogre::Quaternion& q)
     return parent ? parent->getWorldOrientation().Inverse() * q : q;
 }
 
+// The rotation is given in the parent's frame (a world rotation for a top-level object), so it
+// is applied on top of the current orientation.
 void ModelObject::rotate(const Ogre::Quaternion& q)
 {
-    Ogre::Quaternion result = getNodeOrientation() * q;
+    Ogre::Quaternion result = q * getNodeOrientation();
     result.normalise();
     setNodeOrientation(result);
 }
 
+void ModelObject::turnAboutOwnAxis(int axis, float angle)
+{
+    const Ogre::Quaternion current = getNodeOrientation();
+    Ogre::Matrix3 rotation;
+    current.ToRotationMatrix(rotation);
+    const Ogre::Vector3 ownAxis = rotation.GetColumn(static_cast<size_t>(axis));
+    const float half = angle * 0.5f;
+    rotate(Ogre::Quaternion(std::cos(half), ownAxis.x * std::sin(half), ownAxis.y * std::sin(half),
+                            ownAxis.z * std::sin(half)));
+}
+
 void ModelObject::pitch(float angle)
 {
-    rotate(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_X));
+    turnAboutOwnAxis(0, angle);
 }
 
 void ModelObject::yaw(float angle)
 {
-    rotate(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y));
+    turnAboutOwnAxis(1, angle);
 }
 
 void ModelObject::roll(float angle)
 {
-    rotate(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Z));
+    turnAboutOwnAxis(2, angle);
 }
 
 Ogre::Vector3 ModelObject::getLocalScale() const
@@ -637,7 +598,7 @@ void ModelObject::setLocalScale(const Ogre::Vector3& v)
     if (nearlyEqual(v, getLocalScale()))
         return;
     scale = parent ? v * parentScale : v;
-    applyScale(v, false);
+    scaleNode(v, false);
 }
 
 void ModelObject::setScale(const Ogre::Vector3& v, bool world)
@@ -723,95 +684,113 @@ void ModelObject::storeAlpha(float a)
 
 void ModelObject::setAlpha(float a)
 {
-    if (sceneChangesDeferred())
+    if (!sceneChangesDeferred())
+        applyAlpha(a);
+    else if (DelayedFunctionQueue* queue = changeQueue())
     {
         storeAlpha(a);
-        nowOrDeferred(14, this, nullptr, [this, a] { applyAlpha(a, false); });
-        return;
+        queue->push(new AlphaCommand(this, a));
     }
-    applyAlpha(a, false);
 }
 
 void ModelObject::setAlphaKeepDepth(float a)
 {
-    if (sceneChangesDeferred())
+    if (!sceneChangesDeferred())
+        applyAlphaKeepDepth(a);
+    else if (DelayedFunctionQueue* queue = changeQueue())
     {
         storeAlpha(a);
-        nowOrDeferred(15, this, nullptr, [this, a] { applyAlpha(a, true); });
-        return;
+        queue->push(new AlphaDepthWriteCommand(this, a));
     }
-    applyAlpha(a, true);
 }
 
-void ModelObject::applyAlpha(float a, bool keepDepth)
+void ModelObject::applyAlpha(float a)
+{
+    applyAlphaSteps(a, false);
+}
+
+void ModelObject::applyAlphaKeepDepth(float a)
+{
+    applyAlphaSteps(a, true);
+}
+
+// Alpha 0 takes the node out of the scene graph and the first alpha above 0 puts it back;
+// changes below 1e-5 are ignored.
+void ModelObject::applyAlphaSteps(float a, bool keepDepth)
 {
     if (!materialSet || a == appliedAlpha)
         return;
+    const float previous = appliedAlpha;
+    if (a != 0.0f && previous != 0.0f && std::fabs(a - previous) < 1e-5f)
+        return;
+    appliedAlpha = alpha = a;
+    if (keepDepth)
+        materialSet->applyAlphaDepthWrite(a);
+    else
+        materialSet->applyAlpha(a);
     if (a == 0.0f)
-    {
-        appliedAlpha = alpha = 0.0f;
-        materialSet->setAlphaFactor(0.0f, keepDepth);
-        removeNodeFromParentNode();
-    }
-    else if (appliedAlpha == 0.0f)
-    {
-        appliedAlpha = alpha = a;
-        materialSet->setAlphaFactor(a, keepDepth);
-        addNodeToParentNode();
-    }
-    else if (std::fabs(a - appliedAlpha) >= 1e-5f)
-    {
-        appliedAlpha = alpha = a;
-        materialSet->setAlphaFactor(a, keepDepth);
-    }
+        detachNode();
+    else if (previous == 0.0f)
+        reattachNode();
 }
 
 void ModelObject::restoreColours()
 {
-    nowOrDeferred(2, this, nullptr, [this] {
+    if (!sceneChangesDeferred())
+    {
         if (materialSet)
-            materialSet->applyMaterialToAll();
-    });
+            materialSet->restoreColours();
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->push(new RestoreColoursCommand(this));
 }
 
 void ModelObject::setLightingEnabled(bool on, const std::vector<std::string>* names)
 {
-    std::vector<std::string> copy = names ? *names : std::vector<std::string>();
-    nowOrDeferred(3, this, nullptr, [this, on, copy] {
+    if (!sceneChangesDeferred())
+    {
         if (materialSet)
-            materialSet->applyMaterialFlag(on, &copy);
-    });
+            materialSet->applyMaterialFlag(on, names);
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushLighting(this, on, names);
 }
 
 void ModelObject::setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                              const std::vector<std::string>* names, bool makeDefault)
 {
-    std::vector<std::string> copy = names ? *names : std::vector<std::string>();
-    nowOrDeferred(5, this, nullptr, [this, diffuse, emissive, copy, makeDefault] {
+    if (!sceneChangesDeferred())
+    {
         if (materialSet)
-            materialSet->applyMaterial(diffuse, emissive, Ogre::ColourValue::ZERO, &copy, makeDefault);
-    });
+            materialSet->applyMaterial(diffuse, emissive, Ogre::ColourValue::ZERO, names, makeDefault);
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushMaterialParameters(this, diffuse, emissive, names, makeDefault);
 }
 
 void ModelObject::setPassColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                  const Ogre::ColourValue& ambient, const std::vector<std::string>* names,
                                  bool makeDefault)
 {
-    std::vector<std::string> copy = names ? *names : std::vector<std::string>();
-    nowOrDeferred(4, this, nullptr, [this, diffuse, emissive, ambient, copy, makeDefault] {
+    if (!sceneChangesDeferred())
+    {
         if (materialSet)
-            materialSet->applyMaterial(diffuse, emissive, ambient, &copy, makeDefault);
-    });
+            materialSet->applyMaterial(diffuse, emissive, ambient, names, makeDefault);
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushSetColours(this, diffuse, emissive, ambient, names, makeDefault);
 }
 
 void ModelObject::blendColours(float t, float red, float green, float blue, const std::vector<std::string>* names,
                                bool skipDiffuse, bool skipEmissive)
 {
-    std::vector<std::string> copy = names ? *names : std::vector<std::string>();
-    nowOrDeferred(6, this, nullptr, [this, t, red, green, blue, copy, skipDiffuse, skipEmissive] {
+    if (!sceneChangesDeferred())
+    {
         if (materialSet)
-            materialSet->applyMaterialColour(t, red, green, blue, &copy, skipDiffuse, skipEmissive);
-    });
+            materialSet->applyMaterialColour(t, red, green, blue, names, skipDiffuse, skipEmissive);
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushBlendColours(this, t, red, green, blue, names, skipDiffuse, skipEmissive);
 }
 
 int ModelObject::renderQueueGroupOfLayer(int layer)
@@ -822,10 +801,14 @@ int ModelObject::renderQueueGroupOfLayer(int layer)
 
 void ModelObject::setRenderLayer(int layer, bool depthCheck)
 {
-    nowOrDeferred(7, this, nullptr, [this, layer, depthCheck] { applyRenderLayer(layer, depthCheck); });
+    if (!sceneChangesDeferred())
+        applyRenderQueueLayer(layer, depthCheck);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushRenderLayer(this, layer, depthCheck);
 }
 
-void ModelObject::applyRenderLayer(int layer, bool depthCheck)
+// Objects in the main queue (group 50) always test depth; elsewhere only when asked.
+void ModelObject::applyRenderQueueLayer(int layer, bool depthCheck)
 {
     if (!entity)
         return;
@@ -835,6 +818,22 @@ void ModelObject::applyRenderLayer(int layer, bool depthCheck)
         materialSet->setDepthCheck(depthCheck || group == 50);
 }
 
+std::uint32_t ModelObject::getQueryFlags() const
+{
+    return entity ? entity->getQueryFlags() : 1u;
+}
+
+void ModelObject::setQueryFlags(std::uint32_t flags)
+{
+    if (!sceneChangesDeferred())
+    {
+        if (entity)
+            entity->setQueryFlags(flags);
+    }
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushQueryFlags(this, flags);
+}
+
 bool ModelObject::isVisible() const
 {
     return entity ? entity->getVisible() : true;
@@ -842,7 +841,10 @@ bool ModelObject::isVisible() const
 
 void ModelObject::setVisible(bool on)
 {
-    nowOrDeferred(8, this, nullptr, [this, on] { applyVisible(on); });
+    if (!sceneChangesDeferred())
+        applyVisible(on);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->push(new VisibilityCommand(this, on));
 }
 
 void ModelObject::applyVisible(bool on)
@@ -851,14 +853,20 @@ void ModelObject::applyVisible(bool on)
         entity->setVisible(on);
 }
 
+void ModelObject::scaleNode(const Ogre::Vector3& v, bool world)
+{
+    if (!sceneChangesDeferred())
+        applyScale(v, world);
+    else if (DelayedFunctionQueue* queue = changeQueue())
+        queue->pushVectorCommand(this, v, world);
+}
+
 void ModelObject::applyScale(const Ogre::Vector3& v, bool world)
 {
-    nowOrDeferred(13, this, nullptr, [this, v, world] {
-        if (world)
-            applyWorldScale(v);
-        else
-            applyLocalScale(v);
-    });
+    if (world)
+        applyWorldScale(v);
+    else
+        applyLocalScale(v);
 }
 
 void ModelObject::applyWorldScale(const Ogre::Vector3& v)

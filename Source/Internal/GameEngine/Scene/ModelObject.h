@@ -10,6 +10,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class SceneManager;
 class SceneNode;
 }
 
-class DelayedFunction;
+class DelayedFunctionQueue;
 class PhysicalObject;
 class SubEntitySet;
 class Trail;
@@ -67,7 +68,9 @@ public:
     virtual void setBaseScale(const Ogre::Vector3& v) { baseScale = v; }
     virtual void setInitialPosition(const Ogre::Vector3& p) { position = p; }
     virtual void setInitialOrientation(const Ogre::Quaternion& q) { orientation = q; }
+    // q is a rotation in the parent's frame, applied on top of the current orientation.
     virtual void rotate(const Ogre::Quaternion& q);
+    // Turns about the object's own X, Y or Z axis.
     virtual void pitch(float angle);
     virtual void yaw(float angle);
     virtual void roll(float angle);
@@ -89,10 +92,14 @@ public:
     virtual void setTrailColour(const Ogre::ColourValue& colour);
     virtual void translate(const Ogre::Vector3& d);
     virtual float getAlpha() const { return alpha; }
+    // getAlpha answers the alpha last asked for at once, also while its change is queued.
     virtual void setAlpha(float a);
+    // As setAlpha, but transparent passes keep writing depth.
     virtual void setAlphaKeepDepth(float a);
     virtual void storeAlpha(float a);
     virtual bool hasEntity() const { return entity != nullptr; }
+    // The colour operations select materials by name fragments (names beginning with one of
+    // them; null or empty: every material) and act through the material set.
     virtual void restoreColours();
     virtual void setLightingEnabled(bool on, const std::vector<std::string>* names);
     virtual void setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
@@ -103,6 +110,9 @@ public:
     virtual void blendColours(float t, float red, float green, float blue, const std::vector<std::string>* names,
                               bool skipDiffuse, bool skipEmissive);
     virtual void setRenderLayer(int layer, bool depthCheck);
+    // The entity's query flags, with which ray queries tell objects apart; 1 without entity.
+    virtual std::uint32_t getQueryFlags() const;
+    virtual void setQueryFlags(std::uint32_t flags);
     virtual bool isVisible() const;
     virtual void setVisible(bool on);
     virtual PhysicalObject* asPhysicalObject() { return nullptr; }
@@ -122,9 +132,15 @@ public:
     static int renderQueueGroupOfLayer(int layer);
 
     // Bodies of the deferred commands.
-    void applyAlpha(float a, bool keepDepth);
-    void applyRenderLayer(int layer, bool depthCheck);
+    void applyAlpha(float a);
+    void applyAlphaKeepDepth(float a);
+    void applyRenderQueueLayer(int layer, bool depthCheck);
     void applyVisible(bool on);
+    // Takes the node out of, or puts it back under, the node it hangs under; now or deferred.
+    void detachNode();
+    void reattachNode();
+    // Gives the node a scale (applyScale), now or deferred.
+    void scaleNode(const Ogre::Vector3& v, bool world);
 
     ModelObject* getParent() const { return parent; }
     const std::vector<ModelObject*>& getChildren() const { return children; }
@@ -138,15 +154,17 @@ public:
 
     // True while the render thread may draw: scene changes must then be queued.
     static bool sceneChangesDeferred();
-    // Queues a command on the delayed-function queue (deletes it when there is no queue).
-    static void deferSceneChange(DelayedFunction* function);
+    // The queue for scene changes made while the render thread may draw; null (and a log line:
+    // the change is dropped) when there is none.
+    static DelayedFunctionQueue* changeQueue();
     // The scene manager of the graphics manager's current scene, null without one.
     static Ogre::SceneManager* currentSceneManager();
 
 protected:
-    // Adds or removes the node under the node it is meant to hang under, now or deferred.
-    void addNodeToParentNode();
-    void removeNodeFromParentNode();
+    // Takes one of this object's nodes from a parent node, now or deferred.
+    void detachNodeFrom(Ogre::SceneNode* parentNode, Ogre::SceneNode* childNode);
+    void applyAlphaSteps(float a, bool keepDepth);
+    void turnAboutOwnAxis(int axis, float angle);
     // The node this object's node hangs under while it is in the scene graph.
     Ogre::SceneNode* hangingNode() const;
     // Keeps track of the objects that name this one as parent or holder.

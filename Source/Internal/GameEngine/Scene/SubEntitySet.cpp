@@ -39,13 +39,13 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
             colours->recordedNames.push_back(candidate);
     }
     useClones = true;
-    alphaFactor = 1.0f;
+    appliedAlpha = 1.0f;
     forEachPass(nullptr, [&](Ogre::Pass* pass, size_t) {
         materialBlending.push_back({pass->getSourceBlendFactor(), pass->getDestBlendFactor(),
                                     pass->getSourceBlendFactorAlpha(), pass->getDestBlendFactorAlpha(),
                                     pass->getDepthWriteEnabled()});
     });
-    saveColours();
+    snapshotColours();
 }
 
 SubEntitySet::~SubEntitySet()
@@ -61,8 +61,10 @@ bool SubEntitySet::matches(const Ogre::MaterialPtr& material, const std::vector<
 {
     if (!names || names->empty())
         return true;
-    for (const std::string& name : *names)
-        if (material->getName().find(name) != std::string::npos)
+    // A fragment names the start of a material name (the clones add "_<number>" at the end).
+    const std::string& name = material->getName();
+    for (const std::string& fragment : *names)
+        if (name.compare(0, fragment.size(), fragment) == 0)
             return true;
     return false;
 }
@@ -84,55 +86,73 @@ void SubEntitySet::forEachPass(const std::vector<std::string>* names, Visit visi
     }
 }
 
-void SubEntitySet::saveColours()
+void SubEntitySet::snapshotColours()
 {
     std::vector<PassColours> previous;
-    previous.swap(savedColours);
+    previous.swap(colourRecords);
     forEachPass(nullptr, [&](Ogre::Pass* pass, size_t record) {
         PassColours colours{pass->getDiffuse(), pass->getSelfIllumination(), pass->getAmbient()};
         if (record < previous.size())
             colours.diffuse.a = previous[record].diffuse.a;
-        savedColours.push_back(colours);
+        colourRecords.push_back(colours);
     });
 }
 
-void SubEntitySet::setAlphaFactor(float factor, bool keepDepth)
+void SubEntitySet::applyAlpha(float a)
 {
-    alphaFactor = factor;
-    const bool depthWrite = keepDepth || (entity && entity->getRenderQueueGroup() > 80);
+    applyAlphaRule(a, false);
+}
+
+void SubEntitySet::applyAlphaDepthWrite(float a)
+{
+    applyAlphaRule(a, true);
+}
+
+void SubEntitySet::applyAlphaRule(float a, bool alwaysWriteDepth)
+{
+    const bool transparentDepthWrite = alwaysWriteDepth || (entity && entity->getRenderQueueGroup() > 80);
     forEachPass(nullptr, [&](Ogre::Pass* pass, size_t record) {
-        Ogre::ColourValue diffuse = pass->getDiffuse();
-        const float saved = record < savedColours.size() ? savedColours[record].diffuse.a : 1.0f;
-        diffuse.a = saved * factor;
-        pass->setDiffuse(diffuse);
+        const float recorded = record < colourRecords.size() ? colourRecords[record].diffuse.a : 1.0f;
+        const float x = recorded * a;
         const PassBlending own = record < materialBlending.size() ? materialBlending[record] : PassBlending();
-        if (factor >= 1.0f)
+        if (x > 1.0f)
         {
-            pass->setSeparateSceneBlending(own.source, own.destination, own.sourceAlpha, own.destinationAlpha);
-            pass->setDepthWriteEnabled(own.depthWrite);
+            // Blending and depth writing stay as they are.
         }
-        else if (own.opaque())
+        else if (!own.opaque())
+        {
+            // Forcing alpha blending (or opacity) on an additive glow would turn it into a flat
+            // shell that hides what it surrounds: such passes keep their own blending.
+            pass->setSeparateSceneBlending(own.source, own.destination, own.sourceAlpha, own.destinationAlpha);
+            pass->setDepthWriteEnabled(own.depthWrite && (x == 1.0f || transparentDepthWrite));
+        }
+        else if (x < 1.0f)
         {
             pass->setSceneBlending(Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE_MINUS_SOURCE_ALPHA);
-            pass->setDepthWriteEnabled(depthWrite && own.depthWrite);
+            pass->setDepthWriteEnabled(transparentDepthWrite);
         }
         else
         {
-            // Forcing alpha blending on an additive glow would turn it into an opaque-looking shell.
-            pass->setSeparateSceneBlending(own.source, own.destination, own.sourceAlpha, own.destinationAlpha);
-            pass->setDepthWriteEnabled(depthWrite && own.depthWrite);
+            pass->setSceneBlending(Ogre::SBF_ONE, Ogre::SBF_ZERO);
+            pass->setDepthWriteEnabled(true);
         }
+        Ogre::ColourValue diffuse = pass->getDiffuse();
+        diffuse.a = x;
+        pass->setDiffuse(diffuse);
     });
+    appliedAlpha = a;
 }
 
-void SubEntitySet::applyMaterialToAll()
+void SubEntitySet::restoreColours()
 {
     forEachPass(nullptr, [&](Ogre::Pass* pass, size_t record) {
-        if (record >= savedColours.size())
+        if (record >= colourRecords.size())
             return;
-        pass->setDiffuse(savedColours[record].diffuse);
-        pass->setSelfIllumination(savedColours[record].emissive);
-        pass->setAmbient(savedColours[record].ambient);
+        const PassColours& recorded = colourRecords[record];
+        pass->setDiffuse(Ogre::ColourValue(recorded.diffuse.r, recorded.diffuse.g, recorded.diffuse.b,
+                                           pass->getDiffuse().a));
+        pass->setSelfIllumination(recorded.emissive);
+        pass->setAmbient(recorded.ambient);
     });
 }
 
@@ -149,44 +169,42 @@ Ogre::ColourValue keepAlpha(const Ogre::ColourValue& colour, const Ogre::ColourV
 
 void SubEntitySet::applyMaterial(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                  const Ogre::ColourValue& ambient, const std::vector<std::string>* names,
-                                 bool makeDefault)
+                                 bool resnapshot)
 {
-    forEachPass(names, [&](Ogre::Pass* pass, size_t record) {
+    forEachPass(names, [&](Ogre::Pass* pass, size_t) {
         pass->setDiffuse(keepAlpha(diffuse, pass->getDiffuse()));
         pass->setSelfIllumination(keepAlpha(emissive, pass->getSelfIllumination()));
         pass->setAmbient(keepAlpha(ambient, pass->getAmbient()));
-        if (makeDefault && record < savedColours.size())
-        {
-            const float savedAlpha = savedColours[record].diffuse.a;
-            savedColours[record] = {pass->getDiffuse(), pass->getSelfIllumination(), pass->getAmbient()};
-            savedColours[record].diffuse.a = savedAlpha;
-        }
     });
+    if (resnapshot)
+        snapshotColours();
 }
 
-void SubEntitySet::applyMaterialColour(float t, float red, float green, float blue,
+void SubEntitySet::applyMaterialColour(float factor, float red, float green, float blue,
                                        const std::vector<std::string>* names, bool skipDiffuse, bool skipEmissive)
 {
     forEachPass(names, [&](Ogre::Pass* pass, size_t record) {
-        if (record >= savedColours.size())
+        if (record >= colourRecords.size())
             return;
-        const auto blend = [&](const Ogre::ColourValue& saved, const Ogre::ColourValue& current) {
-            return Ogre::ColourValue(saved.r + (red - saved.r) * t, saved.g + (green - saved.g) * t,
-                                     saved.b + (blue - saved.b) * t, current.a);
+        const auto blend = [&](const Ogre::ColourValue& recorded, const Ogre::ColourValue& current) {
+            return Ogre::ColourValue(recorded.r + (red - recorded.r) * factor, recorded.g + (green - recorded.g) * factor,
+                                     recorded.b + (blue - recorded.b) * factor, current.a);
         };
         if (!skipDiffuse)
-            pass->setDiffuse(blend(savedColours[record].diffuse, pass->getDiffuse()));
+            pass->setDiffuse(blend(colourRecords[record].diffuse, pass->getDiffuse()));
         if (!skipEmissive)
-            pass->setSelfIllumination(blend(savedColours[record].emissive, pass->getSelfIllumination()));
+            pass->setSelfIllumination(blend(colourRecords[record].emissive, pass->getSelfIllumination()));
     });
 }
 
-void SubEntitySet::applyMaterialFlag(bool on, const std::vector<std::string>* names)
+void SubEntitySet::applyMaterialFlag(bool enabled, const std::vector<std::string>* names)
 {
-    forEachPass(names, [&](Ogre::Pass* pass, size_t) { pass->setLightingEnabled(on); });
+    for (const Ogre::MaterialPtr& material : selected())
+        if (matches(material, names))
+            material->setLightingEnabled(enabled);
 }
 
-void SubEntitySet::setDepthCheck(bool on)
+void SubEntitySet::setDepthCheck(bool enabled)
 {
-    forEachPass(nullptr, [&](Ogre::Pass* pass, size_t) { pass->setDepthCheckEnabled(on); });
+    forEachPass(nullptr, [&](Ogre::Pass* pass, size_t) { pass->setDepthCheckEnabled(enabled); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The per-entity material set of a model object: every sub-entity gets a clone of its material
 // under a new unique name, so that colour and alpha changes of one object never show on another
-// object that uses the same material. Keeps the saved (default) colours of every pass.
+// object that uses the same material. Records the colours of every pass, which colour blends and
+// restores start from, and applies the object's alpha, colours, lighting and depth checking.
 
 #include <OgreColourValue.h>
 #include <OgreMaterial.h>
@@ -39,26 +40,35 @@ public:
     SubEntitySet(const SubEntitySet&) = delete;
     SubEntitySet& operator=(const SubEntitySet&) = delete;
 
-    // Rebuilds the saved colours from the selected materials; the diffuse alpha of a record is
-    // kept from the previous record at the same position.
-    void saveColours();
-    // Every pass's diffuse alpha = saved alpha x factor. Below 1 the opaque passes blend by source
-    // alpha and write depth when keepDepth is set or the entity's render-queue group is above 80;
-    // passes with a blending of their own (additive glows, alpha-blended pictures) keep it. At
-    // exactly 1 every pass gets back the blending and depth writing of its material.
-    void setAlphaFactor(float factor, bool keepDepth);
-    float getAlphaFactor() const { return alphaFactor; }
-    void applyMaterialToAll();
-    // A colour equal to the all-zero colour is left unchanged; each colour's alpha is kept.
+    // Operations that take material-name fragments act on the materials whose names begin with
+    // one of them; a null or empty list selects every material. The others walk every pass.
+
+    // Re-records every pass's diffuse, emissive and ambient colours; a record's diffuse alpha
+    // (the base alpha that alpha changes multiply) is kept from the previous record.
+    void snapshotColours();
+    // Every pass's diffuse alpha becomes x = its recorded alpha x a. Below 1 the pass blends by
+    // source alpha and writes depth only in render-queue groups above 80; at exactly 1 it is
+    // opaque and writes depth; above 1 its blending stays as it is. Passes whose material blends
+    // on its own (additive glows, alpha-blended pictures) keep that blending.
+    void applyAlpha(float a);
+    // The same, with depth writing on in the transparent and the opaque case whatever the queue.
+    void applyAlphaDepthWrite(float a);
+    float getAppliedAlpha() const { return appliedAlpha; }
+    // Every pass gets its recorded colours back; the diffuse alpha stays, so a fade survives.
+    void restoreColours();
+    // A colour equal to (0, 0, 0, 0) is left unchanged; each pass keeps its own alphas. With
+    // resnapshot the result becomes the recorded colours.
     void applyMaterial(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
-                       const Ogre::ColourValue& ambient, const std::vector<std::string>* names, bool makeDefault);
-    void applyMaterialColour(float t, float red, float green, float blue, const std::vector<std::string>* names,
+                       const Ogre::ColourValue& ambient, const std::vector<std::string>* names, bool resnapshot);
+    // Diffuse and emissive move from the recorded colours toward (red, green, blue) by factor:
+    // 0 shows the recorded look, 1 the target; repeated calls do not accumulate.
+    void applyMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,
                              bool skipDiffuse, bool skipEmissive);
-    void applyMaterialFlag(bool on, const std::vector<std::string>* names);
-    void setDepthCheck(bool on);
+    void applyMaterialFlag(bool enabled, const std::vector<std::string>* names);
+    void setDepthCheck(bool enabled);
 
     const std::vector<Ogre::MaterialPtr>& getClonedMaterials() const { return clonedMaterials; }
-    const std::vector<PassColours>& getSavedColours() const { return savedColours; }
+    const std::vector<PassColours>& getColourRecords() const { return colourRecords; }
 
     // The number appended to the next cloned material name; it only grows.
     static unsigned int cloneCounter;
@@ -66,15 +76,16 @@ public:
 private:
     const std::vector<Ogre::MaterialPtr>& selected() const { return useClones ? clonedMaterials : sharedMaterials; }
     static bool matches(const Ogre::MaterialPtr& material, const std::vector<std::string>* names);
+    void applyAlphaRule(float a, bool alwaysWriteDepth);
     // Calls visit(pass, record index) for every pass of every matching material, in order.
     template <typename Visit>
     void forEachPass(const std::vector<std::string>* names, Visit visit) const;
 
     bool useClones = true;
     Ogre::Entity* entity = nullptr;
-    float alphaFactor = 1.0f;
-    std::vector<PassColours> savedColours;
-    std::vector<PassBlending> materialBlending; // per pass, in the order of savedColours
+    float appliedAlpha = 1.0f;
+    std::vector<PassColours> colourRecords; // per pass over every material, in walk order
+    std::vector<PassBlending> materialBlending; // per pass, in the order of colourRecords
     std::vector<Ogre::MaterialPtr> sharedMaterials;
     std::vector<Ogre::MaterialPtr> clonedMaterials;
 };

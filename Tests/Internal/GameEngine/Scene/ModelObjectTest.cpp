@@ -13,7 +13,7 @@
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/SubEntitySet.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
-#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -36,151 +36,8 @@
 
 namespace
 {
-const int captureWidth = 128;
-const int captureHeight = 96;
-
-// A 2 x 2 red square in the XY plane, seen from both sides, unlit.
-void makeTestMesh()
+class ModelObjects : public ModelObjectFixture
 {
-    if (Ogre::MeshManager::getSingleton().getByName("SceneTestSquare.mesh", "General"))
-        return;
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("SceneTestRed", "General");
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setCullingMode(Ogre::CULL_NONE);
-    pass->createTextureUnitState()->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                         Ogre::ColourValue::Red);
-    Ogre::ManualObject square("SceneTestSquare");
-    square.begin("SceneTestRed", Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
-    square.position(-1.0f, -1.0f, 0.0f);
-    square.position(1.0f, -1.0f, 0.0f);
-    square.position(1.0f, 1.0f, 0.0f);
-    square.position(-1.0f, 1.0f, 0.0f);
-    square.quad(0, 1, 2, 3);
-    square.end();
-    square.convertToMesh("SceneTestSquare.mesh", "General");
-
-    // The same square with a second, additive section, as glows and atmospheres are made.
-    Ogre::MaterialPtr glow = Ogre::MaterialManager::getSingleton().create("SceneTestGlow", "General");
-    Ogre::Pass* glowPass = glow->getTechnique(0)->getPass(0);
-    glowPass->setLightingEnabled(false);
-    glowPass->setSceneBlending(Ogre::SBT_ADD);
-    glowPass->setDepthWriteEnabled(false);
-    Ogre::ManualObject glowing("SceneTestGlowingSquare");
-    for (const char* materialName : {"SceneTestRed", "SceneTestGlow"})
-    {
-        glowing.begin(materialName, Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
-        glowing.position(-1.0f, -1.0f, 0.0f);
-        glowing.position(1.0f, -1.0f, 0.0f);
-        glowing.position(1.0f, 1.0f, 0.0f);
-        glowing.position(-1.0f, 1.0f, 0.0f);
-        glowing.quad(0, 1, 2, 3);
-        glowing.end();
-    }
-    glowing.convertToMesh("SceneTestGlowingSquare.mesh", "General");
-}
-
-// Renders the camera's view into an off-screen texture on the logic thread, which holds the GL
-// context between frames, and reads it back.
-class Capture
-{
-public:
-    explicit Capture(Ogre::Camera* camera)
-    {
-        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName("SceneTestCapture", "General");
-        if (!texture)
-            texture = Ogre::TextureManager::getSingleton().createManual(
-                "SceneTestCapture", "General", Ogre::TEX_TYPE_2D, captureWidth, captureHeight, 0, Ogre::PF_BYTE_RGBA,
-                Ogre::TU_RENDERTARGET);
-        Ogre::RenderTexture* target = texture->getBuffer()->getRenderTarget();
-        target->removeAllViewports();
-        Ogre::Viewport* viewport = target->addViewport(camera);
-        viewport->setBackgroundColour(Ogre::ColourValue::Blue);
-        viewport->setOverlaysEnabled(false);
-        const float aspect = camera->getAspectRatio();
-        camera->setAspectRatio(static_cast<float>(captureWidth) / captureHeight);
-        target->update();
-        camera->setAspectRatio(aspect);
-        pixels.resize(captureWidth * captureHeight * 4);
-        Ogre::PixelBox box(captureWidth, captureHeight, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-        target->copyContentsToMemory(Ogre::Box(0, 0, captureWidth, captureHeight), box);
-        target->removeAllViewports();
-    }
-
-    bool isRed(int x, int y) const
-    {
-        const unsigned char* p = &pixels[(y * captureWidth + x) * 4];
-        return p[0] > 200 && p[1] < 60 && p[2] < 60;
-    }
-    // Where the camera projects a world point, in capture pixels.
-    static void project(Ogre::Camera* camera, const Ogre::Vector3& point, int& x, int& y)
-    {
-        const float aspect = camera->getAspectRatio();
-        camera->setAspectRatio(static_cast<float>(captureWidth) / captureHeight);
-        const Ogre::Vector3 clip = camera->getProjectionMatrix() * (camera->getViewMatrix() * point);
-        camera->setAspectRatio(aspect);
-        x = static_cast<int>((clip.x * 0.5f + 0.5f) * captureWidth);
-        y = static_cast<int>((0.5f - clip.y * 0.5f) * captureHeight);
-    }
-
-    std::vector<unsigned char> pixels;
-};
-
-class ModelObjects : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        graphics = GraphicsTestEnvironment::graphics();
-        ASSERT_NE(graphics, nullptr);
-        clock = Singleton<GameClock>::instance;
-        if (!Singleton<DelayedFunctionQueue>::instance)
-        {
-            Singleton<DelayedFunctionQueue>::create();
-            ownsQueue = true;
-        }
-        queue = Singleton<DelayedFunctionQueue>::instance;
-        makeTestMesh();
-        scene = graphics->getCurrentScene();
-        rig = scene->addCameraRig("ModelObjectTest", 1);
-        ASSERT_NE(rig, nullptr);
-        rig->setCameraHandler(CameraRig::bare);
-        rig->getCurrentHandler()->activate(); // at the origin, looking along +Z
-    }
-    void TearDown() override
-    {
-        graphics->syncWithRenderThread();
-        queue->run();
-        scene->clear();
-        if (ownsQueue)
-            Singleton<DelayedFunctionQueue>::destroy();
-    }
-
-    // Hands a frame to the render thread; the scene is then the render thread's.
-    void handOver()
-    {
-        clock->renderStep = true;
-        graphics->renderFrame();
-        ASSERT_FALSE(clock->renderIdle);
-    }
-    void settle()
-    {
-        graphics->syncWithRenderThread();
-        ASSERT_TRUE(clock->renderIdle);
-    }
-    ModelObject* square(const Ogre::Vector3& position, ModelObject* parent = nullptr)
-    {
-        return new ModelObject("SceneTestSquare.mesh", Ogre::Vector3::UNIT_SCALE, parent, position,
-                               Ogre::Quaternion::IDENTITY);
-    }
-    Ogre::Camera* camera() const { return rig->mount->camera; }
-
-    GraphicsManager* graphics = nullptr;
-    GameClock* clock = nullptr;
-    DelayedFunctionQueue* queue = nullptr;
-    bool ownsQueue = false;
-    Scene* scene = nullptr;
-    CameraRig* rig = nullptr;
 };
 }
 
@@ -246,15 +103,20 @@ TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
     const size_t before = queue->size();
     object->setNodePosition(Ogre::Vector3(1.0f, 0.0f, 10.0f));
     object->setNodePosition(Ogre::Vector3(2.0f, 0.0f, 10.0f));
-    object->setAlpha(0.5f);
+    for (float alpha : {0.8f, 0.4f, 0.5f})
+        object->setAlpha(alpha);
+    object->setLocalScale(Ogre::Vector3(3.0f, 3.0f, 3.0f));
     EXPECT_FLOAT_EQ(object->getAlpha(), 0.5f);        // the request is stored at once
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f); // applied later
-    EXPECT_EQ(queue->size(), before + 3);
+    EXPECT_TRUE(object->getLocalScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
+    EXPECT_EQ(queue->size(), before + 6);
     settle();
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
     queue->run();
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, 10.0f)));
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(firstPass(object)->getDiffuse().a, 0.5f);
+    EXPECT_TRUE(object->getNode()->getScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
 
     // An object made mid-frame gets its entity from the queue.
     handOver();
