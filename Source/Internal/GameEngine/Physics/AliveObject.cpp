@@ -1,12 +1,9 @@
 #include "GameEngine/Physics/AliveObject.h"
 
-#include "GameEngine/DelayedFunction.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
-
-#include <OgreEntity.h>
 
 #include <algorithm>
 
@@ -18,23 +15,6 @@ constexpr uint32_t affectorBits = 0x000FFFFCu; // bits 2 to 19
 constexpr uint32_t debrisBits = 0xFFF00000u;   // bits 20 to 31
 const char* const layoutBlanks = "                  "; // 18
 
-// Sets the query flags of a model's entity once the render thread is idle.
-class QueryFlagsChange : public DelayedFunction
-{
-public:
-    QueryFlagsChange(ModelObject* target, uint32_t flags) : target(target), flags(flags) {}
-    int getType() const override { return 8; }
-    void* getObject() const override { return target; }
-    void execute() override
-    {
-        if (Ogre::Entity* entity = target->getEntity())
-            entity->setQueryFlags(flags);
-    }
-
-private:
-    ModelObject* target;
-    uint32_t flags;
-};
 }
 
 uint32_t parseEffectsMask(const std::string& text)
@@ -65,10 +45,7 @@ AliveObject::AliveObject(XmlElement* element) : PhysicalObject(element)
     loadAliveObjectData(element);
     restoreLife();
     // Ray queries tell alive objects apart by these flags.
-    if (sceneChangesDeferred())
-        deferSceneChange(new QueryFlagsChange(this, 2));
-    else if (entity)
-        entity->setQueryFlags(2);
+    setQueryFlags(2);
 }
 
 void AliveObject::restoreLife()
