@@ -1,5 +1,6 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
+#include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -67,6 +68,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
     visualSandbox = new VisualSandbox({objects[1], objects[2]});
+    bodiesSandbox = new BodiesSandbox();
     spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
@@ -90,6 +92,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete visualSandbox;
+    delete bodiesSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
@@ -99,6 +102,8 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 
 void TestLevelsStateSceneHandler::fixedUpdate()
 {
+    if (bodiesSandbox)
+        bodiesSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }

@@ -10,6 +10,7 @@
 class CameraRig;
 class ModelObject;
 class Prompter;
+class BodiesSandbox;
 class VisualSandbox;
 
 class TestLevelsStateSceneHandler : public ShellStateSceneHandler
@@ -33,4 +34,5 @@ private:
     float sparkAngle = 0.0f;
     bool ownsTrailManager = false;
     VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
+    BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
 };
