@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace
@@ -602,5 +603,30 @@ TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
     part.reset();
     EXPECT_FLOAT_EQ(hull->getMass(), 1.0f);
     EXPECT_EQ(static_cast<const btCompoundShape*>(hull->getShape())->getNumChildShapes(), 1);
+}
+}
+
+namespace
+{
+TEST_F(PhysicalObjects, TheTestBodiesFixtureBuildsABodyForEveryComponent)
+{
+    XmlDocument document("..//XML//TestLevels//Bodies.xml");
+    ASSERT_TRUE(document.loadFile("..//XML//TestLevels//Bodies.xml"));
+    XmlElement* list = document.firstChildElement("TESTBODIES")->firstChildElement("Components");
+    ASSERT_NE(list, nullptr);
+    TestElement owner;
+    std::vector<std::unique_ptr<Component>> bodies;
+    std::set<int> materials;
+    for (XmlElement* item = list->firstChildElement("Component"); item; item = item->nextSiblingElement("Component"))
+    {
+        bodies.push_back(std::make_unique<Component>(item, &owner));
+        SCOPED_TRACE(bodies.back()->getCollisionModelFileName());
+        EXPECT_NE(bodies.back()->getBody(), nullptr);
+        materials.insert(bodies.back()->getMaterial());
+    }
+    int count = 0;
+    list->queryIntAttribute("Number", &count);
+    EXPECT_EQ(static_cast<int>(bodies.size()), count);
+    EXPECT_EQ(materials, (std::set<int>{1, 2, 3}));
 }
 }
