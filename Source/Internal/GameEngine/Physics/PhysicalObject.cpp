@@ -344,35 +344,33 @@ void PhysicalObject::setNodeOrientation(const Ogre::Quaternion& q)
     turnBodyTo(getWorldOrientation());
 }
 
+void PhysicalObject::placeBody(const Ogre::Vector3* worldPosition, const Ogre::Quaternion* worldOrientation)
+{
+    if (!body)
+        return;
+    // Placed by where its node goes: the body keeps its offset to the centre of mass.
+    btTransform transform = body->getWorldTransform();
+    if (!localIsIdentity)
+        transform = transform * localTransform;
+    if (worldPosition)
+        transform.setOrigin(toBullet(*worldPosition));
+    if (worldOrientation)
+        transform.setRotation(toBullet(*worldOrientation));
+    if (!localIsIdentity)
+        transform = transform * localTransform.inverse();
+    body->setWorldTransform(transform);
+    body->setInterpolationWorldTransform(transform);
+}
+
 void PhysicalObject::moveBodyTo(const Ogre::Vector3& worldPosition)
 {
-    if (body)
-    {
-        btTransform transform = body->getWorldTransform();
-        if (!localIsIdentity)
-            transform = transform * localTransform;
-        transform.setOrigin(toBullet(worldPosition));
-        if (!localIsIdentity)
-            transform = transform * localTransform.inverse();
-        body->setWorldTransform(transform);
-        body->setInterpolationWorldTransform(transform);
-    }
+    placeBody(&worldPosition, nullptr);
     ModelObject::setNodePosition(posePosition);
 }
 
 void PhysicalObject::turnBodyTo(const Ogre::Quaternion& worldOrientation)
 {
-    if (body)
-    {
-        btTransform transform = body->getWorldTransform();
-        if (!localIsIdentity)
-            transform = transform * localTransform;
-        transform.setRotation(toBullet(worldOrientation));
-        if (!localIsIdentity)
-            transform = transform * localTransform.inverse();
-        body->setWorldTransform(transform);
-        body->setInterpolationWorldTransform(transform);
-    }
+    placeBody(nullptr, &worldOrientation);
     ModelObject::setNodeOrientation(poseOrientation);
 }
 

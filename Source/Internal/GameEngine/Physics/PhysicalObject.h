@@ -174,6 +174,14 @@ protected:
     PhysicalObject* physicalParent() const;
     // Wakes the body the way Bullet's non-forced activation does.
     void wake();
+    // The body's world transform for the given node position and/or orientation.
+    void placeBody(const Ogre::Vector3* worldPosition, const Ogre::Quaternion* worldOrientation);
+    // Adds a merged descendant's mass (sign-aware; removes it for a negative amount) and
+    // recomputes the mass properties.
+    void changeMergedMass(float amount);
+    // Whether a collision flag is set, the attached child asking its parent; and setting one.
+    bool hasCollisionFlag(int flag) const;
+    void addCollisionFlag(int flag);
     // The body leaves the world and stops responding to contacts, whatever the parent.
     void takeBodyOutOfWorld();
     // The world's or the element's answer to which group the body joins, and adds it.

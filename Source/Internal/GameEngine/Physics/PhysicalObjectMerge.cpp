@@ -89,6 +89,15 @@ bool solve6(std::array<std::array<double, 6>, 6> m, std::array<double, 6>& d)
 }
 }
 
+void PhysicalObject::changeMergedMass(float amount)
+{
+    // The stored mass keeps its sign: a negative mass grows more negative.
+    mass = mass > 0.0f ? mass + amount : mass - amount;
+    mergedMass = std::max(mergedMass + amount, 0.0f);
+    body->setMassProps(getMass(), computeLocalInertia());
+    body->updateInertiaTensor();
+}
+
 PhysicalObject::PartMotion PhysicalObject::readPartMotion(PhysicalObject* part) const
 {
     PartMotion motion;
@@ -253,10 +262,7 @@ void PhysicalObject::mergeBody(PhysicalObject* other, const Ogre::Vector3& local
 
             if (addMass && getMass() > 0.0f && other->mass > 0.0f)
             {
-                mass = mass > 0.0f ? mass + other->getMass() : mass - other->getMass();
-                mergedMass += other->getMass();
-                body->setMassProps(getMass(), computeLocalInertia());
-                body->updateInertiaTensor();
+                changeMergedMass(other->getMass());
                 other->massMerged = true;
             }
             if (wasSimulated)
@@ -316,10 +322,7 @@ void PhysicalObject::unmergeBody(PhysicalObject* other)
             }
             if (otherMassMerged && getMass() > 0.0f)
             {
-                mass = mass > 0.0f ? mass - other->getMass() : mass + other->getMass();
-                mergedMass = std::max(mergedMass - other->getMass(), 0.0f);
-                body->setMassProps(getMass(), computeLocalInertia());
-                body->updateInertiaTensor();
+                changeMergedMass(-other->getMass());
                 other->massMerged = false;
             }
             if (wasSimulated)

@@ -304,79 +304,68 @@ void PhysicalObject::disableSimulation()
             world->removeRigidBody(body);
 }
 
-bool PhysicalObject::hasContactResponse() const
+bool PhysicalObject::hasCollisionFlag(int flag) const
 {
     if (!body)
         return false;
     if (const PhysicalObject* parentObject = physicalParent())
-        return parentObject->hasContactResponse();
-    return (body->getCollisionFlags() & noContactResponseFlag) == 0;
+        return parentObject->hasCollisionFlag(flag);
+    return (body->getCollisionFlags() & flag) != 0;
 }
 
-namespace
+void PhysicalObject::addCollisionFlag(int flag)
 {
-// Sets the flags of a guarded operation and wakes the body (which does nothing for static and
-// kinematic bodies).
-void changeFlags(btRigidBody* body, int flags)
-{
-    body->setCollisionFlags(flags);
+    // Guarded; the wake does nothing for static and kinematic bodies.
+    if (!body || parent)
+        return;
+    body->setCollisionFlags(body->getCollisionFlags() | flag);
     body->activate(false);
 }
+
+bool PhysicalObject::hasContactResponse() const
+{
+    return body && !hasCollisionFlag(noContactResponseFlag);
 }
 
 void PhysicalObject::clearCollisionFlags()
 {
-    if (body && !parent)
-        changeFlags(body, 0);
+    if (!body || parent)
+        return;
+    body->setCollisionFlags(0);
+    body->activate(false);
 }
 
 void PhysicalObject::setNoContactResponse()
 {
-    if (body && !parent)
-        changeFlags(body, body->getCollisionFlags() | noContactResponseFlag);
+    addCollisionFlag(noContactResponseFlag);
 }
 
 bool PhysicalObject::isKinematic() const
 {
-    if (!body)
-        return false;
-    if (const PhysicalObject* parentObject = physicalParent())
-        return parentObject->isKinematic();
-    return (body->getCollisionFlags() & kinematicFlag) != 0;
+    return hasCollisionFlag(kinematicFlag);
 }
 
 void PhysicalObject::setKinematic()
 {
-    if (body && !parent)
-        changeFlags(body, body->getCollisionFlags() | kinematicFlag);
+    addCollisionFlag(kinematicFlag);
 }
 
 bool PhysicalObject::isStatic() const
 {
-    if (!body)
-        return false;
-    if (const PhysicalObject* parentObject = physicalParent())
-        return parentObject->isStatic();
-    return (body->getCollisionFlags() & staticFlag) != 0;
+    return hasCollisionFlag(staticFlag);
 }
 
 void PhysicalObject::setStatic()
 {
-    if (body && !parent)
-        changeFlags(body, body->getCollisionFlags() | staticFlag);
+    addCollisionFlag(staticFlag);
 }
 
 bool PhysicalObject::isCharacter() const
 {
-    if (!body)
-        return false;
-    if (const PhysicalObject* parentObject = physicalParent())
-        return parentObject->isCharacter();
-    return (body->getCollisionFlags() & characterFlag) != 0;
+    return hasCollisionFlag(characterFlag);
 }
 
 void PhysicalObject::setCharacter()
 {
-    if (body && !parent)
-        changeFlags(body, body->getCollisionFlags() | characterFlag);
+    addCollisionFlag(characterFlag);
 }
