@@ -1,6 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -69,7 +70,10 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
         object->setAlpha(1.0f);
     visualSandbox = new VisualSandbox({objects[1], objects[2]});
     bodiesSandbox = new BodiesSandbox();
-    spark->addTrail(2, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+    // Kind 3: the trail's points ride physics-only anchors.
+    spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
+
+    physicsSandbox = new PhysicsSandbox(ship);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -93,6 +97,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
         rig->setTarget(nullptr, false);
     delete visualSandbox;
     delete bodiesSandbox;
+    delete physicsSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
@@ -104,6 +109,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
 {
     if (bodiesSandbox)
         bodiesSandbox->fixedUpdate();
+    if (physicsSandbox)
+        physicsSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }

@@ -9,6 +9,7 @@
 
 class CameraRig;
 class ModelObject;
+class PhysicsSandbox;
 class Prompter;
 class BodiesSandbox;
 class VisualSandbox;
@@ -35,4 +36,5 @@ private:
     bool ownsTrailManager = false;
     VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
     BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
+    PhysicsSandbox* physicsSandbox = nullptr; // owned
 };

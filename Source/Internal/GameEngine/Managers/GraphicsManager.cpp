@@ -8,6 +8,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
@@ -18,6 +19,7 @@
 #include "GameEngine/Scene/Scene.h"
 #include "HeadMountedDisplay/HeadMountedDisplay.h"
 
+#include <LinearMath/btIDebugDraw.h>
 #include <OgreCompositorManager.h>
 #include <OgreControllerManager.h>
 #include <OgreManualObject.h>
@@ -255,7 +257,13 @@ bool GraphicsManager::applyGraphicsKeys(bool debugOverlayKey, bool screenshotKey
                                         bool screenFilterKey)
 {
     if (debugOverlayKey && overlayManager)
-        overlayManager->setOverlayVisible(0, !overlayManager->isOverlayVisible(0));
+    {
+        const bool shown = !overlayManager->isOverlayVisible(0);
+        overlayManager->setOverlayVisible(0, shown);
+        // With the debug overlay the physics world outlines its bodies and shows its contacts.
+        if (PhysicsManager* physics = Singleton<PhysicsManager>::instance)
+            physics->setDebugMode(shown ? btIDebugDraw::DBG_DrawWireframe | btIDebugDraw::DBG_DrawContactPoints : 0);
+    }
     if (screenshotKey)
         takeScreenshot(true, "", "..//Screenshots//", 1.0f);
     if (!compositorController)

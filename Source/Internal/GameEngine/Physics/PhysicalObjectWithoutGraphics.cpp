@@ -136,7 +136,7 @@ void PhysicalObjectWithoutGraphics::buildBody()
         body->setDamping(0.0f, 0.0f);
         body->setLinearFactor(btVector3(1, 1, 1));
         body->setAngularFactor(btVector3(1, 1, 1));
-        // The world would give the body its own gravity each time the body enters it.
+        // Entering the world would otherwise overwrite the body's own gravity with the world's.
         body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body->forceActivationState(DISABLE_SIMULATION);
         body->setCollisionFlags(body->getCollisionFlags() | noContactResponse);
@@ -408,8 +408,9 @@ void PhysicalObjectWithoutGraphics::setScale(const Ogre::Vector3& s)
     const Ogre::Vector3 ratio(scale.x != 0.0f ? s.x / scale.x : 1.0f, scale.y != 0.0f ? s.y / scale.y : 1.0f,
                               scale.z != 0.0f ? s.z / scale.z : 1.0f);
     shape->setLocalScaling(shape->getLocalScaling() * toBullet(ratio));
-    if (world && world == physicsWorld())
-        world->updateSingleAabb(body);
+    if (isInWorld())
+        if (btDiscreteDynamicsWorld* world = physicsWorld())
+            world->updateSingleAabb(body);
     mass *= (ratio.x + ratio.y + ratio.z) / 3.0f;
     btVector3 inertia(0, 0, 0);
     shape->calculateLocalInertia(mass, inertia);
@@ -434,18 +435,9 @@ void PhysicalObjectWithoutGraphics::enableSimulation(bool alwaysActive)
     if (!body || !physics)
         return;
     body->forceActivationState(alwaysActive ? DISABLE_DEACTIVATION : WANTS_DEACTIVATION);
-    // The world of a physics manager that went away holds the body no more.
-    if (world && world != physics->getWorld())
-    {
-        body->setBroadphaseHandle(nullptr);
-        world = nullptr;
-    }
     // A body already in the world is not added a second time.
-    if (!world)
-    {
-        world = physics->getWorld();
-        world->addRigidBody(body, physics->getCollisionGroup(0), physics->getCollisionMask(0));
-    }
+    if (!isInWorld())
+        physics->getWorld()->addRigidBody(body, physics->getCollisionGroup(0), physics->getCollisionMask(0));
     wake();
 }
 
@@ -454,13 +446,14 @@ void PhysicalObjectWithoutGraphics::disableSimulation()
     if (!body)
         return;
     body->forceActivationState(DISABLE_SIMULATION);
-    if (!world)
-        return;
-    if (world == physicsWorld())
-        world->removeRigidBody(body);
-    else
-        body->setBroadphaseHandle(nullptr);
-    world = nullptr;
+    if (isInWorld())
+        if (btDiscreteDynamicsWorld* world = physicsWorld())
+            world->removeRigidBody(body);
+}
+
+bool PhysicalObjectWithoutGraphics::isInWorld() const
+{
+    return body && body->getBroadphaseHandle() != nullptr;
 }
 
 bool PhysicalObjectWithoutGraphics::hasContactResponse() const

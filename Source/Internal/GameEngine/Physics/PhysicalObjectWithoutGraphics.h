@@ -14,7 +14,6 @@
 #include <vector>
 
 class btCollisionShape;
-class btDiscreteDynamicsWorld;
 class btRigidBody;
 class CollisionComponent;
 class PhysicsOnlyMotionState;
@@ -99,6 +98,9 @@ private:
     void destroyBody();
     // Bullet's non-forced activation (nothing for static or kinematic bodies).
     void wake();
+    // Whether the body is in the physics world. A world that goes away takes its bodies' places
+    // along (their broadphase handles), so this holds across physics managers.
+    bool isInWorld() const;
 
     btRigidBody* body = nullptr;
     PhysicsOnlyMotionState* motionState = nullptr;
@@ -112,7 +114,4 @@ private:
     int material = 0;
     std::string collisionModelFileName;
     std::vector<CollisionComponent*> collisionComponents; // owned
-    // The world the body was put in; null while it is out. A physics manager that went away
-    // took its world, and the body's place in it, along.
-    btDiscreteDynamicsWorld* world = nullptr;
 };

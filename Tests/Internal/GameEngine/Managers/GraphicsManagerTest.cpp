@@ -4,6 +4,8 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/PhysicsDebugDrawer.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Scene/Scene.h"
@@ -228,6 +230,50 @@ TEST(GraphicsManager, PhysicsDebugLinesAreDrawnAndDeferredWhileAFrameIsInFlight)
 
     physics.getWorld()->removeCollisionObject(&body);
     Singleton<DelayedFunctionQueue>::destroy();
+    Singleton<PhysicsManager>::destroy();
+}
+
+// A contact shows as its normal, five times the penetration distance long, in the contact
+// colour lightened by 0.5 (kept within 1) and opaque.
+TEST(GraphicsManager, PhysicsContactPointsAreLongerLighterLines)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    graphics->syncWithRenderThread(); // the render thread is idle: lines join the lists at once
+    Singleton<GameClock>::instance->renderIdle = true;
+    graphics->clearDebugLines();
+    PhysicsDebugDrawer drawer;
+    drawer.drawContactPoint(btVector3(1, 2, 3), btVector3(0, 1, 0), 0.2f, 7, btVector3(0.2f, 0.7f, 0.1f));
+    drawer.drawLine(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0.25f, 0.5f, 1.0f));
+    ASSERT_EQ(graphics->debugLineVertices.size(), 4u);
+    EXPECT_EQ(graphics->debugLineVertices[0], Ogre::Vector3(1, 2, 3));
+    EXPECT_TRUE(graphics->debugLineVertices[1].positionEquals(Ogre::Vector3(1, 3, 3), 1e-6f));
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(graphics->debugLineColours[i].r, 0.7f, 1e-6f);
+        EXPECT_NEAR(graphics->debugLineColours[i].g, 1.0f, 1e-6f);
+        EXPECT_NEAR(graphics->debugLineColours[i].b, 0.6f, 1e-6f);
+        EXPECT_EQ(graphics->debugLineColours[i].a, 1.0f);
+    }
+    EXPECT_EQ(graphics->debugLineColours[3], Ogre::ColourValue(0.25f, 0.5f, 1.0f, 1.0f)) << "plain lines keep their colour";
+    graphics->clearDebugLines();
+}
+
+// The debug overlay key (F3) also switches the physics outlines and contacts on and off.
+TEST(GraphicsManager, DebugOverlayKeySwitchesThePhysicsDebugMode)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    ASSERT_NE(graphics->overlayManager, nullptr);
+    Singleton<PhysicsManager>::create();
+    PhysicsManager& physics = *Singleton<PhysicsManager>::instance;
+    const bool shownBefore = graphics->overlayManager->isOverlayVisible(0);
+    graphics->applyGraphicsKeys(true, false, false, false, false);
+    const int shownMode = btIDebugDraw::DBG_DrawWireframe | btIDebugDraw::DBG_DrawContactPoints;
+    EXPECT_EQ(physics.getDebugMode(), shownBefore ? 0 : shownMode);
+    graphics->applyGraphicsKeys(true, false, false, false, false);
+    EXPECT_EQ(physics.getDebugMode(), shownBefore ? shownMode : 0);
+    EXPECT_EQ(graphics->overlayManager->isOverlayVisible(0), shownBefore);
     Singleton<PhysicsManager>::destroy();
 }
 
