@@ -134,7 +134,8 @@ public:
     // Element code's own glow flash, flash and colour flash records (kinds 1, 2 and 3).
     void appendElementEffect(int kind, HighlightableElement* element, const Ogre::ColourValue& colour);
 
-    // Before a target is reset or deleted: its records end and every finished record goes.
+    // Before a target is reset or deleted: its records (also those that name it as companion)
+    // end and every finished record goes.
     void finishObjectEffects(const ModelObject* target);
     void finishElementEffects(const HighlightableElement* element);
 
