@@ -582,8 +582,13 @@ TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
     int index = 5;
     saved->firstChildElement("ComponentData")->queryIntAttribute("HullIndexParent", &index);
     EXPECT_EQ(index, 0);
-    EXPECT_NE(saved->firstChildElement("MobileObjects"), nullptr);
     EXPECT_NE(saved->firstChildElement("MarkersSets"), nullptr);
+    Component reread(saved, nullptr);
+    EXPECT_TRUE(reread.getLocalDirectionData().positionEquals(Ogre::Vector3::UNIT_X));
+    EXPECT_EQ(reread.getMobilityType(), -1);
+    ASSERT_EQ(reread.getMobileObjects().size(), 2u);
+    EXPECT_TRUE(reread.getMobileObjects()[0]->getNodePosition().positionEquals(Ogre::Vector3::UNIT_X));
+    EXPECT_FLOAT_EQ(reread.getMaximumLife(), 10.0f);
 
     // Killing detaches it first: it leaves the hull's compound and enters the world on its own.
     part->kill(true);
