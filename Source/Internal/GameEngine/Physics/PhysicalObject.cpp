@@ -416,7 +416,8 @@ void PhysicalObject::attachChild(ModelObject* child, const Ogre::Vector3& localP
                                  const Ogre::Quaternion& localOrientation, bool merge, bool addMass,
                                  bool conserveMomentum)
 {
-    if (!child || child == this)
+    // Without scene nodes the model attach cannot take place: nothing is merged either.
+    if (!child || child == this || !node || !child->getNode())
         return;
     PhysicalObject* physicalChild = child->asPhysicalObject();
     if (physicalChild && body && physicalChild->body)
