@@ -36,10 +36,10 @@ TEST(BodiesSandboxTest, BodiesFallOntoTheFloorAndTheTimerHitsAndKillsOne)
         const float twinStart = sandbox.find("Twin")->getWorldPosition().y;
         run(4.5f);
         for (Component* body : sandbox.getBodies())
-        {
             if (body != floor)
+            {
                 EXPECT_GT(body->getWorldPosition().y, floorTop - 0.05f) << body->getCollisionModelFileName();
-        }
+            }
         EXPECT_LT(sandbox.find("Twin")->getWorldPosition().y, twinStart - 10.0f);
         EXPECT_LT(target->getLife(), target->getMaximumLife());
         EXPECT_GT(target->getColour().r, 0.0f);
