@@ -2,6 +2,7 @@
 // their blocks, rigid-body operations, merging and detaching children, momentum-conserving merges,
 // life and damage, effect masks and components on the hulls of a test element.
 
+#include "GameEngine/DelayedFunction.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -252,6 +253,20 @@ TEST_F(PhysicalObjects, ACompoundSitsAtItsCentreOfMassAndWritesItsComponentsBack
     object->syncNodeFromBody();
     EXPECT_TRUE(object->getWorldPosition().positionEquals(Ogre::Vector3(10, 0, 0), 1e-4f));
     EXPECT_TRUE(object->getNode()->getPosition().positionEquals(Ogre::Vector3(10, 0, 0), 1e-4f));
+    // While a frame may be drawn the node follows the body through two queued commands.
+    object->getBody()->translate(btVector3(0, 1, 0));
+    DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance;
+    queue->run();
+    clock->renderIdle = false;
+    object->syncNodeFromBody();
+    clock->renderIdle = true;
+    ASSERT_EQ(queue->size(), 2u);
+    EXPECT_EQ(queue->peek(0)->getType(), 11);
+    EXPECT_EQ(queue->peek(1)->getType(), 12);
+    EXPECT_TRUE(object->getWorldPosition().positionEquals(Ogre::Vector3(10, 1, 0), 1e-4f)); // logic side at once
+    EXPECT_TRUE(object->getNode()->getPosition().positionEquals(Ogre::Vector3(10, 0, 0), 1e-4f));
+    queue->run();
+    EXPECT_TRUE(object->getNode()->getPosition().positionEquals(Ogre::Vector3(10, 1, 0), 1e-4f));
     // Moving the object keeps the offset between node and body.
     object->setNodePosition(Ogre::Vector3(0, 5, 0));
     EXPECT_TRUE(toOgre(object->getBody()->getCenterOfMassPosition()).positionEquals(Ogre::Vector3(2, 5, 0), 1e-4f));
@@ -384,6 +399,14 @@ TEST_F(PhysicalObjects, MergedChildrenJoinEveryAncestorAndLeaveWithTheParentsMot
     EXPECT_TRUE(middle->getBody()->isInWorld());
     EXPECT_FLOAT_EQ(middle->getMass(), 1.0f);
     EXPECT_EQ(middle->getShape()->getUserPointer(), middle.get());
+
+    // A negative mass keeps its sign through a merge and its undoing.
+    auto negative = ball(Ogre::Vector3(0, 10, 0), -2.0f);
+    negative->attachChild(leaf.get(), Ogre::Vector3(2, 0, 0), Ogre::Quaternion::IDENTITY);
+    EXPECT_FLOAT_EQ(negative->getStoredMass(), -3.0f);
+    EXPECT_FLOAT_EQ(negative->getMass(), 3.0f);
+    negative->detachChild(leaf.get());
+    EXPECT_FLOAT_EQ(negative->getStoredMass(), -2.0f);
 }
 
 TEST_F(PhysicalObjects, AConservingMergeKeepsLinearAndAngularMomentum)
