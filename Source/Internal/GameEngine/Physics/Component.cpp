@@ -35,19 +35,13 @@ Component::~Component()
     for (ModelObject* mobile : mobileObjects)
         delete mobile;
     mobileObjects.clear();
-    // A state change may already have emptied the registry and deleted the programs: only those
-    // still listed are this component's to delete.
-    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
-    for (MarkerProgram* program : markers)
-    {
-        if (!registry)
-            break;
-        auto entry = std::find(registry->markers.begin(), registry->markers.end(), program);
-        if (entry == registry->markers.end())
-            continue;
-        registry->markers.erase(entry);
-        delete program;
-    }
+    dropDeletedMarkers();
+    if (MarkerRegistry* registry = Singleton<MarkerRegistry>::instance)
+        for (MarkerProgram* program : markers)
+        {
+            registry->markers.erase(std::find(registry->markers.begin(), registry->markers.end(), program));
+            delete program;
+        }
     markers.clear();
 }
 
@@ -190,8 +184,20 @@ ContactElement* Component::getOwnerElement() const
     return ownerElement;
 }
 
+void Component::dropDeletedMarkers()
+{
+    // A state change empties the registry and deletes every program it holds; a component that
+    // outlives it forgets its programs instead of using them.
+    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
+    const auto deleted = [registry](MarkerProgram* program) {
+        return !registry || std::find(registry->markers.begin(), registry->markers.end(), program) == registry->markers.end();
+    };
+    markers.erase(std::remove_if(markers.begin(), markers.end(), deleted), markers.end());
+}
+
 void Component::resetMarkers()
 {
+    dropDeletedMarkers();
     for (MarkerProgram* program : markers)
         program->resetMarkers();
 }

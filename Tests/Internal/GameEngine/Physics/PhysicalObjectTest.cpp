@@ -621,6 +621,11 @@ TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
     part->reset();
     EXPECT_EQ(part->getParent(), hull.get());
 
+    // A state change deletes the programs under the component's feet: it forgets them.
+    Singleton<MarkerRegistry>::instance->deleteAll();
+    part->reset();
+    EXPECT_TRUE(part->getMarkers().empty());
+
     // An index naming no hull gives none.
     auto stray = std::make_unique<Component>(element(objectText(componentBlocks(4, ""))), &owner);
     EXPECT_EQ(stray->getHullIndexParent(), -1);
