@@ -5,7 +5,7 @@
 // OpenAL device. The yardstick is the same world with the chain switched off (no tick callback).
 // The render-idle flag is run set (node syncs apply at once) and clear (they are queued; the
 // queued commands are counted and run as a frame would).
-// Run in a Release build from Bin/ (the sound files): PhysicsBenchmark [steps]
+// Run in a Release build from Bin/ (the sound files): PhysicsBenchmark [steps] [pull in m/s^2: 0.5 (default) closes the lattice's gaps, 5 packs the bodies densely]
 
 #include "GameEngine/DelayedFunction.h"
 #include "GameEngine/DelayedFunctionQueue.h"
@@ -92,6 +92,9 @@ public:
     Ogre::Quaternion nodeOrientation = Ogre::Quaternion::IDENTITY;
 };
 
+// How hard every body is pulled towards the centre (m/s^2).
+float pull = 0.5f;
+
 struct Scene
 {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -133,7 +136,7 @@ struct Scene
             btRigidBody* body = bodies.back().get();
             body->setWorldTransform(btTransform(btQuaternion::getIdentity(), place));
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-            body->setGravity(place.fuzzyZero() ? btVector3(0, 0, 0) : -place.normalized() * 5.0f);
+            body->setGravity(place.fuzzyZero() ? btVector3(0, 0, 0) : -place.normalized() * pull);
             body->setActivationState(DISABLE_DEACTIVATION);
             if (withObjects)
             {
@@ -206,11 +209,13 @@ Result run(int count, bool chain, bool renderIdle, int steps)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    if (argc > 2)
+        pull = static_cast<float>(std::atof(argv[2]));
     setenv("ALSOFT_DRIVERS", "null", 1);
     Singleton<GameClock>::create();
     Singleton<DelayedFunctionQueue>::create();
     Singleton<SoundManager>::create();
-    std::printf("Physics step (0.01 s), %d timed steps; sound %s\n", steps,
+    std::printf("Physics step (0.01 s), %d timed steps, pull %.1f m/s^2; sound %s\n", steps, pull,
                 Singleton<SoundManager>::instance->isAudioOn() ? "on the null device" : "off (no device)");
     std::printf("%6s %-8s %10s %10s %8s %10s %10s\n", "bodies", "idle", "bare ms", "chain ms", "ratio", "manifolds",
                 "queued");

@@ -105,9 +105,12 @@ void PhysicalObjectWithoutGraphics::buildBody()
         mass *= std::max(scale.x, std::max(scale.y, scale.z));
         shape = createShape(collisionModelFileName, scale);
         if (!shape)
-            logLine("Physics-only object: no collision shape for the model \"" + collisionModelFileName +
-                        "\"; it has no body",
-                    1);
+        {
+            // A compound of one component stands for that component's model.
+            const bool single = collisionModelFileName == "COMPOUND" && collisionComponents.size() == 1;
+            const std::string& model = single ? collisionComponents[0]->collisionModelFileName : collisionModelFileName;
+            logLine("Physics-only object: no collision shape for the model \"" + model + "\"; it has no body", 1);
+        }
     }
     if (shape)
     {
