@@ -61,7 +61,7 @@ class BenchObject : public PhysicalObject
 {
 public:
     BenchObject(ContactElement* owner, int material)
-        : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY),
+        : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, "", 0.0f),
           owner(owner)
     {
         this->material = material;

@@ -1,5 +1,6 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
+#include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
@@ -68,6 +69,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
     visualSandbox = new VisualSandbox({objects[1], objects[2]});
+    bodiesSandbox = new BodiesSandbox();
     // Kind 3: the trail's points ride physics-only anchors.
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
@@ -94,6 +96,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete visualSandbox;
+    delete bodiesSandbox;
     delete physicsSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
@@ -104,6 +107,8 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 
 void TestLevelsStateSceneHandler::fixedUpdate()
 {
+    if (bodiesSandbox)
+        bodiesSandbox->fixedUpdate();
     if (physicsSandbox)
         physicsSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)

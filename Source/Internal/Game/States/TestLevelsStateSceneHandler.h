@@ -11,6 +11,7 @@ class CameraRig;
 class ModelObject;
 class PhysicsSandbox;
 class Prompter;
+class BodiesSandbox;
 class VisualSandbox;
 
 class TestLevelsStateSceneHandler : public ShellStateSceneHandler
@@ -34,5 +35,6 @@ private:
     float sparkAngle = 0.0f;
     bool ownsTrailManager = false;
     VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
+    BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
 };

@@ -1,12 +1,13 @@
 #pragma once
 // Base of every world object of a level. Only what the players and the physics layer use exists
-// so far: the main hull, the model object that cameras follow, and the contact questions.
+// so far: the main hull, the model object that cameras follow, the contact questions and what
+// components ask of their element.
 
-#include "GameEngine/Physics/ContactElement.h"
+#include "GameEngine/Physics/ComponentOwner.h"
 
 class ModelObject;
 
-class Element : public ContactElement
+class Element : public ComponentOwner
 {
 public:
     Element() = default;
@@ -19,4 +20,12 @@ public:
     // Elements and compounds in general, units included.
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
+
+    // Hits on parts and the structure's hulls come with element hits and structures; until then
+    // a hit goes no further and an element has no hulls.
+    void propagateHit(ContactElement*, Component*, Component*, float, int) override {}
+    int getHullCount() const override { return 0; }
+    Component* getHull(int) override { return nullptr; }
+    bool isHullConnected(const Component*) const override { return true; }
+    bool isHullIndexConnected(int) const override { return true; }
 };

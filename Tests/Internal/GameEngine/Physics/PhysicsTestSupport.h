@@ -45,16 +45,17 @@ class ProbeObject : public PhysicalObject
 {
 public:
     ProbeObject(int material, const Ogre::Vector3& velocity, ContactElement* owner = nullptr)
-        : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY),
-          owner(owner)
+        : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, "", 0.0f),
+          owner(owner), linearVelocity(velocity)
     {
         this->material = material;
-        linearVelocity = velocity;
     }
     void syncNodeFromBody() override { ++syncs; }
+    Ogre::Vector3 getLinearVelocity() const override { return linearVelocity; }
     ContactElement* getOwnerElement() const override { return owner; }
 
     ContactElement* owner;
+    Ogre::Vector3 linearVelocity;
     int syncs = 0;
 };
 }

@@ -5,7 +5,6 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/PhysicsManager.h"
-#include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 #include "GameEngine/Physics/BulletConversions.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 
@@ -49,48 +48,25 @@ public:
 };
 
 // A model with a rigid body of a named collision shape, its scene node following the body.
-class PhysicsSandbox::Body : public PhysicalObject, public btMotionState
+class PhysicsSandbox::Body : public PhysicalObject
 {
 public:
     Body(const BodyPlan& plan, Owner* owner)
-        : PhysicalObject(plan.mesh, Ogre::Vector3::UNIT_SCALE, nullptr, plan.home, Ogre::Quaternion::IDENTITY),
+        : PhysicalObject(plan.mesh, Ogre::Vector3::UNIT_SCALE, plan.home, Ogre::Quaternion::IDENTITY, plan.shape, 1.0f),
           owner(owner), home(plan.home)
     {
         material = plan.material;
         setAlpha(1.0f);
-        shape = createCollisionShape(plan.shape);
-        PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-        if (!shape || !physics)
+        if (!body)
         {
             logLine("Physics sandbox: no body for \"" + std::string(plan.shape) + "\"", 1);
             return;
         }
-        shape->setUserPointer(static_cast<PhysicalObject*>(this));
-        if (shape->isCompound())
-            for (int i = 0; i < static_cast<btCompoundShape*>(shape)->getNumChildShapes(); ++i)
-                static_cast<btCompoundShape*>(shape)->getChildShape(i)->setUserPointer(static_cast<PhysicalObject*>(this));
-        constexpr float mass = 1.0f;
-        btVector3 inertia(0, 0, 0);
-        shape->calculateLocalInertia(mass, inertia);
-        body.reset(new btRigidBody(mass, this, shape, inertia));
         body->setRestitution(0.75f);
-        body->setLinearVelocity(toBullet(plan.push));
-        body->setAngularVelocity(btVector3(0.2f, 0.5f, 0.1f));
-        body->setActivationState(DISABLE_DEACTIVATION);
-        const int group = owner->getCollisionGroup();
-        physics->getWorld()->addRigidBody(body.get(), physics->getCollisionGroup(group), physics->getCollisionMask(group));
-    }
-
-    ~Body() override
-    {
-        if (body && body->getBroadphaseHandle())
-            if (PhysicsManager* physics = Singleton<PhysicsManager>::instance)
-                physics->getWorld()->removeRigidBody(body.get());
-        body.reset();
-        if (shape && shape->isCompound())
-            for (int i = 0; i < static_cast<btCompoundShape*>(shape)->getNumChildShapes(); ++i)
-                delete static_cast<btCompoundShape*>(shape)->getChildShape(i);
-        delete shape;
+        enableSimulation(true);
+        clearCollisionFlags();
+        setLinearVelocity(plan.push);
+        setAngularVelocity(btVector3(0.2f, 0.5f, 0.1f));
     }
 
     // A spring to the home point, damped, one logic step's worth.
@@ -103,32 +79,11 @@ public:
                                   (seconds / body->getInvMass()));
     }
 
-    void getWorldTransform(btTransform& transform) const override
-    {
-        transform.setOrigin(toBullet(getNodePosition()));
-        transform.setRotation(toBullet(getNodeOrientation()));
-    }
-    void setWorldTransform(const btTransform&) override { syncNodeFromBody(); }
-
-    void syncNodeFromBody() override
-    {
-        if (!body)
-            return;
-        setNodePosition(toOgre(body->getWorldTransform().getOrigin()));
-        setNodeOrientation(toOgre(body->getWorldTransform().getRotation()));
-    }
     ContactElement* getOwnerElement() const override { return owner; }
-    Ogre::Vector3 getLinearVelocity() const override
-    {
-        return body ? toOgre(body->getLinearVelocity()) : Ogre::Vector3::ZERO;
-    }
-    btRigidBody* getBody() const { return body.get(); }
 
 private:
     Owner* owner;
     Ogre::Vector3 home;
-    btCollisionShape* shape = nullptr;
-    std::unique_ptr<btRigidBody> body;
 };
 
 PhysicsSandbox::PhysicsSandbox(ModelObject* ship) : ship(ship), owner(new Owner())

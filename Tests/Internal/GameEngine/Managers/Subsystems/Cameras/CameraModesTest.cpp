@@ -31,14 +31,18 @@ namespace
 class FakeTarget : public PhysicalObject
 {
 public:
-    FakeTarget() : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY) {}
+    FakeTarget() : PhysicalObject("", Ogre::Vector3::UNIT_SCALE, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, "", 0.0f) {}
     Ogre::Vector3 getWorldPosition() const override { return worldPosition; }
+    Ogre::Vector3 getLinearVelocity() const override { return linearVelocity; }
+    Ogre::Vector3 getAngularVelocity() const override { return angularVelocity; }
     Ogre::Quaternion getWorldOrientation() const override { return worldOrientation; }
     float getMaxScale() const override { return maxScale; }
 
     Ogre::Vector3 worldPosition = Ogre::Vector3::ZERO;
     Ogre::Quaternion worldOrientation = Ogre::Quaternion::IDENTITY;
     float maxScale = 1.0f;
+    Ogre::Vector3 linearVelocity = Ogre::Vector3::ZERO;
+    Ogre::Vector3 angularVelocity = Ogre::Vector3::ZERO;
 };
 
 // A controller whose block positions answer set values.

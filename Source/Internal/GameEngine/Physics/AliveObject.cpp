@@ -1,0 +1,256 @@
+#include "GameEngine/Physics/AliveObject.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/HighlightAnimator.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr uint32_t vanishBit = 1u << 0;
+constexpr uint32_t popBit = 1u << 1;
+constexpr uint32_t affectorBits = 0x000FFFFCu; // bits 2 to 19
+constexpr uint32_t debrisBits = 0xFFF00000u;   // bits 20 to 31
+const char* const layoutBlanks = "                  "; // 18
+
+}
+
+uint32_t parseEffectsMask(const std::string& text)
+{
+    uint32_t value = 0;
+    uint32_t weight = 1;
+    for (auto character = text.rbegin(); character != text.rend(); ++character)
+    {
+        if (*character != '0' && *character != '1')
+            break;
+        if (*character == '1')
+            value += weight;
+        weight <<= 1; // characters before the last 32 add nothing
+    }
+    return value;
+}
+
+std::string effectsMaskToString(uint32_t mask)
+{
+    std::string text(32, '0');
+    for (int index = 31; index >= 0 && mask != 0; --index, mask >>= 1)
+        text[static_cast<size_t>(index)] = (mask & 1u) ? '1' : '0';
+    return text;
+}
+
+AliveObject::AliveObject(XmlElement* element) : PhysicalObject(element)
+{
+    loadAliveObjectData(element);
+    restoreLife();
+    // Ray queries tell alive objects apart by these flags.
+    setQueryFlags(2);
+}
+
+void AliveObject::restoreLife()
+{
+    life = maximumLife;
+    destroyed = false;
+    colour = Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void AliveObject::reset()
+{
+    PhysicalObject::reset();
+    restoreLife();
+}
+
+void AliveObject::loadAliveObjectData(XmlElement* element)
+{
+    XmlElement* data = element ? element->firstChildElement("AliveObjectData") : nullptr;
+    if (!data)
+        return;
+    data->queryFloatAttribute("ObjectMaximumLife", &maximumLife);
+    data->queryFloatAttribute("ObjectArmor", &armour);
+    data->queryFloatAttribute("DestructionDelay", &destructionDelay);
+    data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
+    data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
+    if (const std::string* text = data->attribute("EffectsMaskKill"))
+        effectsMaskKill = parseEffectsMask(*text);
+    if (const std::string* text = data->attribute("EffectsMaskDestroy"))
+        effectsMaskDestroy = parseEffectsMask(*text);
+}
+
+void AliveObject::saveAliveObjectData(XmlElement* parentElement)
+{
+    if (!parentElement)
+        return;
+    savePhysicalObjectData(parentElement);
+    XmlElement* data = new XmlElement("AliveObjectData");
+    data->setFloatAttribute("ObjectMaximumLife", maximumLife);
+    data->setFloatAttribute("ObjectArmor", armour);
+    data->setAttribute("$", layoutBlanks);
+    data->setFloatAttribute("DestructionDelay", destructionDelay);
+    data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
+    data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
+    data->setAttribute("$", layoutBlanks);
+    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
+    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    parentElement->linkEndChild(data);
+}
+
+void AliveObject::setLife(float value)
+{
+    life = maximumLife > 0.0f ? std::clamp(value, 0.0f, maximumLife) : value;
+}
+
+void AliveObject::setMaximumLife(float value)
+{
+    maximumLife = value;
+    if (isAlive() && maximumLife < life)
+        life = maximumLife;
+}
+
+void AliveObject::onDamaged(ContactElement*, int) {}
+
+float AliveObject::applyDamage(ContactElement* source, float amount, const Ogre::ColourValue& hitColour, int mode)
+{
+    if (!isAlive())
+        return 0.0f;
+    const float meanScale = getMeanScale();
+    float taken = meanScale != 0.0f ? amount / meanScale : amount;
+    if (taken >= life)
+    {
+        taken = life;
+        life = 0.0f;
+    }
+    else
+        setLife(life - taken);
+    if (taken > 0.0f)
+    {
+        const float share = maximumLife > 0.0f ? std::clamp(taken / maximumLife, 0.0f, 1.0f) : 1.0f;
+        blendColour(hitColour, 0.6f * share);
+        onDamaged(source, mode);
+        if (isAlive())
+            highlight(mode, this);
+        else
+            kill(true);
+    }
+    return taken;
+}
+
+void AliveObject::heal(float amount)
+{
+    if (!hasMaximumLife())
+        return;
+    const float meanScale = getMeanScale();
+    setLife(life + (meanScale != 0.0f ? amount / meanScale : amount));
+}
+
+void AliveObject::kill(bool force)
+{
+    if (!force && !isAlive())
+        return;
+    life = 0.0f;
+    spawnKillEffects();
+}
+
+void AliveObject::destroy(bool withEffects)
+{
+    if (isAlive())
+    {
+        life = 0.0f;
+        if (withEffects)
+            spawnAllEffects();
+    }
+    else if (withEffects && getAlpha() > 0.0f)
+        spawnDestroyEffects();
+    if (body)
+    {
+        if (hasContactResponse())
+            setNoContactResponse();
+        if (!isSimulationDisabled())
+            disableSimulation();
+    }
+    destroyed = true;
+}
+
+void AliveObject::blendColour(const Ogre::ColourValue& target, float t)
+{
+    setColour(colour + (target - colour) * t);
+}
+
+void AliveObject::highlight(int kind, AliveObject* source)
+{
+    if (kind == 0)
+        highlightLife(source);
+    else if (kind == 1)
+        highlightLoss(source);
+}
+
+void AliveObject::highlightLife(AliveObject* source)
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishObjectEffects(this);
+        animator->addObjectGlowFlash(source->getLifeRatio(), this, source->getColour());
+    }
+}
+
+void AliveObject::highlightLoss(AliveObject* source)
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishObjectEffects(this);
+        animator->addObjectColourSet(1.0f - source->getLifeRatio(), this, source->getColour());
+    }
+}
+
+void AliveObject::highlightPop(AliveObject* source)
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishObjectEffects(this);
+        animator->addObjectScalePop(this, source->getColour());
+    }
+}
+
+float AliveObject::getLifeRatio() const
+{
+    // Without a maximum, life is not measured against one: the object counts as whole.
+    return maximumLife > 0.0f ? life / maximumLife : 1.0f;
+}
+
+void AliveObject::spawnKillEffects()
+{
+    spawnEffects(effectsMaskKill, effectMultiplierKill);
+}
+
+void AliveObject::spawnDestroyEffects()
+{
+    spawnEffects(effectsMaskDestroy, effectMultiplierDestroy);
+}
+
+void AliveObject::spawnEffects(uint32_t mask, float multiplier)
+{
+    if (mask == 0)
+        return;
+    if (mask & vanishBit)
+        setAlpha(0.0f);
+    if (mask & popBit)
+        highlightPop(this);
+    // The affector and debris managers come with the world managers; until then the requests
+    // are only logged.
+    if (mask & affectorBits)
+        logLine("Alive object \"" + meshFileName + "\": affector burst " + effectsMaskToString(mask & affectorBits) +
+                    " x " + std::to_string(multiplier) + " requested; no affector manager yet",
+                3);
+    if (mask & debrisBits)
+        logLine("Alive object \"" + meshFileName + "\": debris burst " + effectsMaskToString(mask & debrisBits) +
+                    " x " + std::to_string(multiplier) + " requested; no debris manager yet",
+                3);
+    if (mask & (vanishBit | popBit))
+        destroy(false);
+}
+
+void AliveObject::spawnAllEffects()
+{
+    const float multiplier = std::max(effectMultiplierKill, effectMultiplierDestroy);
+    spawnEffects(effectsMaskKill | effectsMaskDestroy, multiplier);
+}

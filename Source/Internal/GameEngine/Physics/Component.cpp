@@ -1,0 +1,299 @@
+#include "GameEngine/Physics/Component.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/MarkerRegistry.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Physics/ComponentOwner.h"
+#include "GameEngine/Scene/MarkerProgram.h"
+
+#include <algorithm>
+
+namespace
+{
+uint32_t gameMilliseconds()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
+}
+
+const char* const layoutBlanks = "                "; // 16
+}
+
+Component::Component(XmlElement* element, ComponentOwner* owner)
+    : AliveObject(element), ownerElement(owner), mobilityTime(gameMilliseconds())
+{
+    loadComponentData(element);
+    applyDirectionAndParent();
+}
+
+Component::~Component()
+{
+    if (parent)
+        parent->detachChild(this);
+    for (ModelObject* mobile : mobileObjects)
+        delete mobile;
+    mobileObjects.clear();
+    dropDeletedMarkers();
+    if (MarkerRegistry* registry = Singleton<MarkerRegistry>::instance)
+        for (MarkerProgram* program : markers)
+        {
+            registry->markers.erase(std::find(registry->markers.begin(), registry->markers.end(), program));
+            delete program;
+        }
+    markers.clear();
+}
+
+void Component::loadComponentData(XmlElement* element)
+{
+    if (!element)
+        return;
+    if (XmlElement* data = element->firstChildElement("ComponentData"))
+    {
+        data->queryIntAttribute("HullIndexParent", &hullIndexParent);
+        data->queryVector3Attribute("LocalDirection", &localDirection);
+    }
+    readMarkersSets(element);
+    readMobileObjects(element);
+}
+
+void Component::readMarkersSets(XmlElement* element)
+{
+    XmlElement* sets = element->firstChildElement("MarkersSets");
+    int count = 0;
+    if (sets)
+        sets->queryIntAttribute("Number", &count);
+    if (count <= 0)
+        return;
+    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
+    if (!registry)
+    {
+        logLine("Component \"" + meshFileName + "\": no marker registry; its marker programs are left out", 1);
+        return;
+    }
+    int read = 0;
+    for (XmlElement* set = sets->firstChildElement("MarkersSet"); set && read < count;
+         set = set->nextSiblingElement("MarkersSet"), ++read)
+    {
+        MarkerProgram* program = new MarkerProgram(set, this);
+        registry->add(program);
+        markers.push_back(program);
+        hasMarkers = true;
+    }
+}
+
+void Component::readMobileObjects(XmlElement* element)
+{
+    XmlElement* list = element->firstChildElement("MobileObjects");
+    if (!list)
+        return;
+    int count = 0;
+    list->queryIntAttribute("Number", &count);
+    list->queryIntAttribute("MobilityType", &mobilityType);
+    if (mobilityType < -1 || mobilityType > 14)
+        mobilityType = -1;
+    // A missing name or position repeats the previous object's.
+    std::string name;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    int read = 0;
+    for (XmlElement* item = list->firstChildElement("MobileObject"); item && read < count;
+         item = item->nextSiblingElement("MobileObject"), ++read)
+    {
+        item->queryStringAttribute("ModelFileName", &name);
+        item->queryVector3Attribute("LocalPosition", &position);
+        mobileObjects.push_back(new ModelObject(name, getLocalScale(), this, position, Ogre::Quaternion::IDENTITY));
+    }
+}
+
+void Component::saveComponentData(XmlElement* parentElement)
+{
+    if (!parentElement)
+        return;
+    saveAliveObjectData(parentElement);
+    XmlElement* data = new XmlElement("ComponentData");
+    data->setIntAttribute("HullIndexParent", hullIndexParent);
+    data->setAttribute("$", layoutBlanks);
+    data->setVector3Attribute("LocalDirection", localDirection);
+    parentElement->linkEndChild(data);
+    if (!markers.empty())
+    {
+        XmlElement* sets = new XmlElement("MarkersSets");
+        sets->setIntAttribute("Number", static_cast<int>(markers.size()));
+        for (MarkerProgram* program : markers)
+        {
+            XmlElement* set = new XmlElement("MarkersSet");
+            program->saveData(set);
+            sets->linkEndChild(set);
+        }
+        parentElement->linkEndChild(sets);
+    }
+    if (!mobileObjects.empty())
+    {
+        XmlElement* list = new XmlElement("MobileObjects");
+        list->setIntAttribute("Number", static_cast<int>(mobileObjects.size()));
+        list->setIntAttribute("MobilityType", mobilityType);
+        for (ModelObject* mobile : mobileObjects)
+        {
+            XmlElement* item = new XmlElement("MobileObject");
+            item->setAttribute(std::string("ModelFileName"), mobile->getMeshFileName());
+            item->setVector3Attribute("LocalPosition", mobile->getNodePosition());
+            mobile->writeData(item);
+            list->linkEndChild(item);
+        }
+        parentElement->linkEndChild(list);
+    }
+}
+
+void Component::applyDirectionAndParent()
+{
+    if (localDirection != Ogre::Vector3::ZERO)
+    {
+        Ogre::Vector3 direction = localDirection;
+        direction.normalise();
+        Ogre::Quaternion turn = Ogre::Vector3::UNIT_Z.getRotationTo(direction, Ogre::Vector3::ZERO);
+        turn.normalise();
+        setNodeOrientation(turn);
+        setInitialOrientation(turn);
+    }
+    if (hullIndexParent != -1)
+        setHullIndexParent(hullIndexParent);
+    if (parentHull && !parent)
+        attachToParentHull();
+    syncVisuals();
+}
+
+void Component::setHullIndexParent(int index)
+{
+    hullIndexParent = index;
+    parentHull = nullptr;
+    if (index == -1)
+        return;
+    if (!ownerElement || index < 0 || index >= ownerElement->getHullCount() || ownerElement->getHull(index) == this)
+    {
+        logLine("Component \"" + meshFileName + "\": parent hull index " + std::to_string(index) +
+                    " names no other hull of its element; it hangs on none", 1);
+        hullIndexParent = -1;
+        return;
+    }
+    parentHull = ownerElement->getHull(index);
+}
+
+ContactElement* Component::getOwnerElement() const
+{
+    return ownerElement;
+}
+
+void Component::dropDeletedMarkers()
+{
+    // A state change empties the registry and deletes every program it holds; a component that
+    // outlives it forgets its programs instead of using them.
+    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
+    const auto deleted = [registry](MarkerProgram* program) {
+        return !registry || std::find(registry->markers.begin(), registry->markers.end(), program) == registry->markers.end();
+    };
+    markers.erase(std::remove_if(markers.begin(), markers.end(), deleted), markers.end());
+}
+
+void Component::resetMarkers()
+{
+    dropDeletedMarkers();
+    for (MarkerProgram* program : markers)
+        program->resetMarkers();
+}
+
+void Component::syncVisuals()
+{
+    for (ModelObject* mobile : mobileObjects)
+    {
+        mobile->reset();
+        mobile->setNodePosition(mobile->getNodePosition());
+        mobile->setNodeOrientation(mobile->getNodeOrientation());
+    }
+    mobilityBlend = 1.0f;
+    mobilityTime = gameMilliseconds();
+}
+
+void Component::reset()
+{
+    AliveObject::reset();
+    resetMarkers();
+    syncVisuals();
+    if (parentHull && !parent)
+        attachToParentHull();
+}
+
+void Component::destroy(bool withEffects)
+{
+    resetMarkers();
+    syncVisuals();
+    if (parentHull && parent)
+        detachFromParentHull();
+    AliveObject::destroy(withEffects);
+}
+
+void Component::onDamaged(ContactElement* source, int mode)
+{
+    if (ownerElement)
+        ownerElement->propagateHit(source, this, this, 1.0f, mode);
+}
+
+void Component::kill(bool force)
+{
+    if (!force && !isAlive())
+        return;
+    if (parentHull && parent)
+        detachFromParentHull();
+    life = 0.0f;
+    spawnKillEffects();
+}
+
+void Component::attachToParentHull()
+{
+    if (parentHull)
+        parentHull->attachChild(this, getNodePosition(), getNodeOrientation(), true, true, false);
+}
+
+void Component::detachFromParentHull()
+{
+    if (parent)
+        parent->detachChild(this);
+}
+
+bool Component::isSupported() const
+{
+    return !parentHull || (parentHull->isAlive() && isConnected());
+}
+
+bool Component::isConnected() const
+{
+    if (hullIndexParent == -1)
+    {
+        const Component* hull = const_cast<Component*>(this)->asHull();
+        if (!hull)
+            return true;
+        return isAlive() && ownerElement && ownerElement->isHullConnected(hull);
+    }
+    return isAlive() && parentHull && parentHull->isAlive() && ownerElement &&
+           ownerElement->isHullIndexConnected(hullIndexParent);
+}
+
+Ogre::Vector3 Component::getLocalDirection() const
+{
+    return getNodeOrientation() * Ogre::Vector3::UNIT_Z;
+}
+
+Ogre::Vector3 Component::getWorldDirection() const
+{
+    return getWorldOrientation() * Ogre::Vector3::UNIT_Z;
+}
+
+Ogre::Vector3 Component::getWorldUp() const
+{
+    return getWorldOrientation() * Ogre::Vector3::UNIT_Y;
+}
+
+void Component::setDirection(const Ogre::Vector3& direction)
+{
+    setNodeOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(direction, Ogre::Vector3::ZERO));
+}

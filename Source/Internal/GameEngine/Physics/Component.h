@@ -1,0 +1,71 @@
+#pragma once
+// An alive object that belongs to an element and may hang on one of the element's hulls, whose
+// body then carries its shapes and mass. Besides its physics it carries light-pattern marker
+// programs ("MarkersSets") and decorative child models ("MobileObjects") that its hull animates.
+// Base of the hull and of every ship module and weapon.
+
+#include "GameEngine/Physics/AliveObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class ComponentOwner;
+class MarkerProgram;
+
+class Component : public AliveObject
+{
+public:
+    Component(XmlElement* element, ComponentOwner* owner);
+    ~Component() override;
+
+    void reset() override;
+    void destroy(bool withEffects) override;
+    virtual void loadComponentData(XmlElement* element);
+    virtual void saveComponentData(XmlElement* parent);
+    Component* asComponent() override { return this; }
+    ContactElement* getOwnerElement() const override;
+    void onDamaged(ContactElement* source, int mode) override;
+    void kill(bool force) override;
+    virtual void attachToParentHull();
+    virtual void detachFromParentHull();
+    virtual bool isSupported() const;
+    virtual bool isConnected() const;
+    virtual Ogre::Vector3 getLocalDirection() const;
+    virtual Ogre::Vector3 getWorldDirection() const;
+    virtual Ogre::Vector3 getWorldUp() const;
+    virtual void setDirection(const Ogre::Vector3& direction);
+    virtual void syncVisuals();
+    void update() override {}
+    virtual int getHullIndexParent() const { return hullIndexParent; }
+    // Names the owner's hull i as parent hull; an index naming no hull gives none (-1).
+    virtual void setHullIndexParent(int index);
+    virtual Component* asHull() { return nullptr; }
+
+    void resetMarkers();
+    Component* getParentHull() const { return parentHull; }
+    ComponentOwner* getOwner() const { return ownerElement; }
+    const Ogre::Vector3& getLocalDirectionData() const { return localDirection; }
+    const std::vector<MarkerProgram*>& getMarkers() const { return markers; }
+    bool getHasMarkers() const { return hasMarkers; }
+    int getMobilityType() const { return mobilityType; }
+    float getMobilityBlend() const { return mobilityBlend; }
+    const std::vector<ModelObject*>& getMobileObjects() const { return mobileObjects; }
+
+protected:
+    void applyDirectionAndParent();
+    void readMarkersSets(XmlElement* element);
+    void readMobileObjects(XmlElement* element);
+    // Forgets the programs that the marker registry no longer lists (it deleted them).
+    void dropDeletedMarkers();
+
+    ComponentOwner* ownerElement = nullptr;
+    Component* parentHull = nullptr;
+    int hullIndexParent = -1;
+    Ogre::Vector3 localDirection = Ogre::Vector3::ZERO;
+    bool hasMarkers = false;
+    std::vector<MarkerProgram*> markers; // owned by the marker registry
+    int mobilityType = -1;
+    float mobilityBlend = 1.0f;
+    uint32_t mobilityTime = 0;
+    std::vector<ModelObject*> mobileObjects; // owned
+};
