@@ -35,13 +35,9 @@ Component::~Component()
     for (ModelObject* mobile : mobileObjects)
         delete mobile;
     mobileObjects.clear();
-    dropDeletedMarkers();
     if (MarkerRegistry* registry = Singleton<MarkerRegistry>::instance)
         for (MarkerProgram* program : markers)
-        {
-            registry->markers.erase(std::find(registry->markers.begin(), registry->markers.end(), program));
-            delete program;
-        }
+            registry->remove(program);
     markers.clear();
 }
 
@@ -77,7 +73,7 @@ void Component::readMarkersSets(XmlElement* element)
          set = set->nextSiblingElement("MarkersSet"), ++read)
     {
         MarkerProgram* program = new MarkerProgram(set, this);
-        registry->add(program);
+        registry->add(program, this);
         markers.push_back(program);
         hasMarkers = true;
     }
@@ -184,20 +180,18 @@ ContactElement* Component::getOwnerElement() const
     return ownerElement;
 }
 
-void Component::dropDeletedMarkers()
+void Component::forgetMarkerPrograms()
 {
-    // A state change empties the registry and deletes every program it holds; a component that
-    // outlives it forgets its programs instead of using them.
-    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
-    const auto deleted = [registry](MarkerProgram* program) {
-        return !registry || std::find(registry->markers.begin(), registry->markers.end(), program) == registry->markers.end();
-    };
-    markers.erase(std::remove_if(markers.begin(), markers.end(), deleted), markers.end());
+    markers.clear();
+}
+
+float Component::getMarkerBodyAlpha() const
+{
+    return getAlpha();
 }
 
 void Component::resetMarkers()
 {
-    dropDeletedMarkers();
     for (MarkerProgram* program : markers)
         program->resetMarkers();
 }

@@ -5,6 +5,7 @@
 // Base of the hull and of every ship module and weapon.
 
 #include "GameEngine/Physics/AliveObject.h"
+#include "GameEngine/Scene/MarkerOwner.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@
 class ComponentOwner;
 class MarkerProgram;
 
-class Component : public AliveObject
+class Component : public AliveObject, public MarkerOwner
 {
 public:
     Component(XmlElement* element, ComponentOwner* owner);
@@ -42,6 +43,9 @@ public:
     virtual Component* asHull() { return nullptr; }
 
     void resetMarkers();
+    // The marker registry deleted every program (a state change): the component forgets its own.
+    void forgetMarkerPrograms() override;
+    float getMarkerBodyAlpha() const override;
     Component* getParentHull() const { return parentHull; }
     ComponentOwner* getOwner() const { return ownerElement; }
     const Ogre::Vector3& getLocalDirectionData() const { return localDirection; }
@@ -55,8 +59,6 @@ protected:
     void applyDirectionAndParent();
     void readMarkersSets(XmlElement* element);
     void readMobileObjects(XmlElement* element);
-    // Forgets the programs that the marker registry no longer lists (it deleted them).
-    void dropDeletedMarkers();
 
     ComponentOwner* ownerElement = nullptr;
     Component* parentHull = nullptr;
