@@ -1,5 +1,6 @@
 #include "GameEngine/Managers/InputManager.h"
 
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
@@ -201,11 +202,42 @@ TEST_F(InputFixture, CaptureDrivesActionsAndSinceFrame)
     EXPECT_TRUE(input->action(InputManager::backAction).wasPressed());
     EXPECT_TRUE(input->action(InputManager::backAction).wasPressedSinceFrame());
     EXPECT_EQ(clock.captureStamp, clock.real);
-    clock.frame = clock.real;
+    clock.handOffFrame();
     pass();
     EXPECT_FALSE(input->action(InputManager::backAction).wasPressed());
     EXPECT_FALSE(input->action(InputManager::backAction).wasPressedSinceFrame());
     EXPECT_TRUE(input->action(InputManager::backAction).isHeld());
+}
+
+// The game's own wiring: the game clock's milliseconds and the graphics manager's frame number.
+// Under load a logic step often captures in the very millisecond of the frame hand-off before
+// it; a press first seen there must still reach the handlers of the next render step.
+TEST(InputManagerGameClock, APressCapturedInTheMillisecondOfTheHandOffCountsForTheNextFrame)
+{
+    Singleton<GameClock>::create();
+    GameClock& clock = *Singleton<GameClock>::instance;
+    uint32_t frameNumber = 0;
+    {
+        InputManager input;
+        input.setFrameNumberSource(&frameNumber);
+        KeyboardReading& keyboard = input.getDevices().attachKeyboardReading();
+        input.buildDefaultProfile();
+        const InputAction& back = input.action(InputManager::backAction);
+
+        clock.realMs = 61192;
+        input.capture();
+        ++frameNumber;  // a render step hands its frame over at 61192 ...
+        keyboard.keys[1] = true;
+        input.capture();  // ... and the next logic step captures Escape at 61192
+        EXPECT_TRUE(back.wasPressed());
+        EXPECT_TRUE(back.wasPressedSinceFrame());
+        clock.realMs = 61200;
+        input.capture();
+        EXPECT_TRUE(back.wasPressedSinceFrame());  // the render step's handlers see it
+        ++frameNumber;
+        EXPECT_FALSE(back.wasPressedSinceFrame());  // and once only
+    }
+    Singleton<GameClock>::destroy();
 }
 
 TEST_F(InputFixture, TrailingGroupHidesBindings)
