@@ -159,15 +159,8 @@ void Game::createManagers()
         logCreated<InputManager>("InputManager");
         InputManager* input = Singleton<InputManager>::instance;
         GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-        input->setFrameStampSource(&graphics->frameStamp);
-        unsigned long windowHandle = 0;
-        if (graphics->renderWindow)
-        {
-            graphics->renderWindow->getCustomAttribute("WINDOW", &windowHandle);
-            input->attachWindow(windowHandle, static_cast<int>(graphics->renderWindow->getWidth()),
-                                static_cast<int>(graphics->renderWindow->getHeight()),
-                                graphics->settings.isMouseCursorVisible);
-        }
+        input->setFrameNumberSource(&graphics->frameNumber);
+        graphics->attachInput(*input);
         input->loadProfile(InputManager::currentProfilePath);
     }
 

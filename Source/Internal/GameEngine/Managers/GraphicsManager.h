@@ -44,6 +44,7 @@ class ScreenEffects;
 class CompositorController;
 class MaterialColourManager;
 class GlContextHandOver;
+class InputManager;
 class GraphicsWindowListener;
 struct ChainElement;
 
@@ -149,8 +150,11 @@ public:
     // ---- Settings ("Graphics.xml"); see GraphicsOptions.h for the rules.
     GraphicsSettings settings;
 
-    // Clock's real time at the last frame hand-off; input bindings and screens compare with it.
+    // Clock's real time at the last frame hand-off; screens compare with it.
     uint32_t frameStamp = 0;
+    // Frames handed over so far (logic thread). Input bindings order their presses against the
+    // hand-offs by it: a hand-off and the next capture often share a clock millisecond.
+    uint32_t frameNumber = 0;
     uint32_t lastScreenshotTime = 0;
 
     Ogre::Root* root = nullptr;
@@ -275,6 +279,10 @@ public:
     size_t getVisualStyleTypeIndex() const;
     void applySettings();
     void reshapeWindow();
+    // Opens the input devices on the render window. The mouse area is the resolution of the
+    // graphics options, as reshapeWindow writes it later, not the window's own size (a window
+    // manager may have sized the window otherwise).
+    bool attachInput(InputManager& input) const;
 
     // The window title (the debug overlay shows it as the version text).
     std::string getWindowTitle() const { return buildWindowTitle(); }

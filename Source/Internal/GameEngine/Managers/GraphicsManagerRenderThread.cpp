@@ -255,6 +255,7 @@ void GraphicsManager::renderFrame()
             if (clock)
                 clock->renderIdle = false;
             frameStamp = now;
+            ++frameNumber;
             {
                 std::lock_guard<std::mutex> lock(frameRequestMutex);
                 setRenderState(RenderState::FrameRequested);
@@ -272,6 +273,7 @@ void GraphicsManager::renderFrame()
             }
             clearDebugLines();
             frameStamp = now;
+            ++frameNumber;
         }
     }
     else if (getRenderState() == RenderState::FrameFinished)

@@ -219,6 +219,15 @@ void GraphicsManager::applySettings()
     }
 }
 
+bool GraphicsManager::attachInput(InputManager& input) const
+{
+    if (!renderWindow)
+        return false;
+    unsigned long windowHandle = 0;
+    renderWindow->getCustomAttribute("WINDOW", &windowHandle);
+    return input.attachWindow(windowHandle, settings.resolutionX, settings.resolutionY, settings.isMouseCursorVisible);
+}
+
 void GraphicsManager::reshapeWindow()
 {
     for (auto& entry : scenes)

@@ -20,7 +20,7 @@ namespace
 class GameInputClock : public InputClock
 {
 public:
-    const uint32_t* frameStampSource = nullptr;
+    const uint32_t* frameNumberSource = nullptr;
 
     uint32_t realMs() const override { return clock() ? clock()->realMs : fallbackStamp; }
     uint32_t gameMs() const override { return clock() ? clock()->gameMs : fallbackStamp; }
@@ -30,7 +30,7 @@ public:
         if (GameClock* c = clock())
             c->inputCaptureRealMs = ms;
     }
-    uint32_t frameStamp() const override { return frameStampSource ? *frameStampSource : 0; }
+    uint32_t frameNumber() const override { return frameNumberSource ? *frameNumberSource : 0; }
 
 private:
     static GameClock* clock() { return Singleton<GameClock>::instance; }
@@ -104,9 +104,9 @@ void InputManager::setClock(InputClock* clock)
     context.clock = clock ? clock : ownClock.get();
 }
 
-void InputManager::setFrameStampSource(const uint32_t* stamp)
+void InputManager::setFrameNumberSource(const uint32_t* number)
 {
-    static_cast<GameInputClock*>(ownClock.get())->frameStampSource = stamp;
+    static_cast<GameInputClock*>(ownClock.get())->frameNumberSource = number;
 }
 
 void InputManager::buildInputSources()

@@ -58,11 +58,11 @@ public:
     void setMouseArea(int width, int height);
 
     // Where the game's times come from. By default the game clock (when it exists) and the frame
-    // stamp given by setFrameStampSource; tests pass a clock of their own (not owned).
+    // number given by setFrameNumberSource; tests pass a clock of their own (not owned).
     void setClock(InputClock* clock);
     InputClock& getClock() { return *context.clock; }
-    // The graphics manager's frameStamp field, read by the "since frame" queries (not owned).
-    void setFrameStampSource(const uint32_t* stamp);
+    // The graphics manager's frameNumber field, read by the "since frame" queries (not owned).
+    void setFrameNumberSource(const uint32_t* number);
 
     // Profiles. loadProfile falls back to the default profile and then to the built-in default
     // when the file is missing, malformed or incomplete, so the table is always complete after it.

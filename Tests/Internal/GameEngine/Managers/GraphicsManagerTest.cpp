@@ -3,6 +3,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/PhysicsDebugDrawer.h"
@@ -127,9 +128,11 @@ TEST(GraphicsManager, FrameHandOffMovesThroughTheRenderStates)
     clock.lastRenderStepRealMs = 1000;
     clock.averageRenderMs = 20;
     clock.renderStep = true;
+    const uint32_t framesBefore = graphics->frameNumber;
     graphics->renderFrame();
     EXPECT_FALSE(clock.renderIdle);
     EXPECT_EQ(graphics->frameStamp, 1000u);
+    EXPECT_EQ(graphics->frameNumber, framesBefore + 1);
     EXPECT_FALSE(graphics->getGlContextHandOver().isHeldByThisThread());
 
     graphics->waitForRenderThread();
@@ -140,6 +143,7 @@ TEST(GraphicsManager, FrameHandOffMovesThroughTheRenderStates)
     clock.renderStep = false;
     graphics->renderFrame();
     EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    EXPECT_EQ(graphics->frameNumber, framesBefore + 1); // settling hands nothing over
     EXPECT_TRUE(clock.renderIdle);
     EXPECT_EQ(clock.averageRenderMs, 18u);
     EXPECT_TRUE(graphics->getGlContextHandOver().isHeldByThisThread());
@@ -147,6 +151,36 @@ TEST(GraphicsManager, FrameHandOffMovesThroughTheRenderStates)
 }
 
 // GPU resources made on the logic thread between frames need the context it was handed.
+// The mouse area is the options' resolution from the start (not the window's own size), and a
+// reshape writes the new resolution.
+TEST(GraphicsManager, TheMouseAreaFollowsTheResolutionOfTheOptions)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    const GraphicsSettings saved = graphics->settings;
+    graphics->settings.resolutionX = static_cast<int32_t>(graphics->renderWindow->getWidth()) + 160;
+    graphics->settings.resolutionY = static_cast<int32_t>(graphics->renderWindow->getHeight()) + 90;
+    Singleton<InputManager>::create();
+    InputManager& input = *Singleton<InputManager>::instance;
+    ASSERT_TRUE(graphics->attachInput(input));
+    const MouseReading* mouse = input.getDevices().getMouse();
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->width, graphics->settings.resolutionX);
+    EXPECT_EQ(mouse->height, graphics->settings.resolutionY);
+    EXPECT_EQ(input.mouseState.width, graphics->settings.resolutionX);
+
+    graphics->settings.resolutionX = 640;
+    graphics->settings.resolutionY = 480;
+    graphics->reshapeWindow();
+    input.capture();
+    EXPECT_EQ(input.getDevices().getMouse()->width, 640);
+    EXPECT_EQ(input.mouseState.height, 480);
+
+    Singleton<InputManager>::destroy();
+    graphics->settings = saved;
+    graphics->reshapeWindow();
+}
+
 TEST(GraphicsManager, LogicThreadCreatesGpuResourcesBetweenFrames)
 {
     GraphicsManager* graphics = GraphicsTestEnvironment::graphics();

@@ -1,5 +1,6 @@
 #include "GameEngine/Managers/InputManager.h"
 
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
@@ -10,6 +11,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +94,88 @@ TEST_F(InputFixture, ShippedDefaultProfileMatchesBuiltIn)
     input->clearActions();
     ASSERT_TRUE(input->readProfile(InputManager::defaultProfilePath));
     ASSERT_TRUE(input->saveProfile(file("profile.xml")));
-    EXPECT_EQ(readText(file("profile.xml")), built);
+    EXPECT_EQ(readText(file("profile.xml")), built)
+        << "XML/Profile/defaultinput.xml differs from the built-in table: build/Tools/ProfileWriter/ProfileWriter .";
+}
+
+// What the rest of the game reads from the default profile, checked on the shipped file and on
+// the built-in copy: which block positions and general actions are presses and which analog
+// values, which devices each block plays on, one input per action and device class, and no
+// input that would both go back and accept.
+TEST_F(InputFixture, DefaultProfilesKeepTheContractOfTheirReaders)
+{
+    // Block positions: weapon groups 0-4, the dream levels' held-back press 8, inverted aim 9 and
+    // boost 12 are presses; camera zoom 6, 7 and the movement inputs 14-25 are analog values.
+    const std::vector<int> digitalPositions = {0, 1, 2, 3, 4, 8, 9, 12};
+    std::vector<int> analogPositions = {6, 7};
+    for (int k = 14; k <= 25; ++k)
+        analogPositions.push_back(k);
+    // General actions read by number: menus, back, accept, cancel, pause, map, view modes and the
+    // engine's keys are presses; the camera axes without a controller 12-19 are analog.
+    const std::vector<int> digitalGeneral = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 22, 24, 25, 26, 27, 28,
+                                             32, 33, 35, 41};
+    const std::vector<int> analogGeneral = {12, 13, 14, 15, 16, 17, 18, 19};
+    // Block 0 is the keyboard-and-mouse column of the controls screen, block 1 joystick 0's;
+    // block 2 serves joystick 1.
+    const std::vector<std::vector<int>> blockDevices = {{InputSource::keyboardDevice, InputSource::mouseDevice}, {0}, {1}};
+
+    auto isDigital = [](const InputBinding& b) { return dynamic_cast<const DigitalBinding*>(&b) != nullptr; };
+    auto isAnalog = [](const InputBinding& b) { return dynamic_cast<const AnalogBinding*>(&b) != nullptr; };
+    auto checkKind = [&](const InputAction& action, bool digital, const std::string& where) {
+        EXPECT_EQ(action.ActionType, digital ? 0 : 1) << where;
+        EXPECT_FALSE(action.bindings.empty()) << where << " has no input";
+        for (const auto& binding : action.bindings)
+            EXPECT_TRUE(digital ? isDigital(*binding) : isAnalog(*binding)) << where;
+    };
+
+    const struct { const char* name; bool fromFile; } tables[] = {{"shipped file", true}, {"built-in", false}};
+    for (const auto& table : tables)
+    {
+        input->clearActions();
+        if (table.fromFile)
+            ASSERT_TRUE(input->readProfile(InputManager::defaultProfilePath));
+        else
+            input->buildDefaultProfile();
+        ASSERT_EQ(input->actionsPerController, 35) << table.name;
+        ASSERT_EQ(input->actionCount(), 42 + 3 * 35) << table.name;
+
+        for (int g : digitalGeneral)
+            checkKind(input->action(g), true, std::string(table.name) + ", general " + std::to_string(g));
+        for (int g : analogGeneral)
+            checkKind(input->action(g), false, std::string(table.name) + ", general " + std::to_string(g));
+        for (int g = 0; g < InputManager::generalActionCount; ++g)
+            for (const auto& binding : input->action(g).bindings)
+                EXPECT_LE(binding->getSource().device, 0) << table.name << ", general " << g;
+        for (const auto& back : input->action(InputManager::backAction).bindings)
+            for (const auto& accept : input->action(InputManager::attractExitAction).bindings)
+                EXPECT_FALSE(back->getSource().sameInput(accept->getSource()))
+                    << table.name << ": one input both goes back and accepts";
+
+        for (int c = 0; c < 3; ++c)
+        {
+            const std::string block = std::string(table.name) + ", block " + std::to_string(c) + ", position ";
+            for (int k : digitalPositions)
+                checkKind(input->controllerAction(c, k), true, block + std::to_string(k));
+            for (int k : analogPositions)
+                checkKind(input->controllerAction(c, k), false, block + std::to_string(k));
+            std::vector<InputSource> used;
+            for (int k = 0; k < input->actionsPerController; ++k)
+            {
+                const InputAction& action = input->controllerAction(c, k);
+                EXPECT_LE(action.bindings.size(), 1u) << block << k << ": one input per action";
+                for (const auto& binding : action.bindings)
+                {
+                    const InputSource& source = binding->getSource();
+                    const auto& allowed = blockDevices[static_cast<size_t>(c)];
+                    EXPECT_NE(std::find(allowed.begin(), allowed.end(), source.device), allowed.end())
+                        << block << k << " reads device " << source.device;
+                    EXPECT_EQ(std::find(used.begin(), used.end(), source), used.end())
+                        << block << k << " shares its input with another action of the block";
+                    used.push_back(source);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(InputFixture, BrokenProfilesFallBackAndAreNotOverwritten)
@@ -171,13 +254,13 @@ TEST_F(InputFixture, DefaultsLoadedKeepingPathAreSavedToCurrentProfile)
 // the next start's load; the save leaves no temporary file behind.
 TEST_F(InputFixture, RebindingIsSavedAndReadBack)
 {
-    const int fire = 42 + 6;  // block 0, position 6: mouse button 0 and left control, joystick button 0
+    const int fire = 42 + 0;  // block 0, position 0: the first weapon group on mouse button 0
     {
         InputManager first;
         first.setClock(&clock);
         first.loadProfile(file("current.xml"));  // missing: the defaults are read
         ASSERT_EQ(first.actionCount(), 147);
-        const InputSource key(-2, 0, 45, -1);
+        const InputSource key(-2, 0, 44, -1);  // Z, bound to nothing else
         first.rebindAction(fire, &key);
         first.setMouseSensitivity(0.6f, 0);
     }
@@ -190,13 +273,13 @@ TEST_F(InputFixture, RebindingIsSavedAndReadBack)
     ASSERT_EQ(second.actionCount(), 147);
     const InputSource* bound = second.findBindingByDevice(fire, -2);
     ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(bound->index, 45);
+    EXPECT_EQ(bound->index, 44);
     EXPECT_EQ(second.findBindingByDevice(fire, -1), nullptr);  // the first keyboard-or-mouse binding was replaced
     EXPECT_EQ(second.getMouseSensitivityIndex(0), 60);
-    keys.keys[45] = true;
+    keys.keys[44] = true;
     clock.advance(10);
     second.capture();
-    EXPECT_TRUE(second.controllerAction(0, 6).isHeld());
+    EXPECT_TRUE(second.controllerAction(0, 0).isHeld());
 }
 
 // A controller asked to swap with an action the table does not hold leaves both sides alone: the
@@ -210,7 +293,7 @@ TEST_F(InputFixture, SwapsWithMissingActionsChangeNothing)
     HumanController inside(0, input.get());
     inside.swapActions(0, 200);  // position 200 is past the table
     EXPECT_EQ(input->action(InputManager::backAction).bindings.size(), backBindings);
-    EXPECT_EQ(input->controllerAction(0, 0).bindings.size(), 2u);
+    EXPECT_EQ(input->controllerAction(0, 0).bindings.size(), 1u);
     EXPECT_TRUE(input->action(147).bindings.empty());
     keyboard.keys[1] = true;
     pass();
@@ -227,11 +310,42 @@ TEST_F(InputFixture, CaptureDrivesActionsAndSinceFrame)
     EXPECT_TRUE(input->action(InputManager::backAction).wasPressed());
     EXPECT_TRUE(input->action(InputManager::backAction).wasPressedSinceFrame());
     EXPECT_EQ(clock.captureStamp, clock.real);
-    clock.frame = clock.real;
+    clock.handOffFrame();
     pass();
     EXPECT_FALSE(input->action(InputManager::backAction).wasPressed());
     EXPECT_FALSE(input->action(InputManager::backAction).wasPressedSinceFrame());
     EXPECT_TRUE(input->action(InputManager::backAction).isHeld());
+}
+
+// The game's own wiring: the game clock's milliseconds and the graphics manager's frame number.
+// Under load a logic step often captures in the very millisecond of the frame hand-off before
+// it; a press first seen there must still reach the handlers of the next render step.
+TEST(InputManagerGameClock, APressCapturedInTheMillisecondOfTheHandOffCountsForTheNextFrame)
+{
+    Singleton<GameClock>::create();
+    GameClock& clock = *Singleton<GameClock>::instance;
+    uint32_t frameNumber = 0;
+    {
+        InputManager input;
+        input.setFrameNumberSource(&frameNumber);
+        KeyboardReading& keyboard = input.getDevices().attachKeyboardReading();
+        input.buildDefaultProfile();
+        const InputAction& back = input.action(InputManager::backAction);
+
+        clock.realMs = 61192;
+        input.capture();
+        ++frameNumber;  // a render step hands its frame over at 61192 ...
+        keyboard.keys[1] = true;
+        input.capture();  // ... and the next logic step captures Escape at 61192
+        EXPECT_TRUE(back.wasPressed());
+        EXPECT_TRUE(back.wasPressedSinceFrame());
+        clock.realMs = 61200;
+        input.capture();
+        EXPECT_TRUE(back.wasPressedSinceFrame());  // the render step's handlers see it
+        ++frameNumber;
+        EXPECT_FALSE(back.wasPressedSinceFrame());  // and once only
+    }
+    Singleton<GameClock>::destroy();
 }
 
 TEST_F(InputFixture, TrailingGroupHidesBindings)
@@ -349,17 +463,17 @@ TEST_F(InputFixture, ControllerListCombinesHumanAndIdle)
     ControllerList list;
     list.add(new IdleController);
     list.add(new HumanController(0, input.get()));
-    keyboard.keys[17] = true;  // W: block 0 position 0, analog
-    keyboard.keys[29] = true;  // left control: block 0 position 6, digital
+    keyboard.keys[17] = true;  // W: block 0 position 24 (forward), analog
+    keyboard.keys[42] = true;  // left shift: block 0 position 12 (boost), digital
     pass();
     pass(200);
     int index = -1;
-    EXPECT_GT(list.getValue(0, &index), 0.0f);
+    EXPECT_GT(list.getValue(24, &index), 0.0f);
     EXPECT_EQ(index, 1);
-    EXPECT_TRUE(list.isHeld(6));
+    EXPECT_TRUE(list.isHeld(12));
     input->playerInputBlocked = true;
-    EXPECT_FALSE(list.isHeld(6));
-    EXPECT_EQ(list.getValue(0, &index), 0.0f);
+    EXPECT_FALSE(list.isHeld(12));
+    EXPECT_EQ(list.getValue(24, &index), 0.0f);
     EXPECT_EQ(index, 0);
     list.setTrailingCount(0, 5);
     EXPECT_EQ(input->controllerAction(0, 0).getTrailingCount(), 5u);

@@ -5,22 +5,22 @@
 #include "GameEngine/Managers/Subsystems/Input/InputBinding.h"
 
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
 namespace
 {
 // Key codes of the device layer's numbering.
 enum Key
 {
-    Escape = 1, Key1 = 2, Key2 = 3, Key3 = 4, Backspace = 14, Tab = 15, Q = 16, W = 17, E = 18, R = 19, T = 20,
-    Y = 21, U = 22, I = 23, O = 24, P = 25, Return = 28, LeftControl = 29, A = 30, S = 31, D = 32, F = 33, G = 34,
-    H = 35, J = 36, K = 37, L = 38, Grave = 41, LeftShift = 42, Z = 44, X = 45, C = 46, V = 47, B = 48, N = 49,
-    M = 50, Comma = 51, Period = 52, RightShift = 54, Space = 57, F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63,
-    F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68, Numpad7 = 71, Numpad8 = 72, Numpad9 = 73, Numpad4 = 75,
-    Numpad5 = 76, Numpad6 = 77, Numpad1 = 79, Numpad2 = 80, Numpad3 = 81, Numpad0 = 82, F11 = 87, F12 = 88,
-    NumpadEnter = 156, RightControl = 157, PrintScreen = 183, Pause = 197, Home = 199, Up = 200, PageUp = 201,
-    Left = 203, Right = 205, End = 207, Down = 208, PageDown = 209, Delete = 211,
+    Escape = 1, Key1 = 2, Key2 = 3, Key3 = 4, Backspace = 14, Q = 16, W = 17, E = 18, R = 19, I = 23, P = 25,
+    Return = 28, LeftControl = 29, A = 30, S = 31, D = 32, F = 33, LeftShift = 42, X = 45, V = 47, M = 50,
+    Space = 57, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F12 = 88, PrintScreen = 183, Up = 200, Left = 203,
+    Right = 205, Down = 208, Delete = 211,
 };
 
+constexpr int blockCount = 3;
+constexpr int actionsPerBlock = 35;
 constexpr int keyboard = InputSource::keyboardDevice;
 constexpr int mouse = InputSource::mouseDevice;
 
@@ -40,6 +40,7 @@ DefaultInput button(int joystick, int b) { return {joystick, InputSource::button
 DefaultInput pov(int joystick, int direction) { return {joystick, InputSource::povKind, 0, direction}; }
 DefaultInput axis(int joystick, int a, int mode) { return {joystick, InputSource::axisKind, a, mode}; }
 
+// One action of the table with its inputs, built by the manager's factory for the action's type.
 void add(InputManager& manager, int id, int type, const char* name, std::initializer_list<DefaultInput> inputs)
 {
     auto* action = new InputAction(id, type, 0, name);
@@ -48,115 +49,126 @@ void add(InputManager& manager, int id, int type, const char* name, std::initial
         action->addBinding(manager.createBinding(action, input.device, input.kind, input.index, input.mode));
 }
 
+constexpr int digital = 0;
+constexpr int analog = 1;
+
+// Joystick layout of a common game pad (OIS numbering of the Linux driver): buttons A 0, B 1,
+// X 2, Y 3, LB 4, RB 5, Back 6, Start 7, left stick click 9, right stick click 10; axes left
+// stick 0 (X) and 1 (Y), left trigger 2, right stick 3 (X) and 4 (Y), right trigger 5; the
+// direction pad is POV 0. Axis mode 1 reads the negative half (left, up), mode 0 the positive.
+enum Pad
+{
+    PadA = 0, PadB = 1, PadX = 2, PadY = 3, PadLB = 4, PadRB = 5, PadBack = 6, PadStart = 7, PadLeftStick = 9,
+    PadRightStick = 10,
+    LeftX = 0, LeftY = 1, LeftTrigger = 2, RightX = 3, RightY = 4, RightTrigger = 5,
+    Negative = 1, Positive = 0,
+};
+
+// The general actions: menus, camera without a controller, view modes and the engine's keys.
+// Keyboard and mouse, and joystick 0; spare entries keep their place in the table unbound.
 void addGeneral(InputManager& m)
 {
     const int j = 0;
-    add(m, 0, 0, "Back", {key(Escape), button(j, 6)});
-    add(m, 1, 0, "Accept", {key(Return), key(Space), mouseButton(0), button(j, 0)});
-    add(m, 2, 0, "MenuUp", {key(Up), pov(j, 1)});
-    add(m, 3, 0, "MenuDown", {key(Down), pov(j, 16)});
-    add(m, 4, 0, "MenuLeft", {key(Left), pov(j, 4096)});
-    add(m, 5, 0, "MenuRight", {key(Right), pov(j, 256)});
-    add(m, 6, 0, "MenuUpAlternate", {key(W), axis(j, 1, 1)});
-    add(m, 7, 0, "MenuDownAlternate", {key(S), axis(j, 1, 0)});
-    add(m, 8, 0, "MenuLeftAlternate", {key(A), axis(j, 0, 1)});
-    add(m, 9, 0, "MenuRightAlternate", {key(D), axis(j, 0, 0)});
-    add(m, 10, 0, "Skip", {key(Space), key(Return), key(Escape), mouseButton(0), button(j, 0), button(j, 7)});
-    add(m, 11, 0, "Cancel", {key(Backspace), mouseButton(1), button(j, 1)});
-    add(m, 12, 1, "CameraLeft", {mouseAxis(0, 1), axis(j, 2, 1)});
-    add(m, 13, 1, "CameraRight", {mouseAxis(0, 0), axis(j, 2, 0)});
-    add(m, 14, 1, "CameraUp", {mouseAxis(1, 1), axis(j, 3, 1)});
-    add(m, 15, 1, "CameraDown", {mouseAxis(1, 0), axis(j, 3, 0)});
-    add(m, 16, 1, "CameraZoomIn", {mouseAxis(2, 0), key(PageUp)});
-    add(m, 17, 1, "CameraZoomOut", {mouseAxis(2, 1), key(PageDown)});
-    add(m, 18, 1, "CameraRollLeft", {key(Q)});
-    add(m, 19, 1, "CameraRollRight", {key(E)});
-    add(m, 20, 0, "Pause", {key(P), key(Pause), button(j, 7)});
-    add(m, 21, 0, "NextUnit", {key(Tab), button(j, 3)});
-    add(m, 22, 0, "Map", {key(M)});
-    add(m, 23, 0, "Help", {key(F1)});
-    add(m, 24, 0, "ToggleHud", {key(H)});
-    add(m, 25, 0, "GraphicsGlow", {key(F5)});
-    add(m, 26, 0, "GraphicsQuality", {key(F6)});
-    add(m, 27, 0, "GraphicsStyle", {key(F7)});
-    add(m, 28, 0, "PagePrevious", {key(Home), button(j, 4)});
-    add(m, 29, 0, "PageNext", {key(End), button(j, 5)});
-    add(m, 30, 0, "MenuFirst", {key(Numpad7)});
-    add(m, 31, 0, "MenuLast", {key(Numpad1)});
-    add(m, 32, 0, "Screenshot", {key(PrintScreen), key(F12)});
-    add(m, 33, 0, "DebugOverlay", {key(F3)});
-    add(m, 34, 0, "Console", {key(Grave)});
-    add(m, 35, 0, "Delete", {key(Delete), button(j, 2)});
-    add(m, 36, 0, "QuickSave", {key(F8)});
-    add(m, 37, 0, "QuickLoad", {key(F9)});
-    add(m, 38, 0, "MusicToggle", {key(F10)});
-    add(m, 39, 0, "SoundToggle", {key(F11)});
-    add(m, 40, 0, "ShowScores", {key(F2)});
-    add(m, 41, 0, "RecentreHead", {key(F4), key(Numpad5)});
+    add(m, 0, digital, "Back", {key(Escape), button(j, PadB)});
+    add(m, 1, digital, "Pause", {key(P), button(j, PadStart)});
+    add(m, 2, digital, "MenuUp", {key(Up), pov(j, JoystickReading::north)});
+    add(m, 3, digital, "MenuDown", {key(Down), pov(j, JoystickReading::south)});
+    add(m, 4, digital, "MenuLeft", {key(Left), pov(j, JoystickReading::west)});
+    add(m, 5, digital, "MenuRight", {key(Right), pov(j, JoystickReading::east)});
+    add(m, 6, digital, "MenuUpAlternate", {key(W), axis(j, LeftY, Negative)});
+    add(m, 7, digital, "MenuDownAlternate", {key(S), axis(j, LeftY, Positive)});
+    add(m, 8, digital, "MenuLeftAlternate", {key(A), axis(j, LeftX, Negative)});
+    add(m, 9, digital, "MenuRightAlternate", {key(D), axis(j, LeftX, Positive)});
+    add(m, 10, digital, "Accept", {key(Return), button(j, PadA)});
+    add(m, 11, digital, "Cancel", {key(Backspace), button(j, PadX)});
+    add(m, 12, analog, "CameraPitchUp", {mouseAxis(1, Negative), axis(j, RightY, Negative)});
+    add(m, 13, analog, "CameraPitchDown", {mouseAxis(1, Positive), axis(j, RightY, Positive)});
+    add(m, 14, analog, "CameraYawLeft", {mouseAxis(0, Negative), axis(j, RightX, Negative)});
+    add(m, 15, analog, "CameraYawRight", {mouseAxis(0, Positive), axis(j, RightX, Positive)});
+    add(m, 16, analog, "CameraRollLeft", {key(Q), button(j, PadLB)});
+    add(m, 17, analog, "CameraRollRight", {key(E), button(j, PadRB)});
+    add(m, 18, analog, "CameraZoomIn", {mouseAxis(2, Positive), axis(j, RightTrigger, Positive)});
+    add(m, 19, analog, "CameraZoomOut", {mouseAxis(2, Negative), axis(j, LeftTrigger, Positive)});
+    add(m, 20, digital, "ViewCockpit", {key(Key3)});
+    add(m, 21, digital, "ViewNear", {key(Key2)});
+    add(m, 22, digital, "ViewFar", {key(Key1)});
+    add(m, 23, digital, "Spare23", {});
+    add(m, 24, digital, "ViewCycle", {key(V), button(j, PadY)});
+    add(m, 25, digital, "GraphicsGlow", {key(F5)});
+    add(m, 26, digital, "GraphicsQuality", {key(F6)});
+    add(m, 27, digital, "GraphicsStyle", {key(F7)});
+    add(m, 28, digital, "Map", {key(M), button(j, PadBack)});
+    for (int id = 29; id <= 31; ++id)
+        add(m, id, digital, ("Spare" + std::to_string(id)).c_str(), {});
+    add(m, 32, digital, "Screenshot", {key(F12), key(PrintScreen)});
+    add(m, 33, digital, "DebugOverlay", {key(F3)});
+    add(m, 34, digital, "Spare34", {});
+    add(m, 35, digital, "Delete", {key(Delete)});
+    for (int id = 36; id <= 40; ++id)
+        add(m, id, digital, ("Spare" + std::to_string(id)).c_str(), {});
+    add(m, 41, digital, "RecentreHead", {key(F4)});
 }
 
-// Block c: the first block plays on keyboard, mouse and joystick 0, the second on the numeric
-// keypad and joystick 1, the third on joystick 2.
+// One input per action and device class: the keyboard-and-mouse input of the first block and the
+// game-pad input of the two joystick blocks.
+struct BlockAction
+{
+    int position;
+    int type;
+    const char* name;
+    DefaultInput keyboardMouse;
+    int padKind;
+    int padIndex;
+    int padMode;
+};
+
+// Positions 0 to 4 fire the weapon groups, 8 and 12 (boost) are presses the dream levels hold
+// back, 9 toggles the inverted aim; 6 and 7 zoom the camera and 14 to 25 are the analog movement
+// inputs (14 to 19 also turn the camera). The other positions are spare.
+const BlockAction blockActions[] = {
+    {0, digital, "WeaponGroup1", mouseButton(0), InputSource::axisKind, RightTrigger, Positive},
+    {1, digital, "WeaponGroup2", mouseButton(1), InputSource::axisKind, LeftTrigger, Positive},
+    {2, digital, "WeaponGroup3", mouseButton(2), InputSource::buttonKind, PadX, -1},
+    {3, digital, "WeaponGroup4", key(R), InputSource::buttonKind, PadY, -1},
+    {4, digital, "WeaponGroup5", key(F), InputSource::buttonKind, PadB, -1},
+    {6, analog, "ZoomIn", mouseAxis(2, Positive), InputSource::povKind, 0, JoystickReading::east},
+    {7, analog, "ZoomOut", mouseAxis(2, Negative), InputSource::povKind, 0, JoystickReading::west},
+    {8, digital, "Brake", key(X), InputSource::buttonKind, PadLeftStick, -1},
+    {9, digital, "InvertAim", key(I), InputSource::buttonKind, PadRightStick, -1},
+    {12, digital, "Boost", key(LeftShift), InputSource::buttonKind, PadA, -1},
+    {14, analog, "PitchUp", mouseAxis(1, Negative), InputSource::axisKind, RightY, Negative},
+    {15, analog, "PitchDown", mouseAxis(1, Positive), InputSource::axisKind, RightY, Positive},
+    {16, analog, "YawLeft", mouseAxis(0, Negative), InputSource::axisKind, RightX, Negative},
+    {17, analog, "YawRight", mouseAxis(0, Positive), InputSource::axisKind, RightX, Positive},
+    {18, analog, "RollLeft", key(Q), InputSource::buttonKind, PadLB, -1},
+    {19, analog, "RollRight", key(E), InputSource::buttonKind, PadRB, -1},
+    {20, analog, "StrafeLeft", key(A), InputSource::axisKind, LeftX, Negative},
+    {21, analog, "StrafeRight", key(D), InputSource::axisKind, LeftX, Positive},
+    {22, analog, "Rise", key(Space), InputSource::povKind, 0, JoystickReading::north},
+    {23, analog, "Sink", key(LeftControl), InputSource::povKind, 0, JoystickReading::south},
+    {24, analog, "Forward", key(W), InputSource::axisKind, LeftY, Negative},
+    {25, analog, "Backward", key(S), InputSource::axisKind, LeftY, Positive},
+};
+
+// Block c: block 0 plays on keyboard and mouse, block 1 on joystick 0, block 2 on joystick 1.
 void addController(InputManager& m, int c)
 {
-    const int base = InputManager::generalActionCount + 35 * c;
-    const int j = c;
-    const bool keys = c == 0;
-    const bool keypad = c == 1;
-    auto with = [](bool use, std::initializer_list<DefaultInput> inputs) {
-        return use ? std::vector<DefaultInput>(inputs) : std::vector<DefaultInput>();
-    };
-    auto addBlock = [&](int k, int type, const char* name, std::vector<DefaultInput> inputs,
-                        std::initializer_list<DefaultInput> joystickInputs) {
-        for (const DefaultInput& input : joystickInputs)
-            inputs.push_back(input);
-        auto* action = new InputAction(base + k, type, 0, name);
-        m.actions.emplace_back(action);
-        for (const DefaultInput& input : inputs)
-            action->addBinding(m.createBinding(action, input.device, input.kind, input.index, input.mode));
-    };
-    addBlock(0, 1, "Thrust", keys ? std::vector<DefaultInput>{key(W)} : with(keypad, {key(Numpad8)}), {axis(j, 1, 1)});
-    addBlock(1, 1, "Brake", keys ? std::vector<DefaultInput>{key(S)} : with(keypad, {key(Numpad2)}), {axis(j, 1, 0)});
-    addBlock(2, 1, "StrafeLeft", keys ? std::vector<DefaultInput>{key(A)} : with(keypad, {key(Numpad4)}), {axis(j, 0, 1)});
-    addBlock(3, 1, "StrafeRight", keys ? std::vector<DefaultInput>{key(D)} : with(keypad, {key(Numpad6)}), {axis(j, 0, 0)});
-    addBlock(4, 1, "Ascend", with(keys, {key(R)}), {button(j, 4)});
-    addBlock(5, 1, "Descend", with(keys, {key(F)}), {button(j, 5)});
-    addBlock(6, 0, "FirePrimary", keys ? std::vector<DefaultInput>{mouseButton(0), key(LeftControl)}
-                                       : with(keypad, {key(RightControl)}), {button(j, 0)});
-    addBlock(7, 0, "FireSecondary", keys ? std::vector<DefaultInput>{mouseButton(1), key(Space)}
-                                         : with(keypad, {key(Numpad0)}), {button(j, 1)});
-    addBlock(8, 0, "FireSpecial", keys ? std::vector<DefaultInput>{mouseButton(2), key(LeftShift)}
-                                       : with(keypad, {key(RightShift)}), {button(j, 2)});
-    addBlock(9, 0, "Boost", keys ? std::vector<DefaultInput>{key(X)} : with(keypad, {key(NumpadEnter)}), {button(j, 3)});
-    addBlock(10, 0, "LockTarget", with(keys, {key(T)}), {button(j, 8)});
-    addBlock(11, 0, "NextTarget", with(keys, {key(Y)}), {button(j, 9)});
-    addBlock(12, 0, "PreviousWeapon", with(keys, {key(Key1)}), {pov(j, 4096)});
-    addBlock(13, 0, "NextWeapon", with(keys, {key(Key2)}), {pov(j, 256)});
-    addBlock(14, 1, "TurnLeft", keys ? std::vector<DefaultInput>{mouseAxis(0, 1), key(Left)} : with(keypad, {key(Numpad7)}),
-             {axis(j, 2, 1)});
-    addBlock(15, 1, "TurnRight", keys ? std::vector<DefaultInput>{mouseAxis(0, 0), key(Right)}
-                                      : with(keypad, {key(Numpad9)}), {axis(j, 2, 0)});
-    addBlock(16, 1, "PitchUp", keys ? std::vector<DefaultInput>{mouseAxis(1, 1), key(Up)} : with(keypad, {key(Numpad1)}),
-             {axis(j, 3, 1)});
-    addBlock(17, 1, "PitchDown", keys ? std::vector<DefaultInput>{mouseAxis(1, 0), key(Down)}
-                                      : with(keypad, {key(Numpad3)}), {axis(j, 3, 0)});
-    addBlock(18, 1, "RollLeft", with(keys, {key(Q)}), {button(j, 6)});
-    addBlock(19, 1, "RollRight", with(keys, {key(E)}), {button(j, 7)});
-    addBlock(20, 0, "ChangeView", with(keys, {key(C)}), {button(j, 10)});
-    addBlock(21, 0, "LookBack", with(keys, {key(V)}), {button(j, 11)});
-    addBlock(22, 0, "SelectNextUnit", with(keys, {key(N)}), {pov(j, 1)});
-    addBlock(23, 0, "UseItem", with(keys, {key(G)}), {pov(j, 16)});
-    addBlock(24, 1, "Cruise", with(keys, {key(Z)}), {});
-    addBlock(25, 0, "Shield", with(keys, {key(B)}), {});
-    addBlock(26, 0, "DodgeLeft", with(keys, {key(J)}), {});
-    addBlock(27, 0, "DodgeRight", with(keys, {key(L)}), {});
-    addBlock(28, 0, "Formation", with(keys, {key(I)}), {});
-    addBlock(29, 0, "CommandAttack", with(keys, {key(U)}), {});
-    addBlock(30, 0, "CommandDefend", with(keys, {key(O)}), {});
-    addBlock(31, 1, "ZoomIn", with(keys, {mouseAxis(2, 0)}), {});
-    addBlock(32, 1, "ZoomOut", with(keys, {mouseAxis(2, 1)}), {});
-    addBlock(33, 0, "Radar", with(keys, {key(Comma)}), {});
-    addBlock(34, 0, "Signal", with(keys, {key(Period), key(K)}), {});
+    const int base = InputManager::generalActionCount + actionsPerBlock * c;
+    const BlockAction* next = std::begin(blockActions);
+    for (int k = 0; k < actionsPerBlock; ++k)
+    {
+        const int id = base + k;
+        if (next == std::end(blockActions) || next->position != k)
+        {
+            add(m, id, digital, ("Spare" + std::to_string(k)).c_str(), {});
+            continue;
+        }
+        const BlockAction& a = *next++;
+        if (c == 0)
+            add(m, id, a.type, a.name, {a.keyboardMouse});
+        else
+            add(m, id, a.type, a.name, {{c - 1, a.padKind, a.padIndex, a.padMode}});
+    }
 }
 }
 
@@ -166,8 +178,8 @@ void build(InputManager& manager)
 {
     manager.clearActions();
     addGeneral(manager);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < blockCount; ++c)
         addController(manager, c);
-    manager.actionsPerController = 35;
+    manager.actionsPerController = actionsPerBlock;
 }
 }

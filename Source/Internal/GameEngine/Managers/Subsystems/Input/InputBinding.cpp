@@ -7,17 +7,18 @@
 void DigitalBinding::clearState()
 {
     pressTime = releaseTime = pressGameTime = releaseGameTime = 0;
+    pressFrame = releaseFrame = 0;
     pressed = doublePressed = released = held = doubleHeld = false;
 }
 
 bool DigitalBinding::wasPressedSinceFrame() const
 {
-    return pressTime > clock().frameStamp();
+    return pressFrame > clock().frameNumber();
 }
 
 bool DigitalBinding::wasReleasedSinceFrame() const
 {
-    return releaseTime > clock().frameStamp();
+    return releaseFrame > clock().frameNumber();
 }
 
 float DigitalBinding::getHeldTime() const
@@ -57,6 +58,7 @@ void DigitalBinding::feed(bool down)
         held = true;
         pressTime = now;
         pressGameTime = clock().gameMs();
+        pressFrame = clock().frameNumber() + 1;
         return;
     }
     if (held)
@@ -66,6 +68,7 @@ void DigitalBinding::feed(bool down)
         held = doubleHeld = false;
         releaseTime = now;
         releaseGameTime = clock().gameMs();
+        releaseFrame = clock().frameNumber() + 1;
         return;
     }
     released = false;

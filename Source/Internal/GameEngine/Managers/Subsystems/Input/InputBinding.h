@@ -82,6 +82,10 @@ protected:
     uint32_t releaseTime = 0;
     uint32_t pressGameTime = 0;
     uint32_t releaseGameTime = 0;
+    // One more than the clock's frame number at the last press and release; 0 for none. A press
+    // is "since frame" while no frame has been handed over after the capture that saw it.
+    uint32_t pressFrame = 0;
+    uint32_t releaseFrame = 0;
     bool pressed = false;
     bool doublePressed = false;
     bool released = false;

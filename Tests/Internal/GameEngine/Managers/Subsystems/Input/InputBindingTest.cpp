@@ -58,15 +58,30 @@ TEST_F(Fixture, DigitalPressStatesAndDoublePressWindow)
     EXPECT_NEAR(key.getHeldTime(), 0.25f, 1e-6f);
 }
 
-TEST_F(Fixture, PressSinceFrameComparesWithFrameStamp)
+// "Since frame" follows the order of captures and frame hand-offs, not their milliseconds: a
+// capture in the same millisecond as the hand-off before it still counts, and a hand-off in the
+// same millisecond as the capture before it ends the press.
+TEST_F(Fixture, PressAndReleaseSinceFrameFollowTheHandOffs)
 {
     ButtonBinding key(&context, -2, 1);
-    keyboard.keys[1] = true;
-    pass(key, 10);
-    clock.frame = clock.real - 1;
-    EXPECT_TRUE(key.wasPressedSinceFrame());
-    clock.frame = clock.real;
     EXPECT_FALSE(key.wasPressedSinceFrame());
+    EXPECT_FALSE(key.wasReleasedSinceFrame());
+
+    clock.handOffFrame();
+    keyboard.keys[1] = true;
+    pass(key, 0);  // the same millisecond as the hand-off
+    EXPECT_TRUE(key.wasPressedSinceFrame());
+    pass(key, 3);  // still held: the press stays "since frame" until the next hand-off
+    EXPECT_TRUE(key.wasPressedSinceFrame());
+    clock.handOffFrame();
+    EXPECT_FALSE(key.wasPressedSinceFrame());
+
+    keyboard.keys[1] = false;
+    pass(key, 0);
+    EXPECT_TRUE(key.wasReleasedSinceFrame());
+    EXPECT_FALSE(key.wasPressedSinceFrame());
+    key.clearState();
+    EXPECT_FALSE(key.wasReleasedSinceFrame());
 }
 
 TEST_F(Fixture, SensitivityMultiplierTable)
