@@ -21,11 +21,14 @@ public:
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
 
-    // Hits on parts and the structure's hulls come with element hits and structures; until then
-    // a hit goes no further and an element has no hulls.
-    void propagateHit(ContactElement*, Component*, Component*, float, int) override {}
-    int getHullCount() const override { return 0; }
-    Component* getHull(int) override { return nullptr; }
-    bool isHullConnected(const Component*) const override { return true; }
-    bool isHullIndexConnected(int) const override { return true; }
+    // A hit on a hull walks down the hulls linked below it; the rest of element hits comes with
+    // element hits. The hulls are those of the structure (none without one).
+    void propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode) override
+    {
+        structureHullEvent(attacker, source, hull, depth, mode);
+    }
+    int getHullCount() const override { return structureHullCount(); }
+    Component* getHull(int index) override { return structureHull(index); }
+    bool isHullConnected(const Component* hull) const override { return structureHullConnected(hull); }
+    bool isHullIndexConnected(int index) const override { return structureHullIndexConnected(index); }
 };
