@@ -3,12 +3,14 @@
 // their hull every step, two rigid links, two soft-body ropes of 8 and 21 nodes, a cloth link),
 // spread apart so that the copies do not touch. Measured: the links' logic step alone, the world
 // step with the ropes, and both together, each against the yardstick of the same hulls stepped in
-// the world with every link rigidly connected and no rope.
-// Run in a Release build: StructureBenchmark [steps] [fixture path]
+// the world with every link rigidly connected and no rope. Hulls join only with scene nodes, so
+// the benchmark starts the graphics manager (a display is needed: run under Xvfb).
+// Run in a Release build from build/Sandbox/Bin: StructureBenchmark [steps] [fixture path]
 
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +117,13 @@ double run(Mode mode, int steps, XmlElement* root)
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / steps;
+    // Check that the hulls were joined (with scene nodes) and the ropes hang.
+    int attached = 0;
+    for (auto& owner : owners)
+        for (Hull* hull : owner->structure->getHulls())
+            attached += hull->getParent() ? 1 : 0;
+    std::printf("  (%s: %d hulls attached, rope mass %.3g)\n", name(mode), attached,
+                owners.front()->structure->getLinkSet()->getRopeMass());
     owners.clear();
     Singleton<MarkerRegistry>::destroy();
     Singleton<PhysicsManager>::destroy();
@@ -127,6 +137,14 @@ int main(int argc, char** argv)
     const std::string path = argc > 2 ? argv[2] : GAME_SOURCE_DIR "/XML/TestLevels/Structure0.xml";
     Singleton<GameClock>::create();
     Singleton<DelayedFunctionQueue>::create();
+    Singleton<GraphicsManager>::create();
+    GraphicsManager& graphics = *Singleton<GraphicsManager>::instance;
+    graphics.settingsPath = (std::filesystem::temp_directory_path() / "structure-benchmark-Graphics.xml").string();
+    if (!graphics.startRenderThread())
+    {
+        std::fprintf(stderr, "StructureBenchmark: no graphics: %s\n", graphics.getStartFailure().c_str());
+        return 1;
+    }
     GameClock& clock = *Singleton<GameClock>::instance;
     clock.logicStepSeconds = stepSeconds;
     clock.renderIdle = true;
@@ -135,6 +153,7 @@ int main(int argc, char** argv)
     if (!root)
     {
         std::fprintf(stderr, "StructureBenchmark: \"%s\" could not be read\n", path.c_str());
+        Singleton<GraphicsManager>::destroy();
         return 1;
     }
     std::printf("%d copies of %s, %d steps of %.2f s\n", copies, path.c_str(), steps, stepSeconds);
@@ -144,6 +163,7 @@ int main(int argc, char** argv)
         const double ms = mode == Mode::yardstick ? yardstick : run(mode, steps, root);
         std::printf("%-12s %8.3f ms per step   x%.2f\n", name(mode), ms, ms / yardstick);
     }
+    Singleton<GraphicsManager>::destroy();
     Singleton<DelayedFunctionQueue>::destroy();
     Singleton<GameClock>::destroy();
     return 0;
