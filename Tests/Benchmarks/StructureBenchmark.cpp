@@ -42,14 +42,6 @@ public:
     ContactElement* getRootOwner() override { return this; }
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
-    void propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode) override
-    {
-        structureHullEvent(attacker, source, hull, depth, mode);
-    }
-    int getHullCount() const override { return structureHullCount(); }
-    Component* getHull(int index) override { return structureHull(index); }
-    bool isHullConnected(const Component* hull) const override { return structureHullConnected(hull); }
-    bool isHullIndexConnected(int index) const override { return structureHullIndexConnected(index); }
     Structure* getStructure() override { return structure.get(); }
 
     std::unique_ptr<Structure> structure;

@@ -20,15 +20,5 @@ public:
     // Elements and compounds in general, units included.
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
-
-    // A hit on a hull walks down the hulls linked below it; the rest of element hits comes with
-    // element hits. The hulls are those of the structure (none without one).
-    void propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode) override
-    {
-        structureHullEvent(attacker, source, hull, depth, mode);
-    }
-    int getHullCount() const override { return structureHullCount(); }
-    Component* getHull(int index) override { return structureHull(index); }
-    bool isHullConnected(const Component* hull) const override { return structureHullConnected(hull); }
-    bool isHullIndexConnected(int index) const override { return structureHullIndexConnected(index); }
+    // The hull queries and hits on hulls are the component owner's: its structure answers them.
 };
