@@ -35,16 +35,10 @@ void Link::loadLinkData(XmlElement* element)
     data->queryIntAttribute("HullIndexFirst", &hullIndexFirst);
     data->queryIntAttribute("HullIndexSecond", &hullIndexSecond);
     data->queryIntAttribute("Destructible", &destructible);
-    data->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
-    data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
-    std::string text;
-    if (data->queryStringAttribute("EffectsMaskKill", &text) == XmlElement::queryFound)
-        effectsMaskKill = parseEffectsMask(text);
+    destructionEffects().read(data);
     // A link without a destroy mask plays its kill effects when destroyed too.
-    effectsMaskDestroy = effectsMaskKill;
-    if (data->queryStringAttribute("EffectsMaskDestroy", &text) == XmlElement::queryFound)
-        effectsMaskDestroy = parseEffectsMask(text);
+    if (!data->attribute("EffectsMaskDestroy"))
+        effectsMaskDestroy = effectsMaskKill;
     hullIndexFirst = checkedIndex(hullIndexFirst, "first");
     hullIndexSecond = checkedIndex(hullIndexSecond, "second");
 }
@@ -72,12 +66,7 @@ void Link::saveLinkData(XmlElement* element)
     data->setIntAttribute("HullIndexSecond", hullIndexSecond);
     data->setAttribute("$", layoutBlanks);
     data->setUnsignedAttribute("Destructible", static_cast<unsigned>(destructible));
-    data->setFloatAttribute("DestructionDelay", destructionDelay);
-    data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
-    data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
-    data->setAttribute("$", layoutBlanks);
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    destructionEffects().write(data, layoutBlanks);
     element->linkEndChild(data);
 }
 
