@@ -498,15 +498,30 @@ TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
     const std::string slide = "<LinkMovableData LinkMovementType=\"1\" LinkMovementControlState=\"1\" "
                               "MovementDistancePositive=\"2\" MovementDistanceNegative=\"0\" MovementSpeed=\"1\" "
                               "MovementAxisX=\"1\" MovementAxisY=\"0\" MovementAxisZ=\"0\"/>";
-    StructureOwner& owner = build(structureText({at(0), at(2), at(0, 3)},
-                                                {linkText(3, 0, 1, 1, "", swing), linkText(3, 0, 2, 1, "", slide)}));
+    const std::string pulse = "<LinkMovableData LinkMovementType=\"2\" LinkMovementFunctionType=\"1\" "
+                              "LinkMovementControlState=\"0\" MovementDistancePositive=\"0.5\" "
+                              "MovementDistanceNegative=\"-0.5\" MovementSpeed=\"1\" MovementAxisX=\"0\" "
+                              "MovementAxisY=\"1\" MovementAxisZ=\"0\"/>";
+    HullSpec big = at(0, -3);
+    big.scale = 2.0f;
+    HullSpec main = at(0);
+    main.scale = 1.5f; // the hulls' scales relative to it are not their own
+    StructureOwner& owner = build(structureText({main, at(2), at(0, 3), big}, {linkText(3, 0, 1, 1, "", swing),
+                                                                             linkText(3, 0, 2, 1, "", slide),
+                                                                             linkText(3, 0, 3, 1, "", pulse)}));
     Structure& structure = *owner.structure;
     Hull* arm = structure.getHull(1);
     Hull* slider = structure.getHull(2);
+    Hull* pulsing = structure.getHull(3);
     // Movable links do not add mass.
-    EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 1.0f);
-    // 2 s: from the rest pose out to +90 degrees about y.
-    for (int step = 0; step < 200; ++step)
+    EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 1.5f * 1.5f * 1.5f);
+    // The pulse stretches y only, by the hull's own scale: at its upper limit after 0.5 s.
+    for (int step = 0; step < 50; ++step)
+        structure.update();
+    EXPECT_TRUE(pulsing->getWorldScale().positionEquals(Ogre::Vector3(2.0f, 2.5f, 2.0f), 0.01f))
+        << pulsing->getWorldScale();
+    // 2 s: the arm from the rest pose out to +90 degrees about y.
+    for (int step = 50; step < 200; ++step)
         structure.update();
     EXPECT_EQ(arm->getParent(), structure.getMainHull());
     EXPECT_NEAR(arm->getWorldOrientation().getYaw().valueDegrees(), 90.0f, 0.5f);
