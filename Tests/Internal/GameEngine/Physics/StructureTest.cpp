@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -375,6 +376,16 @@ TEST_F(Structures, HitsWalkDownToTheHullsThatCannotBeHit)
     structure.getMainHull()->applyDamage(&owner, 100.0f, Ogre::ColourValue::Red, 0);
     EXPECT_FALSE(structure.getHull(1)->isAlive());
     EXPECT_EQ(owner.destroyDelays.size(), 1u);
+
+    // Links in a loop (a hull linked to itself, two hulls linked both ways): nothing hangs under
+    // itself, and a hit walks the loop no deeper than there are hulls.
+    StructureOwner& looped = build(structureText({at(0), at(2), at(4)}, {linkText(0, 1, 2), linkText(0, 2, 1),
+                                                                       linkText(2, 0, 0), linkText(0, 1, 1), linkText(2, 0, 1)}));
+    Structure& loop = *looped.structure;
+    EXPECT_EQ(loop.getHull(2)->getParent(), loop.getHull(1));
+    EXPECT_EQ(loop.getHull(1)->getParent(), nullptr);
+    loop.getMainHull()->applyDamage(&looped, 100.0f, Ogre::ColourValue::Red, 0);
+    EXPECT_EQ(looped.destroyDelays.size(), 1u);
 }
 
 TEST_F(Structures, ResetLaysTheHullsOutAroundTheMovedMainHull)
@@ -441,6 +452,12 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
         }
         EXPECT_NEAR(seconds, c.shrink, 0.011f);
     }
+    // Without a maximum life the beat keeps its rest pace (no division by zero).
+    hull->setMaximumLife(0.0f);
+    hull->setLife(5.0f);
+    owner.structure->updateVisuals();
+    EXPECT_TRUE(std::isfinite(hull->getCorePulse()));
+    EXPECT_TRUE(std::isfinite(hull->getCore()->getLocalScale().x));
     // No frames outside render steps.
     clock->renderStep = false;
     const float pulse = hull->getCorePulse();
