@@ -137,20 +137,17 @@ protected:
         clock->timeScale = 1.0f;
         clock->renderStep = true;
         clock->renderIdle = true;
-        ownPhysics = PhysicsTest::createIfMissing<PhysicsManager>();
-        ownRegistry = PhysicsTest::createIfMissing<MarkerRegistry>();
-        ownAnimator = PhysicsTest::createIfMissing<HighlightAnimator>();
+        physics.create();
+        registry.create();
+        animator.create();
     }
     void TearDown() override
     {
         owners.clear();
         texts.clear();
-        if (ownAnimator)
-            Singleton<HighlightAnimator>::destroy();
-        if (ownRegistry)
-            Singleton<MarkerRegistry>::destroy();
-        if (ownPhysics)
-            Singleton<PhysicsManager>::destroy();
+        animator.destroy();
+        registry.destroy();
+        physics.destroy();
         *clock = savedClock;
         ModelObjectFixture::TearDown();
     }
@@ -179,7 +176,9 @@ protected:
     }
 
     GameClock savedClock;
-    bool ownPhysics = false, ownRegistry = false, ownAnimator = false;
+    PhysicsTest::TestSingleton<PhysicsManager> physics;
+    PhysicsTest::TestSingleton<MarkerRegistry> registry;
+    PhysicsTest::TestSingleton<HighlightAnimator> animator;
     PhysicsTest::ParsedTexts texts;
     std::vector<std::unique_ptr<StructureOwner>> owners;
 };
