@@ -481,7 +481,7 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
     EXPECT_FLOAT_EQ(hull->getCore()->getAlpha(), 0.0f);
 }
 
-TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
+TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
 {
     const std::string mobiles = "<MobileObjects Number=\"1\" MobilityType=\"5\"><MobileObject ModelFileName=\"\" "
                                 "LocalPositionX=\"0\" LocalPositionY=\"1\" LocalPositionZ=\"0\"/></MobileObjects>";
@@ -503,6 +503,25 @@ TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
     gears->setLife(0.0f);
     machine.structure->updateVisuals();
     EXPECT_FLOAT_EQ(gears->getMobilityBlend(), 1.0f);
+
+    // Blinking eyes close in 0.11 s and reopen over 0.6 s, then wait.
+    spec.extra = "<MobileObjects Number=\"1\" MobilityType=\"7\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
+    StructureOwner& eyes = build(structureText({spec}));
+    Hull* face = eyes.structure->getMainHull();
+    const uint32_t start = clock->gameMs;
+    struct Case
+    {
+        uint32_t ms;
+        float y;
+    };
+    for (const Case& c : {Case{0, 1.0f}, Case{56, 0.55f}, Case{113, 0.1f}, Case{413, 0.55f}, Case{713, 1.0f}})
+    {
+        clock->gameMs = start + c.ms;
+        eyes.structure->updateVisuals();
+        EXPECT_NEAR(face->getMobileObjects()[0]->getLocalScale().y, c.y, 0.01f) << c.ms;
+        EXPECT_FLOAT_EQ(face->getMobileObjects()[0]->getLocalScale().x, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(face->getMobilityBlend(), 0.95f);
 }
 
 TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
