@@ -20,12 +20,5 @@ public:
     // Elements and compounds in general, units included.
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
-
-    // Hits on parts and the structure's hulls come with element hits and structures; until then
-    // a hit goes no further and an element has no hulls.
-    void propagateHit(ContactElement*, Component*, Component*, float, int) override {}
-    int getHullCount() const override { return 0; }
-    Component* getHull(int) override { return nullptr; }
-    bool isHullConnected(const Component*) const override { return true; }
-    bool isHullIndexConnected(int) const override { return true; }
+    // The hull queries and hits on hulls are the component owner's: its structure answers them.
 };

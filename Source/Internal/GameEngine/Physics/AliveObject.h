@@ -3,6 +3,7 @@
 // the hitter's colour, highlight flashes when hit, and the destruction sequence with its effect
 // bursts. Base of components, and so of hulls and every ship module.
 
+#include "GameEngine/Physics/DestructionEffects.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 
 #include <OgreColourValue.h>
@@ -16,6 +17,7 @@ class ContactElement;
 // first other character and keeps the last 32 bits; writing gives exactly 32 characters.
 uint32_t parseEffectsMask(const std::string& text);
 std::string effectsMaskToString(uint32_t mask);
+
 
 class AliveObject : public PhysicalObject
 {
@@ -63,6 +65,10 @@ public:
     float getEffectMultiplierDestroy() const { return effectMultiplierDestroy; }
 
 protected:
+    DestructionEffects destructionEffects()
+    {
+        return {destructionDelay, effectMultiplierKill, effectMultiplierDestroy, effectsMaskKill, effectsMaskDestroy};
+    }
     // What reset gives back: full life, not destroyed, the neutral colour.
     void restoreLife();
 

@@ -183,11 +183,12 @@ ContactElement* Component::getOwnerElement() const
 void Component::forgetMarkerPrograms()
 {
     markers.clear();
+    hasMarkers = false;
 }
 
 float Component::getMarkerBodyAlpha() const
 {
-    return getAlpha();
+    return ownerElement && ownerElement->getStructure() ? ownerElement->getBodyAlpha() : getAlpha();
 }
 
 void Component::resetMarkers()

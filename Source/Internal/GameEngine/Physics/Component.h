@@ -43,8 +43,9 @@ public:
     virtual Component* asHull() { return nullptr; }
 
     void resetMarkers();
-    // The marker registry deleted every program (a state change): the component forgets its own.
+    // The registry deleted every marker program: the component drops its pointers to them.
     void forgetMarkerPrograms() override;
+    // The body alpha of the owner element, or the component's own alpha without one.
     float getMarkerBodyAlpha() const override;
     Component* getParentHull() const { return parentHull; }
     ComponentOwner* getOwner() const { return ownerElement; }
