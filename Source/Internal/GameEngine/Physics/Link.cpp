@@ -36,13 +36,8 @@ void Link::loadLinkData(XmlElement* element)
     data->queryFloatAttribute("DestructionDelay", &destructionDelay);
     data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
     data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
-    std::string text;
-    if (data->queryStringAttribute("EffectsMaskKill", &text) == XmlElement::queryFound)
-        effectsMaskKill = parseEffectsMask(text);
     // A link without a destroy mask plays its kill effects when destroyed too.
-    effectsMaskDestroy = effectsMaskKill;
-    if (data->queryStringAttribute("EffectsMaskDestroy", &text) == XmlElement::queryFound)
-        effectsMaskDestroy = parseEffectsMask(text);
+    readEffectsMasks(data, effectsMaskKill, effectsMaskDestroy);
     hullIndexFirst = checkedIndex(hullIndexFirst, "first");
     hullIndexSecond = checkedIndex(hullIndexSecond, "second");
 }
@@ -74,8 +69,7 @@ void Link::saveLinkData(XmlElement* element)
     data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
     data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
     data->setAttribute("$", layoutBlanks);
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    writeEffectsMasks(data, effectsMaskKill, effectsMaskDestroy);
     element->linkEndChild(data);
 }
 
