@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Physics/DestructionEffects.h"
 #include "GameEngine/Physics/EffectsMask.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
@@ -140,6 +141,11 @@ void Element::readCommonBlocks(XmlElement* root)
     createPrompter(root);
 }
 
+DestructionEffects Element::destructionEffects()
+{
+    return {destructionDelay, killEffectMultiplier, destroyEffectMultiplier, killEffectsMask, destroyEffectsMask};
+}
+
 void Element::readGeneral(XmlElement* root)
 {
     XmlElement* general = root->firstChildElement("GENERAL");
@@ -148,10 +154,8 @@ void Element::readGeneral(XmlElement* root)
     general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping);
     general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping);
     general->queryVector3Attribute("InitialScale", &initialScale);
-    general->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    general->queryFloatAttribute("EffectMultiplierKill", &killEffectMultiplier);
-    general->queryFloatAttribute("EffectMultiplierDestroy", &destroyEffectMultiplier);
-    readEffectsMasks(general, killEffectsMask, destroyEffectsMask);
+    // An absent destroy mask repeats the kill mask.
+    destructionEffects().read(general, true);
 }
 
 void Element::createPrompter(XmlElement* root)
@@ -227,14 +231,7 @@ void Element::saveData(XmlElement* root)
     general->setFloatAttribute("AngularVelocityLossPerSecond", angularDamping);
     general->setVector3Attribute("InitialScale", initialScale);
     general->setAttribute("$", fiveBlanks);
-    general->setFloatAttribute("DestructionDelay", destructionDelay);
-    general->setFloatAttribute("EffectMultiplierKill", killEffectMultiplier);
-    general->setFloatAttribute("EffectMultiplierDestroy", destroyEffectMultiplier);
-    general->setAttribute("$", fiveBlanks);
-    // Written as numbers first, then replaced in place by the mask texts.
-    general->setUnsignedAttribute("EffectsMaskKill", killEffectsMask);
-    general->setUnsignedAttribute("EffectsMaskDestroy", destroyEffectsMask);
-    writeEffectsMasks(general, killEffectsMask, destroyEffectsMask);
+    destructionEffects().write(general, fiveBlanks);
     if (prompter)
     {
         XmlFile::addSeparator(root);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+struct DestructionEffects;
 class Asteroid;
 class Affector;
 class Gate;
@@ -285,10 +286,6 @@ public:
     // What the hulls and the structure ask of their element.
     Structure* getStructure() override { return structure.get(); }
     bool isHumanPlayerElement() const override;
-    int getHullCount() const override;
-    Component* getHull(int index) override;
-    bool isHullConnected(const Component* hull) const override;
-    bool isHullIndexConnected(int index) const override;
 
     // What the highlight animator asks of an element.
     float getHighlightAlpha() override { return getBodyAlpha(); }
@@ -325,6 +322,8 @@ protected:
     // The common blocks of the file: "GENERAL", the hulls, "PROMPTER".
     void readCommonBlocks(XmlElement* root);
     void readGeneral(XmlElement* root);
+    // The element's destruction delay and death effects, as the file blocks hold them.
+    DestructionEffects destructionEffects();
     void createPrompter(XmlElement* root);
     // The common tail of construction and reset.
     void resetState();
