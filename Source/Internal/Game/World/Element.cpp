@@ -128,6 +128,15 @@ Element::Element(XmlElement* root)
     resetState();
 }
 
+bool Element::discardIfNotBuilt(Element* element, const std::string& path)
+{
+    if (!element || element->isBuilt())
+        return !element;
+    logLine("Element \"" + path + "\" is not built; it is left out of the pool", 1);
+    delete element;
+    return true;
+}
+
 Element::~Element()
 {
     detachAll(false);

@@ -302,6 +302,10 @@ public:
     Structure* builtStructure() const { return built ? structure.get() : nullptr; }
     // Whether the element file gave the element its hulls; managers refuse elements that are not.
     bool isBuilt() const { return built; }
+    // What every manager's factory does with an element it has just built from path: an element
+    // that is not built gets one log line, is deleted and never pooled, and the answer is true
+    // (the factory then answers null or false); a built one is kept and the answer is false.
+    static bool discardIfNotBuilt(Element* element, const std::string& path);
     Player* getOwner() const { return owner; }
     Prompter* getPrompter() const { return prompter.get(); }
     int getPrompterHullIndex() const { return prompterHullIndex; }
