@@ -77,6 +77,23 @@ bool createIfMissing()
     return true;
 }
 
+// A singleton a test needs: made unless there is one, and destroyed again only when made here.
+template <typename T>
+class TestSingleton
+{
+public:
+    void create() { owned = createIfMissing<T>(); }
+    void destroy()
+    {
+        if (owned)
+            Singleton<T>::destroy();
+        owned = false;
+    }
+
+private:
+    bool owned = false;
+};
+
 // Parsed XML texts, kept until cleared.
 class ParsedTexts
 {

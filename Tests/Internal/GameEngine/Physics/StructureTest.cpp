@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,20 +137,17 @@ protected:
         clock->timeScale = 1.0f;
         clock->renderStep = true;
         clock->renderIdle = true;
-        ownPhysics = PhysicsTest::createIfMissing<PhysicsManager>();
-        ownRegistry = PhysicsTest::createIfMissing<MarkerRegistry>();
-        ownAnimator = PhysicsTest::createIfMissing<HighlightAnimator>();
+        physics.create();
+        registry.create();
+        animator.create();
     }
     void TearDown() override
     {
         owners.clear();
         texts.clear();
-        if (ownAnimator)
-            Singleton<HighlightAnimator>::destroy();
-        if (ownRegistry)
-            Singleton<MarkerRegistry>::destroy();
-        if (ownPhysics)
-            Singleton<PhysicsManager>::destroy();
+        animator.destroy();
+        registry.destroy();
+        physics.destroy();
         *clock = savedClock;
         ModelObjectFixture::TearDown();
     }
@@ -178,7 +176,9 @@ protected:
     }
 
     GameClock savedClock;
-    bool ownPhysics = false, ownRegistry = false, ownAnimator = false;
+    PhysicsTest::TestSingleton<PhysicsManager> physics;
+    PhysicsTest::TestSingleton<MarkerRegistry> registry;
+    PhysicsTest::TestSingleton<HighlightAnimator> animator;
     PhysicsTest::ParsedTexts texts;
     std::vector<std::unique_ptr<StructureOwner>> owners;
 };
@@ -375,6 +375,16 @@ TEST_F(Structures, HitsWalkDownToTheHullsThatCannotBeHit)
     structure.getMainHull()->applyDamage(&owner, 100.0f, Ogre::ColourValue::Red, 0);
     EXPECT_FALSE(structure.getHull(1)->isAlive());
     EXPECT_EQ(owner.destroyDelays.size(), 1u);
+
+    // Links in a loop (a hull linked to itself, two hulls linked both ways): nothing hangs under
+    // itself, and a hit walks the loop no deeper than there are hulls.
+    StructureOwner& looped = build(structureText({at(0), at(2), at(4)}, {linkText(0, 1, 2), linkText(0, 2, 1),
+                                                                       linkText(2, 0, 0), linkText(0, 1, 1), linkText(2, 0, 1)}));
+    Structure& loop = *looped.structure;
+    EXPECT_EQ(loop.getHull(2)->getParent(), loop.getHull(1));
+    EXPECT_EQ(loop.getHull(1)->getParent(), nullptr);
+    loop.getMainHull()->applyDamage(&looped, 100.0f, Ogre::ColourValue::Red, 0);
+    EXPECT_EQ(looped.destroyDelays.size(), 1u);
 }
 
 TEST_F(Structures, ResetLaysTheHullsOutAroundTheMovedMainHull)
@@ -441,6 +451,12 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
         }
         EXPECT_NEAR(seconds, c.shrink, 0.011f);
     }
+    // Without a maximum life the beat keeps its rest pace (no division by zero).
+    hull->setMaximumLife(0.0f);
+    hull->setLife(5.0f);
+    owner.structure->updateVisuals();
+    EXPECT_TRUE(std::isfinite(hull->getCorePulse()));
+    EXPECT_TRUE(std::isfinite(hull->getCore()->getLocalScale().x));
     // No frames outside render steps.
     clock->renderStep = false;
     const float pulse = hull->getCorePulse();
@@ -465,7 +481,7 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
     EXPECT_FLOAT_EQ(hull->getCore()->getAlpha(), 0.0f);
 }
 
-TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
+TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
 {
     const std::string mobiles = "<MobileObjects Number=\"1\" MobilityType=\"5\"><MobileObject ModelFileName=\"\" "
                                 "LocalPositionX=\"0\" LocalPositionY=\"1\" LocalPositionZ=\"0\"/></MobileObjects>";
@@ -487,6 +503,25 @@ TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
     gears->setLife(0.0f);
     machine.structure->updateVisuals();
     EXPECT_FLOAT_EQ(gears->getMobilityBlend(), 1.0f);
+
+    // Blinking eyes close in 0.11 s and reopen over 0.6 s, then wait.
+    spec.extra = "<MobileObjects Number=\"1\" MobilityType=\"7\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
+    StructureOwner& eyes = build(structureText({spec}));
+    Hull* face = eyes.structure->getMainHull();
+    const uint32_t start = clock->gameMs;
+    struct Case
+    {
+        uint32_t ms;
+        float y;
+    };
+    for (const Case& c : {Case{0, 1.0f}, Case{56, 0.55f}, Case{113, 0.1f}, Case{413, 0.55f}, Case{713, 1.0f}})
+    {
+        clock->gameMs = start + c.ms;
+        eyes.structure->updateVisuals();
+        EXPECT_NEAR(face->getMobileObjects()[0]->getLocalScale().y, c.y, 0.01f) << c.ms;
+        EXPECT_FLOAT_EQ(face->getMobileObjects()[0]->getLocalScale().x, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(face->getMobilityBlend(), 0.95f);
 }
 
 TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
