@@ -224,8 +224,13 @@ void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre:
 
 void Element::saveTemplate(const std::string& path)
 {
+    writeTemplate(path, "COMPOUND");
+}
+
+void Element::writeTemplate(const std::string& path, const char* rootTag)
+{
     XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "COMPOUND", true);
+    XmlElement* root = XmlFile::createDocument(&document, rootTag, true);
     saveData(root);
     // A template that cannot be written is skipped; the safe save logs why.
     XmlFile::save(document, path);

@@ -326,6 +326,9 @@ protected:
     // The common blocks of the file: "GENERAL", the hulls, "PROMPTER".
     void readCommonBlocks(XmlElement* root);
     void readGeneral(XmlElement* root);
+    // A whole element file under the kind's root tag: the kinds' template writers differ only
+    // in the tag.
+    void writeTemplate(const std::string& path, const char* rootTag);
     // The element's destruction delay and death effects, as the file blocks hold them.
     DestructionEffects destructionEffects();
     void createPrompter(XmlElement* root);
