@@ -10,11 +10,12 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Physics/EffectsMask.h"
 #include "GameEngine/Physics/LinkSet.h"
 #include "GameEngine/Physics/Structure.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/RenderStepClock.h"
+#include "Internal/GameEngine/Support/SoftBodyPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,18 @@ public:
 TEST(ElementSandboxTest, TargetMaterialisesDiesUnderTheHitsAndComesBack)
 {
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
-    GameClock& clock = *Singleton<GameClock>::instance;
-    const GameClock savedClock = clock;
-    clock.logicStep = true;
-    clock.logicStepSeconds = 0.01f;
-    clock.renderStepSeconds = 0.01f;
-    clock.renderIdle = true;
+    RenderStepClock clock(0.01f); // given back as it was found
+    clock->logicStep = true;
+    clock->logicStepSeconds = 0.01f;
+    clock->renderIdle = true;
+    SoftBodyPhysics physics;
+    // The game's queue and marker registry, made here when no test has made them.
     const bool ownQueue = !Singleton<DelayedFunctionQueue>::instance;
+    const bool ownRegistry = !Singleton<MarkerRegistry>::instance;
     if (ownQueue)
         Singleton<DelayedFunctionQueue>::create();
-    Singleton<PhysicsManager>::create();
-    Singleton<MarkerRegistry>::create();
-    PhysicsManager& physics = *Singleton<PhysicsManager>::instance;
+    if (ownRegistry)
+        Singleton<MarkerRegistry>::create();
     CountingSpawner affectors;
     CountingSpawner debris;
     MaskEffectSpawners::affectors = &affectors;
@@ -66,10 +67,9 @@ TEST(ElementSandboxTest, TargetMaterialisesDiesUnderTheHitsAndComesBack)
         const auto run = [&](float seconds) {
             for (int step = 0; step < static_cast<int>(seconds * 100.0f + 0.5f); ++step)
             {
-                clock.gameMs += 10;
+                clock->gameMs += 10;
                 sandbox.fixedUpdate();
-                physics.stepSimulation(0.01f);
-                clock.renderStep = true;
+                physics->stepSimulation(0.01f);
                 sandbox.update();
             }
         };
@@ -97,9 +97,8 @@ TEST(ElementSandboxTest, TargetMaterialisesDiesUnderTheHitsAndComesBack)
     }
     MaskEffectSpawners::affectors = nullptr;
     MaskEffectSpawners::debris = nullptr;
-    Singleton<MarkerRegistry>::destroy();
-    Singleton<PhysicsManager>::destroy();
+    if (ownRegistry)
+        Singleton<MarkerRegistry>::destroy();
     if (ownQueue)
         Singleton<DelayedFunctionQueue>::destroy();
-    clock = savedClock;
 }
