@@ -1,9 +1,9 @@
 #include "GameEngine/Physics/DestructionEffects.h"
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
-#include "GameEngine/Physics/AliveObject.h"
+#include "GameEngine/Physics/EffectsMask.h"
 
-void DestructionEffects::read(const XmlElement* data) const
+void DestructionEffects::read(const XmlElement* data, bool destroyRepeatsKill) const
 {
     data->queryFloatAttribute("DestructionDelay", &delay);
     data->queryFloatAttribute("EffectMultiplierKill", &multiplierKill);
@@ -12,6 +12,8 @@ void DestructionEffects::read(const XmlElement* data) const
         maskKill = parseEffectsMask(*text);
     if (const std::string* text = data->attribute("EffectsMaskDestroy"))
         maskDestroy = parseEffectsMask(*text);
+    else if (destroyRepeatsKill)
+        maskDestroy = maskKill;
 }
 
 void DestructionEffects::write(XmlElement* data, const char* blanks) const

@@ -16,8 +16,9 @@ struct DestructionEffects
     uint32_t& maskDestroy;
 
     // "DestructionDelay", "EffectMultiplierKill", "EffectMultiplierDestroy", "EffectsMaskKill" and
-    // "EffectsMaskDestroy"; missing ones keep their values.
-    void read(const XmlElement* data) const;
+    // "EffectsMaskDestroy"; missing ones keep their values, except that with destroyRepeatsKill a
+    // missing destroy mask repeats the kill mask.
+    void read(const XmlElement* data, bool destroyRepeatsKill = false) const;
     // The same, with a line break of the given blanks before the masks.
     void write(XmlElement* data, const char* blanks) const;
 };

@@ -18,8 +18,8 @@ namespace
 class StructureElement : public Element
 {
 public:
+    explicit StructureElement(XmlElement* root) : Element(root) {}
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
-    Structure* getStructure() override { return structure.get(); }
     void destroyAfter(float seconds) override
     {
         if (finishedAt >= 0.0f)
@@ -29,7 +29,6 @@ public:
     }
     void onVitalHullLost(Component*) override { logLine("Test structure: a vital hull lost to the player", 3); }
 
-    std::unique_ptr<Structure> structure;
     float now = 0.0f;
     float finishedAt = -1.0f;
 };
@@ -58,24 +57,21 @@ const Ogre::ColourValue hitColour(1.0f, 0.3f, 0.1f);
 }
 
 StructureSandbox::StructureSandbox(const std::string& path, const Ogre::Vector3& place)
-    : attacker(std::make_unique<Attacker>()), element(std::make_unique<StructureElement>()), place(place)
+    : attacker(std::make_unique<Attacker>()), place(place)
 {
     XmlDocument document(path);
     XmlElement* root = document.loadFile(path) ? document.firstChildElement("TESTSTRUCTURE") : nullptr;
     if (!root)
         logLine("Test structure: \"" + path + "\" could not be read; the structure is empty", 1);
-    owner(element)->structure = std::make_unique<Structure>(element.get(), root);
+    element = std::make_unique<StructureElement>(root);
     restart();
 }
 
-StructureSandbox::~StructureSandbox()
-{
-    owner(element)->structure.reset();
-}
+StructureSandbox::~StructureSandbox() = default;
 
 Structure* StructureSandbox::getStructure() const
 {
-    return owner(element)->structure.get();
+    return element->getStructure();
 }
 
 Element* StructureSandbox::getElement() const
