@@ -15,6 +15,14 @@ public:
     // The element's main hull; null while the element has no structure.
     virtual ModelObject* getMainHull() { return nullptr; }
 
+    // What the pools and pooled managers ask of every element; the element core gives them
+    // their work (structure refresh, vanishing, the logic and visual steps, the finished test).
+    virtual void refresh() {}
+    virtual void vanish(float) {}
+    virtual void update() {}
+    virtual void updateVisuals() {}
+    virtual bool isFinished() { return false; }
+
     // The owner chain comes with element attachment; until then every element is its own root.
     ContactElement* getRootOwner() override { return this; }
     // Elements and compounds in general, units included.
