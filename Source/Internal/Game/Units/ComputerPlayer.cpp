@@ -35,5 +35,5 @@ void ComputerPlayer::addUnit(Unit* /*unit*/, UnitAgent* agent)
     if (unitGroups)
         unitGroups->addUnit(agent);
     if (agent->unit)
-        agent->unit->setControllers(getIdleControllers());
+        agent->unit->setController(getIdleControllers());
 }

@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
 
 #include <algorithm>
@@ -55,34 +56,34 @@ void HumanPlayer::addUnit(Unit* unit, UnitAgent* agent)
     if (!unit)
         return;
     units.push_back(unit);
-    if (unit->asHumanUnit())
+    if (unit->asUnitHuman())
     {
         if (units.size() == 1)
         {
-            unit->setControllers(getControllers());
+            unit->setController(getControllers());
         }
         else
         {
-            unit->setControllers(getIdleControllers());
+            unit->setController(getIdleControllers());
             unit->setSelected(false);
         }
         return;
     }
-    unit->setControllers(getIdleControllers());
+    unit->setController(getIdleControllers());
     if (agent && unitGroups)
         unitGroups->addUnit(agent);
 }
 
 void HumanPlayer::deselect(Unit* unit)
 {
-    unit->setControllers(getIdleControllers());
+    unit->setController(getIdleControllers());
     unit->highlight(false);
     unit->setSelected(false);
 }
 
 void HumanPlayer::select(Unit* unit)
 {
-    unit->setControllers(getControllers());
+    unit->setController(getControllers());
     unit->highlight(true);
     unit->setSelected(true);
 }

@@ -1,14 +1,19 @@
 #pragma once
-// The unit a human player flies. Only the selection state the player sets exists so far.
+// The unit a human player flies. For now a shell: its cast, the selection state the player sets
+// and a contact answer that lets every contact count.
 
 #include "Game/Units/Unit.h"
 
 class UnitHuman : public Unit
 {
 public:
-    UnitHuman* asHumanUnit() override { return this; }
+    using Unit::Unit;
+
+    UnitHuman* asUnitHuman() override { return this; }
     void setSelected(bool value) override { selected = value; }
     bool isSelected() const { return selected; }
+    int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
+    int getCollisionGroup() const override { return 2; }
 
 protected:
     bool selected = false;

@@ -4,6 +4,8 @@
 #include "Game/World/DebrisPieceKinds.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Physics/PhysicalObject.h"
+#include "Game/World/Element.h"
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <algorithm>
@@ -28,9 +30,16 @@ DebrisPiece* buildPiece(const DebrisFamilyInfo& info, const Ogre::Vector3& posit
 }
 }
 
-DebrisManager::DebrisManager() : pool(capacity) {}
+DebrisManager::DebrisManager() : pool(capacity)
+{
+    MaskEffectSpawners::debris = this;
+}
 
-DebrisManager::~DebrisManager() = default;
+DebrisManager::~DebrisManager()
+{
+    if (MaskEffectSpawners::debris == this)
+        MaskEffectSpawners::debris = nullptr;
+}
 
 void DebrisManager::update()
 {
@@ -93,6 +102,12 @@ void DebrisManager::spawnMaskEffects(uint32_t mask, float multiplier, Element*, 
         if (DebrisPiece* piece = spawnPiece(request))
             piece->setTarget(mainHull);
     }
+}
+
+void DebrisManager::spawnMaskEffects(uint32_t mask, float multiplier, const MaskEffectSource& source)
+{
+    spawnMaskEffects(mask, multiplier, dynamic_cast<Element*>(source.element), source.position, source.orientation,
+                     source.meanScale, source.colour, source.follow);
 }
 
 void DebrisManager::preloadPieces(const std::vector<int32_t>* excludedFamilies)

@@ -1,11 +1,13 @@
 #pragma once
 // Owns every debris piece in a pool keyed by family, hands them out on request, plays the debris
 // bits of an element's effects mask and fills its pool before play, so that requests made during
-// play (which only reuse pooled pieces) find them.
+// play (which only reuse pooled pieces) find them. While it exists it is the spawner of the
+// effects masks' debris bits.
 
 #include "Game/World/DebrisPiece.h"
 #include "Game/World/ObjectPool.h"
 #include "Game/World/PoolManager.h"
+#include "GameEngine/Physics/EffectsMask.h"
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
@@ -29,13 +31,15 @@ struct DebrisRequest
     bool tint = false;
 };
 
-class DebrisManager : public PoolManager
+class DebrisManager : public PoolManager, public MaskEffectSpawner
 {
 public:
     static constexpr int32_t capacity = 50;
 
     DebrisManager();
     ~DebrisManager() override;
+    DebrisManager(const DebrisManager&) = delete;
+    DebrisManager& operator=(const DebrisManager&) = delete;
 
     // The logic-step hook of every active piece, then the finished ones freed.
     void update() override;
@@ -47,6 +51,9 @@ public:
     virtual void spawnMaskEffects(uint32_t mask, float multiplier, Element* element, const Ogre::Vector3& position,
                                   const Ogre::Quaternion& orientation, float size, const Ogre::ColourValue& colour,
                                   ModelObject* mainHull);
+    // The effects mask's dispatch: the same with the source's element, pose, mean scale, colour
+    // and followed hull.
+    void spawnMaskEffects(uint32_t mask, float multiplier, const MaskEffectSource& source) override;
 
     // A free piece of the family restarted, or a new one unless the request reuses only; null
     // for no family or nothing to reuse.

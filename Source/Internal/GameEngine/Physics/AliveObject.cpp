@@ -9,35 +9,7 @@
 
 namespace
 {
-constexpr uint32_t vanishBit = 1u << 0;
-constexpr uint32_t popBit = 1u << 1;
-constexpr uint32_t affectorBits = 0x000FFFFCu; // bits 2 to 19
-constexpr uint32_t debrisBits = 0xFFF00000u;   // bits 20 to 31
 const char* const layoutBlanks = "                  "; // 18
-
-}
-
-uint32_t parseEffectsMask(const std::string& text)
-{
-    uint32_t value = 0;
-    uint32_t weight = 1;
-    for (auto character = text.rbegin(); character != text.rend(); ++character)
-    {
-        if (*character != '0' && *character != '1')
-            break;
-        if (*character == '1')
-            value += weight;
-        weight <<= 1; // characters before the last 32 add nothing
-    }
-    return value;
-}
-
-std::string effectsMaskToString(uint32_t mask)
-{
-    std::string text(32, '0');
-    for (int index = 31; index >= 0 && mask != 0; --index, mask >>= 1)
-        text[static_cast<size_t>(index)] = (mask & 1u) ? '1' : '0';
-    return text;
 }
 
 AliveObject::AliveObject(XmlElement* element) : PhysicalObject(element)
@@ -231,21 +203,13 @@ void AliveObject::spawnEffects(uint32_t mask, float multiplier)
 {
     if (mask == 0)
         return;
-    if (mask & vanishBit)
+    if (mask & EffectsMask::vanishBit)
         setAlpha(0.0f);
-    if (mask & popBit)
+    if (mask & EffectsMask::popBit)
         highlightPop(this);
-    // The affector and debris managers come with the world managers; until then the requests
-    // are only logged.
-    if (mask & affectorBits)
-        logLine("Alive object \"" + meshFileName + "\": affector burst " + effectsMaskToString(mask & affectorBits) +
-                    " x " + std::to_string(multiplier) + " requested; no affector manager yet",
-                3);
-    if (mask & debrisBits)
-        logLine("Alive object \"" + meshFileName + "\": debris burst " + effectsMaskToString(mask & debrisBits) +
-                    " x " + std::to_string(multiplier) + " requested; no debris manager yet",
-                3);
-    if (mask & (vanishBit | popBit))
+    spawnMaskBursts(mask, multiplier,
+                    {getOwnerElement(), getWorldPosition(), getWorldOrientation(), getMeanScale(), getColour(), this});
+    if (mask & (EffectsMask::vanishBit | EffectsMask::popBit))
         destroy(false);
 }
 

@@ -3,6 +3,7 @@
 // the hitter's colour, highlight flashes when hit, and the destruction sequence with its effect
 // bursts. Base of components, and so of hulls and every ship module.
 
+#include "GameEngine/Physics/EffectsMask.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 
 #include <OgreColourValue.h>
@@ -11,11 +12,6 @@
 #include <string>
 
 class ContactElement;
-
-// Effect masks in files: text of '0' and '1', the last character bit 0. Reading stops at the
-// first other character and keeps the last 32 bits; writing gives exactly 32 characters.
-uint32_t parseEffectsMask(const std::string& text);
-std::string effectsMaskToString(uint32_t mask);
 
 class AliveObject : public PhysicalObject
 {

@@ -58,6 +58,7 @@ Prompter::Prompter(const std::string& fontName, const std::string& schemeName, M
       cursor(withCursor),
       colour(textColour),
       blankCaption(withCursor ? "_" : " "),
+      schemeName(schemeName),
       baseOffset(offset),
       characterHeight(height),
       appliedHeight(height),
@@ -108,6 +109,26 @@ void Prompter::forEachPair(Function function)
     function(front);
     if (back)
         function(back);
+}
+
+void Prompter::setDrawOnTop(bool on)
+{
+    forEachPair([on](TextPair* pair) {
+        for (MovableText* text : {pair->main, pair->second})
+            if (text)
+                text->setDrawOnTop(on);
+    });
+}
+
+void Prompter::applyRenderLayer(int layer, int priority)
+{
+    const auto group = static_cast<Ogre::uint8>(ModelObject::renderQueueGroupOfLayer(layer));
+    forEachPair([group, priority](TextPair* pair) {
+        if (pair->main)
+            pair->main->setRenderQueueGroupAndPriority(group, static_cast<Ogre::ushort>(priority));
+        if (pair->second)
+            pair->second->setRenderQueueGroupAndPriority(group, static_cast<Ogre::ushort>(priority - 1));
+    });
 }
 
 uint32_t Prompter::now() const

@@ -59,6 +59,10 @@ public:
     void setTextOffset(const Ogre::Vector3& offset);
     void setScaledOffset(const Ogre::Vector3& scale);
     void setQueryFlags(uint32_t flags);
+    // Every text drawn over everything (true) or depth-tested (false).
+    void setDrawOnTop(bool on);
+    // The render layer (0 to 13) of every text; rim copies one priority lower.
+    void applyRenderLayer(int layer, int priority);
 
     void step();
     void finishTyping();
@@ -66,6 +70,11 @@ public:
     TextPair* getFront() const { return front; }
     TextPair* getBack() const { return back; }
     int getState() const { return state; }
+    bool isSingle() const { return single; }
+    bool hasCursor() const { return cursor; }
+    float getCharacterHeight() const { return characterHeight; }
+    const Ogre::Vector3& getBaseOffset() const { return baseOffset; }
+    const std::string& getSchemeName() const { return schemeName; }
     const Ogre::UTFString& getPendingText() const { return pendingText; }
     const Ogre::UTFString& getShownText() const { return shownText; }
     const std::vector<QueuedText>& getQueue() const { return queue; }
@@ -89,6 +98,7 @@ private:
     bool showAtOnce = false;
     Ogre::ColourValue colour;
     Ogre::UTFString blankCaption;
+    std::string schemeName;
     Ogre::Vector3 baseOffset;
     float characterHeight;
     float appliedHeight;

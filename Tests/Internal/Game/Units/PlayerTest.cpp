@@ -12,6 +12,7 @@
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "Internal/GameEngine/Managers/Subsystems/Audio/FakeSoundEngine.h"
 
@@ -25,17 +26,18 @@ namespace
 template <class Base>
 struct FakeUnitOf : Base
 {
+    FakeUnitOf() : Base(nullptr, "", nullptr, nullptr) {}
     void setSelected(bool value) override
     {
         selected = value;
         ++selectCalls;
     }
     void highlight(bool inOwnColour) override { highlights.push_back(inOwnColour); }
-    ModelObject* getMainHull() override { return hull; }
+    Component* getMainHull() const override { return hull; }
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
 
-    ModelObject* hull = nullptr;
     bool selected = false;
+    Component* hull = nullptr;
     int selectCalls = 0;
     std::vector<bool> highlights;
 };
@@ -105,11 +107,11 @@ TEST(PlayerTest, ReplacedAssignedListStaysValidForItsUnits)
     ControllerList* first = player.getControllers();
     FakeUnit unit;
     UnitAgent agent(&unit);
-    unit.setControllers(first);
+    unit.setController(first);
     player.createControllers();
     EXPECT_NE(player.getControllers(), first);
     EXPECT_EQ(first->count(), 1);  // still alive: the unit may read it
-    EXPECT_FALSE(unit.getControllers()->wasPressed(0));
+    EXPECT_FALSE(unit.getController()->wasPressed(0));
 }
 
 // A human player's list reads table entry 42 + actionsPerController x block + k of the input
@@ -213,7 +215,7 @@ TEST(PlayerTest, AddUnitHandsOutLists)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(human.getUnits()[i], expected[i].unit);
-        EXPECT_EQ(expected[i].unit->getControllers(), expected[i].list);
+        EXPECT_EQ(expected[i].unit->getController(), expected[i].list);
     }
     EXPECT_EQ(second.selectCalls, 1);
     EXPECT_FALSE(second.selected);
@@ -228,8 +230,8 @@ TEST(PlayerTest, AddUnitHandsOutLists)
     UnitAgent aiAgent(&ai);
     computer.addUnit(&plain, nullptr);
     computer.addUnit(&ai, &aiAgent);
-    EXPECT_EQ(plain.getControllers(), nullptr);
-    EXPECT_EQ(ai.getControllers(), computer.getIdleControllers());
+    EXPECT_EQ(plain.getController(), nullptr);
+    EXPECT_EQ(ai.getController(), computer.getIdleControllers());
     EXPECT_EQ(computer.getUnitGroupManager()->getAgents(), std::vector<UnitAgent*>{&aiAgent});
 }
 
@@ -292,7 +294,7 @@ TEST_F(HumanPlayerSelectionTest, SelectNextUnitCycles)
         {
             SCOPED_TRACE("unit " + std::to_string(i));
             const bool isSelected = i == c.selected;
-            EXPECT_EQ(units[i]->getControllers(), isSelected ? player.getControllers() : player.getIdleControllers());
+            EXPECT_EQ(units[i]->getController(), isSelected ? player.getControllers() : player.getIdleControllers());
             if (c.unitCount > 1)
             {
                 EXPECT_EQ(units[i]->selected, isSelected);
@@ -321,14 +323,14 @@ TEST_F(HumanPlayerSelectionTest, SelectUnitSwitchesQuietly)
     player.selectUnit(&a);
     EXPECT_EQ(player.getSelectedUnitIndex(), 0);
     EXPECT_TRUE(a.highlights.empty());
-    EXPECT_EQ(stranger.getControllers(), nullptr);
+    EXPECT_EQ(stranger.getController(), nullptr);
 
     player.selectUnit(&b);
     EXPECT_EQ(player.getSelectedUnitIndex(), 1);
-    EXPECT_EQ(b.getControllers(), player.getControllers());
+    EXPECT_EQ(b.getController(), player.getControllers());
     EXPECT_TRUE(b.selected);
     EXPECT_EQ(b.highlights, std::vector<bool>{true});
-    EXPECT_EQ(a.getControllers(), player.getIdleControllers());
+    EXPECT_EQ(a.getController(), player.getIdleControllers());
     EXPECT_FALSE(a.selected);
     EXPECT_EQ(a.highlights, std::vector<bool>{false});
     EXPECT_EQ(switchSounds(), 0);
@@ -341,8 +343,8 @@ TEST_F(HumanPlayerSelectionTest, CameraFollowsTheSelectedUnit)
 {
     // Hull identities only: the handlers store them and never read them in these calls.
     int hullStorage[2];
-    ModelObject* hulls[2] = {reinterpret_cast<ModelObject*>(&hullStorage[0]),
-                             reinterpret_cast<ModelObject*>(&hullStorage[1])};
+    Component* hulls[2] = {reinterpret_cast<Component*>(&hullStorage[0]),
+                           reinterpret_cast<Component*>(&hullStorage[1])};
     auto firstTarget = [](CameraRig& rig, int index) {
         CameraHandler* handler = rig.getHandler(index);
         return handler->isTargetless() ? nullptr : static_cast<AdvancedCameraHandler*>(handler)->getTarget(0);
@@ -366,19 +368,19 @@ TEST_F(HumanPlayerSelectionTest, CameraFollowsTheSelectedUnit)
         SCOPED_TRACE(index);
         const bool targetless = rig.getHandler(index)->isTargetless();
         EXPECT_EQ(targetless, index == CameraRig::free || index == CameraRig::bare);
-        EXPECT_EQ(firstTarget(rig, index), targetless ? nullptr : hulls[0]);
+        EXPECT_EQ(firstTarget(rig, index), targetless ? nullptr : static_cast<ModelObject*>(hulls[0]));
     }
     EXPECT_EQ(switchSounds(), 0);
 
     player.selectNextUnit();
-    EXPECT_EQ(firstTarget(rig, CameraRig::rolling), hulls[1]);
-    EXPECT_EQ(firstTarget(rig, CameraRig::fixed), hulls[0]);  // only the current handler follows
+    EXPECT_EQ(firstTarget(rig, CameraRig::rolling), static_cast<ModelObject*>(hulls[1]));
+    EXPECT_EQ(firstTarget(rig, CameraRig::fixed), static_cast<ModelObject*>(hulls[0]));  // only the current handler follows
     EXPECT_EQ(switchSounds(), 1);
 
     rig.setCameraHandler(CameraRig::free);
     player.selectNextUnit();
     EXPECT_EQ(player.getSelectedUnitIndex(), 0);
-    EXPECT_EQ(units[0].getControllers(), player.getControllers());
-    EXPECT_EQ(firstTarget(rig, CameraRig::rolling), hulls[1]);
+    EXPECT_EQ(units[0].getController(), player.getControllers());
+    EXPECT_EQ(firstTarget(rig, CameraRig::rolling), static_cast<ModelObject*>(hulls[1]));
     EXPECT_EQ(switchSounds(), 1);
 }

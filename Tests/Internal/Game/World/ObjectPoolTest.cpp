@@ -181,6 +181,7 @@ namespace
 class CountingElement : public Element
 {
 public:
+    CountingElement() : Element(static_cast<XmlElement*>(nullptr)) {}
     void refresh() override { ++refreshes; }
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
     int refreshes = 0;

@@ -39,6 +39,7 @@ const BodyPlan plans[] = {
 class PhysicsSandbox::Owner : public Element
 {
 public:
+    Owner() : Element(static_cast<XmlElement*>(nullptr)) {}
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override
     {
         ++contacts;

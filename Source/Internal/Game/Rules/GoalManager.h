@@ -1,0 +1,17 @@
+#pragma once
+// Dispatches goal events and keeps the level's goal view. For now a shell: its mission manager
+// and the target position query, which logs each call.
+
+#include "Game/Rules/MissionManager.h"
+
+#include <OgreVector.h>
+
+class GoalManager
+{
+public:
+    // Writes the current target position into out and answers it.
+    Ogre::Vector3 getTargetPosition(Ogre::Vector3& out);
+
+    MissionManager missionManager;
+    Ogre::Vector3 targetPosition = Ogre::Vector3::ZERO;
+};

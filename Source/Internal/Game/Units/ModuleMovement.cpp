@@ -1,0 +1,31 @@
+#include "Game/Units/ModuleMovement.h"
+
+#include "Game/ShellLog.h"
+
+Element* ModuleMovement::getTarget()
+{
+    log("getTarget() -> null");
+    return nullptr;
+}
+
+void ModuleMovement::setTarget(Element* target, float a, float b)
+{
+    log("setTarget(" + describe(target) + ", " + std::to_string(a) + ", " + std::to_string(b) + ")");
+}
+
+bool ModuleMovement::getBehaviourFlag()
+{
+    log("getBehaviourFlag() -> false");
+    return false;
+}
+
+Element* ModuleMovement::getBehaviourObject()
+{
+    log("getBehaviourObject() -> null");
+    return nullptr;
+}
+
+void ModuleMovement::setCommand(float a, float b)
+{
+    log("setCommand(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+}

@@ -1,0 +1,11 @@
+#include "Game/Units/ModuleReactors.h"
+
+void ModuleReactors::setStopped(bool stopped)
+{
+    log("setStopped(" + std::to_string(stopped) + ")");
+}
+
+void ModuleReactors::setExtraSpeed(float speed)
+{
+    log("setExtraSpeed(" + std::to_string(speed) + ")");
+}

@@ -1,0 +1,677 @@
+#include "Game/World/Element.h"
+
+#include "Game/Units/Player.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Physics/EffectsMask.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
+#include "GameEngine/Scene/MovableText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float threshold = 0.00001f;
+
+uint32_t gameMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
+}
+
+bool renderStep()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock && clock->renderStep;
+}
+
+bool logicStep()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock && clock->logicStep;
+}
+
+uint32_t physicsTime()
+{
+    const PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    return physics ? physics->time : 0;
+}
+
+bool near(const Ogre::Vector3& a, const Ogre::Vector3& b)
+{
+    return std::fabs(a.x - b.x) < threshold && std::fabs(a.y - b.y) < threshold && std::fabs(a.z - b.z) < threshold;
+}
+
+const char* const fiveBlanks = "     ";
+const char* const sixBlanks = "      ";
+}
+
+bool PrompterSettings::read(XmlElement* root, int hullCount, const Ogre::Vector3& mainScale)
+{
+    XmlElement* block = root ? root->firstChildElement("PROMPTER") : nullptr;
+    if (!block)
+        return false;
+    block->queryIntAttribute("HullIndex", &hullIndex);
+    // Compared unsigned, so a negative index is out of range too.
+    if (static_cast<unsigned>(hullIndex) >= static_cast<unsigned>(std::max(hullCount, 0)))
+        hullIndex = 0;
+    block->queryVector3Attribute("LocalPosition", &localPosition);
+    localPosition *= mainScale;
+    block->queryStringAttribute("FontName", &fontName);
+    block->queryStringAttribute("MaterialSchemeName", &schemeName);
+    block->queryFloatAttribute("CharacterHeight", &characterHeight);
+    int flag = 0;
+    if (block->queryIntAttribute("IsUsedAsBillboard", &flag) == 0)
+        billboard = flag != 0;
+    flag = 0;
+    if (block->queryIntAttribute("IsCursorUsed", &flag) == 0)
+        cursor = flag != 0;
+    flag = 0;
+    if (block->queryIntAttribute("IsShadowUsed", &flag) == 0)
+        shadow = flag != 0;
+    return true;
+}
+
+Element::Element(Player* owner, const std::string& path, const Ogre::Vector3* position,
+                 const Ogre::Quaternion* orientation)
+    : owner(owner)
+{
+    XmlDocument document;
+    XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
+    if (!root)
+    {
+        // Managers refuse an element that is not built; the element itself stays harmless.
+        logLine("Element file \"" + path + "\" cannot be read or has no root; the element is not built", 1);
+        loadNames.reserve(20);
+        resetState();
+        return;
+    }
+    readCommonBlocks(root);
+    if (!built)
+        logLine("Element file \"" + path + "\" names no hull; the element is not built", 1);
+    if (position)
+        setPosition(*position);
+    if (orientation)
+        setOrientation(*orientation);
+    loadNames.reserve(20);
+    resetState();
+}
+
+Element::Element(XmlElement* root)
+{
+    if (!root)
+        return;
+    readCommonBlocks(root);
+    loadNames.reserve(20);
+    resetState();
+}
+
+Element::~Element()
+{
+    detachAll(false);
+}
+
+void Element::readCommonBlocks(XmlElement* root)
+{
+    readGeneral(root);
+    buildStructure(root);
+    built = getHullCount() > 0;
+    createPrompter(root);
+}
+
+void Element::readGeneral(XmlElement* root)
+{
+    XmlElement* general = root->firstChildElement("GENERAL");
+    if (!general)
+        return;
+    general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping);
+    general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping);
+    general->queryVector3Attribute("InitialScale", &initialScale);
+    general->queryFloatAttribute("DestructionDelay", &destructionDelay);
+    general->queryFloatAttribute("EffectMultiplierKill", &killEffectMultiplier);
+    general->queryFloatAttribute("EffectMultiplierDestroy", &destroyEffectMultiplier);
+    // One buffer for both masks: an absent destroy mask repeats the kill mask.
+    std::string mask;
+    general->queryStringAttribute("EffectsMaskKill", &mask);
+    killEffectsMask = parseEffectsMask(mask);
+    general->queryStringAttribute("EffectsMaskDestroy", &mask);
+    destroyEffectsMask = parseEffectsMask(mask);
+}
+
+void Element::createPrompter(XmlElement* root)
+{
+    Component* main = getMainHull();
+    PrompterSettings settings;
+    if (!settings.read(root, getHullCount(), main ? main->getLocalScale() : Ogre::Vector3::UNIT_SCALE))
+        return;
+    prompterHullIndex = settings.hullIndex;
+    const Ogre::ColourValue shadowColour =
+        settings.shadow ? Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f) : Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f);
+    prompter = std::make_unique<Prompter>(settings.fontName, settings.schemeName, getHull(prompterHullIndex),
+                                          settings.localPosition, settings.characterHeight, Ogre::ColourValue::White,
+                                          shadowColour, settings.billboard, settings.cursor);
+    prompter->setDrawOnTop(false);
+    prompter->applyRenderLayer(3, 100);
+}
+
+void Element::resetState()
+{
+    physicsStamp = physicsTime();
+    expiryTime = 0;
+    materialising = false;
+    destroyed = false;
+    colour = Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f);
+    alpha = alphaTo = getBodyAlpha();
+    setAlpha(1.0f);
+    applyDamping();
+}
+
+void Element::refresh()
+{
+    setScale(initialScale);
+}
+
+void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
+{
+    detachAll(false);
+    if (position)
+        setPosition(*position);
+    if (orientation)
+        setOrientation(*orientation);
+    resetStructure();
+    if (prompter)
+        prompter->clear();
+    owner = newOwner;
+    const Ogre::ColourValue trail = owner ? Ogre::ColourValue(owner->colour[0], owner->colour[1], owner->colour[2],
+                                                              owner->colour[3])
+                                          : Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f);
+    setTrailColour(trail, true);
+    resetState();
+    setScale(getScale());
+}
+
+void Element::saveTemplate(const std::string& path)
+{
+    XmlDocument document;
+    XmlElement* root = XmlFile::createDocument(&document, "COMPOUND", true);
+    saveData(root);
+    // A template that cannot be written is skipped; the safe save logs why.
+    XmlFile::save(document, path);
+}
+
+void Element::saveData(XmlElement* root)
+{
+    if (!root)
+        return;
+    XmlElement* general = XmlFile::addElement(root, "GENERAL");
+    general->setFloatAttribute("LinearVelocityLossPerSecond", linearDamping);
+    general->setFloatAttribute("AngularVelocityLossPerSecond", angularDamping);
+    general->setVector3Attribute("InitialScale", initialScale);
+    general->setAttribute("$", fiveBlanks);
+    general->setFloatAttribute("DestructionDelay", destructionDelay);
+    general->setFloatAttribute("EffectMultiplierKill", killEffectMultiplier);
+    general->setFloatAttribute("EffectMultiplierDestroy", destroyEffectMultiplier);
+    general->setAttribute("$", fiveBlanks);
+    // Written as numbers first, then replaced in place by the mask texts.
+    general->setUnsignedAttribute("EffectsMaskKill", killEffectsMask);
+    general->setUnsignedAttribute("EffectsMaskDestroy", destroyEffectsMask);
+    general->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(killEffectsMask));
+    general->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(destroyEffectsMask));
+    if (prompter)
+    {
+        XmlFile::addSeparator(root);
+        XmlElement* block = XmlFile::addElement(root, "PROMPTER");
+        block->setUnsignedAttribute("HullIndex", static_cast<unsigned>(prompterHullIndex));
+        block->setAttribute("$", sixBlanks);
+        const TextPair* front = prompter->getFront();
+        block->setVector3Attribute("LocalPosition",
+                                   front && front->main ? front->main->getOffset() : prompter->getBaseOffset());
+        block->setAttribute("$", sixBlanks);
+        block->setAttribute(std::string("FontName"), front && front->main ? front->main->getFontName() : "");
+        block->setAttribute(std::string("MaterialSchemeName"), prompter->getSchemeName());
+        block->setFloatAttribute("CharacterHeight", prompter->getCharacterHeight());
+        block->setIntAttribute("IsUsedAsBillboard", prompter->isSingle() ? 1 : 0);
+        block->setIntAttribute("IsCursorUsed", prompter->hasCursor() ? 1 : 0);
+        block->setIntAttribute("IsShadowUsed", front && front->second ? 1 : 0);
+    }
+    XmlFile::addSeparator(root);
+    saveStructure(root);
+    XmlFile::addSeparator(root);
+}
+
+void Element::update()
+{
+    if (materialising)
+        countPhysicsStep();
+    if (expiryTime != 0 && gameMs() >= expiryTime)
+    {
+        expiryTime = 0;
+        if (isMainHullAlive())
+            destroyAfter(0.0f);
+        else
+        {
+            spawnDestroyEffects();
+            destroy(true);
+        }
+    }
+    scaleStep();
+    if (!isDead())
+        updateStructure();
+}
+
+void Element::updateVisuals()
+{
+    updateStructureVisuals();
+    if (!renderStep())
+        return;
+    if (materialising)
+    {
+        countPhysicsStep();
+        if (physicsSteps >= 2)
+            finishMaterialising();
+    }
+    fadeStep();
+    if (prompter)
+        prompter->update();
+}
+
+void Element::countPhysicsStep()
+{
+    const uint32_t stamp = physicsTime();
+    if (stamp != physicsStamp)
+    {
+        ++physicsSteps;
+        physicsStamp = stamp;
+    }
+}
+
+// Transparency.
+
+void Element::setAlpha(float a)
+{
+    setAlphaTarget(a);
+}
+
+void Element::setAlphaTarget(float a)
+{
+    applyAlphaTarget(a, false);
+}
+
+void Element::setAlphaTargetDepthWrite(float a)
+{
+    applyAlphaTarget(a, true);
+}
+
+void Element::applyAlphaTarget(float a, bool depthWrite)
+{
+    alphaFadeSeconds = 0.0f;
+    alphaFrom = alphaTo = a;
+    alphaFadeDepthWrite = depthWrite;
+    if (!renderStep())
+        return;
+    if (depthWrite)
+        applyAlphaDepthWrite(a);
+    else
+        applyAlpha(a);
+}
+
+void Element::fadeAlpha(float from, float to, float seconds)
+{
+    if (seconds == 0.0f || from == to)
+    {
+        setAlphaTarget(to);
+        return;
+    }
+    alphaFrom = from;
+    alphaTo = to;
+    alphaFadeSeconds = seconds;
+    alphaFadeStart = gameMs();
+    alphaFadeDepthWrite = false;
+}
+
+void Element::fadeStep()
+{
+    const float shown = getBodyAlpha();
+    const auto applyNow = [this](float a) {
+        if (alphaFadeDepthWrite)
+            applyAlphaDepthWrite(a);
+        else
+            applyAlpha(a);
+    };
+    if (std::fabs(alpha - shown) >= threshold)
+    {
+        // Something else changed the body's alpha: adopt it and drop the fade.
+        applyNow(shown);
+        alphaFrom = alphaTo = shown;
+        alphaFadeSeconds = 0.0f;
+        return;
+    }
+    if (std::fabs(alphaTo - shown) < threshold)
+    {
+        if (alphaFadeSeconds != 0.0f)
+        {
+            alphaFadeSeconds = 0.0f;
+            applyNow(alphaTo);
+        }
+        return;
+    }
+    if (alphaFadeSeconds == 0.0f)
+    {
+        applyNow(alphaTo);
+        return;
+    }
+    const float t = static_cast<float>(gameMs() - alphaFadeStart) * 0.001f;
+    if (alphaFadeSeconds > t)
+        applyNow(alphaFrom + (alphaTo - alphaFrom) * t / alphaFadeSeconds);
+    else
+    {
+        applyNow(alphaTo);
+        alphaFadeSeconds = 0.0f;
+    }
+}
+
+void Element::applyAlpha(float a)
+{
+    alpha = a;
+    forEachHull([a](Component* hull) { hull->setAlpha(a); });
+    if (prompter)
+        prompter->setAlpha(a);
+}
+
+void Element::applyAlphaDepthWrite(float a)
+{
+    alpha = a;
+    forEachHull([a](Component* hull) { hull->setAlphaKeepDepth(a); });
+    if (prompter)
+        prompter->setAlpha(a);
+}
+
+float Element::getBodyAlpha() const
+{
+    const Component* main = getMainHull();
+    return main ? main->getAlpha() : 0.0f;
+}
+
+bool Element::isFaded() const
+{
+    bool shown = false;
+    forEachHull([&shown](Component* hull) {
+        if (hull->hasEntity() && hull->getAlpha() > 0.0f)
+            shown = true;
+    });
+    return !shown;
+}
+
+// Scale.
+
+Ogre::Vector3 Element::getScale() const
+{
+    const Component* main = getMainHull();
+    return main ? main->getLocalScale() : Ogre::Vector3::UNIT_SCALE;
+}
+
+void Element::setScale(const Ogre::Vector3& v)
+{
+    scalePending = true;
+    scale = scaleFrom = scaleTo = v;
+    scaleSeconds = 0.0f;
+    if (logicStep())
+        applyScale(v);
+}
+
+void Element::scaleFromTo(const Ogre::Vector3& from, const Ogre::Vector3& to, float seconds)
+{
+    if (seconds == 0.0f || from == to)
+    {
+        setScale(to);
+        return;
+    }
+    scalePending = true;
+    scale = scaleFrom = from;
+    scaleTo = to;
+    scaleSeconds = seconds;
+    scaleStart = gameMs();
+    if (logicStep())
+        applyScale(from);
+}
+
+void Element::applyScale(const Ogre::Vector3& v)
+{
+    scalePending = false;
+    scale = v;
+    scaleStructure(v);
+    if (prompter)
+        prompter->setScaledOffset(v);
+}
+
+void Element::scaleStep()
+{
+    if (scalePending)
+        applyScale(scale);
+    if (near(getScale(), scaleTo))
+        return;
+    if (scaleSeconds == 0.0f)
+    {
+        applyScale(scaleTo);
+        return;
+    }
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const float stepSeconds = clock ? clock->logicStepSeconds : 0.0f;
+    const float t = std::max(0.0f, static_cast<float>(gameMs() - scaleStart) * 0.001f - stepSeconds);
+    if (scaleSeconds > t)
+        applyScale(scaleFrom + (scaleTo - scaleFrom) * (t / scaleSeconds));
+    else
+    {
+        applyScale(scaleTo);
+        scaleSeconds = 0.0f;
+    }
+}
+
+// Placement with materialising.
+
+void Element::materialise(const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    stop();
+    if (isSimulationDisabled())
+        enableSimulation(isUnitOrProjectile());
+    setNoContactResponse();
+    setAlpha(0.0f);
+    setPosition(position);
+    setOrientation(orientation);
+    physicsSteps = 0;
+    physicsStamp = physicsTime();
+    materialising = true;
+}
+
+void Element::finishMaterialising()
+{
+    clearCollisionFlags();
+    materialising = false;
+    fadeAlpha(0.0f, 1.0f, 1.0f);
+}
+
+void Element::vanishNow()
+{
+    vanish(0.0f);
+    materialising = false;
+}
+
+// Expiry, kill and destruction.
+
+void Element::setExpiry(float seconds)
+{
+    expiryTime = seconds >= 0.0f ? gameMs() + static_cast<uint32_t>(seconds * 1000.0f) : 0;
+}
+
+void Element::kill()
+{
+    spawnKillEffects();
+    killStructure();
+}
+
+void Element::killAfter(float seconds)
+{
+    kill();
+    setExpiry(seconds);
+}
+
+void Element::destroyAfter(float seconds)
+{
+    if (seconds == 0.0f)
+    {
+        spawnAllEffects();
+        destroy(true);
+    }
+    else
+        killAfter(seconds);
+}
+
+void Element::destroy(bool withEffects)
+{
+    if (!destroyed)
+    {
+        destroyed = true;
+        detachAll(false);
+        destroyStructure(withEffects);
+    }
+    if (materialising)
+    {
+        if (!isSimulationDisabled())
+            disableSimulation();
+        materialising = false;
+    }
+}
+
+void Element::vanish(float seconds)
+{
+    destroy(false);
+    fadeAlpha(getBodyAlpha(), 0.0f, seconds);
+}
+
+bool Element::isMainHullAlive() const
+{
+    return getLife() != 0.0f;
+}
+
+bool Element::isDying()
+{
+    return getLife() == 0.0f && expiryTime != 0;
+}
+
+bool Element::isDead() const
+{
+    return destroyed && getLife() == 0.0f && expiryTime == 0;
+}
+
+bool Element::isFinished() const
+{
+    return isDead() && isFaded();
+}
+
+// Effects.
+
+void Element::spawnKillEffects()
+{
+    spawnEffects(killEffectsMask, killEffectMultiplier);
+}
+
+void Element::spawnDestroyEffects()
+{
+    spawnEffects(destroyEffectsMask, destroyEffectMultiplier);
+}
+
+void Element::spawnAllEffects()
+{
+    const float multiplier = std::max(killEffectMultiplier, destroyEffectMultiplier);
+    spawnEffects(killEffectsMask | destroyEffectsMask, multiplier);
+}
+
+void Element::spawnEffects(uint32_t mask, float multiplier)
+{
+    if (mask == 0)
+        return;
+    if (mask & EffectsMask::vanishBit)
+        setAlphaTarget(0.0f);
+    else if (mask & EffectsMask::popBit)
+        popScale();
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    getPosition(position);
+    getOrientation(orientation);
+    spawnMaskBursts(mask, multiplier, {this, position, orientation, getMeanScale(), colour, getMainHull()});
+}
+
+// Colour.
+
+Ogre::ColourValue Element::getColour(Ogre::ColourValue& out) const
+{
+    out = colour;
+    return out;
+}
+
+void Element::setColour(const Ogre::ColourValue& value, bool apply)
+{
+    colour = value;
+    if (apply)
+        forEachHull([&value](Component* hull) { hull->setColour(value); });
+}
+
+void Element::blendColour(const Ogre::ColourValue& target, float t, bool apply)
+{
+    setColour(colour + (target - colour) * t, apply);
+}
+
+void Element::setTextColour(const Ogre::ColourValue& value)
+{
+    if (prompter)
+        prompter->setColour(value, true);
+}
+
+void Element::flashLife()
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishElementEffects(this);
+        const float maximum = getMaximumLife();
+        animator->addElementGlowFlash(maximum != 0.0f ? getLife() / maximum : 1.0f, this, colour);
+    }
+}
+
+void Element::tintLife()
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishElementEffects(this);
+        const float maximum = getMaximumLife();
+        animator->addElementColourSet(1.0f - (maximum != 0.0f ? getLife() / maximum : 1.0f), this, colour);
+    }
+}
+
+void Element::popScale()
+{
+    if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
+    {
+        animator->finishElementEffects(this);
+        animator->appendElementEffect(HighlightEffect::VanishPop, this, colour);
+    }
+}
+
+void Element::applyHighlightColour(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                                   const std::vector<std::string>* names)
+{
+    forEachHull([&](Component* hull) { hull->setColours(diffuse, emissive, names, false); });
+}
+
+void Element::blendHighlight(float t, float red, float green, float blue, const std::vector<std::string>* names,
+                             bool skipDiffuse, bool skipEmissive)
+{
+    forEachHull([&](Component* hull) { hull->blendColours(t, red, green, blue, names, skipDiffuse, skipEmissive); });
+}
