@@ -256,8 +256,9 @@ void Element::update()
         expiryTime = 0;
         if (isMainHullAlive())
             destroyAfter(0.0f);
-        else
+        else if (!destroyed)
         {
+            // A destroyed element that expires again plays no second burst.
             spawnDestroyEffects();
             destroy(true);
         }

@@ -61,7 +61,14 @@ void Element::scaleStructure(const Ogre::Vector3& v)
     const Ogre::Vector3 factor = v / current;
     if (factor == Ogre::Vector3::UNIT_SCALE)
         return;
-    forEachHull([&factor](Component* hull) { hull->setScale(hull->getWorldScale() * factor, true); });
+    // Every hull that hangs on no other model is scaled about the main hull.
+    const Ogre::Vector3 pivot = main->getWorldPosition();
+    forEachHull([&](Component* hull) {
+        if (hull->getParent())
+            return;
+        hull->setScale(hull->getWorldScale() * factor, true);
+        hull->setWorldPosition(pivot + factor * (hull->getWorldPosition() - pivot));
+    });
 }
 
 void Element::killStructure()
