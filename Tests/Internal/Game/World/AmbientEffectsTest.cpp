@@ -39,6 +39,20 @@ protected:
         *clock = saved;
         ModelObjectFixture::TearDown();
     }
+    // Clouds whose billboard does not show the layer's position and alpha.
+    int unshownClouds() const
+    {
+        int count = 0;
+        for (size_t i = 0; i < clouds->getClouds().size(); ++i)
+        {
+            const Ogre::Billboard* billboard =
+                clouds->getGroups()[i / 10]->getBillboardSet()->getBillboard(static_cast<unsigned>(i % 10));
+            if (billboard->getPosition() != clouds->getClouds()[i].position ||
+                billboard->getColour().a != clouds->getClouds()[i].alpha)
+                ++count;
+        }
+        return count;
+    }
     static Ogre::ColourValue firstUnitColour(const char* material)
     {
         Ogre::MaterialPtr m = Ogre::MaterialManager::getSingleton().getByName(material, "General");
@@ -97,7 +111,7 @@ TEST_F(AmbientEffectsTest, CloudShellsBuildStreamAheadAndFade)
         }
     EXPECT_GT(moved, 0);
     // The billboards show the layer's positions (the render thread was idle).
-    EXPECT_EQ(clouds->getGroups()[0]->getBillboardSet()->getBillboard(0)->getPosition(), clouds->getClouds()[0].position);
+    EXPECT_EQ(unshownClouds(), 0);
 }
 
 TEST_F(AmbientEffectsTest, ChangesWaitWhileTheRenderThreadMayDraw)
@@ -117,7 +131,7 @@ TEST_F(AmbientEffectsTest, ChangesWaitWhileTheRenderThreadMayDraw)
     clouds->update();
     EXPECT_GT(queue->size(), queued);
     EXPECT_NE(firstUnitColour("Cloud0"), red);
-    EXPECT_NE(clouds->getGroups()[0]->getBillboardSet()->getBillboard(0)->getPosition(), clouds->getClouds()[0].position);
+    EXPECT_GT(unshownClouds(), 0);
 
     clock->renderIdle = true;
     queue->run();
@@ -125,7 +139,7 @@ TEST_F(AmbientEffectsTest, ChangesWaitWhileTheRenderThreadMayDraw)
     EXPECT_EQ(firstUnitColour("Cloud1"), red);
     EXPECT_EQ(firstUnitColour("StarDust2"), red);
     EXPECT_EQ(firstUnitColour("Cloud2"), farBefore); // the far shell keeps its colour
-    EXPECT_EQ(clouds->getGroups()[0]->getBillboardSet()->getBillboard(0)->getPosition(), clouds->getClouds()[0].position);
+    EXPECT_EQ(unshownClouds(), 0);
 
     // Destroyed with changes still queued: they are dropped, not run on a deleted layer.
     clock->renderIdle = false;
