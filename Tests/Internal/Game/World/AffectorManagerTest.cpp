@@ -1,0 +1,217 @@
+// Affectors from the game's own templates without a window: the class and numbers each type
+// gets, reuse by type, growth and the end of contact past half growth, expiry and recycling, the
+// push and the radial ray's pull and drain on a real hull, exclusion, and holders told to drop
+// an affector that the manager takes back.
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/World/Affector.h"
+#include "Game/World/AffectorKinds.h"
+#include "Game/World/AffectorManager.h"
+#include "Game/World/Asteroid.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/MarkerRegistry.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class AffectorManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Singleton<GameClock>::create();
+        clock = Singleton<GameClock>::instance;
+        clock->logicStepSeconds = 0.01f;
+        Singleton<PhysicsManager>::create();
+        Singleton<MarkerRegistry>::create();
+        Singleton<AltarBackdrop>::create();
+        manager = std::make_unique<AffectorManager>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        Singleton<AltarBackdrop>::destroy();
+        Singleton<MarkerRegistry>::destroy();
+        Singleton<PhysicsManager>::destroy();
+        Singleton<GameClock>::destroy();
+    }
+    Affector* request(int type, float s, float p, bool create = true, Element* requester = nullptr, int exclusion = 0)
+    {
+        AffectorRequest r;
+        r.requester = requester;
+        r.exclusionMode = exclusion;
+        r.type = type;
+        r.position = &where;
+        r.orientation = &Ogre::Quaternion::IDENTITY;
+        r.startScale = s;
+        r.power = p;
+        r.colour = &colour;
+        r.createWhenNoneFree = create;
+        return manager->createAffector(r);
+    }
+    // Logic steps of 10 ms, each followed by a rendered pass.
+    void run(int steps)
+    {
+        for (int step = 0; step < steps; ++step)
+        {
+            clock->gameMs += 10;
+            manager->update();
+            manager->updateFrame();
+        }
+    }
+
+    GameClock* clock = nullptr;
+    std::unique_ptr<AffectorManager> manager;
+    Ogre::Vector3 where = Ogre::Vector3(0.0f, 0.0f, 0.0f);
+    Ogre::ColourValue colour = Ogre::ColourValue(0.5f, 0.8f, 1.0f, 1.0f);
+};
+
+struct Holder : AffectorHolder
+{
+    void dropAffector(Affector* affector) override { dropped.push_back(affector); }
+    std::vector<Affector*> dropped;
+};
+}
+
+TEST_F(AffectorManagerTest, EachTypeGetsItsClassAndNumbersAndIsReusedByTypeOnly)
+{
+    struct Case
+    {
+        int type;
+        bool (*isClass)(Affector*);
+    };
+    const Case cases[] = {
+        {0, [](Affector* a) { return dynamic_cast<AffectorWithModels*>(a) == nullptr; }},
+        {1, [](Affector* a) { return dynamic_cast<AffectorSpark*>(a) != nullptr; }},
+        {2, [](Affector* a) { return dynamic_cast<AffectorItemRing*>(a) != nullptr; }},
+        {4, [](Affector* a) { return dynamic_cast<AffectorDustRing*>(a) != nullptr; }},
+        {5, [](Affector* a) { return dynamic_cast<AffectorShotgunRing*>(a) != nullptr; }},
+        {7, [](Affector* a) { return dynamic_cast<AffectorRadialRay*>(a) != nullptr; }},
+        {12, [](Affector* a) {
+             auto* spark = dynamic_cast<AffectorSphericalSpark*>(a);
+             // The burst template's hull has a marker set: no models of its own.
+             return spark && spark->isBurst() && spark->getModels().empty();
+         }},
+        {13, [](Affector* a) {
+             auto* spark = dynamic_cast<AffectorSphericalSpark*>(a);
+             return spark && !spark->isBurst() && spark->getModels().size() == 6u;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Affector* affector = request(c.type, 2.0f, 100.0f);
+        ASSERT_NE(affector, nullptr) << c.type;
+        EXPECT_TRUE(c.isClass(affector)) << c.type;
+        EXPECT_FLOAT_EQ(affector->getCurrentScale(), c.type == 7 ? 1000.0f : 2.0f) << c.type;
+        EXPECT_EQ(affector->getElapsed(), 0.0f);
+    }
+    EXPECT_EQ(request(14, 1.0f, 1.0f), nullptr);
+    EXPECT_EQ(request(-1, 1.0f, 1.0f), nullptr);
+    EXPECT_EQ(request(3, 1.0f, 1.0f, false), nullptr); // none free, may not build
+
+    // Recycled: the next request of the type gets it back, restarted with the new numbers; a
+    // type-3 request never takes a free type-4 affector.
+    Affector* dust = manager->getPool().getActive()[3].object->asAffector();
+    ASSERT_EQ(manager->getPool().getActive()[3].typeId, 4);
+    Holder holder;
+    dust->setHolder(&holder);
+    manager->recycleAll();
+    EXPECT_TRUE(manager->getPool().getActive().empty());
+    ASSERT_EQ(holder.dropped.size(), 1u);
+    EXPECT_EQ(holder.dropped[0], dust);
+    EXPECT_EQ(dust->getHolder(), nullptr);
+    EXPECT_NE(request(3, 1.0f, 10.0f), dust);
+    Affector* again = request(4, 3.0f, 10.0f, false);
+    EXPECT_EQ(again, dust);
+    EXPECT_FLOAT_EQ(again->getStartScale(), 3.0f);
+    EXPECT_FLOAT_EQ(again->getLifeTime(), 0.5f);
+}
+
+TEST_F(AffectorManagerTest, GrowsStopsTouchingPastHalfGrowthExpiresAndIsFreed)
+{
+    Affector* affector = request(0, 1.0f, 20.0f); // grows to 20 over 1 s, lives 1 s
+    ASSERT_NE(affector, nullptr);
+    run(3);
+    EXPECT_GT(affector->getCurrentScale(), 1.0f);
+    EXPECT_FALSE(affector->isSimulationDisabled());
+    run(30); // g(0.33) > 0.5
+    EXPECT_TRUE(affector->isSimulationDisabled());
+    EXPECT_FALSE(affector->hasContactResponse());
+    run(70);
+    EXPECT_TRUE(affector->isDestroyed());
+    run(2);
+    EXPECT_TRUE(manager->getPool().getActive().empty());
+    EXPECT_EQ(manager->getPool().getFree().size(), 1u);
+
+    // A permanent affector stays until destroyed; then it finishes like any other.
+    Affector* ray = request(8, 1.0f, 1.0f);
+    ASSERT_NE(ray, nullptr);
+    EXPECT_TRUE(ray->isPermanent());
+    run(300);
+    EXPECT_EQ(manager->getPool().getActive().size(), 1u);
+    ray->destroy(true);
+    EXPECT_FALSE(ray->isPermanent());
+    run(2);
+    EXPECT_TRUE(manager->getPool().getActive().empty());
+}
+
+TEST_F(AffectorManagerTest, PushPullDrainAndExclusion)
+{
+    Asteroid rock("..//XML//Asteroids//Asteroid0.xml", Ogre::Vector3(10.0f, 0.0f, 0.0f), 100.0f, 90.0f);
+    ASSERT_TRUE(rock.isBuilt());
+    rock.finishMaterialising(); // solid at once
+    Component* hull = rock.getMainHull();
+    btRigidBody* body = hull->getBody();
+    ASSERT_NE(body, nullptr);
+    const Ogre::Vector3 contact(10.0f, 0.0f, 0.0f);
+
+    // The push acts for one logic step: a change of velocity of F x step / mass.
+    const auto pushed = [&] {
+        const float v = body->getLinearVelocity().x() / (clock->logicStepSeconds * body->getInvMass());
+        body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        return v;
+    };
+    Affector* pusher = request(0, 1.0f, 20.0f);
+    ASSERT_NE(pusher, nullptr);
+    EXPECT_EQ(pusher->onContact(nullptr, &rock, hull->getShape(), contact), 1);
+    // At birth (g = 0): 100 x strength / 10 away from the centre.
+    EXPECT_NEAR(pushed(), 100.0f * 20000.0f / 10.0f, 20.0f);
+
+    // Exclusion mode 1 spares the requester's hulls.
+    Affector* sparing = request(0, 1.0f, 20.0f, true, &rock, 1);
+    sparing->onContact(nullptr, &rock, hull->getShape(), contact);
+    EXPECT_EQ(pushed(), 0.0f);
+
+    // The radial ray pulls; following an element it drains 4 % a contact down to 60 %.
+    Affector* ray = request(7, 1.0f, 1.0f);
+    ASSERT_NE(ray, nullptr);
+    Asteroid star("..//XML//Asteroids//Asteroid1.xml", Ogre::Vector3(-30.0f, 0.0f, 0.0f), 100.0f, 90.0f);
+    ray->follow(&star, false);
+    const float full = rock.getMaximumLife();
+    ray->onContact(nullptr, &rock, hull->getShape(), contact);
+    EXPECT_NEAR(pushed(), -100.0f * 5000.0f / 10.0f, 5.0f);
+    EXPECT_FLOAT_EQ(rock.getLife(), 0.96f * full);
+    for (int contacts = 0; contacts < 20; ++contacts)
+        ray->onContact(nullptr, &rock, hull->getShape(), contact);
+    EXPECT_FLOAT_EQ(rock.getLife(), 0.6f * full);
+    ray->stopFollowing();
+    manager->clear();
+}
+
+TEST_F(AffectorManagerTest, AnAffectorWhoseTemplateFailsStillHasItsTimeAndScale)
+{
+    Affector lost(nullptr, "..//XML//Affectors//Missing.xml", where, Ogre::Quaternion::IDENTITY, nullptr, 0, colour,
+                  3.0f, 6.0f, 1.0f, 2.0f, 10.0f);
+    EXPECT_FALSE(lost.isBuilt());
+    EXPECT_EQ(lost.getElapsed(), 0.0f);
+    EXPECT_EQ(lost.getCurrentScale(), 3.0f);
+    lost.update(); // harmless without hulls
+    EXPECT_GT(lost.getCurrentScale(), 3.0f);
+}
