@@ -2,6 +2,7 @@
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
+#include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -70,6 +71,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
         object->setAlpha(1.0f);
     visualSandbox = new VisualSandbox({objects[1], objects[2]});
     bodiesSandbox = new BodiesSandbox();
+    structureSandbox = new StructureSandbox();
     // Kind 3: the trail's points ride physics-only anchors.
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
@@ -97,6 +99,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
         rig->setTarget(nullptr, false);
     delete visualSandbox;
     delete bodiesSandbox;
+    delete structureSandbox;
     delete physicsSandbox;
     delete prompter; // before its owner, whose node carries the texts
     for (ModelObject* object : objects)
@@ -111,6 +114,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         bodiesSandbox->fixedUpdate();
     if (physicsSandbox)
         physicsSandbox->fixedUpdate();
+    if (structureSandbox)
+        structureSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -131,6 +136,8 @@ void TestLevelsStateSceneHandler::update()
         trails->refresh();
     if (visualSandbox)
         visualSandbox->update();
+    if (structureSandbox)
+        structureSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -12,6 +12,7 @@ class ModelObject;
 class PhysicsSandbox;
 class Prompter;
 class BodiesSandbox;
+class StructureSandbox;
 class VisualSandbox;
 
 class TestLevelsStateSceneHandler : public ShellStateSceneHandler
@@ -37,4 +38,5 @@ private:
     VisualSandbox* visualSandbox = nullptr; // owned: pulses the asteroids
     BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
+    StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
 };

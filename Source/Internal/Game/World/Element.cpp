@@ -10,6 +10,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/EffectsMask.h"
+#include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "GameEngine/Scene/MovableText.h"
@@ -90,6 +92,7 @@ Element::Element(Player* owner, const std::string& path, const Ogre::Vector3* po
     {
         // Managers refuse an element that is not built; the element itself stays harmless.
         logLine("Element file \"" + path + "\" cannot be read or has no root; the element is not built", 1);
+        structure = std::make_unique<Structure>(this, nullptr);
         loadNames.reserve(20);
         resetState();
         return;
@@ -105,10 +108,20 @@ Element::Element(Player* owner, const std::string& path, const Ogre::Vector3* po
     resetState();
 }
 
+Element::Element()
+{
+    loadNames.reserve(20);
+}
+
 Element::Element(XmlElement* root)
 {
     if (!root)
+    {
+        // Nothing to build: an empty structure, so that the structure is never missing.
+        structure = std::make_unique<Structure>(this, nullptr);
+        loadNames.reserve(20);
         return;
+    }
     readCommonBlocks(root);
     loadNames.reserve(20);
     resetState();
@@ -122,8 +135,8 @@ Element::~Element()
 void Element::readCommonBlocks(XmlElement* root)
 {
     readGeneral(root);
-    buildStructure(root);
-    built = getHullCount() > 0;
+    structure = std::make_unique<Structure>(this, root);
+    built = structure->getHullCount() > 0;
     createPrompter(root);
 }
 
@@ -176,6 +189,8 @@ void Element::resetState()
 
 void Element::refresh()
 {
+    if (Structure* hulls = builtStructure())
+        hulls->refreshVitalLayers();
     setScale(initialScale);
 }
 
@@ -186,7 +201,8 @@ void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre:
         setPosition(*position);
     if (orientation)
         setOrientation(*orientation);
-    resetStructure();
+    if (Structure* hulls = builtStructure())
+        hulls->reset();
     if (prompter)
         prompter->clear();
     owner = newOwner;
@@ -243,7 +259,8 @@ void Element::saveData(XmlElement* root)
         block->setIntAttribute("IsShadowUsed", front && front->second ? 1 : 0);
     }
     XmlFile::addSeparator(root);
-    saveStructure(root);
+    if (structure)
+        structure->save(root);
     XmlFile::addSeparator(root);
 }
 
@@ -264,13 +281,14 @@ void Element::update()
         }
     }
     scaleStep();
-    if (!isDead())
-        updateStructure();
+    if (Structure* hulls = builtStructure(); hulls && !isDead())
+        hulls->update();
 }
 
 void Element::updateVisuals()
 {
-    updateStructureVisuals();
+    if (Structure* hulls = builtStructure())
+        hulls->updateVisuals();
     if (!renderStep())
         return;
     if (materialising)
@@ -382,7 +400,8 @@ void Element::fadeStep()
 void Element::applyAlpha(float a)
 {
     alpha = a;
-    forEachHull([a](Component* hull) { hull->setAlpha(a); });
+    if (Structure* hulls = builtStructure())
+        hulls->setAlpha(a);
     if (prompter)
         prompter->setAlpha(a);
 }
@@ -390,7 +409,8 @@ void Element::applyAlpha(float a)
 void Element::applyAlphaDepthWrite(float a)
 {
     alpha = a;
-    forEachHull([a](Component* hull) { hull->setAlphaKeepDepth(a); });
+    if (Structure* hulls = builtStructure())
+        hulls->setAlphaKeepDepth(a);
     if (prompter)
         prompter->setAlpha(a);
 }
@@ -403,12 +423,8 @@ float Element::getBodyAlpha() const
 
 bool Element::isFaded() const
 {
-    bool shown = false;
-    forEachHull([&shown](Component* hull) {
-        if (hull->hasEntity() && hull->getAlpha() > 0.0f)
-            shown = true;
-    });
-    return !shown;
+    const Structure* hulls = builtStructure();
+    return !hulls || hulls->isInvisible();
 }
 
 // Scale.
@@ -448,7 +464,8 @@ void Element::applyScale(const Ogre::Vector3& v)
 {
     scalePending = false;
     scale = v;
-    scaleStructure(v);
+    if (Structure* hulls = builtStructure())
+        hulls->setScaleRelative(v);
     if (prompter)
         prompter->setScaledOffset(v);
 }
@@ -515,7 +532,8 @@ void Element::setExpiry(float seconds)
 void Element::kill()
 {
     spawnKillEffects();
-    killStructure();
+    if (Structure* hulls = builtStructure())
+        hulls->kill(false);
 }
 
 void Element::killAfter(float seconds)
@@ -541,7 +559,8 @@ void Element::destroy(bool withEffects)
     {
         destroyed = true;
         detachAll(false);
-        destroyStructure(withEffects);
+        if (Structure* hulls = builtStructure())
+            hulls->destroy(withEffects);
     }
     if (materialising)
     {
@@ -621,8 +640,8 @@ Ogre::ColourValue Element::getColour(Ogre::ColourValue& out) const
 void Element::setColour(const Ogre::ColourValue& value, bool apply)
 {
     colour = value;
-    if (apply)
-        forEachHull([&value](Component* hull) { hull->setColour(value); });
+    if (Structure* hulls = builtStructure(); hulls && apply)
+        hulls->setColour(value);
 }
 
 void Element::blendColour(const Ogre::ColourValue& target, float t, bool apply)
@@ -668,11 +687,11 @@ void Element::popScale()
 void Element::applyHighlightColour(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                    const std::vector<std::string>* names)
 {
-    forEachHull([&](Component* hull) { hull->setColours(diffuse, emissive, names, false); });
+    setMaterialParameters(diffuse, emissive, names, false);
 }
 
 void Element::blendHighlight(float t, float red, float green, float blue, const std::vector<std::string>* names,
                              bool skipDiffuse, bool skipEmissive)
 {
-    forEachHull([&](Component* hull) { hull->blendColours(t, red, green, blue, names, skipDiffuse, skipEmissive); });
+    setMaterialColour(t, red, green, blue, names, skipDiffuse, skipEmissive);
 }

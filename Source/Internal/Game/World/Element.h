@@ -25,10 +25,12 @@
 class Asteroid;
 class Affector;
 class Gate;
+class Hull;
 class Item;
 class Player;
 class Projectile;
 class Prompter;
+class Structure;
 class Totem;
 class Unit;
 class UnitAI;
@@ -76,7 +78,7 @@ public:
     virtual void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation);
     virtual void saveTemplate(const std::string& path);
     virtual void saveData(XmlElement* root);
-    virtual void addHull(Component* hull);
+    virtual void addHull(Hull* hull);
     virtual void update();
     virtual void updateVisuals();
     virtual void countPhysicsStep();
@@ -97,6 +99,8 @@ public:
     virtual void detachChild(Element* child);
     virtual void detachAll(bool destroyChildren);
     virtual Component* getMainHull() const;
+    using ComponentOwner::getOrientation;
+    using ComponentOwner::getPosition;
     virtual Ogre::Vector3 getPosition(Ogre::Vector3& out) const;
     virtual Ogre::Quaternion getOrientation(Ogre::Quaternion& out) const;
     virtual void setPosition(const Ogre::Vector3& position);
@@ -157,11 +161,11 @@ public:
     virtual void heal(float amount);
     virtual void reportKillFirst() {}
     virtual void reportKillSecond() {}
-    virtual void onVitalHullLost(Component* /*hull*/) {}
+    void onVitalHullLost(Component* /*hull*/) override {}
     virtual void reportKillThird() {}
-    virtual void destroyAfter(float seconds);
+    void destroyAfter(float seconds) override;
     virtual float hitTarget(Element* target, btCollisionShape* part, float amount);
-    virtual float getDestructionDelay() const { return destructionDelay; }
+    float getDestructionDelay() const override { return destructionDelay; }
     virtual void enableKillReport() { reportsKill = true; }
     virtual void disableKillReport() { reportsKill = false; }
     virtual void reportKill();
@@ -214,21 +218,21 @@ public:
     virtual void setAlpha(float a);
     virtual void fadeAlpha(float from, float to, float seconds);
     virtual void setQueryFlags(uint32_t flags);
-    virtual float getBodyAlpha() const;
+    float getBodyAlpha() const override;
     virtual void setAlphaTarget(float a);
     virtual void setAlphaTargetDepthWrite(float a);
     virtual Ogre::Vector3 getNodePosition(Ogre::Vector3& out) const;
     virtual void setNodeScale(const Ogre::Vector3& scale);
     virtual Ogre::Vector3 getInitialScale() const { return initialScale; }
-    virtual Ogre::Vector3 getScale() const;
+    Ogre::Vector3 getScale() const override;
     virtual void setScale(const Ogre::Vector3& v);
     virtual void scaleFromTo(const Ogre::Vector3& from, const Ogre::Vector3& to, float seconds);
     virtual bool hasVitalHulls() const;
     virtual bool hasOnlyLayerZeroVitals() const;
     virtual bool hasVitalLayers() const;
     virtual int getCurrentVitalLayer() const;
-    virtual void activateVitalLayer();
-    virtual void clearVitalLayer();
+    void activateVitalLayer() override;
+    void clearVitalLayer() override;
     virtual void dropVitalLayersAbove(int layer);
     virtual void addTrail(int kind, int pointCount, float length, float width, const Ogre::ColourValue& colour,
                           const Ogre::Vector3& offset, bool turbulence);
@@ -278,7 +282,9 @@ public:
     ContactElement* getRootOwner() override;
     Element* getRootElement();
 
-    // What the hulls ask of their element.
+    // What the hulls and the structure ask of their element.
+    Structure* getStructure() override { return structure.get(); }
+    bool isHumanPlayerElement() const override;
     int getHullCount() const override;
     Component* getHull(int index) override;
     bool isHullConnected(const Component* hull) const override;
@@ -295,6 +301,8 @@ public:
                         bool skipDiffuse, bool skipEmissive) override;
     const std::vector<std::string>* getHighlightValue() override { return nullptr; }
 
+    // The structure of a built element; null for one that is not built.
+    Structure* builtStructure() const { return built ? structure.get() : nullptr; }
     // Whether the element file gave the element its hulls; managers refuse elements that are not.
     bool isBuilt() const { return built; }
     Player* getOwner() const { return owner; }
@@ -312,17 +320,10 @@ public:
     const std::vector<Element*>& getOwners() const { return owners; }
 
 protected:
+    // An element of no file: not built, for owners that only take part in hits and contacts.
+    Element();
     // The common blocks of the file: "GENERAL", the hulls, "PROMPTER".
     void readCommonBlocks(XmlElement* root);
-    // Where the element meets its hulls and links as a whole (ElementStructure.cpp).
-    void buildStructure(XmlElement* root);
-    void saveStructure(XmlElement* root);
-    void resetStructure();
-    void updateStructure();
-    void updateStructureVisuals();
-    void scaleStructure(const Ogre::Vector3& v);
-    void killStructure();
-    void destroyStructure(bool withEffects);
     void readGeneral(XmlElement* root);
     void createPrompter(XmlElement* root);
     // The common tail of construction and reset.
@@ -339,7 +340,7 @@ protected:
     void removeChildRecordAt(size_t index);
 
     Player* owner = nullptr;
-    std::vector<std::unique_ptr<Component>> hulls;
+    std::unique_ptr<Structure> structure;
     std::unique_ptr<Prompter> prompter;
     int prompterHullIndex = 0;
     float linearDamping = 0.0f;

@@ -2,7 +2,8 @@
 
 #include "Game/World/Element.h"
 
-#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -43,31 +44,14 @@ Ogre::Quaternion Element::getOrientation(Ogre::Quaternion& out) const
 
 void Element::setPosition(const Ogre::Vector3& position)
 {
-    Component* main = getMainHull();
-    if (!main)
-        return;
-    // The structure moves rigidly: every hull that hangs on no other model by the same step.
-    const Ogre::Vector3 step = position - main->getWorldPosition();
-    forEachHull([&step](Component* hull) {
-        if (!hull->getParent())
-            hull->setWorldPosition(hull->getWorldPosition() + step);
-    });
+    if (Structure* hulls = builtStructure())
+        hulls->setPosition(position);
 }
 
 void Element::setOrientation(const Ogre::Quaternion& orientation)
 {
-    Component* main = getMainHull();
-    if (!main)
-        return;
-    const Ogre::Vector3 pivot = main->getWorldPosition();
-    const Ogre::Quaternion turn = orientation * main->getWorldOrientation().Inverse();
-    forEachHull([&](Component* hull) {
-        if (hull->getParent())
-            return;
-        if (hull != main)
-            hull->setWorldPosition(pivot + turn * (hull->getWorldPosition() - pivot));
-        hull->setWorldOrientation(turn * hull->getWorldOrientation());
-    });
+    if (Structure* hulls = builtStructure())
+        hulls->setOrientation(orientation);
 }
 
 Ogre::Vector3 Element::getDirection() const
@@ -92,12 +76,14 @@ void Element::setDirection(const Ogre::Vector3& direction)
 
 void Element::clearForces()
 {
-    forEachHull([](Component* hull) { hull->clearForces(); });
+    if (Structure* hulls = builtStructure())
+        hulls->clearForces();
 }
 
 void Element::stop()
 {
-    forEachHull([](Component* hull) { hull->stop(); });
+    if (Structure* hulls = builtStructure())
+        hulls->stop();
 }
 
 void Element::applyForce(const Ogre::Vector3& force)
@@ -212,18 +198,20 @@ void Element::addAngularVelocity(const Ogre::Vector3& change)
 
 bool Element::isSimulationDisabled() const
 {
-    const Component* main = getMainHull();
-    return !main || main->isSimulationDisabled();
+    const Structure* hulls = builtStructure();
+    return !hulls || hulls->isSimulationDisabled();
 }
 
 void Element::enableSimulation(bool alwaysActive)
 {
-    forEachHull([alwaysActive](Component* hull) { hull->enableSimulation(alwaysActive); });
+    if (Structure* hulls = builtStructure())
+        hulls->enableSimulation(alwaysActive);
 }
 
 void Element::disableSimulation()
 {
-    forEachHull([](Component* hull) { hull->disableSimulation(); });
+    if (Structure* hulls = builtStructure())
+        hulls->disableSimulation();
 }
 
 bool Element::hasContactResponse() const
@@ -234,12 +222,14 @@ bool Element::hasContactResponse() const
 
 void Element::clearCollisionFlags()
 {
-    forEachHull([](Component* hull) { hull->clearCollisionFlags(); });
+    if (Structure* hulls = builtStructure())
+        hulls->clearCollisionFlags();
 }
 
 void Element::setNoContactResponse()
 {
-    forEachHull([](Component* hull) { hull->setNoContactResponse(); });
+    if (Structure* hulls = builtStructure())
+        hulls->setNoContactResponse();
 }
 
 bool Element::isKinematic() const
@@ -250,7 +240,8 @@ bool Element::isKinematic() const
 
 void Element::setKinematic()
 {
-    forEachHull([](Component* hull) { hull->setKinematic(); });
+    if (Structure* hulls = builtStructure())
+        hulls->setKinematic();
 }
 
 void Element::clearKinematic()
@@ -266,7 +257,8 @@ bool Element::isStatic() const
 
 void Element::setStatic()
 {
-    forEachHull([](Component* hull) { hull->setStatic(); });
+    if (Structure* hulls = builtStructure())
+        hulls->setStatic();
 }
 
 void Element::clearStatic()
@@ -282,7 +274,8 @@ bool Element::hasCharacterFlag() const
 
 void Element::setCharacterFlag()
 {
-    forEachHull([](Component* hull) { hull->setCharacter(); });
+    if (Structure* hulls = builtStructure())
+        hulls->setCharacter();
 }
 
 void Element::clearCharacterFlag()
@@ -318,7 +311,8 @@ void Element::setMaximumLife(float life)
 
 void Element::heal(float amount)
 {
-    forEachHull([amount](Component* hull) { hull->heal(amount); });
+    if (Structure* hulls = builtStructure())
+        hulls->heal(amount);
 }
 
 // Size.
@@ -351,7 +345,8 @@ float Element::getScaleVolume() const
 
 void Element::setQueryFlags(uint32_t flags)
 {
-    forEachHull([flags](Component* hull) { hull->setQueryFlags(flags); });
+    if (Structure* hulls = builtStructure())
+        hulls->setQueryFlags(flags);
     if (prompter)
         prompter->setQueryFlags(flags);
 }
@@ -385,19 +380,21 @@ void Element::addTrail(int kind, int pointCount, float length, float width, cons
 
 void Element::destroyTrails()
 {
-    forEachHull([](Component* hull) { hull->destroyTrails(); });
+    if (Structure* hulls = builtStructure())
+        hulls->destroyTrails();
 }
 
 void Element::setTrailColour(const Ogre::ColourValue& trailColour, bool)
 {
-    if (Component* main = getMainHull())
-        main->setTrailColour(trailColour);
+    if (Structure* hulls = builtStructure())
+        hulls->setTrailColour(trailColour);
 }
 
 void Element::setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                     const std::vector<std::string>* names, bool resnapshot)
 {
-    forEachHull([&](Component* hull) { hull->setColours(diffuse, emissive, names, resnapshot); });
+    if (Structure* hulls = builtStructure())
+        hulls->setMaterialParameters(diffuse, emissive, names, resnapshot);
     if (prompter)
         prompter->setColour(diffuse, resnapshot);
 }
@@ -405,12 +402,14 @@ void Element::setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre
 void Element::setMaterialColour(float factor, float red, float green, float blue,
                                 const std::vector<std::string>* names, bool skipDiffuse, bool skipEmissive)
 {
-    forEachHull([&](Component* hull) { hull->blendColours(factor, red, green, blue, names, skipDiffuse, skipEmissive); });
+    if (Structure* hulls = builtStructure())
+        hulls->setMaterialColour(factor, red, green, blue, names, skipDiffuse, skipEmissive);
     if (prompter)
         prompter->blendColour(factor, Ogre::ColourValue(red, green, blue, 1.0f));
 }
 
 void Element::translate(const Ogre::Vector3& d)
 {
-    forEachHull([&d](Component* hull) { hull->translate(d); });
+    if (Structure* hulls = builtStructure())
+        hulls->translate(d);
 }

@@ -1,194 +1,169 @@
-// Where an element meets its hulls as a whole: building them from "HULL", writing them back,
-// resetting, stepping, scaling, killing and destroying them.
+// What the element asks of its structure and what the structure asks of the element: hull
+// look-ups, mass, vital layers, the hull event, link movements, and the hull that takes a hit.
 
 #include "Game/World/Element.h"
 
-#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
-#include "GameEngine/Physics/Component.h"
-
-#include <cmath>
-
-namespace
-{
-XmlElement* nextElement(XmlElement* element)
-{
-    for (XmlNode* node = element->nextSibling(); node; node = node->nextSibling())
-        if (XmlElement* next = node->toElement())
-            return next;
-    return nullptr;
-}
-}
-
-void Element::buildStructure(XmlElement* root)
-{
-    XmlElement* list = root ? root->firstChildElement("HULL") : nullptr;
-    if (!list)
-        return;
-    int count = 0;
-    list->queryIntAttribute("Number", &count);
-    int read = 0;
-    for (XmlElement* item = list->firstChildElementAny(); item && read < count;
-         item = nextElement(item), ++read)
-        hulls.emplace_back(new Component(item, this));
-}
-
-void Element::saveStructure(XmlElement* root)
-{
-    XmlElement* list = XmlFile::addElement(root, "HULL");
-    list->setUnsignedAttribute("Number", static_cast<unsigned>(hulls.size()));
-    for (const auto& hull : hulls)
-        hull->saveComponentData(XmlFile::addElement(list, "Hull"));
-}
-
-void Element::resetStructure()
-{
-    forEachHull([](Component* hull) { hull->reset(); });
-}
-
-void Element::updateStructure() {}
-
-void Element::updateStructureVisuals() {}
-
-void Element::scaleStructure(const Ogre::Vector3& v)
-{
-    const Component* main = getMainHull();
-    if (!main)
-        return;
-    const Ogre::Vector3 current = main->getLocalScale();
-    if (current.x == 0.0f || current.y == 0.0f || current.z == 0.0f)
-        return;
-    const Ogre::Vector3 factor = v / current;
-    if (factor == Ogre::Vector3::UNIT_SCALE)
-        return;
-    // Every hull that hangs on no other model is scaled about the main hull.
-    const Ogre::Vector3 pivot = main->getWorldPosition();
-    forEachHull([&](Component* hull) {
-        if (hull->getParent())
-            return;
-        hull->setScale(hull->getWorldScale() * factor, true);
-        hull->setWorldPosition(pivot + factor * (hull->getWorldPosition() - pivot));
-    });
-}
-
-void Element::killStructure()
-{
-    forEachHull([](Component* hull) { hull->kill(false); });
-}
-
-void Element::destroyStructure(bool withEffects)
-{
-    forEachHull([withEffects](Component* hull) { hull->destroy(withEffects); });
-}
+#include "Game/Units/Player.h"
+#include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/Structure.h"
+#include "GameEngine/Physics/VitalHull.h"
 
 int Element::getHullCount() const
 {
-    return static_cast<int>(hulls.size());
+    return structureHullCount();
 }
 
 Component* Element::getHull(int index)
 {
-    return index >= 0 && index < getHullCount() ? hulls[static_cast<size_t>(index)].get() : nullptr;
+    return structureHull(index);
 }
 
-bool Element::isHullConnected(const Component*) const
+bool Element::isHullConnected(const Component* hull) const
 {
-    return true;
+    return structureHullConnected(hull);
 }
 
-bool Element::isHullIndexConnected(int) const
+bool Element::isHullIndexConnected(int index) const
 {
-    return true;
+    return structureHullIndexConnected(index);
+}
+
+bool Element::isHumanPlayerElement() const
+{
+    return owner && owner->asHumanPlayer();
 }
 
 Component* Element::findOwnHull(btCollisionShape* part)
 {
-    if (!built || !part)
-        return nullptr;
-    for (auto hull = hulls.rbegin(); hull != hulls.rend(); ++hull)
-        if ((*hull)->getShape() == part)
-            return hull->get();
-    return nullptr;
+    const Structure* hulls = builtStructure();
+    return hulls && part ? hulls->findHullByShape(part) : nullptr;
 }
 
-void Element::addHull(Component* hull)
+void Element::addHull(Hull* hull)
 {
     if (!hull)
         return;
-    hulls.emplace_back(hull);
+    if (!structure)
+        structure = std::make_unique<Structure>(this, nullptr);
+    structure->addHull(hull);
     built = true;
     setAlpha(getBodyAlpha());
 }
 
 float Element::getMass() const
 {
-    float total = 0.0f;
-    forEachHull([&total](Component* hull) { total += std::fabs(hull->getMass()); });
-    return total;
+    const Structure* hulls = builtStructure();
+    return hulls ? hulls->getTotalMass() : 0.0f;
 }
 
 bool Element::hasVitalHulls() const
 {
-    return false;
+    const Structure* hulls = builtStructure();
+    return hulls && !hulls->getVitalHulls().empty();
 }
 
 bool Element::hasOnlyLayerZeroVitals() const
 {
-    return true;
+    const Structure* hulls = builtStructure();
+    return !hulls || hulls->hasOnlyLayerZeroVitals();
 }
 
 int Element::getCurrentVitalLayer() const
 {
-    return 0;
+    const Structure* hulls = builtStructure();
+    return hulls ? hulls->getCurrentVitalLayer() : 0;
 }
 
-void Element::activateVitalLayer() {}
-
-void Element::clearVitalLayer() {}
-
-void Element::dropVitalLayersAbove(int) {}
-
-bool Element::linkMovementHasIterationsLeft(int, int) const
+void Element::activateVitalLayer()
 {
-    return false;
+    if (Structure* hulls = builtStructure())
+        hulls->activateVitalLayer();
 }
 
-bool Element::linkHasIterationsLeft(int) const
+void Element::clearVitalLayer()
 {
-    return false;
+    if (Structure* hulls = builtStructure())
+        hulls->clearVitalLayer();
+}
+
+void Element::dropVitalLayersAbove(int layer)
+{
+    if (Structure* hulls = builtStructure())
+        hulls->dropVitalLayersAbove(layer);
+}
+
+// The structure's own hook is empty.
+void Element::notifyStructure() {}
+
+void Element::propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode)
+{
+    if (builtStructure())
+        structureHullEvent(attacker, source, hull, depth, mode);
+}
+
+Component* Element::chooseDamagedHull(Component* struck) const
+{
+    if (!hasVitalHulls())
+        return getMainHull();
+    Hull* hull = struck ? struck->asHull() ? static_cast<Hull*>(struck->asHull()) : nullptr : nullptr;
+    VitalHull* vital = hull ? hull->asVitalHull() : nullptr;
+    if (vital && vital->isCoreActive() && vital->canBeHit())
+        return vital;
+    if (hasOnlyLayerZeroVitals())
+        return getMainHull();
+    return nullptr;
+}
+
+bool Element::linkMovementHasIterationsLeft(int link, int movement) const
+{
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->hasIterationsLeft(link, movement);
+}
+
+bool Element::linkHasIterationsLeft(int link) const
+{
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->linkHasIterationsLeft(link);
 }
 
 bool Element::anyLinkHasIterationsLeft() const
 {
-    return false;
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->anyIterationsLeft();
 }
 
-bool Element::linkMovementHasCount(int, int) const
+bool Element::linkMovementHasCount(int link, int movement) const
 {
-    return false;
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->hasPositiveIterations(link, movement);
 }
 
-bool Element::linkHasCount(int) const
+bool Element::linkHasCount(int link) const
 {
-    return false;
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->linkHasPositiveIterations(link);
 }
 
 bool Element::anyLinkHasCount() const
 {
-    return false;
+    const Structure* hulls = builtStructure();
+    return hulls && hulls->anyPositiveIterations();
 }
 
-void Element::setLinkMovementIterations(int, int, int) {}
-
-void Element::setLinkIterations(int, int) {}
-
-void Element::setAllLinkIterations(int) {}
-
-void Element::notifyStructure() {}
-
-Component* Element::chooseDamagedHull(Component*) const
+void Element::setLinkMovementIterations(int link, int movement, int iterations)
 {
-    return getMainHull();
+    if (Structure* hulls = builtStructure())
+        hulls->setIterations(link, movement, iterations);
 }
 
-void Element::propagateHit(ContactElement*, Component*, Component*, float, int) {}
+void Element::setLinkIterations(int link, int iterations)
+{
+    if (Structure* hulls = builtStructure())
+        hulls->setLinkIterations(link, iterations);
+}
+
+void Element::setAllLinkIterations(int iterations)
+{
+    if (Structure* hulls = builtStructure())
+        hulls->setAllIterations(iterations);
+}

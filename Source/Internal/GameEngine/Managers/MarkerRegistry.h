@@ -1,16 +1,13 @@
 #pragma once
-// The registry of marker objects (the light models that marker programs switch). It owns them;
-// every state reset deletes them all. Start-up shell: marker objects come with the world elements.
+// The registry of marker programs (the light patterns that components carry). It owns every
+// program; a component lists its own programs beside it and takes them out again when it goes.
+// Every state reset deletes them all.
 
 #include <cstddef>
 #include <vector>
 
-// Base of the objects the registry owns; deleted through the virtual destructor.
-class MarkerObject
-{
-public:
-    virtual ~MarkerObject() = default;
-};
+class MarkerOwner;
+class MarkerProgram;
 
 class MarkerRegistry
 {
@@ -23,11 +20,16 @@ public:
     MarkerRegistry(const MarkerRegistry&) = delete;
     MarkerRegistry& operator=(const MarkerRegistry&) = delete;
 
-    // Takes ownership; returns the entry's index.
-    std::size_t add(MarkerObject* marker);
+    // Takes ownership and appends the program; owner (may be null) is told when deleteAll deletes
+    // it. Returns the entry's index.
+    std::size_t add(MarkerProgram* program, MarkerOwner* owner = nullptr);
+    // Deletes the program and removes its first entry (later entries move up one place); false
+    // when the registry does not hold it.
+    bool remove(MarkerProgram* program);
 
-    // Deletes every marker and sets every entry to null; the list keeps its length.
+    // Deletes every program and sets every entry to null; the list keeps its length. The owners of
+    // the deleted programs are told to forget them.
     void deleteAll();
 
-    std::vector<MarkerObject*> markers; // owned
+    std::vector<MarkerProgram*> markers; // owned
 };

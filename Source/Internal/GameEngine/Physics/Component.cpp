@@ -38,10 +38,7 @@ Component::~Component()
     dropDeletedMarkers();
     if (MarkerRegistry* registry = Singleton<MarkerRegistry>::instance)
         for (MarkerProgram* program : markers)
-        {
-            registry->markers.erase(std::find(registry->markers.begin(), registry->markers.end(), program));
-            delete program;
-        }
+            registry->remove(program);
     markers.clear();
 }
 
@@ -77,7 +74,7 @@ void Component::readMarkersSets(XmlElement* element)
          set = set->nextSiblingElement("MarkersSet"), ++read)
     {
         MarkerProgram* program = new MarkerProgram(set, this);
-        registry->add(program);
+        registry->add(program, this);
         markers.push_back(program);
         hasMarkers = true;
     }
@@ -193,6 +190,17 @@ void Component::dropDeletedMarkers()
         return !registry || std::find(registry->markers.begin(), registry->markers.end(), program) == registry->markers.end();
     };
     markers.erase(std::remove_if(markers.begin(), markers.end(), deleted), markers.end());
+}
+
+void Component::forgetMarkerPrograms()
+{
+    markers.clear();
+    hasMarkers = false;
+}
+
+float Component::getMarkerBodyAlpha() const
+{
+    return ownerElement && ownerElement->getStructure() ? ownerElement->getBodyAlpha() : getAlpha();
 }
 
 void Component::resetMarkers()

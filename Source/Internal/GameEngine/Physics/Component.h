@@ -5,6 +5,7 @@
 // Base of the hull and of every ship module and weapon.
 
 #include "GameEngine/Physics/AliveObject.h"
+#include "GameEngine/Scene/MarkerOwner.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@
 class ComponentOwner;
 class MarkerProgram;
 
-class Component : public AliveObject
+class Component : public AliveObject, public MarkerOwner
 {
 public:
     Component(XmlElement* element, ComponentOwner* owner);
@@ -42,6 +43,10 @@ public:
     virtual Component* asHull() { return nullptr; }
 
     void resetMarkers();
+    // The registry deleted every marker program: the component drops its pointers to them.
+    void forgetMarkerPrograms() override;
+    // The body alpha of the owner element, or the component's own alpha without one.
+    float getMarkerBodyAlpha() const override;
     Component* getParentHull() const { return parentHull; }
     ComponentOwner* getOwner() const { return ownerElement; }
     const Ogre::Vector3& getLocalDirectionData() const { return localDirection; }

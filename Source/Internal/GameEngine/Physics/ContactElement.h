@@ -25,4 +25,7 @@ public:
     // Index 0 to 13 into the physics manager's collision groups and masks.
     virtual int getCollisionGroup() const = 0;
     virtual bool isUnitOrProjectile() const = 0;
+    // Whether the element belongs to a human player (structures tell their owner when such an
+    // attacker destroys a vital hull).
+    virtual bool isHumanPlayerElement() const { return false; }
 };

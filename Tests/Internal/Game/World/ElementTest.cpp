@@ -355,3 +355,27 @@ TEST_F(ElementStateTest, ResetPlacesAgainWithNeutralColour)
     Ogre::Vector3 position;
     EXPECT_EQ(element.getPosition(position), place);
 }
+
+// With vital hulls above layer 0 only a vital hull of the exposed layer takes damage; losing the
+// last layer finishes the element after its destruction delay.
+TEST_F(ElementStateTest, VitalLayersChooseTheDamagedHull)
+{
+    TestPlayer human(0, 0, 0);
+    TestElement source(fixture("ElementTwoHulls.xml"), &human);
+    TestElement boss(fixture("ElementVitalHulls.xml"));
+    boss.reset(nullptr, nullptr, nullptr); // placed, as its manager does: the layers open
+    ASSERT_TRUE(boss.hasVitalLayers());
+    EXPECT_EQ(boss.getCurrentVitalLayer(), 2);
+    EXPECT_FLOAT_EQ(boss.applyHit(&source, 30.0f, nullptr, nullptr, 0), 0.0f);
+    EXPECT_FLOAT_EQ(boss.applyHit(&source, 30.0f, boss.getHull(2)->getShape(), nullptr, 0), 0.0f);
+    EXPECT_FLOAT_EQ(boss.getMainHull()->getLife(), 100.0f);
+    EXPECT_FLOAT_EQ(boss.applyHit(&source, 30.0f, boss.getHull(1)->getShape(), nullptr, 0), 30.0f);
+    EXPECT_FLOAT_EQ(boss.getHull(1)->getLife(), 70.0f);
+    boss.applyHit(&source, 100.0f, boss.getHull(1)->getShape(), nullptr, 0);
+    EXPECT_EQ(boss.getCurrentVitalLayer(), 1);
+    EXPECT_FLOAT_EQ(boss.applyHit(&source, 30.0f, boss.getHull(2)->getShape(), nullptr, 0), 30.0f);
+    boss.applyHit(&source, 100.0f, boss.getHull(2)->getShape(), nullptr, 0);
+    EXPECT_TRUE(boss.isDying());
+    passes(boss, 51);
+    EXPECT_TRUE(boss.isDead());
+}

@@ -590,7 +590,7 @@ TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
     ASSERT_EQ(part->getMobileObjects().size(), 2u); // fewer present than "Number": the list ends
     EXPECT_TRUE(part->getMobileObjects()[1]->getNodePosition().positionEquals(Ogre::Vector3(1, 0, 0)));
     ASSERT_EQ(part->getMarkers().size(), 1u);
-    EXPECT_EQ(Singleton<MarkerRegistry>::instance->markers.back(), static_cast<MarkerObject*>(part->getMarkers()[0]));
+    EXPECT_EQ(Singleton<MarkerRegistry>::instance->markers.back(), part->getMarkers()[0]);
 
     // Hits go to the element.
     part->applyDamage(&owner, 1.0f, Ogre::ColourValue::White, 1);

@@ -1,0 +1,32 @@
+#include "GameEngine/Physics/PartContainer.h"
+
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Physics/ComponentOwner.h"
+
+void PartContainer::setScaleRelative(const Ogre::Vector3& v)
+{
+    const Ogre::Vector3 current = owner ? owner->getScale() : Ogre::Vector3::UNIT_SCALE;
+    // A zero component of the owner's scale leaves that axis as it is.
+    setScale(Ogre::Vector3(current.x != 0.0f ? v.x / current.x : 1.0f, current.y != 0.0f ? v.y / current.y : 1.0f,
+                           current.z != 0.0f ? v.z / current.z : 1.0f));
+}
+
+std::vector<XmlElement*> PartContainer::countedChildren(XmlElement* list, const std::string& what)
+{
+    std::vector<XmlElement*> children;
+    if (!list)
+        return children;
+    int count = 0;
+    if (list->queryIntAttribute("Number", &count) != XmlElement::queryFound)
+        logLine(what + ": no \"Number\"; nothing read", 1);
+    for (XmlNode* node = list->firstChild(); node && static_cast<int>(children.size()) < count;
+         node = node->nextSibling())
+        if (XmlElement* element = node->toElement())
+            children.push_back(element);
+    if (static_cast<int>(children.size()) < count)
+        logLine(what + ": \"Number\" " + std::to_string(count) + " but only " + std::to_string(children.size()) +
+                    " children; those are read",
+                1);
+    return children;
+}
