@@ -21,9 +21,12 @@ void AltarBackdrop::update()
         return;
     const Ogre::Vector3 point = followed->getWorldPosition();
     const GameClock* clock = Singleton<GameClock>::instance;
-    const float seconds = clock ? clock->gameDeltaSeconds : 0.0f;
-    if (hasPoint && seconds > 0.0f && clock->gameDeltaMs > 0)
-        setVelocity((point - followedPoint) / seconds);
+    const uint32_t now = clock ? clock->gameMs : 0;
+    // The object may move only on some passes: the velocity spans the game time since it last moved.
+    if (hasPoint && point != followedPoint && now != lastMoveMs)
+        setVelocity((point - followedPoint) / (static_cast<float>(now - lastMoveMs) / 1000.0f));
+    if (!hasPoint || point != followedPoint)
+        lastMoveMs = now;
     followedPoint = secondPoint = point;
     hasPoint = true;
 }

@@ -8,6 +8,8 @@
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
 
+#include <cstdint>
+
 class ModelObject;
 
 class AltarBackdrop
@@ -18,7 +20,7 @@ public:
     // The object whose position is followed (not owned; null follows nothing).
     void follow(ModelObject* object);
     // Reads the followed object and the first rig's camera. The velocity is the followed point's
-    // change over the game time since the last update that saw game time pass.
+    // last change over the game time since the change before.
     void update();
     // Places the followed point and travel velocity directly (tests and scripted flights); the
     // travel direction and heading follow from the velocity.
@@ -53,4 +55,5 @@ private:
     // (one object: the point itself).
     float squaredRange = 1000000.0f;
     bool hasPoint = false;
+    uint32_t lastMoveMs = 0; // game time when the followed point last changed
 };

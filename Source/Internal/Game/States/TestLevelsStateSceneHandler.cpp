@@ -1,6 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
@@ -76,6 +77,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     physicsSandbox = new PhysicsSandbox(ship);
+    fieldSandbox = new FieldSandbox(ship);
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -97,6 +99,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
     delete structureSandbox;
@@ -116,6 +119,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         physicsSandbox->fixedUpdate();
     if (structureSandbox)
         structureSandbox->fixedUpdate();
+    if (fieldSandbox)
+        fieldSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -138,6 +143,8 @@ void TestLevelsStateSceneHandler::update()
         visualSandbox->update();
     if (structureSandbox)
         structureSandbox->update();
+    if (fieldSandbox)
+        fieldSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

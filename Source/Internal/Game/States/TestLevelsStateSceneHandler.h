@@ -12,6 +12,7 @@ class ModelObject;
 class PhysicsSandbox;
 class Prompter;
 class BodiesSandbox;
+class FieldSandbox;
 class StructureSandbox;
 class VisualSandbox;
 
@@ -39,4 +40,5 @@ private:
     BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
+    FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
 };
