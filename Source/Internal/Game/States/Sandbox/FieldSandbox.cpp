@@ -59,8 +59,10 @@ Ogre::Vector3 FieldSandbox::loopPoint(float a)
 
 FieldSandbox::FieldSandbox(ModelObject* ship) : ship(ship)
 {
+    // The backdrop follows the ship's logic-side flight, which a move queued for the render
+    // thread does not hold back.
     AltarBackdrop* backdrop = createOwned<AltarBackdrop>();
-    backdrop->follow(ship);
+    backdrop->place(shipPosition, shipVelocity);
     backdrop->update();
     createOwned<AreaCatalogue>();
     createOwned<ScoreManager>();
@@ -110,8 +112,6 @@ FieldSandbox::FieldSandbox(ModelObject* ship) : ship(ship)
 
 FieldSandbox::~FieldSandbox()
 {
-    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
-        backdrop->follow(nullptr);
     for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
         (*destroy)();
 }
@@ -134,7 +134,10 @@ void FieldSandbox::update()
         }
     }
     if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+    {
+        backdrop->place(shipPosition, shipVelocity);
         backdrop->update();
+    }
     drivers.updateFrame();
 }
 
@@ -144,14 +147,16 @@ void FieldSandbox::fly(float seconds)
     const float speed = slowest + (fastest - slowest) * (0.5f - 0.5f * std::cos(angle));
     angle = std::fmod(angle + speed / loopRadius * seconds, Ogre::Math::TWO_PI);
     shipPosition = loopPoint(angle) + loopOffset;
-    const Ogre::Vector3 ahead = loopPoint(angle + 0.01f) - loopPoint(angle);
+    const Ogre::Vector3 ahead = (loopPoint(angle + 0.01f) - loopPoint(angle)).normalisedCopy();
+    shipVelocity = ahead * speed;
+    shipOrientation = Ogre::Vector3::UNIT_Z.getRotationTo(ahead, Ogre::Vector3::UNIT_Y);
     ship->setNodePosition(shipPosition);
-    ship->setNodeOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(ahead.normalisedCopy(), Ogre::Vector3::UNIT_Y));
+    ship->setNodeOrientation(shipOrientation);
 }
 
 void FieldSandbox::fireTimer()
 {
-    const Ogre::Vector3 forward = ship->getNodeOrientation() * Ogre::Vector3::UNIT_Z;
+    const Ogre::Vector3 forward = shipOrientation * Ogre::Vector3::UNIT_Z;
     const Ogre::Vector3 ahead = shipPosition + forward * 40.0f;
     const int event = affectorsFired + burstsFired;
     if (event + 1 == killEvent && !killedAsteroid)

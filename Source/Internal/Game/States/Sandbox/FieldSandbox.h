@@ -8,6 +8,7 @@
 
 #include "Game/States/Sandbox/WorldDrivers.h"
 
+#include <OgreQuaternion.h>
 #include <OgreVector3.h>
 
 #include <cstdint>
@@ -61,6 +62,8 @@ private:
     float angle = 0.0f;
     Ogre::Vector3 loopOffset = Ogre::Vector3::ZERO; // the origin shifts so far
     Ogre::Vector3 shipPosition = Ogre::Vector3::ZERO;
+    Ogre::Vector3 shipVelocity = Ogre::Vector3::ZERO;
+    Ogre::Quaternion shipOrientation = Ogre::Quaternion::IDENTITY;
     uint32_t nextEventMs = 0;
     int affectorsFired = 0;
     int burstsFired = 0;
