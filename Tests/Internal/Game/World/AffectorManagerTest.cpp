@@ -178,6 +178,7 @@ TEST_F(AffectorManagerTest, PushPullDrainAndExclusion)
         body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         return v;
     };
+    pushed(); // the rock may have been set drifting when it turned solid
     Affector* pusher = request(0, 1.0f, 20.0f);
     ASSERT_NE(pusher, nullptr);
     EXPECT_EQ(pusher->onContact(nullptr, &rock, hull->getShape(), contact), 1);
