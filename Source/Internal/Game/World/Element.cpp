@@ -151,12 +151,7 @@ void Element::readGeneral(XmlElement* root)
     general->queryFloatAttribute("DestructionDelay", &destructionDelay);
     general->queryFloatAttribute("EffectMultiplierKill", &killEffectMultiplier);
     general->queryFloatAttribute("EffectMultiplierDestroy", &destroyEffectMultiplier);
-    // One buffer for both masks: an absent destroy mask repeats the kill mask.
-    std::string mask;
-    general->queryStringAttribute("EffectsMaskKill", &mask);
-    killEffectsMask = parseEffectsMask(mask);
-    general->queryStringAttribute("EffectsMaskDestroy", &mask);
-    destroyEffectsMask = parseEffectsMask(mask);
+    readEffectsMasks(general, killEffectsMask, destroyEffectsMask);
 }
 
 void Element::createPrompter(XmlElement* root)
@@ -239,8 +234,7 @@ void Element::saveData(XmlElement* root)
     // Written as numbers first, then replaced in place by the mask texts.
     general->setUnsignedAttribute("EffectsMaskKill", killEffectsMask);
     general->setUnsignedAttribute("EffectsMaskDestroy", destroyEffectsMask);
-    general->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(killEffectsMask));
-    general->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(destroyEffectsMask));
+    writeEffectsMasks(general, killEffectsMask, destroyEffectsMask);
     if (prompter)
     {
         XmlFile::addSeparator(root);
@@ -660,8 +654,7 @@ void Element::flashLife()
     if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
     {
         animator->finishElementEffects(this);
-        const float maximum = getMaximumLife();
-        animator->addElementGlowFlash(maximum != 0.0f ? getLife() / maximum : 1.0f, this, colour);
+        animator->addElementGlowFlash(lifeRatio(), this, colour);
     }
 }
 
@@ -670,9 +663,15 @@ void Element::tintLife()
     if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
     {
         animator->finishElementEffects(this);
-        const float maximum = getMaximumLife();
-        animator->addElementColourSet(1.0f - (maximum != 0.0f ? getLife() / maximum : 1.0f), this, colour);
+        animator->addElementColourSet(1.0f - lifeRatio(), this, colour);
     }
+}
+
+float Element::lifeRatio() const
+{
+    // Without a maximum, life is not measured against one: the element counts as whole.
+    const float maximum = getMaximumLife();
+    return maximum != 0.0f ? getLife() / maximum : 1.0f;
 }
 
 void Element::popScale()

@@ -337,6 +337,8 @@ protected:
     // The hull that takes a hit's damage: a hittable vital hull with its core active, the main
     // hull while vital hulls are only on layer 0 (or there are none), else null.
     Component* chooseDamagedHull(Component* struck) const;
+    // Main hull life over maximum life; 1 without a maximum.
+    float lifeRatio() const;
     void removeChildRecordAt(size_t index);
 
     Player* owner = nullptr;

@@ -62,8 +62,7 @@ void AliveObject::saveAliveObjectData(XmlElement* parentElement)
     data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
     data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
     data->setAttribute("$", layoutBlanks);
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    writeEffectsMasks(data, effectsMaskKill, effectsMaskDestroy);
     parentElement->linkEndChild(data);
 }
 

@@ -15,7 +15,6 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
-#include "GameEngine/Scene/ModelObject.h"
 
 #include <OgreMath.h>
 
@@ -57,7 +56,7 @@ Ogre::Vector3 FieldSandbox::loopPoint(float a)
     return Ogre::Vector3(loopRadius * std::sin(a), 40.0f * std::sin(2.0f * a), loopRadius - loopRadius * std::cos(a));
 }
 
-FieldSandbox::FieldSandbox(ModelObject* ship) : ship(ship)
+FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
 {
     // The backdrop follows the ship's logic-side flight, which a move queued for the render
     // thread does not hold back.
@@ -100,7 +99,8 @@ FieldSandbox::FieldSandbox(ModelObject* ship) : ship(ship)
                               // The players' units: here the ship and its loop.
                               loopOffset += offset;
                               shipPosition += offset;
-                              this->ship->setNodePosition(shipPosition);
+                              if (this->ship)
+                                  this->ship->setPosition(shipPosition);
                           },
                           [this](const Ogre::Vector3& offset) { affectors->shiftOrigin(offset); },
                           [this](const Ogre::Vector3& offset) { debris->shiftOrigin(offset); },
@@ -150,8 +150,11 @@ void FieldSandbox::fly(float seconds)
     const Ogre::Vector3 ahead = (loopPoint(angle + 0.01f) - loopPoint(angle)).normalisedCopy();
     shipVelocity = ahead * speed;
     shipOrientation = Ogre::Vector3::UNIT_Z.getRotationTo(ahead, Ogre::Vector3::UNIT_Y);
-    ship->setNodePosition(shipPosition);
-    ship->setNodeOrientation(shipOrientation);
+    if (!ship)
+        return;
+    ship->setPosition(shipPosition);
+    ship->setOrientation(shipOrientation);
+    ship->setLinearVelocity(shipVelocity);
 }
 
 void FieldSandbox::fireTimer()

@@ -19,14 +19,14 @@ class Asteroid;
 class AsteroidManager;
 class CloudLayer;
 class DebrisManager;
+class Element;
 class EtherField;
-class ModelObject;
 
 class FieldSandbox
 {
 public:
-    // The ship is moved along the loop (not owned).
-    explicit FieldSandbox(ModelObject* ship);
+    // The ship element is moved along the loop (not owned; null flies nothing).
+    explicit FieldSandbox(Element* ship);
     ~FieldSandbox();
     FieldSandbox(const FieldSandbox&) = delete;
     FieldSandbox& operator=(const FieldSandbox&) = delete;
@@ -51,7 +51,7 @@ private:
     void fireTimer();
     Asteroid* nearestAsteroid() const;
 
-    ModelObject* ship;
+    Element* ship;
     WorldDrivers drivers;
     std::vector<void (*)()> destroyers; // the singletons this sandbox created, destroyed in reverse
     AsteroidManager* asteroids = nullptr;

@@ -12,7 +12,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
-#include "GameEngine/Scene/ModelObject.h"
+#include "Game/World/Element.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,11 @@ TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
     clock->logicStepSeconds = 0.01f;
     clock->renderStepSeconds = 0.01f;
     {
-        ModelObject ship("v0.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        struct Ship : Element
+        {
+            Ship() : Element(nullptr, "..//XML//Sandbox//Ship.xml", nullptr, nullptr) {}
+            int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
+        } ship;
         FieldSandbox sandbox(&ship);
         ASSERT_NE(Singleton<AsteroidManager>::instance, nullptr);
         size_t asteroids = 0;
@@ -51,6 +55,9 @@ TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
         EXPECT_GT(backdrop->getTravelVelocity().length(), 30.0f);
         EXPECT_LE(sandbox.getShipPosition().length(), 1000.0f); // the loop stays inside the shift distance
         EXPECT_GT(Singleton<AsteroidManager>::instance->getStreamingPasses(), 100);
+        Ogre::Vector3 shipPosition;
+        ship.getPosition(shipPosition);
+        EXPECT_TRUE(shipPosition.positionEquals(sandbox.getShipPosition(), 1e-2f));
     }
     // The sandbox destroys the managers it created.
     EXPECT_EQ(Singleton<AsteroidManager>::instance, nullptr);
