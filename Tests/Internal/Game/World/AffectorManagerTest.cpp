@@ -3,15 +3,11 @@
 // push and the radial ray's pull and drain on a real hull, exclusion, and holders told to drop
 // an affector that the manager takes back.
 
-#include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Affector.h"
 #include "Game/World/AffectorKinds.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Asteroid.h"
-#include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/PhysicsManager.h"
+#include "Internal/Game/World/WorldManagerTestSupport.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -21,26 +17,18 @@
 
 namespace
 {
-class AffectorManagerTest : public ::testing::Test
+class AffectorManagerTest : public HeadlessWorldTest
 {
 protected:
     void SetUp() override
     {
-        Singleton<GameClock>::create();
-        clock = Singleton<GameClock>::instance;
-        clock->logicStepSeconds = 0.01f;
-        Singleton<PhysicsManager>::create();
-        Singleton<MarkerRegistry>::create();
-        Singleton<AltarBackdrop>::create();
+        HeadlessWorldTest::SetUp();
         manager = std::make_unique<AffectorManager>();
     }
     void TearDown() override
     {
         manager.reset();
-        Singleton<AltarBackdrop>::destroy();
-        Singleton<MarkerRegistry>::destroy();
-        Singleton<PhysicsManager>::destroy();
-        Singleton<GameClock>::destroy();
+        HeadlessWorldTest::TearDown();
     }
     Affector* request(int type, float s, float p, bool create = true, Element* requester = nullptr, int exclusion = 0)
     {
@@ -67,7 +55,6 @@ protected:
         }
     }
 
-    GameClock* clock = nullptr;
     std::unique_ptr<AffectorManager> manager;
     Ogre::Vector3 where = Ogre::Vector3(0.0f, 0.0f, 0.0f);
     Ogre::ColourValue colour = Ogre::ColourValue(0.5f, 0.8f, 1.0f, 1.0f);
@@ -208,8 +195,10 @@ TEST_F(AffectorManagerTest, PushPullDrainAndExclusion)
 
 TEST_F(AffectorManagerTest, AnAffectorWhoseTemplateFailsStillHasItsTimeAndScale)
 {
-    Affector lost(nullptr, "..//XML//Affectors//Missing.xml", where, Ogre::Quaternion::IDENTITY, nullptr, 0, colour,
-                  3.0f, 6.0f, 1.0f, 2.0f, 10.0f);
+    AffectorSetup setup;
+    setup.path = "..//XML//Affectors//Missing.xml";
+    setup.numbers = {3.0f, 6.0f, 1.0f, 2.0f, 10.0f};
+    Affector lost(setup);
     EXPECT_FALSE(lost.isBuilt());
     EXPECT_EQ(lost.getElapsed(), 0.0f);
     EXPECT_EQ(lost.getCurrentScale(), 3.0f);
