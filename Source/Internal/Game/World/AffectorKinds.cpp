@@ -182,13 +182,10 @@ void AffectorItemRing::resetModels()
 
 void AffectorItemRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->yaw((i % 2 == 0 ? 0.5f : -0.5f) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
 }
 
 // Dust rings: six rings rolling at rising rates.
@@ -211,13 +208,10 @@ void AffectorDustRing::resetModels()
 
 void AffectorDustRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->roll(static_cast<float>(i + 1) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
 }
 
 // Shotgun rings: six rings that set off one after another along the hull's forward axis.
@@ -241,17 +235,14 @@ void AffectorShotgunRing::resetModels()
 
 void AffectorShotgunRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->roll(2.0f * static_cast<float>(i + 1) * step);
         const float u = AffectorTypes::shotgunProgress(f, static_cast<int>(i));
         const float rest = 1.0f - u;
         setModelScale(i, 0.1f + 0.9f * (1.0f - rest * rest * rest * rest));
         models[i]->setNodePosition(Ogre::Vector3(0.0f, 0.0f, 2.0f * u));
         setModelAlpha(i, AffectorTypes::shotgunAlpha(f));
-    }
+    });
 }
 
 // Spherical sparks: six sparks rolling, or the hull's own markers in burst mode.
@@ -286,16 +277,13 @@ void AffectorSphericalSpark::resetModels()
 
 void AffectorSphericalSpark::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         if (burst)
             models[i]->yaw(static_cast<float>(i + 1) * step);
         else
             models[i]->roll(static_cast<float>(i + 1) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
     const Component* hull = getMainHull();
     if (!burst || !hull)
         return;

@@ -39,8 +39,15 @@ protected:
     // The kind's reset after construction and every restart, and its animation per render step.
     virtual void resetModels() = 0;
     virtual void animateModels(float step, float f) = 0;
-    // Whether a ring model is left alone this frame (its life is over and it is already hidden).
-    bool isSpent(size_t index, float f) const { return f >= 1.0f && modelAlphas[index] <= 0.0f; }
+    // Runs step(i) on every model of a ring kind that is not spent: a model whose life is over
+    // (f >= 1) and whose alpha is already 0 is left alone.
+    template <typename Step>
+    void forLiveModels(float f, Step step)
+    {
+        for (size_t i = 0; i < models.size(); ++i)
+            if (f < 1.0f || modelAlphas[i] > 0.0f)
+                step(i);
+    }
     // A model's own alpha and uniform scale.
     void setModelAlpha(size_t index, float a);
     void setModelScale(size_t index, float s);

@@ -205,3 +205,32 @@ TEST_F(AffectorManagerTest, AnAffectorWhoseTemplateFailsStillHasItsTimeAndScale)
     lost.update(); // harmless without hulls
     EXPECT_GT(lost.getCurrentScale(), 3.0f);
 }
+
+TEST_F(AffectorManagerTest, KindsAnimateTheirModelsOnRenderSteps)
+{
+    clock->renderStep = true;
+    clock->renderStepSeconds = 0.05f;
+    auto* spark = dynamic_cast<AffectorSpark*>(request(1, 1.0f, 100.0f));
+    auto* shotgun = dynamic_cast<AffectorShotgunRing*>(request(5, 1.0f, 10.0f)); // life 0.6 s
+    auto* ray = dynamic_cast<AffectorRadialRay*>(request(8, 1.0f, 1.0f));
+    ASSERT_TRUE(spark && shotgun && ray);
+    run(10);
+    // Sparks grow by 20 a second and start again small; alpha falls with scale.
+    for (size_t i = 0; i < spark->getModels().size(); ++i)
+    {
+        const float s = spark->getModelScale(i);
+        EXPECT_GE(s, 0.02f);
+        EXPECT_LE(s, 20.0f);
+        EXPECT_NEAR(spark->getModelAlpha(i), 1.0f - (s - 0.02f) / 19.98f, 1e-5f);
+    }
+    // Shotgun ring i sets off only once the fade factor reaches 0.1 i.
+    const float f = shotgun->getFadeFactor();
+    ASSERT_LT(f, 0.5f);
+    EXPECT_GT(shotgun->getModelScale(0), 0.1f);
+    EXPECT_FLOAT_EQ(shotgun->getModelScale(5), 0.1f);
+    EXPECT_NEAR(shotgun->getModelAlpha(5), AffectorTypes::shotgunAlpha(f), 1e-5f);
+    // The radial ray's own alpha is never animated (only its models show) and it pulls in group 6.
+    EXPECT_FALSE(ray->showsAlpha());
+    EXPECT_EQ(ray->getCollisionGroup(), 6);
+    EXPECT_EQ(ray->getModels().size(), 26u);
+}
