@@ -47,7 +47,7 @@ Affector::~Affector()
 
 void Affector::saveTemplate(const std::string& path)
 {
-    saveKindTemplate(*this, path, "AFFECTOR");
+    writeTemplate(path, "AFFECTOR");
 }
 
 void Affector::saveData(XmlElement* root)

@@ -5,7 +5,6 @@
 #include "Game/World/AffectorTypes.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 
 namespace
@@ -81,14 +80,8 @@ Affector* AffectorManager::createAffector(const AffectorRequest& request)
     else
     {
         affector = buildAffector(*info, setup);
-        if (!affector || !affector->isBuilt())
-        {
-            logLine(std::string("Affector template \"") + info->templatePath + "\" builds no affector; type " +
-                        std::to_string(request.type) + " is not placed",
-                    1);
-            delete affector;
+        if (Element::discardIfNotBuilt(affector, setup.path))
             return nullptr;
-        }
         pool.add(affector, request.type);
     }
     if (soundOnCreate && request.type == 0)

@@ -50,7 +50,7 @@ void Asteroid::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre
 
 void Asteroid::saveTemplate(const std::string& path)
 {
-    saveKindTemplate(*this, path, "ASTEROID");
+    writeTemplate(path, "ASTEROID");
 }
 
 void Asteroid::saveData(XmlElement* root)

@@ -1,7 +1,6 @@
 #include "GameEngine/Physics/EffectsMask.h"
 
 #include "GameEngine/Managers/LogManager.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
 uint32_t parseEffectsMask(const std::string& text)
 {
@@ -24,21 +23,6 @@ std::string effectsMaskToString(uint32_t mask)
     for (int index = 31; index >= 0 && mask != 0; --index, mask >>= 1)
         text[static_cast<size_t>(index)] = (mask & 1u) ? '1' : '0';
     return text;
-}
-
-void readEffectsMasks(const XmlElement* data, uint32_t& kill, uint32_t& destroy)
-{
-    std::string text;
-    data->queryStringAttribute("EffectsMaskKill", &text);
-    kill = parseEffectsMask(text);
-    data->queryStringAttribute("EffectsMaskDestroy", &text);
-    destroy = parseEffectsMask(text);
-}
-
-void writeEffectsMasks(XmlElement* data, uint32_t kill, uint32_t destroy)
-{
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(kill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(destroy));
 }
 
 namespace

@@ -14,7 +14,6 @@
 
 class ContactElement;
 class PhysicalObject;
-class XmlElement;
 
 namespace EffectsMask
 {
@@ -28,11 +27,6 @@ constexpr uint32_t debrisBits = 0xFFF00000u;   // bits 20 to 31
 uint32_t parseEffectsMask(const std::string& text);
 // Exactly 32 characters; every bit is kept (the mask is unsigned, bit 31 included).
 std::string effectsMaskToString(uint32_t mask);
-// "EffectsMaskKill" and then "EffectsMaskDestroy" of a data block through one text buffer: an
-// absent kill mask reads 0 and an absent destroy mask repeats the kill mask.
-void readEffectsMasks(const XmlElement* data, uint32_t& kill, uint32_t& destroy);
-// Both masks as 32-character texts, in that order.
-void writeEffectsMasks(XmlElement* data, uint32_t kill, uint32_t destroy);
 
 // Where and for what a burst is requested.
 struct MaskEffectSource

@@ -33,11 +33,8 @@ void Link::loadLinkData(XmlElement* element)
     data->queryIntAttribute("HullIndexFirst", &hullIndexFirst);
     data->queryIntAttribute("HullIndexSecond", &hullIndexSecond);
     data->queryIntAttribute("Destructible", &destructible);
-    data->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
-    data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
     // A link without a destroy mask plays its kill effects when destroyed too.
-    readEffectsMasks(data, effectsMaskKill, effectsMaskDestroy);
+    destructionEffects().read(data, true);
     hullIndexFirst = checkedIndex(hullIndexFirst, "first");
     hullIndexSecond = checkedIndex(hullIndexSecond, "second");
 }
@@ -65,11 +62,7 @@ void Link::saveLinkData(XmlElement* element)
     data->setIntAttribute("HullIndexSecond", hullIndexSecond);
     data->setAttribute("$", layoutBlanks);
     data->setUnsignedAttribute("Destructible", static_cast<unsigned>(destructible));
-    data->setFloatAttribute("DestructionDelay", destructionDelay);
-    data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
-    data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
-    data->setAttribute("$", layoutBlanks);
-    writeEffectsMasks(data, effectsMaskKill, effectsMaskDestroy);
+    destructionEffects().write(data, layoutBlanks);
     element->linkEndChild(data);
 }
 
