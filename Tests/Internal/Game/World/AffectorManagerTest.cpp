@@ -234,3 +234,36 @@ TEST_F(AffectorManagerTest, KindsAnimateTheirModelsOnRenderSteps)
     EXPECT_EQ(ray->getCollisionGroup(), 6);
     EXPECT_EQ(ray->getModels().size(), 26u);
 }
+
+TEST_F(AffectorManagerTest, AnAttachedAffectorFollowsWithoutTurningUntilItsElementDies)
+{
+    Asteroid rock("..//XML//Asteroids//Asteroid0.xml", Ogre::Vector3(10.0f, 0.0f, 0.0f), 100.0f, 90.0f);
+    rock.finishMaterialising();
+    where = Ogre::Vector3(12.0f, 0.0f, 0.0f);
+    Affector* affector = request(0, 1.0f, 100.0f);
+    ASSERT_NE(affector, nullptr);
+    rock.attach(affector, false, false, false, nullptr, nullptr);
+    EXPECT_EQ(affector->getFollowed(), &rock);
+    const Ogre::Quaternion turned(Ogre::Radian(1.0f), Ogre::Vector3::UNIT_Y);
+    rock.setPosition(Ogre::Vector3(0.0f, 5.0f, 0.0f));
+    rock.setOrientation(turned);
+    run(1);
+    Ogre::Vector3 position;
+    affector->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(Ogre::Vector3(2.0f, 5.0f, 0.0f), 1e-3f));
+    Ogre::Quaternion orientation;
+    affector->getOrientation(orientation);
+    EXPECT_TRUE(orientation.equals(turned, Ogre::Radian(1e-3f)));
+    // Detached, it stays where it is.
+    affector->detachFromOwners();
+    rock.setPosition(Ogre::Vector3(50.0f, 0.0f, 0.0f));
+    run(1);
+    affector->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(Ogre::Vector3(2.0f, 5.0f, 0.0f), 1e-3f));
+    // Following an element whose main hull has no life left ends the affector.
+    affector->follow(&rock, false);
+    rock.setLife(0.0f);
+    run(1);
+    EXPECT_TRUE(affector->isDestroyed());
+    EXPECT_EQ(affector->getFollowed(), nullptr);
+}
