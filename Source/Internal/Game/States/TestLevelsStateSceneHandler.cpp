@@ -1,6 +1,8 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
@@ -58,8 +60,11 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     }
 
     const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
+    // The world managers of the asteroid field come first, so the elements' effect masks reach them.
+    fieldSandbox = new FieldSandbox(nullptr);
     // The ship is a human unit built from its element file, with its caption.
     elementSandbox = new ElementSandbox();
+    fieldSandbox->setShip(elementSandbox->getShip());
     ModelObject* ship = elementSandbox->getShipHull();
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
@@ -95,6 +100,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
     delete structureSandbox;
@@ -114,6 +120,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         physicsSandbox->fixedUpdate();
     if (structureSandbox)
         structureSandbox->fixedUpdate();
+    if (fieldSandbox)
+        fieldSandbox->fixedUpdate();
     if (elementSandbox)
         elementSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -138,6 +146,8 @@ void TestLevelsStateSceneHandler::update()
         visualSandbox->update();
     if (structureSandbox)
         structureSandbox->update();
+    if (fieldSandbox)
+        fieldSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -12,6 +12,7 @@ class CameraRig;
 class ModelObject;
 class PhysicsSandbox;
 class BodiesSandbox;
+class FieldSandbox;
 class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
@@ -39,5 +40,6 @@ private:
     BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
+    FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

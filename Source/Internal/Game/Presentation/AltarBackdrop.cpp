@@ -1,0 +1,43 @@
+#include "Game/Presentation/AltarBackdrop.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/Scene.h"
+
+void AltarBackdrop::update()
+{
+    readCamera();
+}
+
+void AltarBackdrop::place(const Ogre::Vector3& point, const Ogre::Vector3& velocity)
+{
+    followedPoint = secondPoint = point;
+    setVelocity(velocity);
+}
+
+void AltarBackdrop::shiftOrigin(const Ogre::Vector3& offset)
+{
+    followedPoint += offset;
+    secondPoint += offset;
+    viewpoint += offset;
+    originOffset += offset;
+}
+
+void AltarBackdrop::setVelocity(const Ogre::Vector3& velocity)
+{
+    travelVelocity = velocity;
+    travelDirection = velocity.isZeroLength() ? Ogre::Vector3::ZERO : velocity.normalisedCopy();
+}
+
+void AltarBackdrop::readCamera()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    CameraRig* rig = scene ? scene->getFirstCameraRig() : nullptr;
+    if (!rig || !rig->mount)
+        return;
+    viewpoint = rig->mount->position;
+    viewAxis = rig->mount->orientation * Ogre::Vector3::UNIT_Z;
+}

@@ -1,0 +1,15 @@
+#include "Game/Units/PopulationController.h"
+
+#include "GameEngine/Managers/LogManager.h"
+
+#include <string>
+
+void PopulationController::requestSpawn(int count, int unitType, float value, const Ogre::Vector3& position, int extra)
+{
+    ++requestCount;
+    lastCount = count;
+    logLine("Population: spawn of " + std::to_string(count) + " units of type " + std::to_string(unitType) +
+                ", value " + std::to_string(value) + " at (" + std::to_string(position.x) + ", " +
+                std::to_string(position.y) + ", " + std::to_string(position.z) + "), extra " + std::to_string(extra),
+            3);
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The typed pool of a world manager: the objects in play (active) and the objects waiting to be
+// handed out again (free), each entry tagged with the type id its factory chose. The pool owns
+// every object in both lists and deletes them only in clear and its destructor. Removals swap
+// the last entry into the gap, so both lists keep constant-time removal; only activate keeps the
+// order of the free list. Logic thread only.
+//
+// recycleAll hides each object through T::vanish(0); the recycling helpers step objects through
+// T::update, T::updateVisuals and T::isFinished. Only the operations a pool instantiation uses
+// need T to have them.
+
+#include <cstdint>
+#include <vector>
+
+template <typename T>
+class ObjectPool
+{
+public:
+    struct Entry
+    {
+        T* object = nullptr;
+        int32_t typeId = 0;
+    };
+
+    explicit ObjectPool(int32_t capacity) : capacity(capacity)
+    {
+        reserveStorage();
+    }
+    // Managers copy only empty pools (when they build their vector of pools); the copy shares
+    // no objects.
+    ObjectPool(const ObjectPool& other) : capacity(other.capacity), active(other.active), free(other.free)
+    {
+        reserveStorage();
+    }
+    ObjectPool& operator=(const ObjectPool&) = delete;
+    virtual ~ObjectPool() { clear(); }
+
+    // Appends the object to the active list; the capacity is no limit.
+    virtual void add(T* object, int32_t typeId) { active.push_back({object, typeId}); }
+
+    // The first free object of the type id, moved to the end of the active list; null when the
+    // free list holds none of that type.
+    T* acquire(int32_t typeId)
+    {
+        for (size_t index = 0; index < free.size(); ++index)
+            if (free[index].typeId == typeId)
+            {
+                const Entry entry = free[index];
+                active.push_back(entry);
+                swapRemove(free, index);
+                return entry.object;
+            }
+        return nullptr;
+    }
+
+    // Moves an active (object, type id) to the end of the free list. An object that is not
+    // active changes nothing.
+    void release(T* object, int32_t typeId)
+    {
+        const size_t index = findActive(object, typeId);
+        if (index == active.size())
+            return;
+        free.push_back(active[index]);
+        swapRemove(active, index);
+    }
+
+    // Deletes an active (object, type id) and forgets it. An object that is not active changes
+    // nothing (and is not deleted).
+    void destroy(T* object, int32_t typeId)
+    {
+        const size_t index = findActive(object, typeId);
+        if (index == active.size())
+            return;
+        delete active[index].object;
+        swapRemove(active, index);
+    }
+
+    // Brings a free object back into play unchanged, keeping the order of the other free entries.
+    void activate(T* object)
+    {
+        for (size_t index = 0; index < free.size(); ++index)
+            if (free[index].object == object)
+            {
+                active.push_back(free[index]);
+                free.erase(free.begin() + static_cast<std::ptrdiff_t>(index));
+                return;
+            }
+    }
+
+    // Whether the object waits in the free list.
+    bool isFree(const T* object) const
+    {
+        for (const Entry& entry : free)
+            if (entry.object == object)
+                return true;
+        return false;
+    }
+
+    // Hides every active object (vanish at once) and frees it: the free list then ends with the
+    // former active list's first, last, second-to-last ... entries.
+    void recycleAll()
+    {
+        recycleAllWith([](T* object) { object->vanish(0.0f); });
+    }
+
+    // The same order with the caller's way of hiding an object.
+    template <typename Hide>
+    void recycleAllWith(Hide hide)
+    {
+        while (!active.empty())
+        {
+            hide(active.front().object);
+            moveActiveToFree(0);
+        }
+    }
+
+    // Deletes every object, active ones first; the storage stays allocated.
+    void clear()
+    {
+        for (Entry& entry : active)
+            delete entry.object;
+        for (Entry& entry : free)
+            delete entry.object;
+        active.clear();
+        free.clear();
+    }
+
+    // The recycling step of the pooled managers: each active object gets step(object) once;
+    // an object that then answers finished(object) moves to the free list at once and the last
+    // active object, swapped into its place, is still stepped in the same call.
+    template <typename Step, typename Finished>
+    void stepAndRecycle(Step step, Finished finished)
+    {
+        size_t index = 0;
+        while (index < active.size())
+        {
+            T* object = active[index].object;
+            step(object);
+            if (finished(object))
+                moveActiveToFree(index);
+            else
+                ++index;
+        }
+    }
+
+    // The recycling update of 7 of every 10 managers: update, then recycle what finished.
+    void updateAndRecycle()
+    {
+        stepAndRecycle([](T* object) { object->update(); }, [](T* object) { return object->isFinished(); });
+    }
+
+    // Moves the active entry at index to the end of the free list, swapping the last active entry in.
+    void moveActiveToFree(size_t index)
+    {
+        free.push_back(active[index]);
+        swapRemove(active, index);
+    }
+
+    int32_t getCapacity() const { return capacity; }
+    const std::vector<Entry>& getActive() const { return active; }
+    const std::vector<Entry>& getFree() const { return free; }
+
+private:
+    void reserveStorage()
+    {
+        if (capacity > 0)
+        {
+            active.reserve(static_cast<size_t>(capacity));
+            free.reserve(static_cast<size_t>(capacity));
+        }
+    }
+    size_t findActive(const T* object, int32_t typeId) const
+    {
+        for (size_t index = 0; index < active.size(); ++index)
+            if (active[index].object == object && active[index].typeId == typeId)
+                return index;
+        return active.size();
+    }
+    static void swapRemove(std::vector<Entry>& list, size_t index)
+    {
+        list[index] = list.back();
+        list.pop_back();
+    }
+
+    int32_t capacity = 0;
+    std::vector<Entry> active;
+    std::vector<Entry> free;
+};

@@ -1,0 +1,12 @@
+#include "GameEngine/SceneChange.h"
+
+#include "GameEngine/DelayedFunctionQueue.h"
+#include "GameEngine/Scene/ModelObject.h"
+
+void changeSceneNowOrLater(const void* owner, std::function<void()> change)
+{
+    if (!ModelObject::sceneChangesDeferred())
+        change();
+    else if (DelayedFunctionQueue* queue = ModelObject::changeQueue())
+        queue->push(new SceneChangeFunction(owner, std::move(change)));
+}

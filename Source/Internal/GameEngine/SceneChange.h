@@ -1,0 +1,25 @@
+#pragma once
+// Scene changes that are not model-object operations (billboards, shared materials): made at
+// once while the render thread is idle, otherwise packed as a delayed function that the logic
+// thread runs on its next render step. The owner names the object the change belongs to, so that
+// its destructor can drop what is still queued (DelayedFunctionQueue::discardFor).
+
+#include "GameEngine/DelayedFunction.h"
+
+#include <functional>
+
+class SceneChangeFunction : public DelayedFunction
+{
+public:
+    SceneChangeFunction(const void* owner, std::function<void()> change) : owner(owner), change(std::move(change)) {}
+    void execute() override { change(); }
+    void* getObject() const override { return const_cast<void*>(owner); }
+
+private:
+    const void* owner;
+    std::function<void()> change;
+};
+
+// Runs the change now while the render thread is idle, else queues it (dropped, with a log line,
+// when there is no queue).
+void changeSceneNowOrLater(const void* owner, std::function<void()> change);
