@@ -22,7 +22,7 @@ public:
 
     bool hasCurrentLevel() const { return false; }
     int getAreaCount() const { return static_cast<int>(areas.size()); }
-    bool isCurrentAreaLimbus() const { return isAreaLimbus(currentArea); }
+    bool isCurrentAreaLimbus() const { return currentAreaLimbus || isAreaLimbus(currentArea); }
     // False out of range.
     bool isAreaLimbus(int index) const;
     // The session's current colour.
@@ -47,4 +47,7 @@ public:
     std::vector<Area> areas;
     int currentArea = 0;
     int pendingHandOver = -1; // -1: none
+    // Until areas are read, whoever stands in for the level set-up may say that the current area
+    // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
+    bool currentAreaLimbus = false;
 };
