@@ -22,20 +22,41 @@
 #include <algorithm>
 #include <set>
 
+namespace
+{
+// Holds a singleton for the test's length: made when no test has made it, destroyed only then.
+template <typename T>
+class Held
+{
+public:
+    Held() : owned(!Singleton<T>::instance)
+    {
+        if (owned)
+            Singleton<T>::create();
+    }
+    ~Held()
+    {
+        if (owned)
+            Singleton<T>::destroy();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    bool owned;
+};
+}
+
 TEST(ItemSandboxTest, RowMatrixAndSpawnersStandAndShotsBreakBlocks)
 {
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
-    RenderStepClock clock(0.05f);
+    RenderStepClock clock(0.05f); // given back as it was found
     clock->logicStep = true;
     clock->logicStepSeconds = 0.05f;
     clock->renderIdle = true;
     SoftBodyPhysics physics;
-    const bool ownQueue = !Singleton<DelayedFunctionQueue>::instance;
-    const bool ownRegistry = !Singleton<MarkerRegistry>::instance;
-    if (ownQueue)
-        Singleton<DelayedFunctionQueue>::create();
-    if (ownRegistry)
-        Singleton<MarkerRegistry>::create();
+    Held<DelayedFunctionQueue> queue;
+    Held<MarkerRegistry> registry;
     {
         TestElement ship; // the shots' source; it flies nowhere here
         ItemSandbox sandbox(&ship, nullptr);
@@ -64,8 +85,4 @@ TEST(ItemSandboxTest, RowMatrixAndSpawnersStandAndShotsBreakBlocks)
         Ogre::Vector3 position;
         EXPECT_GT(dropped->getPosition(position).x, 60.0f); // at the matrix beside the loop
     }
-    if (ownRegistry)
-        Singleton<MarkerRegistry>::destroy();
-    if (ownQueue)
-        Singleton<DelayedFunctionQueue>::destroy();
 }
