@@ -8,6 +8,8 @@
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Asteroid.h"
 #include "Internal/Game/World/WorldManagerTestSupport.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "Platform/Audio/SoundEngine.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -266,4 +268,41 @@ TEST_F(AffectorManagerTest, AnAttachedAffectorFollowsWithoutTurningUntilItsEleme
     run(1);
     EXPECT_TRUE(affector->isDestroyed());
     EXPECT_EQ(affector->getFollowed(), nullptr);
+}
+
+TEST_F(AffectorManagerTest, TypeZeroPlaysTheExplosionWhileSoundOnCreateIsSet)
+{
+    SoundManager::setSettingsPath("no-such-folder//Sound.xml");
+    std::vector<float> spreads;
+    SoundManager::setRandomSource([&](float, float high) {
+        spreads.push_back(high);
+        return 0.0f;
+    });
+    uint32_t realMs = 5000;
+    SoundManager::setRealTimeSource([&] { return realMs; });
+    Audio::SoundEngine* engine = Audio::createLoopbackSoundEngine(44100);
+    ASSERT_TRUE(engine);
+    auto sound = std::make_unique<SoundManager>(engine);
+    Singleton<SoundManager>::instance = sound.get();
+
+    const unsigned before = sound->getLastPlayTime(65);
+    realMs = 6000;
+    request(1, 1.0f, 10.0f); // other types are silent
+    EXPECT_EQ(sound->getLastPlayTime(65), before);
+    manager->soundOnCreate = false;
+    request(0, 1.0f, 10.0f); // cleared: silent
+    EXPECT_EQ(sound->getLastPlayTime(65), before);
+    manager->soundOnCreate = true;
+    request(0, 1.0f, 10.0f);
+    EXPECT_EQ(sound->getLastPlayTime(65), 6000u);
+    ASSERT_EQ(spreads.size(), 1u);
+    EXPECT_FLOAT_EQ(spreads[0], 0.15f);
+    // Recycling sets the flag again.
+    manager->soundOnCreate = false;
+    manager->recycleAll();
+    EXPECT_TRUE(manager->soundOnCreate);
+
+    Singleton<SoundManager>::instance = nullptr;
+    sound.reset();
+    SoundManager::restoreDefaultSources();
 }

@@ -191,3 +191,28 @@ TEST_F(AsteroidManagerTest, ALimbusPreBuildsTheOtherAreasAsteroidsAndUsesItsOwn)
     EXPECT_TRUE(manager->isPreWarmPending());
     Singleton<AreaCatalogue>::destroy();
 }
+
+TEST_F(AsteroidManagerTest, SolidityFadingAndAsteroidsPlacedInsideSomething)
+{
+    EXPECT_TRUE(manager->hasSolidAsteroid()); // no asteroid at all
+    manager->populate(5, 2000.0f, 10.0f, 10.0f);
+    EXPECT_FALSE(manager->hasSolidAsteroid()); // all still materialising
+    settle();
+    EXPECT_TRUE(manager->hasSolidAsteroid());
+    manager->fadeOutField();
+    EXPECT_FALSE(manager->isFieldShown());
+    manager->fadeInField();
+    EXPECT_TRUE(manager->isFieldShown());
+
+    // An asteroid materialising where a solid one already is vanishes at once.
+    Asteroid* solid = manager->getPools()[0].getActive()[0].object->asAsteroid();
+    Ogre::Vector3 place;
+    solid->getPosition(place);
+    Asteroid* late = manager->loadAsteroid(0, 0, place);
+    ASSERT_TRUE(late && late->isMaterialising());
+    EXPECT_EQ(late->onContact(nullptr, solid, nullptr, place) & 1, 0);
+    EXPECT_FALSE(late->isMaterialising());
+    EXPECT_TRUE(late->isDestroyed());
+    // The solid one keeps counting contacts with solid elements.
+    EXPECT_EQ(solid->onContact(nullptr, manager->getPools()[0].getActive()[1].object, nullptr, place) & 1, 1);
+}
