@@ -2,6 +2,7 @@
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
@@ -65,6 +66,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     // The ship is a human unit built from its element file, with its caption.
     elementSandbox = new ElementSandbox();
     fieldSandbox->setShip(elementSandbox->getShip());
+    itemSandbox = new ItemSandbox(elementSandbox->getShip(), &fieldSandbox->getDrivers());
     ModelObject* ship = elementSandbox->getShipHull();
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
@@ -100,6 +102,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete itemSandbox; // before the ship that collects
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
@@ -122,6 +125,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         structureSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
+    if (itemSandbox)
+        itemSandbox->fixedUpdate();
     if (elementSandbox)
         elementSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -148,6 +153,8 @@ void TestLevelsStateSceneHandler::update()
         structureSandbox->update();
     if (fieldSandbox)
         fieldSandbox->update();
+    if (itemSandbox)
+        itemSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -1,0 +1,38 @@
+#include "Game/Presentation/HudManager.h"
+
+#include "Game/ShellLog.h"
+
+#include <algorithm>
+
+namespace
+{
+// The text on one log line (line breaks shown as "|").
+std::string oneLine(const Ogre::UTFString& text)
+{
+    std::string line = text.asUTF8();
+    std::replace(line.begin(), line.end(), '\n', '|');
+    return line;
+}
+}
+
+void HudManager::showMessage(float duration, const Ogre::Vector3&, const Ogre::Vector3&, float, const Ogre::UTFString& text,
+                             float, float, float)
+{
+    message = text;
+    messageShown = true;
+    logShellCall("HUD", "showMessage(" + std::to_string(duration) + ", \"" + oneLine(text) + "\")");
+}
+
+void HudManager::hideMessage()
+{
+    messageShown = false;
+    logShellCall("HUD", "hideMessage()");
+}
+
+void HudManager::addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty)
+{
+    if (onlyWhenEmpty && !notifications.empty())
+        return;
+    notifications.push_back(text);
+    logShellCall("HUD", "addNotification(\"" + oneLine(text) + "\")");
+}
