@@ -16,10 +16,20 @@ public:
     bool isAreaLimbus(int) const { return false; }
     // The session's current colour.
     Ogre::ColourValue getCurrentColour() const;
+    // The current area's main colour: the session's current colour while no area is loaded.
+    Ogre::ColourValue getCurrentMainColour() const { return getCurrentColour(); }
+    bool isCurrentLevelSecondary() const { return currentLevelSecondary; }
+    int getPreviousAreaIndex() const { return previousArea; }
+    int getPreviousLevelIndex() const { return previousLevel; }
     // Without a limbus area: the session's prime colour brought to brightness 0.7.
     Ogre::ColourValue getLimbusColour() const;
     // The current level's asteroid drift ("MovementProbability", "MovementDirection"); without a
     // level 0.1 and no direction.
     float getMovementProbability() const { return 0.1f; }
     Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
+
+    // Set by whoever stands in for the level loader (tests, sandboxes).
+    bool currentLevelSecondary = false;
+    int previousArea = -1;
+    int previousLevel = -1;
 };

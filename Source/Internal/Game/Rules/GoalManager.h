@@ -6,11 +6,17 @@
 
 #include <OgreVector.h>
 
+#include <vector>
+
 class GoalManager
 {
 public:
     // Writes the current target position into out and answers it.
     Ogre::Vector3 getTargetPosition(Ogre::Vector3& out);
+    // A goal event from the world (keys, dungeons, items); the shell logs and records it.
+    void onEvent(int code);
+
+    std::vector<int> receivedEvents;
 
     MissionManager missionManager;
     Ogre::Vector3 targetPosition = Ogre::Vector3::ZERO;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class Player;
+
 class SessionManager
 {
 public:
@@ -23,6 +25,11 @@ public:
     bool attractLoop = false;
     bool musicMuted = false;
     Ogre::ColourValue sessionColour = Ogre::ColourValue::White;
+    // The levels file's prime colour; the colour buttons change it.
+    Ogre::ColourValue primeColour = Ogre::ColourValue::White;
+    Ogre::ColourValue getPlayerColour() const { return primeColour; }
+    // The owner that totems, spawners and shrines take (null until the play state sets one).
+    Player* enemyNestOwner = nullptr;
 
     // Play-time fields: object references of the running play state.
     void* player = nullptr;
