@@ -4,6 +4,28 @@
 
 #include <sstream>
 
+void HudManager::showMessage(float duration, const Ogre::Vector3&, const Ogre::Vector3&, float, const Ogre::UTFString& text,
+                             float, float, float)
+{
+    message = text;
+    messageShown = true;
+    logShellCall("HUD", "showMessage(" + std::to_string(duration) + ", \"" + text.asUTF8() + "\")");
+}
+
+void HudManager::hideMessage()
+{
+    messageShown = false;
+    logShellCall("HUD", "hideMessage()");
+}
+
+void HudManager::addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty)
+{
+    if (onlyWhenEmpty && !notifications.empty())
+        return;
+    notifications.push_back(text);
+    logShellCall("HUD", "addNotification(\"" + text.asUTF8() + "\")");
+}
+
 void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing)
 {
     lastWarning = text;

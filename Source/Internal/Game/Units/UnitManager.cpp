@@ -2,12 +2,17 @@
 
 #include "Game/ShellLog.h"
 
-int UnitManager::getUnitType(const std::string& fileName) const
+UnitManager::UnitManager()
+    : fileTypes{{"SoulCarrier.xml", 9}, {"Drone.xml", 10}, {"Stinger.xml", 11}, {"Warden.xml", 12}}
 {
-    const auto entry = unitTypes.find(fileName);
-    if (entry != unitTypes.end())
-        return entry->second;
-    logShellCall("Unit manager", "getUnitType(\"" + fileName + "\") -> -1");
+}
+
+int UnitManager::findUnitType(const std::string& fileName) const
+{
+    const auto found = fileTypes.find(fileName);
+    if (found != fileTypes.end())
+        return found->second;
+    logShellCall("Unit manager", "no unit type for \"" + fileName + "\"");
     return -1;
 }
 

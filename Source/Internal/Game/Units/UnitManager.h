@@ -1,6 +1,6 @@
 #pragma once
-// The units of a game: the unit-type table and its file map, the unit pools and the searches.
-// Shell until units and AI: the file map is filled by hand and the searches find nothing.
+// Builds and keeps the units. Shell until units and AI: only the map from unit file names to
+// unit types, holding the few unit files the game's own templates name.
 
 #include <OgreVector.h>
 
@@ -13,12 +13,12 @@ class Player;
 class UnitManager
 {
 public:
-    UnitManager() = default;
+    UnitManager();
 
-    // The unit type of a unit file; -1 (logged) for a file the table does not name.
-    int getUnitType(const std::string& fileName) const;
+    // The unit type of the file name; -1 for a name the map does not hold (logged).
+    int findUnitType(const std::string& fileName) const;
     // The nearest unit of another player than owner; the shell answers null.
     Element* findNearestUnit(Player* owner, const Ogre::Vector3& position, bool armedOnly) const;
 
-    std::map<std::string, int> unitTypes;
+    std::map<std::string, int> fileTypes;
 };

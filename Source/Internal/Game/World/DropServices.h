@@ -1,9 +1,9 @@
 #pragma once
 // What knockers, totems and dungeons ask of the item and spawner managers: items dropped at a
 // place (extras, keys, puzzle rewards), the thisauros records that extras stand for, the key's
-// target, and enemy nests. The game's services pass these on to the item and spawner managers;
-// until those managers stand, the default services log each request and build nothing. Tests
-// install services of their own to see what was asked.
+// target, and enemy nests. The default services pass these on to the item and spawner managers
+// (logging each request when a manager is missing); tests install services of their own to see
+// what was asked.
 
 #include <OgreQuaternion.h>
 #include <OgreUTFString.h>

@@ -37,7 +37,7 @@ int linkCount(Element* element)
 Player* sessionPlayer()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? static_cast<Player*>(session->player) : nullptr;
+    return session ? session->player : nullptr;
 }
 }
 
@@ -115,7 +115,7 @@ void KnockerManager::readPuzzles(XmlElement* buttons, const std::vector<Element*
             std::string fileName;
             enemies->queryStringAttribute("FileName", &fileName);
             const UnitManager* units = Singleton<UnitManager>::instance;
-            settings.enemyType = units ? units->getUnitType(fileName) : -1;
+            settings.enemyType = units ? units->findUnitType(fileName) : -1;
             enemies->queryIntAttribute("Number", &settings.enemyNumber);
         }
         for (XmlElement* button = entry->firstChildElement("ButtonData"); button;
@@ -318,11 +318,11 @@ bool KnockerManager::pressButton(int buttonType)
 void KnockerManager::changeColour(int channel, float change)
 {
     SessionManager* session = Singleton<SessionManager>::instance;
-    Ogre::ColourValue colour = session ? session->primeColour : Ogre::ColourValue::White;
+    Ogre::ColourValue colour = session ? session->sessionColour : Ogre::ColourValue::White;
     float* value = channel == 0 ? &colour.r : channel == 1 ? &colour.g : &colour.b;
     *value = std::clamp(*value + change, 0.0f, 1.0f);
     if (session)
-        session->primeColour = colour;
+        session->sessionColour = colour;
     if (Player* player = sessionPlayer())
     {
         player->colour[0] = colour.r;

@@ -34,7 +34,7 @@ constexpr int keyKind = 13;
 Player* sessionPlayer()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? static_cast<Player*>(session->player) : nullptr;
+    return session ? session->player : nullptr;
 }
 }
 

@@ -52,7 +52,7 @@ Ogre::Vector3 followedPoint()
 int lookUpUnitType(const std::string& fileName)
 {
     const UnitManager* units = Singleton<UnitManager>::instance;
-    return units ? units->getUnitType(fileName) : -1;
+    return units ? units->findUnitType(fileName) : -1;
 }
 
 Ogre::Quaternion turn(const Ogre::Quaternion& q, float degrees, const Ogre::Vector3& localAxis)

@@ -97,7 +97,7 @@ protected:
         backdrop = std::make_unique<OwnedSingleton<AltarBackdrop>>();
         knockers = std::make_unique<OwnedSingleton<KnockerManager>>();
         totems = std::make_unique<OwnedSingleton<TotemManager>>();
-        (*session)->primeColour = Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
+        (*session)->sessionColour = Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
         DropServices::install(&drops);
         human = std::make_unique<HumanPlayer>("Human", 0, 0, 0, 0);
         computer = std::make_unique<TestPlayer>(1, 1, 1);

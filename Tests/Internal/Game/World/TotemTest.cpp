@@ -281,11 +281,11 @@ TEST_F(DungeonBuildTest, KeysCountDownAndTheLastOpensTheBarrier)
         EXPECT_EQ(marks->getShownText().asUTF8(), text);
     }
     EXPECT_TRUE(vault->anyLinkHasCount());
-    ASSERT_EQ((*goals)->receivedEvents.size(), 1u);
-    EXPECT_EQ((*goals)->receivedEvents.front(), 2015);
+    ASSERT_EQ((*goals)->events.size(), 1u);
+    EXPECT_EQ((*goals)->events.front(), 2015);
     totemManager().collectKey(nullptr, vault.get());
     EXPECT_EQ(marks->getShownText().asUTF8(), " ");
     // A key that names no element returns at once.
     totemManager().collectKey(nullptr, nullptr);
-    EXPECT_EQ((*goals)->receivedEvents.size(), 1u);
+    EXPECT_EQ((*goals)->events.size(), 1u);
 }
