@@ -1,6 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -80,6 +81,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
 
     physicsSandbox = new PhysicsSandbox(ship);
     fieldSandbox = new FieldSandbox(elementSandbox->getShip());
+    dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -98,6 +100,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete dungeonSandbox; // before the drivers that drive its managers
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
@@ -146,6 +149,8 @@ void TestLevelsStateSceneHandler::update()
         structureSandbox->update();
     if (fieldSandbox)
         fieldSandbox->update();
+    if (dungeonSandbox)
+        dungeonSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

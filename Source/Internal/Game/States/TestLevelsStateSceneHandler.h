@@ -12,6 +12,7 @@ class CameraRig;
 class ModelObject;
 class PhysicsSandbox;
 class BodiesSandbox;
+class DungeonSandbox;
 class FieldSandbox;
 class ElementSandbox;
 class StructureSandbox;
@@ -41,5 +42,6 @@ private:
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
+    DungeonSandbox* dungeonSandbox = nullptr; // owned: knockers, puzzles, keys and souls of a dungeon
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };
