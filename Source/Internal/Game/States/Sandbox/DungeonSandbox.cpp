@@ -189,7 +189,7 @@ void DungeonSandbox::build()
     totems.buildDungeon(0);
 
     const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
-    const Ogre::Vector3 doorPlace = place + Ogre::Vector3(8.0f, 6.0f, 4.0f);
+    const Ogre::Vector3 doorPlace = place + Ogre::Vector3(24.0f, 18.0f, 12.0f);
     door = totems.createTotem(113, doorPlace, facing);
     if (door)
     {
@@ -199,7 +199,7 @@ void DungeonSandbox::build()
             for (Knocker* knocker : puzzle->knockers)
                 knocker->materialise(positionOf(knocker), facing);
     }
-    const Ogre::Vector3 vaultPlace = place + Ogre::Vector3(20.0f, 0.0f, 0.0f);
+    const Ogre::Vector3 vaultPlace = place + Ogre::Vector3(60.0f, 0.0f, 0.0f);
     vault = totems.createTotem(112, vaultPlace, facing);
     if (vault)
     {
@@ -214,7 +214,7 @@ void DungeonSandbox::build()
                 guardian = totem;
         }
     }
-    const Ogre::Vector3 soulsPlace = place + Ogre::Vector3(-4.0f, 6.0f, 4.0f);
+    const Ogre::Vector3 soulsPlace = place + Ogre::Vector3(-12.0f, 18.0f, 12.0f);
     soulsStone = totems.createTotem(111, soulsPlace, facing);
     if (soulsStone)
         soulsStone->materialise(soulsPlace, facing);
@@ -337,7 +337,9 @@ void DungeonSandbox::strike(DungeonSandbox& self, Element* target)
     if (const Structure* hulls = target->builtStructure())
         if (!hulls->getVitalHulls().empty())
             part = hulls->getVitalHulls().front()->getShape();
-    target->applyHit(self.gun.get(), 1000.0f, part, &shotColour, 0);
+    const float taken = target->applyHit(self.gun.get(), 1000.0f, part, &shotColour, 0);
+    if (part)
+        logLine("Dungeon sandbox: a stone struck at its core took " + std::to_string(taken), 3);
 }
 
 void DungeonSandbox::knockEntrance()
@@ -383,5 +385,6 @@ void DungeonSandbox::collectKeys()
         totems.collectKey(key, vault);
         key->vanish(0.5f);
     }
+    logLine("Dungeon sandbox: the ship collects " + std::to_string(pendingKeys.size()) + " key(s)", 3);
     pendingKeys.clear();
 }

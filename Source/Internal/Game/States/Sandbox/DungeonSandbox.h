@@ -33,7 +33,7 @@ public:
     // join the drivers' tables.
     DungeonSandbox(Element* ship, WorldDrivers& drivers,
                    const std::string& goalsPath = "..//XML//Sandbox//DungeonGoals.xml",
-                   const Ogre::Vector3& place = Ogre::Vector3(-18.0f, -6.0f, 30.0f));
+                   const Ogre::Vector3& place = Ogre::Vector3(30.0f, -7.0f, 14.0f));
     ~DungeonSandbox();
     DungeonSandbox(const DungeonSandbox&) = delete;
     DungeonSandbox& operator=(const DungeonSandbox&) = delete;
