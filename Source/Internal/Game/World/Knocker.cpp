@@ -54,10 +54,7 @@ void Knocker::loadKnockerData(XmlElement* root)
 
 void Knocker::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "KNOCKER", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "KNOCKER");
 }
 
 void Knocker::saveData(XmlElement* root)

@@ -77,10 +77,7 @@ void Totem::loadTotemData(XmlElement* root)
 
 void Totem::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "TOTEM", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "TOTEM");
 }
 
 void Totem::saveData(XmlElement* root)

@@ -166,13 +166,14 @@ protected:
         document->parse(dungeons.c_str());
         totemManager().readDungeons(document->firstChildElement("DUNGEONS"), Ogre::Vector3(0.0f, 0.0f, 100.0f));
     }
-    static std::string block(const std::string& pattern, const std::string& forward = "102")
+    static std::string block(const std::string& pattern, const std::string& forward = "102", bool enemies = true)
     {
+        const std::string enemyEntry = enemies ? "<EnemiesData FileName=\"Nope.xml\" Number=\"3\" />" : "";
         return "<DUNGEONS StepDistance=\"2\" ActivationDistance=\"3\" TotemTypeSingle=\"100\" "
                "TotemTypeForwardEntrance=\"101\" TotemTypeForward=\"" + forward + "\" TotemTypeForwardUp=\"103\" "
                "TotemTypeForwardLeftAndRight=\"104\" TotemTypeForwardEnd=\"105\" Number=\"1\"><DUNGEON><DungeonData Pattern=\"" + pattern +
-               "\" PositionX=\"0\" PositionY=\"0\" PositionZ=\"0\" />"
-               "<EnemiesData FileName=\"Nope.xml\" Number=\"3\" /></DUNGEON></DUNGEONS>";
+               "\" PositionX=\"0\" PositionY=\"0\" PositionZ=\"0\" />" +
+               enemyEntry + "</DUNGEON></DUNGEONS>";
     }
     std::unique_ptr<XmlDocument> document;
 };
@@ -208,6 +209,13 @@ TEST_F(DungeonBuildTest, PatternsBuildStonesOneStepApart)
     Ogre::Vector3 knockerPosition;
     puzzle.knockers.front()->getPosition(knockerPosition);
     EXPECT_TRUE(knockerPosition.positionEquals(Ogre::Vector3(0.7f, 0.0f, 98.7f), 1e-3f));
+
+    // Without an enemy entry the single stone's puzzle raises none.
+    read(block("o", "102", false));
+    totemManager().buildDungeon(0);
+    ASSERT_EQ(knockerManager().getPuzzles().size(), 1u);
+    EXPECT_EQ(knockerManager().getPuzzles().front()->enemyType, -1);
+    EXPECT_EQ(knockerManager().getPuzzles().front()->enemyNumber, 0);
 
     read(block("o==]"));
     totemManager().buildDungeon(0);
@@ -288,4 +296,29 @@ TEST_F(DungeonBuildTest, KeysCountDownAndTheLastOpensTheBarrier)
     // A key that names no element returns at once.
     totemManager().collectKey(nullptr, nullptr);
     EXPECT_EQ((*goals)->events.size(), 1u);
+}
+
+TEST_F(DungeonTest, FrameChecksVanishFarTotemsAndWakeWatchers)
+{
+    Totem* watcher = totemManager().createTotem(114, Ogre::Vector3(0.0f, 0.0f, 50.0f), Ogre::Quaternion::IDENTITY);
+    Totem* far = totemManager().createTotem(114, Ogre::Vector3(2e5f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(watcher->hasActivationDistance());
+    EXPECT_EQ(watcher->getSpawnerKind(), 2);
+    advance(40);
+    totemManager().updateFrame();
+    EXPECT_TRUE(far->isDestroyed());
+    EXPECT_EQ(watcher->getExpiryTime(), 0u);
+    EXPECT_TRUE(drops.spawners.empty());
+
+    (*backdrop)->place(Ogre::Vector3(0.0f, 0.0f, 35.0f), Ogre::Vector3::ZERO);
+    advance(20);
+    totemManager().updateFrame();
+    EXPECT_EQ(watcher->getExpiryTime(), 0u) << "checked at most every 0.04 s";
+    advance(20);
+    totemManager().updateFrame();
+    EXPECT_EQ(watcher->getExpiryTime(), clock->gameMs + 30000u);
+    ASSERT_EQ(drops.spawners.size(), 1u);
+    EXPECT_EQ(drops.spawners.front().kind, 2);
 }
