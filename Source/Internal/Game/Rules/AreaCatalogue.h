@@ -22,7 +22,7 @@ public:
 
     bool hasCurrentLevel() const { return false; }
     int getAreaCount() const { return static_cast<int>(areas.size()); }
-    bool isCurrentAreaLimbus() const { return isAreaLimbus(currentArea); }
+    bool isCurrentAreaLimbus() const { return currentAreaLimbus || isAreaLimbus(currentArea); }
     // False out of range.
     bool isAreaLimbus(int index) const;
     // The session's current colour.
@@ -54,4 +54,7 @@ public:
     bool currentLevelSecondary = false;
     int previousArea = -1;
     int previousLevel = -1;
+    // Until areas are read, whoever stands in for the level set-up says whether the current area
+    // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
+    bool currentAreaLimbus = false;
 };
