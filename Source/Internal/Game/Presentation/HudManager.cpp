@@ -2,14 +2,26 @@
 
 #include "Game/ShellLog.h"
 
+#include <algorithm>
 #include <sstream>
+
+namespace
+{
+// The text on one log line (line breaks shown as "|").
+std::string oneLine(const Ogre::UTFString& text)
+{
+    std::string line = text.asUTF8();
+    std::replace(line.begin(), line.end(), '\n', '|');
+    return line;
+}
+}
 
 void HudManager::showMessage(float duration, const Ogre::Vector3&, const Ogre::Vector3&, float, const Ogre::UTFString& text,
                              float, float, float)
 {
     message = text;
     messageShown = true;
-    logShellCall("HUD", "showMessage(" + std::to_string(duration) + ", \"" + text.asUTF8() + "\")");
+    logShellCall("HUD", "showMessage(" + std::to_string(duration) + ", \"" + oneLine(text) + "\")");
 }
 
 void HudManager::hideMessage()
@@ -23,7 +35,7 @@ void HudManager::addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty
     if (onlyWhenEmpty && !notifications.empty())
         return;
     notifications.push_back(text);
-    logShellCall("HUD", "addNotification(\"" + text.asUTF8() + "\")");
+    logShellCall("HUD", "addNotification(\"" + oneLine(text) + "\")");
 }
 
 void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing)
@@ -31,7 +43,7 @@ void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float f
     lastWarning = text;
     ++warningCount;
     std::ostringstream call;
-    call << "showWarning(\"" << text.asUTF8() << "\", " << seconds << ", " << fadeSeconds << ", "
+    call << "showWarning(\"" << oneLine(text) << "\", " << seconds << ", " << fadeSeconds << ", "
          << (flashing ? "flashing" : "steady") << ")";
     logShellCall("HUD", call.str());
 }
@@ -40,5 +52,5 @@ void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFStri
 {
     lastColour = colour;
     lastColourText = text;
-    logShellCall("HUD", "showColour(" + describe(colour) + ", \"" + text.asUTF8() + "\")");
+    logShellCall("HUD", "showColour(" + describe(colour) + ", \"" + oneLine(text) + "\")");
 }

@@ -54,7 +54,7 @@ public:
     bool currentLevelSecondary = false;
     int previousArea = -1;
     int previousLevel = -1;
-    // Until areas are read, whoever stands in for the level set-up says whether the current area
+    // Until areas are read, whoever stands in for the level set-up may say that the current area
     // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
     bool currentAreaLimbus = false;
 };

@@ -3,6 +3,7 @@
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
@@ -66,6 +67,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     // The ship is a human unit built from its element file, with its caption.
     elementSandbox = new ElementSandbox();
     fieldSandbox->setShip(elementSandbox->getShip());
+    itemSandbox = new ItemSandbox(elementSandbox->getShip(), &fieldSandbox->getDrivers());
     ModelObject* ship = elementSandbox->getShipHull();
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
@@ -103,6 +105,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete dungeonSandbox; // before the drivers that drive its managers
+    delete itemSandbox; // before the ship that collects
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
@@ -125,6 +128,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         structureSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
+    if (itemSandbox)
+        itemSandbox->fixedUpdate();
     if (elementSandbox)
         elementSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -151,6 +156,8 @@ void TestLevelsStateSceneHandler::update()
         structureSandbox->update();
     if (fieldSandbox)
         fieldSandbox->update();
+    if (itemSandbox)
+        itemSandbox->update();
     if (dungeonSandbox)
         dungeonSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;

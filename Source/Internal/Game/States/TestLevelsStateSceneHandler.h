@@ -14,6 +14,7 @@ class PhysicsSandbox;
 class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
+class ItemSandbox;
 class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
@@ -43,5 +44,6 @@ private:
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
     DungeonSandbox* dungeonSandbox = nullptr; // owned: knockers, puzzles, keys and souls of a dungeon
+    ItemSandbox* itemSandbox = nullptr; // owned: items, blocks and spawners along the loop
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

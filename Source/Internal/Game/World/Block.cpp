@@ -40,10 +40,7 @@ void Block::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Q
 
 void Block::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "BLOCK", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "BLOCK");
 }
 
 void Block::saveData(XmlElement* root)

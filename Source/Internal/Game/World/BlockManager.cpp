@@ -2,7 +2,6 @@
 
 #include "Game/Rules/SessionManager.h"
 #include "Game/World/Block.h"
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -34,7 +33,7 @@ size_t assignKind(std::vector<int>& cells, size_t cell, int count, int kind)
 }
 }
 
-BlockManager::BlockManager() = default;
+BlockManager::BlockManager() : PooledElementManager(poolCapacity) {}
 
 BlockManager::~BlockManager() = default;
 
@@ -140,29 +139,4 @@ void BlockManager::buildBlocksMatrix(XmlElement* matrix, const Ogre::Vector3& po
         const Ogre::Vector3 offset = (i - (nx - 1) * 0.5f) * x + (j - (ny - 1) * 0.5f) * y + (k - (nz - 1) * 0.5f) * z;
         createBlock(cells[cell], centre + spacing * offset, orientation);
     }
-}
-
-void BlockManager::update()
-{
-    pool.updateAndRecycle();
-}
-
-void BlockManager::updateFrame()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (!clock || !clock->renderStep)
-        return;
-    for (const auto& entry : pool.getActive())
-        entry.object->updateVisuals();
-}
-
-void BlockManager::clear()
-{
-    pool.clear();
-}
-
-void BlockManager::shiftOrigin(const Ogre::Vector3& offset)
-{
-    for (const auto& entry : pool.getActive())
-        entry.object->translate(offset);
 }

@@ -3,8 +3,7 @@
 // file, solid or hollow, some of whose blocks are gas blocks (kind 1) or bonus blocks (kind 2).
 // The mission reader also asks it for single blocks. Blocks are pooled by kind.
 
-#include "Game/World/ElementPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
@@ -15,7 +14,7 @@
 class Block;
 class XmlElement;
 
-class BlockManager : public PoolManager
+class BlockManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 1000;
@@ -46,14 +45,4 @@ public:
     static std::vector<int> cellKinds(int nx, int ny, int nz, bool hollow, int type1, int type2);
     // The template of a kind ("..//XML//Blocks//Block" + digit + ".xml"; no digit outside 0..2).
     static std::string templatePath(int kind);
-
-    void update() override;
-    void updateFrame() override;
-    void clear() override;
-    void shiftOrigin(const Ogre::Vector3& offset);
-
-    const ElementPool& getPool() const { return pool; }
-
-private:
-    ElementPool pool{poolCapacity};
 };

@@ -95,10 +95,7 @@ void Item::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Qu
 
 void Item::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "ITEM", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "ITEM");
 }
 
 void Item::saveData(XmlElement* root)

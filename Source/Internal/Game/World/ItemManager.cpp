@@ -52,7 +52,7 @@ bool isTracked(int kind, bool modeFlags)
 }
 }
 
-ItemManager::ItemManager()
+ItemManager::ItemManager() : PooledElementManager(poolCapacity)
 {
     stampCreationTimes();
     pendingRequests.clear();
@@ -137,6 +137,8 @@ bool ItemManager::createItem(Player* owner, int kind, const Ogre::Vector3* posit
         if (!item)
             return false; // not an item kind: callers never ask for one
         pool.add(item, kind);
+        // Entering the pool sets the item to its initial scale: it grows in from there again.
+        item->scaleFromTo(item->getInitialScale() * 0.1f, item->getInitialScale(), 2.0f);
     }
     setUpByKind(*item, kind, index);
     applyKindColour(*item, kindColour(kind));
@@ -369,18 +371,12 @@ float ItemManager::getCollectedRatio() const
     return static_cast<float>(collected) / static_cast<float>(thisaurosRecords.size());
 }
 
-void ItemManager::update()
-{
-    pool.updateAndRecycle();
-}
-
 void ItemManager::updateFrame()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
-    for (const auto& entry : pool.getActive())
-        entry.object->updateVisuals();
+    PooledElementManager::updateFrame();
     // Requests are served last first.
     while (!pendingRequests.empty())
     {
@@ -400,12 +396,6 @@ void ItemManager::clear()
     buildThisaurosTable();
     // Requests may carry players that the same clear deletes: none is left for the next level.
     pendingRequests.clear();
-}
-
-void ItemManager::shiftOrigin(const Ogre::Vector3& offset)
-{
-    for (const auto& entry : pool.getActive())
-        entry.object->translate(offset);
 }
 
 void ItemManager::scaleElements(const Ogre::Vector3& factors)

@@ -5,8 +5,7 @@
 // the nearest items, gives each kind its display text, queues item requests for the next render
 // step, and creates the message items that carry a text.
 
-#include "Game/World/ElementPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
@@ -20,7 +19,7 @@
 class Item;
 class Player;
 
-class ItemManager : public PoolManager
+class ItemManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 100;
@@ -67,10 +66,10 @@ public:
     void restoreCollectedThisauros();
     float getCollectedRatio() const;
 
-    void update() override;
+    // The items' frame work, then the pending requests, last first (render steps only).
     void updateFrame() override;
+    // Recycles every item (they wait in the free list) and empties the pending requests.
     void clear() override;
-    void shiftOrigin(const Ogre::Vector3& offset);
     void scaleElements(const Ogre::Vector3& factors);
 
     // Colours the parts of an item's models that use the light materials.
@@ -83,7 +82,6 @@ public:
     const std::vector<uint32_t>& getLastCreationTimes() const { return lastCreationTimes; }
     std::vector<ThisaurosRecord>& getThisaurosRecords() { return thisaurosRecords; }
     const std::vector<ItemRequest>& getPendingRequests() const { return pendingRequests; }
-    const ElementPool& getPool() const { return pool; }
 
 private:
     static Item* buildItem(int kind, Player* owner, const Ogre::Vector3* position,
@@ -98,6 +96,5 @@ private:
     Item* lastItem = nullptr;
     int32_t lastThisaurosIndex = 0;
     std::vector<ThisaurosRecord> thisaurosRecords;
-    ElementPool pool{poolCapacity};
     std::vector<ItemRequest> pendingRequests;
 };

@@ -79,10 +79,7 @@ void Spawner::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre:
 
 void Spawner::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "SPAWNER", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "SPAWNER");
 }
 
 void Spawner::saveData(XmlElement* root)

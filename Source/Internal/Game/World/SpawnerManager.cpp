@@ -3,12 +3,11 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/World/Spawner.h"
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 
-SpawnerManager::SpawnerManager() = default;
+SpawnerManager::SpawnerManager() : PooledElementManager(poolCapacity) {}
 
 SpawnerManager::~SpawnerManager() = default;
 
@@ -64,29 +63,4 @@ Spawner* SpawnerManager::createSpawner(int kind, const Ogre::Vector3& position, 
         spawner->setScale(spawner->getInitialScale() * factors);
     }
     return spawner;
-}
-
-void SpawnerManager::update()
-{
-    pool.updateAndRecycle();
-}
-
-void SpawnerManager::updateFrame()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (!clock || !clock->renderStep)
-        return;
-    for (const auto& entry : pool.getActive())
-        entry.object->updateVisuals();
-}
-
-void SpawnerManager::clear()
-{
-    pool.clear();
-}
-
-void SpawnerManager::shiftOrigin(const Ogre::Vector3& offset)
-{
-    for (const auto& entry : pool.getActive())
-        entry.object->translate(offset);
 }

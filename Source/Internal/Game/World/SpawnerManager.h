@@ -2,8 +2,7 @@
 // Builds and keeps the spawners (enemy nests) of a level, pooled by kind 0 to 2, coloured in the
 // current area's colour and varied in size by their scale deviation factor.
 
-#include "Game/World/ElementPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
@@ -13,7 +12,7 @@
 
 class Spawner;
 
-class SpawnerManager : public PoolManager
+class SpawnerManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 48;
@@ -29,14 +28,4 @@ public:
     static std::string templatePath(int kind);
     // The bounds of the per-axis size factors of a scale deviation v (low never below 0.01).
     static void scaleBounds(float deviation, float& low, float& high);
-
-    void update() override;
-    void updateFrame() override;
-    void clear() override;
-    void shiftOrigin(const Ogre::Vector3& offset);
-
-    const ElementPool& getPool() const { return pool; }
-
-private:
-    ElementPool pool{poolCapacity};
 };

@@ -117,21 +117,40 @@ DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::
         session->player = player.get();
         sessionPlayerSet = true;
     }
-    const size_t before = destroyers.size();
-    TotemManager* totems = createOwned<TotemManager>();
-    ItemManager* items = createOwned<ItemManager>();
-    SpawnerManager* spawners = createOwned<SpawnerManager>();
-    KnockerManager* knockers = createOwned<KnockerManager>();
-    if (destroyers.size() - before == 4)
+    // The totem and knocker managers join the drivers' tables in the play state's order (totem,
+    // item, spawner, knocker) unless something drives them already; the item and spawner
+    // managers only when this sandbox made them (else their maker drives them).
+    const bool madeItems = !Singleton<ItemManager>::instance;
+    const bool madeSpawners = !Singleton<SpawnerManager>::instance;
+    PoolManager* const joining[] = {createOwned<TotemManager>(), createOwned<ItemManager>(),
+                                    createOwned<SpawnerManager>(), createOwned<KnockerManager>()};
+    const bool joins[] = {true, madeItems, madeSpawners, true};
+    for (size_t index = 0; index < 4; ++index)
     {
-        // Driven in the play state's orders: totem, item, spawner, knocker.
-        drivers.updateOrder.insert(drivers.updateOrder.end(), {totems, items, spawners, knockers});
-        drivers.clearOrder.insert(drivers.clearOrder.end(), {totems, spawners, knockers, items});
-        drivers.shiftSteps.push_back([totems](const Ogre::Vector3& offset) { totems->shiftOrigin(offset); });
-        drivers.shiftSteps.push_back([spawners](const Ogre::Vector3& offset) { spawners->shiftOrigin(offset); });
-        drivers.shiftSteps.push_back([knockers](const Ogre::Vector3& offset) { knockers->shiftOrigin(offset); });
-        drivers.shiftSteps.push_back([items](const Ogre::Vector3& offset) { items->shiftOrigin(offset); });
+        PoolManager* manager = joining[index];
+        if (joins[index] &&
+            std::find(drivers.updateOrder.begin(), drivers.updateOrder.end(), manager) == drivers.updateOrder.end())
+        {
+            drivers.updateOrder.push_back(manager);
+            drivers.clearOrder.push_back(manager);
+            registered.push_back(manager);
+        }
     }
+    shiftStep = drivers.shiftSteps.size();
+    drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) {
+        // The managers this sandbox drives; the others shift with whoever drives them.
+        for (PoolManager* manager : registered)
+        {
+            if (manager == Singleton<TotemManager>::instance)
+                Singleton<TotemManager>::instance->shiftOrigin(offset);
+            else if (manager == Singleton<KnockerManager>::instance)
+                Singleton<KnockerManager>::instance->shiftOrigin(offset);
+            else if (manager == Singleton<ItemManager>::instance)
+                Singleton<ItemManager>::instance->shiftOrigin(offset);
+            else if (manager == Singleton<SpawnerManager>::instance)
+                Singleton<SpawnerManager>::instance->shiftOrigin(offset);
+        }
+    });
     catcher = std::make_unique<KeyCatcher>(pendingKeys);
     DropServices::install(catcher.get());
     build();
@@ -143,18 +162,15 @@ DungeonSandbox::~DungeonSandbox()
     DropServices::install(nullptr);
     catcher.reset();
     // The managers leave the drivers' tables before they go.
-    auto owned = [](PoolManager* manager) {
-        return manager == Singleton<TotemManager>::instance || manager == Singleton<ItemManager>::instance ||
-               manager == Singleton<SpawnerManager>::instance || manager == Singleton<KnockerManager>::instance;
+    auto mine = [this](PoolManager* manager) {
+        return std::find(registered.begin(), registered.end(), manager) != registered.end();
     };
-    if (std::find(destroyers.begin(), destroyers.end(), &Singleton<TotemManager>::destroy) != destroyers.end())
-    {
-        drivers.updateOrder.erase(std::remove_if(drivers.updateOrder.begin(), drivers.updateOrder.end(), owned),
-                                  drivers.updateOrder.end());
-        drivers.clearOrder.erase(std::remove_if(drivers.clearOrder.begin(), drivers.clearOrder.end(), owned),
-                                 drivers.clearOrder.end());
-        drivers.shiftSteps.resize(drivers.shiftSteps.size() - 4);
-    }
+    drivers.updateOrder.erase(std::remove_if(drivers.updateOrder.begin(), drivers.updateOrder.end(), mine),
+                              drivers.updateOrder.end());
+    drivers.clearOrder.erase(std::remove_if(drivers.clearOrder.begin(), drivers.clearOrder.end(), mine),
+                             drivers.clearOrder.end());
+    if (shiftStep < drivers.shiftSteps.size())
+        drivers.shiftSteps.erase(drivers.shiftSteps.begin() + static_cast<std::ptrdiff_t>(shiftStep));
     if (KnockerManager* knockers = Singleton<KnockerManager>::instance)
         knockers->clear();
     if (TotemManager* totems = Singleton<TotemManager>::instance)

@@ -18,6 +18,7 @@
 class Element;
 class HumanPlayer;
 class ModelObject;
+class PoolManager;
 class Totem;
 class WorldDrivers;
 class XmlDocument;
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<HumanPlayer> player;
     std::unique_ptr<Element> gun; // the shots' source element, owned by the human player
     std::vector<void (*)()> destroyers;
+    std::vector<PoolManager*> registered; // the managers this sandbox added to the drivers' tables
+    size_t shiftStep = 0;                 // its step in the drivers' shift table
     std::vector<std::unique_ptr<Shot>> shots;
     std::vector<Element*> pendingKeys; // key items waiting to be collected
     Totem* door = nullptr;
