@@ -59,8 +59,6 @@ public:
     std::vector<Element*>& keys;
 };
 
-std::unique_ptr<KeyCatcher> catcher;
-
 Ogre::Vector3 positionOf(const Element* element)
 {
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
@@ -151,8 +149,8 @@ DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::
                 Singleton<SpawnerManager>::instance->shiftOrigin(offset);
         }
     });
-    catcher = std::make_unique<KeyCatcher>(pendingKeys);
-    DropServices::install(catcher.get());
+    keyCatcher = std::make_unique<KeyCatcher>(pendingKeys);
+    DropServices::install(keyCatcher.get());
     build();
 }
 
@@ -160,7 +158,7 @@ DungeonSandbox::~DungeonSandbox()
 {
     shots.clear();
     DropServices::install(nullptr);
-    catcher.reset();
+    keyCatcher.reset();
     // The managers leave the drivers' tables before they go.
     auto mine = [this](PoolManager* manager) {
         return std::find(registered.begin(), registered.end(), manager) != registered.end();

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+class DropServices;
 class Element;
 class HumanPlayer;
 class ModelObject;
 class PoolManager;
 class Totem;
 class WorldDrivers;
-class XmlDocument;
 
 class DungeonSandbox
 {
@@ -71,6 +71,7 @@ private:
     Ogre::Vector3 place;
     std::unique_ptr<HumanPlayer> player;
     std::unique_ptr<Element> gun; // the shots' source element, owned by the human player
+    std::unique_ptr<DropServices> keyCatcher; // installed while the sandbox runs
     std::vector<void (*)()> destroyers;
     std::vector<PoolManager*> registered; // the managers this sandbox added to the drivers' tables
     size_t shiftStep = 0;                 // its step in the drivers' shift table
