@@ -322,3 +322,25 @@ TEST_F(DungeonTest, FrameChecksVanishFarTotemsAndWakeWatchers)
     ASSERT_EQ(drops.spawners.size(), 1u);
     EXPECT_EQ(drops.spawners.front().kind, 2);
 }
+
+TEST_F(DungeonTest, FactoriesReuseRecycledStonesAndKnockersByType)
+{
+    Totem* souls = totemManager().createTotem(111, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(souls, nullptr);
+    souls->consumeSoul(Ogre::ColourValue::Red);
+    Knocker* knocker = knockerManager().createKnocker(0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    KnockerPuzzleSettings settings;
+    knockerManager().addPuzzle(souls, knocker, settings);
+    totemManager().recycleAll();
+    knockerManager().recycleAll();
+    EXPECT_TRUE(knockerManager().getPuzzles().empty());
+    EXPECT_EQ(knocker->getPuzzle(), nullptr);
+
+    // Another type builds anew; the same type hands the recycled one out, restarted.
+    EXPECT_NE(totemManager().createTotem(100, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), souls);
+    EXPECT_EQ(totemManager().createTotem(111, Ogre::Vector3(5.0f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY), souls);
+    EXPECT_EQ(souls->getSoulsRemaining(), 40);
+    EXPECT_EQ(knockerManager().createKnocker(0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), knocker);
+    EXPECT_EQ(knockerManager().createKnocker(99, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), nullptr);
+    EXPECT_EQ(totemManager().createTotem(-1, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), nullptr);
+}
