@@ -336,3 +336,29 @@ TEST_F(ItemTest, GaugesShowTruncatedPercentAndStaggerTheirStreams)
     touch(*bottle, *unit);
     EXPECT_EQ(bottle->getExpiryTime(), 0u);
 }
+
+// Lifetimes on game time: a soul vial left alone disappears after 6 s without a goal event; a
+// weapon-up has no expiry and waits.
+TEST_F(ItemTest, UncollectedItemsExpireByTheirKind)
+{
+    Item* vial = make(4, Ogre::Vector3(5, 0, 0));
+    Item* weapon = make(2, Ogre::Vector3(-5, 0, 0));
+    ASSERT_TRUE(vial && weapon);
+    EXPECT_EQ(weapon->getExpiryTime(), 0u);
+    for (int pass = 0; pass < 590; ++pass)
+    {
+        advance(10);
+        items->update();
+        items->updateFrame();
+    }
+    EXPECT_TRUE(vial->isAlive());
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        advance(10);
+        items->update();
+        items->updateFrame();
+    }
+    EXPECT_FALSE(vial->isAlive());
+    EXPECT_TRUE(weapon->isAlive());
+    EXPECT_TRUE(goals->events.empty());
+}
