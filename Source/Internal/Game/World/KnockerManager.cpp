@@ -8,7 +8,6 @@
 #include "Game/Units/UnitManager.h"
 #include "Game/World/DropServices.h"
 #include "Game/World/Knocker.h"
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GameLanguage.h"
@@ -41,7 +40,7 @@ Player* sessionPlayer()
 }
 }
 
-KnockerManager::KnockerManager() : pool(poolCapacity)
+KnockerManager::KnockerManager() : PooledElementManager(poolCapacity)
 {
     resetButtonStates();
 }
@@ -70,12 +69,8 @@ Knocker* KnockerManager::createKnocker(int templateNumber, const Ogre::Vector3& 
     }
     const std::string path = "..//XML//Knockers//Knocker" + std::to_string(templateNumber) + ".xml";
     knocker = new Knocker(nullptr, path, &position, &orientation);
-    if (!knocker->isBuilt())
-    {
-        logLine("Knocker template \"" + path + "\" builds no knocker; none is placed", 1);
-        delete knocker;
+    if (Element::discardIfNotBuilt(knocker, path))
         return nullptr;
-    }
     pool.add(knocker, templateNumber);
     return knocker;
 }
@@ -336,24 +331,10 @@ void KnockerManager::changeColour(int channel, float change)
         hud->showColour(colour, Ogre::UTFString(text));
 }
 
-void KnockerManager::update()
-{
-    pool.updateAndRecycle();
-}
-
-void KnockerManager::updateFrame()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (!clock || !clock->renderStep)
-        return;
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->updateVisuals();
-}
-
 void KnockerManager::clear()
 {
     puzzles.clear();
-    pool.clear();
+    PooledElementManager::clear();
     resetButtonStates();
     for (int type = 0; type <= 3; ++type)
         pressButton(type);
@@ -365,10 +346,4 @@ void KnockerManager::recycleAll()
     for (const ElementPool::Entry& entry : pool.getActive())
         static_cast<Knocker*>(entry.object)->setPuzzle(nullptr);
     pool.recycleAll();
-}
-
-void KnockerManager::shiftOrigin(const Ogre::Vector3& offset)
-{
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->translate(offset);
 }

@@ -4,8 +4,7 @@
 // switch, and the first solve drops items and raises enemies. Knockers on the options altar are
 // buttons instead, whose knocks change settings and the player's colour (pressButton).
 
-#include "Game/World/ElementPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -55,7 +54,7 @@ struct KnockerPuzzleSettings
     int enemyNumber = 0;
 };
 
-class KnockerManager : public PoolManager
+class KnockerManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 100;
@@ -88,16 +87,12 @@ public:
     void toggleButtonState(int buttonType);
     bool getButtonState(int buttonType) const;
 
-    void update() override;
-    void updateFrame() override;
     // Deletes every knocker, forgets the puzzles, and puts the button states back as at
     // construction, re-applying buttons 0 to 3.
     void clear() override;
     // Gate travel: every knocker hidden and freed, the puzzles forgotten.
     void recycleAll();
-    void shiftOrigin(const Ogre::Vector3& offset);
 
-    const ElementPool& getPool() const { return pool; }
     const std::vector<std::unique_ptr<KnockerPuzzle>>& getPuzzles() const { return puzzles; }
     // The puzzle of the element; null when it has none.
     KnockerPuzzle* findPuzzle(const Element* element) const;
@@ -109,7 +104,6 @@ private:
     void reward(const KnockerPuzzle& puzzle);
     void changeColour(int channel, float change);
 
-    ElementPool pool;
     std::vector<std::unique_ptr<KnockerPuzzle>> puzzles;
     std::bitset<buttonCount> buttonStates;
 };

@@ -13,7 +13,6 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/Hull.h"
@@ -105,7 +104,7 @@ Ogre::Vector3 axisZ(const Ogre::Quaternion& q)
 }
 }
 
-TotemManager::TotemManager() : pool(poolCapacity)
+TotemManager::TotemManager() : PooledElementManager(poolCapacity)
 {
     dungeonTotems.reserve(100);
     keyPairs.reserve(100);
@@ -140,12 +139,8 @@ Totem* TotemManager::createTotem(int type, const Ogre::Vector3& position, const 
     {
         const std::string path = "..//XML//Totems//Totem" + std::to_string(type) + ".xml";
         totem = new Totem(owner, path, &position, &orientation);
-        if (!totem->isBuilt())
-        {
-            logLine("Totem template \"" + path + "\" builds no totem; none is placed", 1);
-            delete totem;
+        if (Element::discardIfNotBuilt(totem, path))
             return nullptr;
-        }
         pool.add(totem, type);
     }
     Ogre::ColourValue colour = Ogre::ColourValue::White;
@@ -420,17 +415,9 @@ void TotemManager::buildDungeon(int index)
     }
 }
 
-void TotemManager::update()
-{
-    pool.updateAndRecycle();
-}
-
 void TotemManager::updateFrame()
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && clock->renderStep)
-        for (const ElementPool::Entry& entry : pool.getActive())
-            entry.object->updateVisuals();
+    PooledElementManager::updateFrame();
     if (gameMs() - lastCheck < checkMilliseconds)
         return;
     lastCheck = gameMs();
@@ -473,7 +460,7 @@ void TotemManager::clear()
     dungeons.clear();
     restoreDefaults();
     referencePosition = Ogre::Vector3::ZERO;
-    pool.clear();
+    PooledElementManager::clear();
     keyPairs.clear();
     lastCheck = gameMs();
 }
@@ -484,12 +471,6 @@ void TotemManager::recycleAll()
     dungeons.clear();
     keyPairs.clear();
     pool.recycleAll();
-}
-
-void TotemManager::shiftOrigin(const Ogre::Vector3& offset)
-{
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->translate(offset);
 }
 
 void TotemManager::scaleElements(const Ogre::Vector3& factors)

@@ -4,8 +4,7 @@
 // gate, and watchers that raise a nest when the players come near. It reads a mission's dungeon
 // and extras blocks, builds dungeons on request and counts the keys collected.
 
-#include "Game/World/ElementPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -28,7 +27,7 @@ struct Dungeon
     std::string pattern;
 };
 
-class TotemManager : public PoolManager
+class TotemManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 1000;
@@ -72,17 +71,14 @@ public:
     void addKeyPair(Totem* key, Element* guarded);
     Totem* getLastTotem() const { return dungeonTotems.empty() ? nullptr : dungeonTotems.back(); }
 
-    void update() override;
     // Visual updates on render steps; at most every 0.04 s of game time, the far and the
     // activation checks against the point the altar backdrop follows.
     void updateFrame() override;
     void clear() override;
     // Gate travel to another level.
     void recycleAll();
-    void shiftOrigin(const Ogre::Vector3& offset);
     void scaleElements(const Ogre::Vector3& factors);
 
-    const ElementPool& getPool() const { return pool; }
     const std::vector<Totem*>& getDungeonTotems() const { return dungeonTotems; }
     const std::vector<Dungeon>& getDungeons() const { return dungeons; }
     const std::vector<std::pair<Totem*, Element*>>& getKeyPairs() const { return keyPairs; }
@@ -106,6 +102,5 @@ private:
     int stoneTypes[StoneKindCount] = {-1, -1, -1, -1, -1, -1};
     Ogre::Vector3 referencePosition = Ogre::Vector3::ZERO;
     uint32_t lastCheck = 0;
-    ElementPool pool;
     std::vector<std::pair<Totem*, Element*>> keyPairs;
 };

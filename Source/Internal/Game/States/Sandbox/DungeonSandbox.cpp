@@ -120,12 +120,12 @@ DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::
     // managers only when this sandbox made them (else their maker drives them).
     const bool madeItems = !Singleton<ItemManager>::instance;
     const bool madeSpawners = !Singleton<SpawnerManager>::instance;
-    PoolManager* const joining[] = {createOwned<TotemManager>(), createOwned<ItemManager>(),
+    PooledElementManager* const joining[] = {createOwned<TotemManager>(), createOwned<ItemManager>(),
                                     createOwned<SpawnerManager>(), createOwned<KnockerManager>()};
     const bool joins[] = {true, madeItems, madeSpawners, true};
     for (size_t index = 0; index < 4; ++index)
     {
-        PoolManager* manager = joining[index];
+        PooledElementManager* manager = joining[index];
         if (joins[index] &&
             std::find(drivers.updateOrder.begin(), drivers.updateOrder.end(), manager) == drivers.updateOrder.end())
         {
@@ -137,17 +137,8 @@ DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::
     shiftStep = drivers.shiftSteps.size();
     drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) {
         // The managers this sandbox drives; the others shift with whoever drives them.
-        for (PoolManager* manager : registered)
-        {
-            if (manager == Singleton<TotemManager>::instance)
-                Singleton<TotemManager>::instance->shiftOrigin(offset);
-            else if (manager == Singleton<KnockerManager>::instance)
-                Singleton<KnockerManager>::instance->shiftOrigin(offset);
-            else if (manager == Singleton<ItemManager>::instance)
-                Singleton<ItemManager>::instance->shiftOrigin(offset);
-            else if (manager == Singleton<SpawnerManager>::instance)
-                Singleton<SpawnerManager>::instance->shiftOrigin(offset);
-        }
+        for (PooledElementManager* manager : registered)
+            manager->shiftOrigin(offset);
     });
     keyCatcher = std::make_unique<KeyCatcher>(pendingKeys);
     DropServices::install(keyCatcher.get());

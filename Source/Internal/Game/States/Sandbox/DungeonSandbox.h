@@ -20,6 +20,7 @@ class Element;
 class HumanPlayer;
 class ModelObject;
 class PoolManager;
+class PooledElementManager;
 class Totem;
 class WorldDrivers;
 
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<Element> gun; // the shots' source element, owned by the human player
     std::unique_ptr<DropServices> keyCatcher; // installed while the sandbox runs
     std::vector<void (*)()> destroyers;
-    std::vector<PoolManager*> registered; // the managers this sandbox added to the drivers' tables
+    std::vector<PooledElementManager*> registered; // the managers this sandbox added to the drivers' tables
     size_t shiftStep = 0;                 // its step in the drivers' shift table
     std::vector<std::unique_ptr<Shot>> shots;
     std::vector<Element*> pendingKeys; // key items waiting to be collected
