@@ -18,6 +18,7 @@
 #include "GameEngine/Managers/MarkerRegistry.h"
 
 #include "ElementTestSupport.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <memory>
 #include <vector>
@@ -59,44 +60,23 @@ public:
     int keyRecord = -1;
 };
 
-// Creates a singleton for the test when none exists and destroys only what it created.
-template <typename T>
-struct OwnedSingleton
-{
-    OwnedSingleton()
-    {
-        if (!Singleton<T>::instance)
-        {
-            Singleton<T>::create();
-            owned = true;
-        }
-    }
-    ~OwnedSingleton()
-    {
-        if (owned)
-            Singleton<T>::destroy();
-    }
-    T* operator->() const { return Singleton<T>::instance; }
-    bool owned = false;
-};
-
 class DungeonTest : public WorldTest
 {
 protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        markers = std::make_unique<OwnedSingleton<MarkerRegistry>>();
-        session = std::make_unique<OwnedSingleton<SessionManager>>();
-        areas = std::make_unique<OwnedSingleton<AreaCatalogue>>();
-        goals = std::make_unique<OwnedSingleton<GoalManager>>();
-        backups = std::make_unique<OwnedSingleton<BackupManager>>();
-        hud = std::make_unique<OwnedSingleton<HudManager>>();
-        gates = std::make_unique<OwnedSingleton<GateManager>>();
-        population = std::make_unique<OwnedSingleton<PopulationController>>();
-        backdrop = std::make_unique<OwnedSingleton<AltarBackdrop>>();
-        knockers = std::make_unique<OwnedSingleton<KnockerManager>>();
-        totems = std::make_unique<OwnedSingleton<TotemManager>>();
+        markers = std::make_unique<HeldSingleton<MarkerRegistry>>();
+        session = std::make_unique<HeldSingleton<SessionManager>>();
+        areas = std::make_unique<HeldSingleton<AreaCatalogue>>();
+        goals = std::make_unique<HeldSingleton<GoalManager>>();
+        backups = std::make_unique<HeldSingleton<BackupManager>>();
+        hud = std::make_unique<HeldSingleton<HudManager>>();
+        gates = std::make_unique<HeldSingleton<GateManager>>();
+        population = std::make_unique<HeldSingleton<PopulationController>>();
+        backdrop = std::make_unique<HeldSingleton<AltarBackdrop>>();
+        knockers = std::make_unique<HeldSingleton<KnockerManager>>();
+        totems = std::make_unique<HeldSingleton<TotemManager>>();
         (*session)->sessionColour = Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
         DropServices::install(&drops);
         human = std::make_unique<HumanPlayer>("Human", 0, 0, 0, 0);
@@ -130,17 +110,17 @@ protected:
     TotemManager& totemManager() { return *Singleton<TotemManager>::instance; }
 
     RecordingDrops drops;
-    std::unique_ptr<OwnedSingleton<MarkerRegistry>> markers;
-    std::unique_ptr<OwnedSingleton<SessionManager>> session;
-    std::unique_ptr<OwnedSingleton<AreaCatalogue>> areas;
-    std::unique_ptr<OwnedSingleton<GoalManager>> goals;
-    std::unique_ptr<OwnedSingleton<BackupManager>> backups;
-    std::unique_ptr<OwnedSingleton<HudManager>> hud;
-    std::unique_ptr<OwnedSingleton<GateManager>> gates;
-    std::unique_ptr<OwnedSingleton<PopulationController>> population;
-    std::unique_ptr<OwnedSingleton<AltarBackdrop>> backdrop;
-    std::unique_ptr<OwnedSingleton<KnockerManager>> knockers;
-    std::unique_ptr<OwnedSingleton<TotemManager>> totems;
+    std::unique_ptr<HeldSingleton<MarkerRegistry>> markers;
+    std::unique_ptr<HeldSingleton<SessionManager>> session;
+    std::unique_ptr<HeldSingleton<AreaCatalogue>> areas;
+    std::unique_ptr<HeldSingleton<GoalManager>> goals;
+    std::unique_ptr<HeldSingleton<BackupManager>> backups;
+    std::unique_ptr<HeldSingleton<HudManager>> hud;
+    std::unique_ptr<HeldSingleton<GateManager>> gates;
+    std::unique_ptr<HeldSingleton<PopulationController>> population;
+    std::unique_ptr<HeldSingleton<AltarBackdrop>> backdrop;
+    std::unique_ptr<HeldSingleton<KnockerManager>> knockers;
+    std::unique_ptr<HeldSingleton<TotemManager>> totems;
     std::unique_ptr<HumanPlayer> human;
     std::unique_ptr<TestPlayer> computer;
     std::unique_ptr<TestElement> humanShooter;

@@ -17,6 +17,8 @@
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
+#include "Internal/GameEngine/Support/RenderStepClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +27,13 @@
 TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
 {
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
-    GameClock& clock = *Singleton<GameClock>::instance;
-    const GameClock savedClock = clock;
-    clock.logicStepSeconds = 0.01f;
-    clock.renderStepSeconds = 0.01f;
-    clock.renderStep = true;
-    clock.logicStep = true;
-    clock.renderIdle = true;
-    const bool ownQueue = !Singleton<DelayedFunctionQueue>::instance;
-    if (ownQueue)
-        Singleton<DelayedFunctionQueue>::create();
-    Singleton<PhysicsManager>::create();
-    Singleton<MarkerRegistry>::create();
-    PhysicsManager& physics = *Singleton<PhysicsManager>::instance;
+    RenderStepClock clock(0.01f);
+    clock->logicStepSeconds = 0.01f;
+    clock->logicStep = true;
+    clock->renderIdle = true;
+    HeldSingleton<DelayedFunctionQueue> queue;
+    HeldSingleton<PhysicsManager> physics;
+    HeldSingleton<MarkerRegistry> markers;
     {
         WorldDrivers drivers;
         DungeonSandbox sandbox(nullptr, drivers);
@@ -57,8 +53,8 @@ TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
         auto run = [&](float seconds) {
             for (int pass = 0; pass < static_cast<int>(seconds * 100.0f); ++pass)
             {
-                clock.gameMs += 10;
-                physics.stepSimulation(0.01f);
+                clock->gameMs += 10;
+                physics->stepSimulation(0.01f);
                 drivers.update();
                 drivers.updateFrame();
                 sandbox.update();
@@ -81,9 +77,4 @@ TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
         EXPECT_EQ(sandbox.getBuilds(), 2);
         EXPECT_EQ(totems.getDungeonTotems().size(), 7u);
     }
-    Singleton<MarkerRegistry>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    if (ownQueue)
-        Singleton<DelayedFunctionQueue>::destroy();
-    clock = savedClock;
 }
