@@ -2,8 +2,8 @@
 
 #include "Game/ShellLog.h"
 #include "Game/World/Item.h"
+#include "Game/World/ItemKey.h"
 #include "Game/World/ItemManager.h"
-#include "Game/World/ItemRewards.h"
 #include "Game/World/Spawner.h"
 #include "Game/World/SpawnerManager.h"
 #include "GameEngine/Foundation/Singleton.h"

@@ -6,9 +6,6 @@
 
 #include "Game/World/Item.h"
 
-#include <array>
-
-// What the add-on packs (kinds 16, 17) and the gas bottles share.
 class ItemGauge : public Item
 {
 public:
@@ -48,36 +45,8 @@ protected:
     // One render step of scaled length s after the flow level and the drain.
     virtual void stepStreams(float /*s*/) {}
     virtual void startStep();
+    // A model hung on the main hull at its origin (at the scene root without a hull).
+    std::unique_ptr<ModelObject> hullChild(const char* mesh);
 
     std::unique_ptr<ModelObject> ringModel;
-};
-
-class ItemAddOn1Pack : public ItemGauge
-{
-public:
-    using ItemGauge::ItemGauge;
-};
-
-class ItemGasBottle : public ItemGauge
-{
-public:
-    static constexpr int streamCount = 4;
-
-    ItemGasBottle(Player* owner, const std::string& path, const Ogre::Vector3* position,
-                  const Ogre::Quaternion* orientation);
-    ~ItemGasBottle() override;
-
-    Ogre::Vector3 streamAim = Ogre::Vector3::ZERO;
-    std::array<bool, streamCount> streamActive{};
-    std::array<float, streamCount> streamPhase{};
-    std::array<float, streamCount> streamSize{};
-    ModelObject* getStreamModel(int index) const { return streamModels[static_cast<size_t>(index)].get(); }
-
-protected:
-    std::vector<ModelObject*> gaugeModels() const override;
-    void stepStreams(float s) override;
-    void startStep() override;
-
-private:
-    std::array<std::unique_ptr<ModelObject>, streamCount> streamModels;
 };

@@ -5,9 +5,9 @@
 
 #include "Game/World/Block.h"
 #include "Game/World/BlockManager.h"
-#include "Game/World/ItemRewards.h"
 #include "Game/World/Spawner.h"
 #include "Game/World/SpawnerManager.h"
+#include "Game/World/ItemWeaponUp.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"

@@ -4,11 +4,20 @@
 // clear, goal items, and the nearest (tracked) item.
 
 #include "Game/World/ItemBonus.h"
+#include "Game/World/ItemExtraBonus.h"
 #include "Game/World/ItemGauge.h"
+#include "Game/World/ItemAddOn1Pack.h"
+#include "Game/World/ItemGasBottle.h"
 #include "Game/World/ItemMarker.h"
 #include "Game/World/ItemMessage.h"
-#include "Game/World/ItemRewards.h"
 #include "Game/World/ItemRules.h"
+#include "Game/World/ItemAddOn1.h"
+#include "Game/World/ItemArmourUp.h"
+#include "Game/World/ItemGas.h"
+#include "Game/World/ItemKey.h"
+#include "Game/World/ItemSoulVial.h"
+#include "Game/World/ItemThisauros.h"
+#include "Game/World/ItemWeaponUp.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"

@@ -4,10 +4,13 @@
 // the gauges' text and streams.
 
 #include "Game/World/ItemBonus.h"
+#include "Game/World/ItemExtraBonus.h"
 #include "Game/World/ItemGauge.h"
+#include "Game/World/ItemAddOn1Pack.h"
+#include "Game/World/ItemGasBottle.h"
 #include "Game/World/ItemMarker.h"
 #include "Game/World/ItemMessage.h"
-#include "Game/World/ItemRewards.h"
+#include "Game/World/ItemWeaponUp.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 

@@ -15,6 +15,7 @@
 #include "Game/World/Block.h"
 #include "Game/World/BlockManager.h"
 #include "Game/World/ItemGauge.h"
+#include "Game/World/ItemGasBottle.h"
 #include "Game/World/ItemManager.h"
 #include "Game/World/ItemMarker.h"
 #include "Game/World/ItemRules.h"
