@@ -3,6 +3,7 @@
 #include "Game/ShellLog.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace
 {
@@ -35,4 +36,21 @@ void HudManager::addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty
         return;
     notifications.push_back(text);
     logShellCall("HUD", "addNotification(\"" + oneLine(text) + "\")");
+}
+
+void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing)
+{
+    lastWarning = text;
+    ++warningCount;
+    std::ostringstream call;
+    call << "showWarning(\"" << oneLine(text) << "\", " << seconds << ", " << fadeSeconds << ", "
+         << (flashing ? "flashing" : "steady") << ")";
+    logShellCall("HUD", call.str());
+}
+
+void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)
+{
+    lastColour = colour;
+    lastColourText = text;
+    logShellCall("HUD", "showColour(" + describe(colour) + ", \"" + oneLine(text) + "\")");
 }

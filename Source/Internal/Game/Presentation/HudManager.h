@@ -3,6 +3,7 @@
 // list, the message focus, the cockpit's spirit animation value and orbit display, each change
 // logged so that a run shows what the game asked of it.
 
+#include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreUTFString.h>
 #include <OgreVector3.h>
@@ -21,6 +22,10 @@ public:
     void hideMessage();
     // Adds a text to the notification list; with onlyWhenEmpty, only when the list is empty.
     void addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty);
+    // A warning text shown for seconds with a fade; flashing makes the HUD's pieces flash.
+    void showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing);
+    // The colour buttons' text display and colour display.
+    void showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text);
 
     // The message focus that message items set.
     struct MessageFocus
@@ -45,4 +50,8 @@ public:
     Ogre::UTFString message;
     bool messageShown = false;
     std::vector<Ogre::UTFString> notifications;
+    Ogre::UTFString lastWarning;
+    int warningCount = 0;
+    Ogre::UTFString lastColourText;
+    Ogre::ColourValue lastColour = Ogre::ColourValue::White;
 };

@@ -43,10 +43,17 @@ public:
     // level 0.1 and no direction.
     float getMovementProbability() const { return 0.1f; }
     Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
+    bool isCurrentLevelSecondary() const { return currentLevelSecondary; }
+    int getPreviousAreaIndex() const { return previousArea; }
+    int getPreviousLevelIndex() const { return previousLevel; }
 
     std::vector<Area> areas;
     int currentArea = 0;
     int pendingHandOver = -1; // -1: none
+    // Set by whoever stands in for the level loader (tests, sandboxes).
+    bool currentLevelSecondary = false;
+    int previousArea = -1;
+    int previousLevel = -1;
     // Until areas are read, whoever stands in for the level set-up may say that the current area
     // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
     bool currentAreaLimbus = false;

@@ -14,6 +14,11 @@ public:
     // While the feedback flag is set, writes the indicators into the debug overlay's
     // "Backup_TextArea" and "Saving_TextArea" (and the log).
     void showFeedback();
+    // Picks, in the current slot, the first empty backup as the next one to write (else the
+    // last). The shell logs and counts the requests.
+    void selectFreeBackup();
+
+    int freeBackupSelections = 0;
 
     bool backupIndicator = false;
     bool savingIndicator = false;

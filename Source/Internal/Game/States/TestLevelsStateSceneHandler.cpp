@@ -1,6 +1,7 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/Units/UnitHuman.h"
@@ -84,6 +85,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     physicsSandbox = new PhysicsSandbox(ship);
+    dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -102,6 +104,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete dungeonSandbox; // before the drivers that drive its managers
     delete itemSandbox; // before the ship that collects
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
@@ -155,6 +158,8 @@ void TestLevelsStateSceneHandler::update()
         fieldSandbox->update();
     if (itemSandbox)
         itemSandbox->update();
+    if (dungeonSandbox)
+        dungeonSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

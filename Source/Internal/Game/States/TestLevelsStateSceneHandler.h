@@ -12,6 +12,7 @@ class CameraRig;
 class ModelObject;
 class PhysicsSandbox;
 class BodiesSandbox;
+class DungeonSandbox;
 class FieldSandbox;
 class ItemSandbox;
 class ElementSandbox;
@@ -42,6 +43,7 @@ private:
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
+    DungeonSandbox* dungeonSandbox = nullptr; // owned: knockers, puzzles, keys and souls of a dungeon
     ItemSandbox* itemSandbox = nullptr; // owned: items, blocks and spawners along the loop
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

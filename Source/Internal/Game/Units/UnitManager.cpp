@@ -15,3 +15,8 @@ int UnitManager::findUnitType(const std::string& fileName) const
     logShellCall("Unit manager", "no unit type for \"" + fileName + "\"");
     return -1;
 }
+
+Element* UnitManager::findNearestUnit(Player*, const Ogre::Vector3&, bool) const
+{
+    return nullptr;
+}

@@ -39,7 +39,7 @@ void ItemKey::onCollected(Element* collector, btCollisionShape*)
         return;
     sendGoalEvent(2014);
     if (TotemManager* totems = Singleton<TotemManager>::instance)
-        totems->collectKey(keyedElement);
+        totems->collectKey(this, keyedElement);
     registerScore(standardAward());
 }
 

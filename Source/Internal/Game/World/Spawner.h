@@ -23,6 +23,15 @@ public:
 
     // Zeroes the count and the countdown; active at once when there is no activation distance.
     void restart();
+    // A dungeon's nest: its unit type, how many it releases and the squared distance at which it
+    // wakes; then restarted.
+    void setUnits(int32_t type, uint32_t maximum, float activationSquared)
+    {
+        unitType = type;
+        maximumUnits = maximum;
+        activationDistanceSquared = activationSquared;
+        restart();
+    }
 
     uint32_t getRestartTime() const { return restartTime; }
     bool isActive() const { return active; }

@@ -16,6 +16,7 @@
 
 #include "Internal/Game/World/ItemTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -126,9 +127,9 @@ TEST_F(ItemTest, KindReactions)
         EXPECT_NE(item->getExpiryTime(), 0u) << c.kind;
         items->clear();
     }
-    // A key with no keyed element still reports and tells the totem manager, which opens nothing.
-    EXPECT_EQ(Singleton<TotemManager>::instance->collectedKeys.size(), 1u);
-    EXPECT_EQ(Singleton<TotemManager>::instance->collectedKeys.front(), nullptr);
+    // A key with no keyed element still reports; the totem manager has nothing to open.
+    EXPECT_TRUE(Singleton<TotemManager>::instance->getKeyPairs().empty());
+    EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), 2015), 0);
 
     // Score attack with 3 light columns: the standard award is (3 + 1) x 100 / 2.
     goals->mode = 1;
