@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,6 +152,7 @@ public:
 
     // Clock's real time at the last frame hand-off; input bindings and screens compare with it.
     uint32_t frameStamp = 0;
+    // Clock's real time when the last screenshot job was seen ended (logic thread).
     uint32_t lastScreenshotTime = 0;
 
     Ogre::Root* root = nullptr;
@@ -227,6 +229,7 @@ public:
     // Blocks until every started screenshot job has finished; the destructor calls it first.
     void waitForScreenshots();
     // How long a job waits for the render thread's capture before it gives up (frames stopped).
+    // Each job takes the value current when it was started.
     uint32_t screenshotCaptureTimeoutMs = 5000;
     int32_t getPendingScreenshots();
 
@@ -315,8 +318,30 @@ private:
     void restoreChainPools();
     Ogre::BillboardChain* buildChainObject(int kind, size_t chainCount);
     // Screenshot job and its hand-off with the render thread (GraphicsManagerScreenshots.cpp).
-    void screenshotJob(bool numbered, std::string name, std::string folder, float scale);
-    bool waitForScreenshotTurn();
+    // A job gets every value it needs from the logic thread when it starts, so that it reads
+    // nothing the logic thread changes meanwhile.
+    struct ScreenshotJob
+    {
+        bool numbered = false;
+        std::string name;
+        std::string folder;
+        uint32_t outputWidth = 0;
+        uint32_t outputHeight = 0;
+        uint32_t captureTimeoutMs = 0;
+    };
+    // A job's thread; the manager joins it, so no job outlives the manager's members.
+    struct ScreenshotThread
+    {
+        std::thread thread;
+        std::atomic<bool> finished{false}; // set by the job as its last use of the manager's data
+    };
+    void screenshotJob(const ScreenshotJob& job, ScreenshotThread& thread);
+    void writeScreenshot(const ScreenshotJob& job);
+    bool waitForScreenshotTurn(uint32_t timeoutMs);
+    // Joins the threads of finished jobs (all threads when every is true); logic thread only.
+    void joinScreenshotThreads(bool every);
+    // Takes the clock's real time as the last screenshot's time once a job has ended.
+    void noteFinishedScreenshots();
     void renderScreenshotTexture();
     void signalScreenshotCaptured();
     void serveScreenshotRequest();
@@ -362,6 +387,11 @@ private:
 
     int32_t screenshotCounter = 0;
     int32_t pendingScreenshots = 0;
+    // Started job threads, joined by the logic thread (takeScreenshot and the destructor).
+    std::list<ScreenshotThread> screenshotThreads;
+    // Jobs ended so far (written by the jobs) and the count the logic thread has already noted.
+    std::atomic<uint32_t> finishedScreenshots{0};
+    uint32_t notedScreenshots = 0;
 
     // Held by the render thread while it draws a frame (and serves a capture).
     std::mutex frameMutex;

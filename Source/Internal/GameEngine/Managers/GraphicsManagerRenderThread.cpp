@@ -44,6 +44,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 #ifndef OGRE_PLUGIN_DIR_PATH
 #define OGRE_PLUGIN_DIR_PATH ""
@@ -226,6 +229,7 @@ void GraphicsManager::renderFrame()
 {
     GameClock* clock = Singleton<GameClock>::instance;
     const bool renderStep = clock ? clock->renderStep : true;
+    noteFinishedScreenshots();
     if (renderStep)
     {
         if (clock && clock->timeScale >= 0.0f && root)
@@ -292,8 +296,16 @@ void GraphicsManager::setUpOgre()
     loadSettings();
 
     const int32_t folder = std::clamp(settings.renderSystemType, 0, 2);
-    const std::string configurationFile =
-        std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
+    std::string configurationFile = std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
+    // OGRE reads its configuration files without checking what they are; a folder in place of
+    // one makes its reader loop forever. A configuration that is not a plain file is not used.
+    std::error_code fileError;
+    if (std::filesystem::exists(configurationFile, fileError) &&
+        !std::filesystem::is_regular_file(configurationFile, fileError))
+    {
+        logLine("\"" + configurationFile + "\" is not a regular file; OGRE starts without it");
+        configurationFile.clear();
+    }
 
     // OGRE's log goes to "ogre.log" only, without echoing to the terminal.
     if (!Ogre::LogManager::getSingletonPtr())
@@ -428,8 +440,13 @@ void GraphicsManager::uninstallPlugins()
 
 void GraphicsManager::loadResourceLocations()
 {
+    // Without resources.cfg nothing can be drawn: set-up fails with the reason. OGRE's reader
+    // would loop forever on a folder, so anything but a plain file is refused before it reads.
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(resourcesPath, fileError))
+        throw std::runtime_error("\"" + resourcesPath + "\" is " +
+                                 (std::filesystem::exists(resourcesPath, fileError) ? "not a regular file" : "missing"));
     Ogre::ConfigFile configuration;
-    // Throws (file not found) when resources.cfg is missing; set-up then fails with that reason.
     configuration.load(resourcesPath, "\t:=", true);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     for (const auto& section : configuration.getSettingsBySection())
