@@ -353,6 +353,11 @@ private:
     std::string buildWindowTitle() const;
     void pumpOnRenderThread();
     void createInvisibleAnchorMesh();
+    // The window's icon, from the maker logo the program carries.
+    void setWindowIcon();
+    // The system cursor is hidden over the window before every frame, whatever the settings
+    // say (the game draws its own pointer where it needs one).
+    void hideSystemCursor();
 
     std::unique_ptr<std::thread> renderThread;
     // Wakes the idle render thread at a hand-off or a shutdown request; it also wakes every few
@@ -379,6 +384,9 @@ private:
     std::atomic<bool> windowActive{true};
     std::atomic<bool> windowVisible{true};
     GraphicsWindowListener* windowListener = nullptr; // owned; created and deleted on the render thread
+    // The render window's X connection (Display*) and window id, for the cursor and the icon.
+    void* windowDisplay = nullptr;
+    unsigned long windowHandle = 0;
 
     // Scenes ordered by address, each with its listener list. Set-up inserts "DefaultScene".
     std::map<Scene*, SceneListenerList*> scenes;

@@ -14,6 +14,7 @@
 #include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
+#include "GameEngine/Managers/Subsystems/LogoImages.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
@@ -26,6 +27,8 @@
 #include <OgreControllerManager.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
+#include <OgreImage.h>
+#include <OgrePixelFormat.h>
 #include <OgreLogManager.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
@@ -108,6 +111,10 @@ bool GraphicsManager::startRenderThread()
 void GraphicsManager::renderThreadMain()
 {
     Platform::raiseThreadPriority();
+    // Both threads ask for the same priority; a refusal is logged once.
+    const std::string priorityRefusal = Platform::takePriorityRefusal();
+    if (!priorityRefusal.empty())
+        logLine(priorityRefusal);
     try
     {
         setUpOgre();
@@ -147,6 +154,7 @@ void GraphicsManager::renderThreadMain()
         }
         if (!renderFailed)
         {
+            hideSystemCursor();
             std::lock_guard<std::mutex> frameLock(frameMutex);
             glContext->beginTurn();
             try
@@ -270,6 +278,7 @@ void GraphicsManager::renderFrame()
             buildDebugLines();
             if (root)
             {
+                hideSystemCursor();
                 root->renderOneFrame();
                 std::lock_guard<std::mutex> frameLock(frameMutex);
                 serveScreenshotRequest();
@@ -348,6 +357,7 @@ void GraphicsManager::setUpOgre()
     createOverlayManager();
     createCompositorController();
     createChainPools();
+    setWindowIcon();
 
     updateRigsInFrame = true;
     shadowsEnabled = false;
@@ -479,6 +489,9 @@ void GraphicsManager::createRenderWindow()
     renderWindow = root->createRenderWindow(title, settings.resolutionX, settings.resolutionY, settings.isFullScreen,
                                             &parameters);
 
+    renderWindow->getCustomAttribute("XDISPLAY", &windowDisplay);
+    renderWindow->getCustomAttribute("WINDOW", &windowHandle);
+
     // The window's context is current on this thread from here on until the first hand-over.
     glContext->attach(renderWindow);
     OgreBites::WindowEventUtilities::_addRenderWindow(renderWindow);
@@ -487,6 +500,35 @@ void GraphicsManager::createRenderWindow()
     windowClosed = false;
     windowActive = true;
     windowVisible = true;
+}
+
+void GraphicsManager::hideSystemCursor()
+{
+    Platform::hideCursor(windowDisplay, windowHandle);
+}
+
+void GraphicsManager::setWindowIcon()
+{
+    constexpr uint32_t iconSize = 64;
+    try
+    {
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<unsigned char*>(LogoImages::makerLogo),
+                                                              LogoImages::makerLogoSize, false, true));
+        Ogre::Image logo;
+        logo.load(stream, "png");
+        std::vector<uint32_t> full(static_cast<size_t>(logo.getWidth()) * logo.getHeight());
+        Ogre::PixelUtil::bulkPixelConversion(
+            logo.getPixelBox(), Ogre::PixelBox(logo.getWidth(), logo.getHeight(), 1, Ogre::PF_A8R8G8B8, full.data()));
+        std::vector<uint32_t> icon(static_cast<size_t>(iconSize) * iconSize);
+        Ogre::Image::scale(Ogre::PixelBox(logo.getWidth(), logo.getHeight(), 1, Ogre::PF_A8R8G8B8, full.data()),
+                           Ogre::PixelBox(iconSize, iconSize, 1, Ogre::PF_A8R8G8B8, icon.data()),
+                           Ogre::Image::FILTER_BILINEAR);
+        Platform::setWindowIcon(windowDisplay, windowHandle, iconSize, iconSize, icon);
+    }
+    catch (const std::exception& error)
+    {
+        logLine(std::string("The window icon could not be made: ") + error.what());
+    }
 }
 
 void GraphicsManager::createInvisibleAnchorMesh()
