@@ -36,6 +36,7 @@ class MovableObject;
 class SphereSceneQuery;
 class BillboardChain;
 class Texture;
+class LogListener;
 }
 
 class Scene;
@@ -420,8 +421,11 @@ private:
     uint32_t capturedHeight = 0;
     // Plug-ins are loaded from OGRE's plug-in folder (shared libraries on this platform).
     std::vector<std::string> loadedPlugins;
-    // OGRE's log manager, when set-up created it (so that "ogre.log" does not echo to stdout).
+    // OGRE's log manager, when set-up created it (so that "ogre.log" does not echo to stdout),
+    // and the writer of "ogre.log" then (owned): OGRE's own file output takes no lock, and
+    // OGRE's worker threads log beside the render thread.
     bool ownsOgreLog = false;
+    Ogre::LogListener* ogreLogFile = nullptr;
 
     // The ribbon-trail billboard-chain pool (filled later); four kinds.
     std::vector<std::vector<bool>> chainFreeMasks;

@@ -29,6 +29,7 @@
 #include <OgreException.h>
 #include <OgreImage.h>
 #include <OgrePixelFormat.h>
+#include <OgreLog.h>
 #include <OgreLogManager.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
@@ -47,6 +48,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <mutex>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -80,6 +84,31 @@ private:
 
 namespace
 {
+// Writes OGRE's log file under a lock. OGRE 1.12 writes its log file and formats its time stamp
+// (localtime) without one, while its worker threads log beside the render thread: lines could
+// tear. OGRE's own file output is switched off and every message comes here instead.
+class OgreLogFile : public Ogre::LogListener
+{
+public:
+    explicit OgreLogFile(const std::string& fileName) : file(fileName) {}
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                       bool& skipThisMessage) override
+    {
+        skipThisMessage = true;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[16] = {};
+        std::strftime(stamp, sizeof stamp, "%H:%M:%S: ", &local);
+        std::lock_guard<std::mutex> lock(fileMutex);
+        file << stamp << message << std::endl;
+    }
+
+private:
+    std::mutex fileMutex; // guards file
+    std::ofstream file;
+};
+
 // The idle render thread wakes at least this often to pump the window messages.
 constexpr std::chrono::milliseconds pumpInterval(4);
 
@@ -321,7 +350,9 @@ void GraphicsManager::setUpOgre()
     {
         new Ogre::LogManager();
         ownsOgreLog = true;
-        Ogre::LogManager::getSingleton().createLog(ogreLogName, true, false, false);
+        Ogre::Log* log = Ogre::LogManager::getSingleton().createLog(ogreLogName, true, false, true);
+        ogreLogFile = new OgreLogFile(ogreLogName);
+        log->addListener(ogreLogFile);
     }
 
     Platform::installWindowSystemErrorHandler();
@@ -427,6 +458,8 @@ void GraphicsManager::shutDownOgre()
     {
         delete Ogre::LogManager::getSingletonPtr();
         ownsOgreLog = false;
+        delete ogreLogFile;
+        ogreLogFile = nullptr;
     }
 }
 
