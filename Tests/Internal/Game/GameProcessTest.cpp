@@ -358,12 +358,16 @@ TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
     EXPECT_EQ(status, 0);
 }
 
+// A screenshot right before leaving: its job thread is done with the game before it exits (the
+// sanitizer runs check that nothing of the job outlives the graphics manager).
 TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
 {
     GameProcess game(display, "null");
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 
+    display.pressKey(window, "F12");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(game.root / "Screenshots" / "Screenshot00000.png"); }, stepLimit));
     display.pressKey(window, "Escape");
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
