@@ -95,8 +95,9 @@ bool GraphicsManager::takeScreenshot(bool numbered, const std::string& name, con
     job.numbered = numbered;
     job.name = name;
     job.folder = folder;
-    // A NaN or negative scale gives an empty picture, which the job reports instead of writing.
-    const float outputScale = scale > 0.0f ? scale : 0.0f;
+    // A NaN or negative scale gives an empty picture, which the job reports instead of writing;
+    // a huge one is capped so that the size stays a number the conversion can hold.
+    const float outputScale = scale > 0.0f ? std::min(scale, 8.0f) : 0.0f;
     job.outputWidth = static_cast<uint32_t>(outputScale * static_cast<float>(std::max(settings.resolutionX, 0)));
     job.outputHeight = static_cast<uint32_t>(outputScale * static_cast<float>(std::max(settings.resolutionY, 0)));
     job.captureTimeoutMs = screenshotCaptureTimeoutMs;
