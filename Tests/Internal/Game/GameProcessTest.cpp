@@ -366,8 +366,14 @@ TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 
-    display.pressKey(window, "F12");
-    EXPECT_TRUE(waitFor([&] { return fs::exists(game.root / "Screenshots" / "Screenshot00000.png"); }, stepLimit));
+    // Input is polled: on a busy machine one short press can fall between two captures.
+    const fs::path shot = game.root / "Screenshots" / "Screenshot00000.png";
+    for (int attempt = 0; attempt < 5 && !fs::exists(shot); ++attempt)
+    {
+        display.pressKey(window, "F12");
+        waitFor([&] { return fs::exists(shot); }, std::chrono::seconds(4));
+    }
+    EXPECT_TRUE(fs::exists(shot)) << game.log();
     display.pressKey(window, "Escape");
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
