@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it from Bin/ (inside Xvfb when there is no display).
+# Installs what is missing, builds the game with what it reads at run time (no tests) and starts
+# it from Bin/ (inside Xvfb when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh --target GameRuntime
 cd Bin
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: starting the game inside Xvfb."

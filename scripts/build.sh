@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds the game, its tools and its tests into build/.
+# Configures and builds the game into a build folder: build/ unless "-B <folder>" names another,
+# every target unless "--target <name>" names some. Other arguments are CMake options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build
+folder=build
+targets=()
+options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) folder=$2; shift 2 ;;
+    --target) targets+=(--target "$2"); shift 2 ;;
+    *) options+=("$1"); shift ;;
+  esac
+done
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$folder" "${targets[@]}"

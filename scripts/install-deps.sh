@@ -6,7 +6,7 @@ packages=(
   libogre-1.12-dev libbullet-dev libbullet-extras-dev libois-dev
   libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
-  libx11-dev xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
+  libx11-dev libxrandr-dev libxfixes-dev xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
   libgtest-dev libgmock-dev libtinyxml2-dev libpugixml-dev
 )
 missing=()

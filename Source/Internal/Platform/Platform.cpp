@@ -1,10 +1,14 @@
 #include "Platform/Platform.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 
@@ -16,6 +20,20 @@ std::mutex hooksMutex;  // guards the two hooks below
 std::function<int64_t()> counterSource;
 std::function<void(const std::string&, const std::string&)> messageBoxListener;
 std::atomic<bool> debugOutputEnabled{false};
+
+std::mutex priorityMutex; // guards the two below
+std::string priorityRefusal;
+bool priorityRefusalTaken = false;
+
+// How many nice steps the game's two threads ask for above the normal priority.
+constexpr int priorityRaise = 5;
+
+void notePriorityRefusal(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(priorityMutex);
+    if (priorityRefusal.empty() && !priorityRefusalTaken)
+        priorityRefusal = reason;
+}
 }
 
 int64_t queryPerformanceCounter()
@@ -70,11 +88,47 @@ void setDebugOutputEnabled(bool enabled)
     debugOutputEnabled.store(enabled);
 }
 
-void raiseThreadPriority()
+bool raiseThreadPriority()
 {
-    // Real-time priorities need privileges; fall back to the highest ordinary priority quietly.
-    sched_param parameters{};
-    parameters.sched_priority = sched_get_priority_max(SCHED_OTHER);
-    pthread_setschedparam(pthread_self(), SCHED_OTHER, &parameters);
+    // Under the normal (time-sharing) policy the priority is the nice value, which Linux keeps
+    // per thread: set it on this thread's id. Without privileges a thread may go down to
+    // 20 - RLIMIT_NICE only; the game takes what it may.
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (current == -1 && errno != 0)
+    {
+        notePriorityRefusal(std::string("Thread priority could not be read: ") + std::strerror(errno));
+        return false;
+    }
+    const int wanted = std::max(current - priorityRaise, -20);
+    if (setpriority(PRIO_PROCESS, thread, wanted) == 0)
+        return true;
+    int refusal = errno;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    {
+        const int allowed = std::max(wanted, 20 - static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 40)));
+        if (allowed < current)
+        {
+            if (setpriority(PRIO_PROCESS, thread, allowed) == 0)
+                return true;
+            refusal = errno;
+        }
+    }
+    notePriorityRefusal("The system refuses a higher thread priority (nice " + std::to_string(current) + ": " +
+                        std::strerror(refusal) + "); the game runs at normal priority");
+    return false;
+}
+
+std::string takePriorityRefusal()
+{
+    std::lock_guard<std::mutex> lock(priorityMutex);
+    if (priorityRefusal.empty())
+        return {};
+    priorityRefusalTaken = true;
+    std::string reason;
+    reason.swap(priorityRefusal);
+    return reason;
 }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform
 {
@@ -24,8 +25,12 @@ void setMessageBoxListener(std::function<void(const std::string& caption, const 
 void outputDebugString(const std::string& text);
 void setDebugOutputEnabled(bool enabled);
 
-// Raises the calling thread's scheduling priority as far as the process may; failures are ignored.
-void raiseThreadPriority();
+// Raises the calling thread's scheduling priority as far as the process may: a lower nice value
+// for this thread alone. Returns false when the system refuses; the first refusal's reason is
+// kept for the game's log (takePriorityRefusal), since the log may not exist yet.
+bool raiseThreadPriority();
+// The kept reason of the first refusal, once; empty afterwards and when nothing was refused.
+std::string takePriorityRefusal();
 }
 
 namespace Platform
@@ -34,4 +39,15 @@ namespace Platform
 // (or a device still holding a closed window) must not kill the game: errors are reported
 // through the message-box listener's log line instead and the call that caused them fails.
 void installWindowSystemErrorHandler();
+
+// Services of the X server for the game's window (WindowSystem.cpp). display is the window's
+// Xlib Display* and window its X window id.
+
+// Hides the pointer over the window (an empty cursor); the window keeps it until it is changed.
+void hideCursor(void* display, unsigned long window);
+// Sets the window's icon (_NET_WM_ICON): width x height pixels of 0xAARRGGBB, top row first.
+void setWindowIcon(void* display, unsigned long window, int width, int height, const std::vector<uint32_t>& pixels);
+// The number of monitors of the X server named by DISPLAY (XRandR monitors); 1 when the server
+// cannot be reached or does not tell.
+int countMonitors();
 }

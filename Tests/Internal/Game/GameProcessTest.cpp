@@ -180,7 +180,7 @@ public:
         fs::create_directories(root / "Bin");
         fs::copy(fs::path(GAME_SOURCE_DIR) / "XML", root / "XML", fs::copy_options::recursive);
         fs::copy(fs::path(GAME_SOURCE_DIR) / "Configuration", root / "Configuration", fs::copy_options::recursive);
-        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Media", root / "Media");
+        fs::create_directory_symlink(GAME_RUNTIME_MEDIA, root / "Media");
         for (const char* settings : {"Graphics.xml", "Sound.xml", "EngineLanguage.xml", "GameLanguage.xml"})
             fs::remove(root / "Configuration" / "Options" / settings);
         fs::remove(root / "XML" / "Profile" / "currentinput.xml");
@@ -307,25 +307,38 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
     }
 }
 
-// OGRE failing at set-up (here: no resources.cfg) is reported, not a silent end: one line on
-// stderr, a non-zero exit status and the ordered shutdown in the log.
+// OGRE failing at set-up (here: resources.cfg missing, or a folder in its place, which OGRE's
+// reader would loop on forever) is reported, not a silent end or a hang: one line on stderr, a
+// non-zero exit status and the ordered shutdown in the log.
 TEST_F(GameProcessTest, AGraphicsSetUpFailureExitsWithAnErrorAfterAnOrderedShutdown)
 {
-    GameProcess game(display, "null", [](const fs::path& root) {
-        fs::remove(root / "Configuration" / "Ogre" / "resources.cfg");
-    });
-    int status = -1;
-    ASSERT_TRUE(game.waitForExit(startLimit, status)) << game.log();
-    EXPECT_EQ(status, 1);
-    const std::string output = readFile(game.root / "output.txt");
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_NE(output.find("resources.cfg"), std::string::npos) << output;
-    const std::string log = game.log();
-    EXPECT_NE(log.find("start-up failed"), std::string::npos) << log;
-    const size_t graphics = log.find("Destroying GraphicsManager");
-    ASSERT_NE(graphics, std::string::npos) << log;
-    EXPECT_NE(log.find("Destroying GameClock", graphics), std::string::npos) << log;
-    EXPECT_EQ(log.find("State switch"), std::string::npos) << log;
+    const struct
+    {
+        const char* what;
+        bool folderInItsPlace;
+    } cases[] = {{"resources.cfg missing", false}, {"a folder in place of resources.cfg", true}};
+    for (const auto& failure : cases)
+    {
+        SCOPED_TRACE(failure.what);
+        GameProcess game(display, "null", [&](const fs::path& root) {
+            const fs::path resources = root / "Configuration" / "Ogre" / "resources.cfg";
+            fs::remove(resources);
+            if (failure.folderInItsPlace)
+                fs::create_directory(resources);
+        });
+        int status = -1;
+        ASSERT_TRUE(game.waitForExit(startLimit, status)) << game.log();
+        EXPECT_EQ(status, 1);
+        const std::string output = readFile(game.root / "output.txt");
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_NE(output.find("resources.cfg"), std::string::npos) << output;
+        const std::string log = game.log();
+        EXPECT_NE(log.find("start-up failed"), std::string::npos) << log;
+        const size_t graphics = log.find("Destroying GraphicsManager");
+        ASSERT_NE(graphics, std::string::npos) << log;
+        EXPECT_NE(log.find("Destroying GameClock", graphics), std::string::npos) << log;
+        EXPECT_EQ(log.find("State switch"), std::string::npos) << log;
+    }
 }
 
 TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
@@ -345,12 +358,18 @@ TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
     EXPECT_EQ(status, 0);
 }
 
+// A screenshot right before leaving: its job thread is done with the game before it exits (the
+// sanitizer runs check that nothing of the job outlives the graphics manager).
 TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
 {
     GameProcess game(display, "null");
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 
+    // One press each: a held key is seen by the game however busy the machine.
+    const fs::path shot = game.root / "Screenshots" / "Screenshot00000.png";
+    display.pressKey(window, "F12");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(shot); }, std::chrono::seconds(10))) << game.log();
     display.pressKey(window, "Escape");
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();

@@ -2,6 +2,82 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace
+{
+int niceOf(pid_t thread)
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+}
+
+pid_t currentThread()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// Takes the right to raise priorities from the calling thread (capabilities are per thread).
+void dropNiceCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+}
+
+// Without the right to raise priorities (no capability, a nice limit of 0) the call says so,
+// changes nothing and keeps one reason for the log, handed out once.
+TEST(Platform, ARefusedPriorityRaiseChangesNothingAndIsReportedOnce)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NICE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NICE, &none), 0);
+    bool raised = true;
+    int before = 0, after = 0;
+    std::thread([&] {
+        dropNiceCapability();
+        before = niceOf(currentThread());
+        raised = Platform::raiseThreadPriority();
+        after = niceOf(currentThread());
+    }).join();
+    setrlimit(RLIMIT_NICE, &saved);
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(Platform::takePriorityRefusal().find("higher thread priority"), std::string::npos);
+    EXPECT_EQ(Platform::takePriorityRefusal(), "");
+}
+
+// The raise acts on the calling thread alone: the thread that asks gets a lower nice value
+// (or the call reports a refusal), the other threads keep theirs.
+TEST(Platform, RaisingThePriorityActsOnTheCallingThreadOnly)
+{
+    const pid_t mainThread = currentThread();
+    const int mainBefore = niceOf(mainThread);
+    bool raised = false;
+    int before = 0, after = 0;
+    std::thread([&] {
+        before = niceOf(currentThread());
+        raised = Platform::raiseThreadPriority();
+        after = niceOf(currentThread());
+    }).join();
+    EXPECT_EQ(niceOf(mainThread), mainBefore);
+    if (raised)
+        EXPECT_LT(after, before);
+    else
+        EXPECT_EQ(after, before);
+}
+
 TEST(Platform, CounterIsMonotonicAndCanBeReplaced)
 {
     const int64_t first = Platform::queryPerformanceCounter();

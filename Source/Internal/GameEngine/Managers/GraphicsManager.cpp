@@ -129,8 +129,10 @@ GraphicsManager* GraphicsManager::getGraphicsManager()
 GraphicsManager::~GraphicsManager()
 {
     syncWithRenderThread();
-    // Screenshot jobs use this object and OGRE: none may outlive them.
+    // Screenshot jobs use this object and OGRE: none may outlive them, so every job's thread is
+    // joined, not only counted down (a job still releases its locks after its count).
     waitForScreenshots();
+    joinScreenshotThreads(true);
 
     logLine("Used BillboardChains");
     const char* const kindLabels[4] = {"Short:            ", "Long:             ", "Short Turbulence: ",

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@ class MovableObject;
 class SphereSceneQuery;
 class BillboardChain;
 class Texture;
+class LogListener;
 }
 
 class Scene;
@@ -155,6 +157,7 @@ public:
     // Frames handed over so far (logic thread). Input bindings order their presses against the
     // hand-offs by it: a hand-off and the next capture often share a clock millisecond.
     uint32_t frameNumber = 0;
+    // Clock's real time when the last screenshot job was seen ended (logic thread).
     uint32_t lastScreenshotTime = 0;
 
     Ogre::Root* root = nullptr;
@@ -231,6 +234,7 @@ public:
     // Blocks until every started screenshot job has finished; the destructor calls it first.
     void waitForScreenshots();
     // How long a job waits for the render thread's capture before it gives up (frames stopped).
+    // Each job takes the value current when it was started.
     uint32_t screenshotCaptureTimeoutMs = 5000;
     int32_t getPendingScreenshots();
 
@@ -323,8 +327,30 @@ private:
     void restoreChainPools();
     Ogre::BillboardChain* buildChainObject(int kind, size_t chainCount);
     // Screenshot job and its hand-off with the render thread (GraphicsManagerScreenshots.cpp).
-    void screenshotJob(bool numbered, std::string name, std::string folder, float scale);
-    bool waitForScreenshotTurn();
+    // A job gets every value it needs from the logic thread when it starts, so that it reads
+    // nothing the logic thread changes meanwhile.
+    struct ScreenshotJob
+    {
+        bool numbered = false;
+        std::string name;
+        std::string folder;
+        uint32_t outputWidth = 0;
+        uint32_t outputHeight = 0;
+        uint32_t captureTimeoutMs = 0;
+    };
+    // A job's thread; the manager joins it, so no job outlives the manager's members.
+    struct ScreenshotThread
+    {
+        std::thread thread;
+        std::atomic<bool> finished{false}; // set by the job as its last use of the manager's data
+    };
+    void screenshotJob(const ScreenshotJob& job, ScreenshotThread& thread);
+    void writeScreenshot(const ScreenshotJob& job);
+    bool waitForScreenshotTurn(uint32_t timeoutMs);
+    // Joins the threads of finished jobs (all threads when every is true); logic thread only.
+    void joinScreenshotThreads(bool every);
+    // Takes the clock's real time as the last screenshot's time once a job has ended.
+    void noteFinishedScreenshots();
     void renderScreenshotTexture();
     void signalScreenshotCaptured();
     void serveScreenshotRequest();
@@ -336,6 +362,11 @@ private:
     std::string buildWindowTitle() const;
     void pumpOnRenderThread();
     void createInvisibleAnchorMesh();
+    // The window's icon, from the maker logo the program carries.
+    void setWindowIcon();
+    // The system cursor is hidden over the window before every frame, whatever the settings
+    // say (the game draws its own pointer where it needs one).
+    void hideSystemCursor();
 
     std::unique_ptr<std::thread> renderThread;
     // Wakes the idle render thread at a hand-off or a shutdown request; it also wakes every few
@@ -362,6 +393,9 @@ private:
     std::atomic<bool> windowActive{true};
     std::atomic<bool> windowVisible{true};
     GraphicsWindowListener* windowListener = nullptr; // owned; created and deleted on the render thread
+    // The render window's X connection (Display*) and window id, for the cursor and the icon.
+    void* windowDisplay = nullptr;
+    unsigned long windowHandle = 0;
 
     // Scenes ordered by address, each with its listener list. Set-up inserts "DefaultScene".
     std::map<Scene*, SceneListenerList*> scenes;
@@ -370,6 +404,11 @@ private:
 
     int32_t screenshotCounter = 0;
     int32_t pendingScreenshots = 0;
+    // Started job threads, joined by the logic thread (takeScreenshot and the destructor).
+    std::list<ScreenshotThread> screenshotThreads;
+    // Jobs ended so far (written by the jobs) and the count the logic thread has already noted.
+    std::atomic<uint32_t> finishedScreenshots{0};
+    uint32_t notedScreenshots = 0;
 
     // Held by the render thread while it draws a frame (and serves a capture).
     std::mutex frameMutex;
@@ -390,8 +429,11 @@ private:
     uint32_t capturedHeight = 0;
     // Plug-ins are loaded from OGRE's plug-in folder (shared libraries on this platform).
     std::vector<std::string> loadedPlugins;
-    // OGRE's log manager, when set-up created it (so that "ogre.log" does not echo to stdout).
+    // OGRE's log manager, when set-up created it (so that "ogre.log" does not echo to stdout),
+    // and the writer of "ogre.log" then (owned): OGRE's own file output takes no lock, and
+    // OGRE's worker threads log beside the render thread.
     bool ownsOgreLog = false;
+    Ogre::LogListener* ogreLogFile = nullptr;
 
     // The ribbon-trail billboard-chain pool (filled later); four kinds.
     std::vector<std::vector<bool>> chainFreeMasks;

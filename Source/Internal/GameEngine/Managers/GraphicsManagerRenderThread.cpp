@@ -14,6 +14,7 @@
 #include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
+#include "GameEngine/Managers/Subsystems/LogoImages.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
@@ -26,6 +27,9 @@
 #include <OgreControllerManager.h>
 #include <OgreDataStream.h>
 #include <OgreException.h>
+#include <OgreImage.h>
+#include <OgrePixelFormat.h>
+#include <OgreLog.h>
 #include <OgreLogManager.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
@@ -44,6 +48,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 #ifndef OGRE_PLUGIN_DIR_PATH
 #define OGRE_PLUGIN_DIR_PATH ""
@@ -74,6 +84,31 @@ private:
 
 namespace
 {
+// Writes OGRE's log file under a lock. OGRE 1.12 writes its log file and formats its time stamp
+// (localtime) without one, while its worker threads log beside the render thread: lines could
+// tear. OGRE's own file output is switched off and every message comes here instead.
+class OgreLogFile : public Ogre::LogListener
+{
+public:
+    explicit OgreLogFile(const std::string& fileName) : file(fileName) {}
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                       bool& skipThisMessage) override
+    {
+        skipThisMessage = true;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[16] = {};
+        std::strftime(stamp, sizeof stamp, "%H:%M:%S: ", &local);
+        std::lock_guard<std::mutex> lock(fileMutex);
+        file << stamp << message << std::endl;
+    }
+
+private:
+    std::mutex fileMutex; // guards file
+    std::ofstream file;
+};
+
 // The idle render thread wakes at least this often to pump the window messages.
 constexpr std::chrono::milliseconds pumpInterval(4);
 
@@ -105,6 +140,10 @@ bool GraphicsManager::startRenderThread()
 void GraphicsManager::renderThreadMain()
 {
     Platform::raiseThreadPriority();
+    // Both threads ask for the same priority; a refusal is logged once.
+    const std::string priorityRefusal = Platform::takePriorityRefusal();
+    if (!priorityRefusal.empty())
+        logLine(priorityRefusal);
     try
     {
         setUpOgre();
@@ -144,6 +183,7 @@ void GraphicsManager::renderThreadMain()
         }
         if (!renderFailed)
         {
+            hideSystemCursor();
             std::lock_guard<std::mutex> frameLock(frameMutex);
             glContext->beginTurn();
             try
@@ -226,6 +266,7 @@ void GraphicsManager::renderFrame()
 {
     GameClock* clock = Singleton<GameClock>::instance;
     const bool renderStep = clock ? clock->renderStep : true;
+    noteFinishedScreenshots();
     if (renderStep)
     {
         if (clock && clock->timeScale >= 0.0f && root)
@@ -267,6 +308,7 @@ void GraphicsManager::renderFrame()
             buildDebugLines();
             if (root)
             {
+                hideSystemCursor();
                 root->renderOneFrame();
                 std::lock_guard<std::mutex> frameLock(frameMutex);
                 serveScreenshotRequest();
@@ -294,15 +336,25 @@ void GraphicsManager::setUpOgre()
     loadSettings();
 
     const int32_t folder = std::clamp(settings.renderSystemType, 0, 2);
-    const std::string configurationFile =
-        std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
+    std::string configurationFile = std::string(ogreConfigurationFolder) + renderSystemFolders[folder] + "ogre.cfg";
+    // OGRE reads its configuration files without checking what they are; a folder in place of
+    // one makes its reader loop forever. A configuration that is not a plain file is not used.
+    std::error_code fileError;
+    if (std::filesystem::exists(configurationFile, fileError) &&
+        !std::filesystem::is_regular_file(configurationFile, fileError))
+    {
+        logLine("\"" + configurationFile + "\" is not a regular file; OGRE starts without it");
+        configurationFile.clear();
+    }
 
     // OGRE's log goes to "ogre.log" only, without echoing to the terminal.
     if (!Ogre::LogManager::getSingletonPtr())
     {
         new Ogre::LogManager();
         ownsOgreLog = true;
-        Ogre::LogManager::getSingleton().createLog(ogreLogName, true, false, false);
+        Ogre::Log* log = Ogre::LogManager::getSingleton().createLog(ogreLogName, true, false, true);
+        ogreLogFile = new OgreLogFile(ogreLogName);
+        log->addListener(ogreLogFile);
     }
 
     Platform::installWindowSystemErrorHandler();
@@ -338,6 +390,7 @@ void GraphicsManager::setUpOgre()
     createOverlayManager();
     createCompositorController();
     createChainPools();
+    setWindowIcon();
 
     updateRigsInFrame = true;
     shadowsEnabled = false;
@@ -407,6 +460,8 @@ void GraphicsManager::shutDownOgre()
     {
         delete Ogre::LogManager::getSingletonPtr();
         ownsOgreLog = false;
+        delete ogreLogFile;
+        ogreLogFile = nullptr;
     }
 }
 
@@ -430,8 +485,13 @@ void GraphicsManager::uninstallPlugins()
 
 void GraphicsManager::loadResourceLocations()
 {
+    // Without resources.cfg nothing can be drawn: set-up fails with the reason. OGRE's reader
+    // would loop forever on a folder, so anything but a plain file is refused before it reads.
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(resourcesPath, fileError))
+        throw std::runtime_error("\"" + resourcesPath + "\" is " +
+                                 (std::filesystem::exists(resourcesPath, fileError) ? "not a regular file" : "missing"));
     Ogre::ConfigFile configuration;
-    // Throws (file not found) when resources.cfg is missing; set-up then fails with that reason.
     configuration.load(resourcesPath, "\t:=", true);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     for (const auto& section : configuration.getSettingsBySection())
@@ -464,6 +524,9 @@ void GraphicsManager::createRenderWindow()
     renderWindow = root->createRenderWindow(title, settings.resolutionX, settings.resolutionY, settings.isFullScreen,
                                             &parameters);
 
+    renderWindow->getCustomAttribute("XDISPLAY", &windowDisplay);
+    renderWindow->getCustomAttribute("WINDOW", &windowHandle);
+
     // The window's context is current on this thread from here on until the first hand-over.
     glContext->attach(renderWindow);
     OgreBites::WindowEventUtilities::_addRenderWindow(renderWindow);
@@ -472,6 +535,35 @@ void GraphicsManager::createRenderWindow()
     windowClosed = false;
     windowActive = true;
     windowVisible = true;
+}
+
+void GraphicsManager::hideSystemCursor()
+{
+    Platform::hideCursor(windowDisplay, windowHandle);
+}
+
+void GraphicsManager::setWindowIcon()
+{
+    constexpr uint32_t iconSize = 64;
+    try
+    {
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<unsigned char*>(LogoImages::makerLogo),
+                                                              LogoImages::makerLogoSize, false, true));
+        Ogre::Image logo;
+        logo.load(stream, "png");
+        std::vector<uint32_t> full(static_cast<size_t>(logo.getWidth()) * logo.getHeight());
+        Ogre::PixelUtil::bulkPixelConversion(
+            logo.getPixelBox(), Ogre::PixelBox(logo.getWidth(), logo.getHeight(), 1, Ogre::PF_A8R8G8B8, full.data()));
+        std::vector<uint32_t> icon(static_cast<size_t>(iconSize) * iconSize);
+        Ogre::Image::scale(Ogre::PixelBox(logo.getWidth(), logo.getHeight(), 1, Ogre::PF_A8R8G8B8, full.data()),
+                           Ogre::PixelBox(iconSize, iconSize, 1, Ogre::PF_A8R8G8B8, icon.data()),
+                           Ogre::Image::FILTER_BILINEAR);
+        Platform::setWindowIcon(windowDisplay, windowHandle, iconSize, iconSize, icon);
+    }
+    catch (const std::exception& error)
+    {
+        logLine(std::string("The window icon could not be made: ") + error.what());
+    }
 }
 
 void GraphicsManager::createInvisibleAnchorMesh()

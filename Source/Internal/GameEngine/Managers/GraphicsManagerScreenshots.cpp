@@ -90,83 +90,122 @@ int32_t GraphicsManager::getPendingScreenshots()
 
 bool GraphicsManager::takeScreenshot(bool numbered, const std::string& name, const std::string& folder, float scale)
 {
+    joinScreenshotThreads(false);
+    ScreenshotJob job;
+    job.numbered = numbered;
+    job.name = name;
+    job.folder = folder;
+    // A NaN or negative scale gives an empty picture, which the job reports instead of writing;
+    // a huge one is capped so that the size stays a number the conversion can hold.
+    const float outputScale = scale > 0.0f ? std::min(scale, 8.0f) : 0.0f;
+    job.outputWidth = static_cast<uint32_t>(outputScale * static_cast<float>(std::max(settings.resolutionX, 0)));
+    job.outputHeight = static_cast<uint32_t>(outputScale * static_cast<float>(std::max(settings.resolutionY, 0)));
+    job.captureTimeoutMs = screenshotCaptureTimeoutMs;
     {
         std::lock_guard<std::mutex> lock(screenshotCountMutex);
         ++pendingScreenshots;
     }
+    ScreenshotThread& entry = screenshotThreads.emplace_back();
     try
     {
-        std::thread(&GraphicsManager::screenshotJob, this, numbered, name, folder, scale).detach();
+        entry.thread = std::thread(&GraphicsManager::screenshotJob, this, std::move(job), std::ref(entry));
         return true;
     }
     catch (const std::system_error& error)
     {
+        screenshotThreads.pop_back();
         logLine(std::string("Screenshot thread could not be started: ") + error.what() + "; no screenshot taken");
         finishScreenshot();
         return false;
     }
 }
 
-void GraphicsManager::screenshotJob(bool numbered, std::string name, std::string folder, float scale)
+void GraphicsManager::joinScreenshotThreads(bool every)
 {
-    std::lock_guard<std::mutex> jobLock(screenshotJobMutex);
-    screenshotState = 1;
-
-    std::string fileName = folder + (name.empty() ? std::string("Screenshot") : name);
-    std::error_code folderError;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, folderError);
-    if (numbered)
+    for (auto entry = screenshotThreads.begin(); entry != screenshotThreads.end();)
     {
-        screenshotCounter = std::max(screenshotCounter, nextFreeNumber(folder, name.empty() ? "Screenshot" : name));
+        if (!every && !entry->finished.load())
+        {
+            ++entry;
+            continue;
+        }
+        if (entry->thread.joinable())
+            entry->thread.join();
+        entry = screenshotThreads.erase(entry);
+    }
+}
+
+void GraphicsManager::noteFinishedScreenshots()
+{
+    const uint32_t finished = finishedScreenshots.load();
+    if (finished == notedScreenshots)
+        return;
+    notedScreenshots = finished;
+    if (const GameClock* clock = Singleton<GameClock>::instance)
+        lastScreenshotTime = clock->realMs;
+}
+
+void GraphicsManager::screenshotJob(const ScreenshotJob& job, ScreenshotThread& thread)
+{
+    {
+        std::lock_guard<std::mutex> jobLock(screenshotJobMutex);
+        writeScreenshot(job);
+        screenshotState = 0;
+        ++finishedScreenshots;
+        finishScreenshot();
+    }
+    // The job's last touch of the manager: the logic thread may join and free everything after it.
+    thread.finished = true;
+}
+
+void GraphicsManager::writeScreenshot(const ScreenshotJob& job)
+{
+    screenshotState = 1;
+    const std::string base = job.name.empty() ? std::string("Screenshot") : job.name;
+    std::string fileName = job.folder + base;
+    std::error_code folderError;
+    if (!job.folder.empty())
+        std::filesystem::create_directories(job.folder, folderError);
+    if (job.numbered)
+    {
+        screenshotCounter = std::max(screenshotCounter, nextFreeNumber(job.folder, base));
         fileName += formatZeroPadded(screenshotCounter, 5);
         ++screenshotCounter;
     }
     fileName += ".png";
 
     screenshotState = 2;
-    if (waitForScreenshotTurn())
+    if (!waitForScreenshotTurn(job.captureTimeoutMs))
+        logLine("Screenshot \"" + fileName + "\": no frame was rendered in time; no file written");
+    else if (capturedPixels.empty())
+        logLine("Screenshot \"" + fileName + "\": nothing was captured; no file written");
+    else if (job.outputWidth == 0 || job.outputHeight == 0)
+        logLine("Screenshot \"" + fileName + "\": the scaled size is empty; no file written");
+    else
     {
-        const uint32_t outputWidth = static_cast<uint32_t>(scale * settings.resolutionX);
-        const uint32_t outputHeight = static_cast<uint32_t>(scale * settings.resolutionY);
-        if (capturedPixels.empty())
-            logLine("Screenshot \"" + fileName + "\": nothing was captured; no file written");
-        else if (outputWidth == 0 || outputHeight == 0)
-            logLine("Screenshot \"" + fileName + "\": the scaled size is empty; no file written");
-        else
+        try
         {
-            try
-            {
-                makeOpaque(capturedPixels);
-                std::vector<uint8_t> output(static_cast<size_t>(outputWidth) * outputHeight * 4);
-                const Ogre::PixelBox source(capturedWidth, capturedHeight, 1, Ogre::PF_A8R8G8B8,
-                                            capturedPixels.data());
-                const Ogre::PixelBox target(outputWidth, outputHeight, 1, Ogre::PF_A8R8G8B8, output.data());
-                Ogre::Image::scale(source, target, Ogre::Image::FILTER_BILINEAR);
-                saveArgbImage(fileName, output.data(), outputWidth, outputHeight);
-            }
-            catch (const std::exception& error)
-            {
-                logLine("Screenshot \"" + fileName + "\" could not be scaled: " + error.what());
-            }
+            makeOpaque(capturedPixels);
+            std::vector<uint8_t> output(static_cast<size_t>(job.outputWidth) * job.outputHeight * 4);
+            const Ogre::PixelBox source(capturedWidth, capturedHeight, 1, Ogre::PF_A8R8G8B8, capturedPixels.data());
+            const Ogre::PixelBox target(job.outputWidth, job.outputHeight, 1, Ogre::PF_A8R8G8B8, output.data());
+            Ogre::Image::scale(source, target, Ogre::Image::FILTER_BILINEAR);
+            saveArgbImage(fileName, output.data(), job.outputWidth, job.outputHeight);
+        }
+        catch (const std::exception& error)
+        {
+            logLine("Screenshot \"" + fileName + "\" could not be scaled: " + error.what());
         }
     }
-    else
-        logLine("Screenshot \"" + fileName + "\": no frame was rendered in time; no file written");
     capturedPixels.clear();
     capturedPixels.shrink_to_fit();
-
-    screenshotState = 0;
-    if (const GameClock* clock = Singleton<GameClock>::instance)
-        lastScreenshotTime = clock->realMs;
-    finishScreenshot();
 }
 
-bool GraphicsManager::waitForScreenshotTurn()
+bool GraphicsManager::waitForScreenshotTurn(uint32_t timeoutMs)
 {
     {
         std::unique_lock<std::mutex> lock(screenshotMutex);
-        if (screenshotCondition.wait_for(lock, std::chrono::milliseconds(screenshotCaptureTimeoutMs),
+        if (screenshotCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                          [this] { return screenshotState.load() != 2; }))
             return true;
     }

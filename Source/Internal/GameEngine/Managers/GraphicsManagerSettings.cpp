@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
+#include "Platform/Platform.h"
 
 #include <OgreConfigOptionMap.h>
 #include <OgreRenderSystem.h>
@@ -37,9 +38,6 @@ const Ogre::ConfigOption* renderSystemOption(Ogre::Root* root, const char* name)
     auto option = options.find(name);
     return option == options.end() ? nullptr : &option->second;
 }
-
-// X11 has one display: several monitors form one screen.
-constexpr int32_t monitorCount = 1;
 }
 
 void GraphicsManager::setDefaultSettings()
@@ -111,7 +109,7 @@ void GraphicsManager::validateSettings()
         settings.resolutionX = settings.desktopWidth;
         settings.resolutionY = settings.desktopHeight;
     }
-    GraphicsOptions::validateSettings(settings, videoModes, monitorCount,
+    GraphicsOptions::validateSettings(settings, videoModes, Platform::countMonitors(),
                                       [this](int32_t value) { return isFsaaSupported(value); });
 }
 

@@ -9,8 +9,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -416,16 +419,58 @@ private:
 };
 
 const ALCint contextAttributes[] = {ALC_MONO_SOURCES, monoVoices, ALC_STEREO_SOURCES, stereoVoices, 0};
+
+// Looking for a sound device on a machine without a sound card makes the libraries print their
+// own errors on the terminal: OpenAL Soft one line, the ALSA library eight more. The game logs
+// one line of its own when no device opens, so while devices are listed and opened both stay
+// quiet. OpenAL Soft reads its log level once, before its first use; a level the user set in
+// ALSOFT_LOGLEVEL is kept. ALSA's error handler is set through the library OpenAL loads itself
+// (when present), and its default handler comes back once the device is open.
+class QuietDeviceProbe
+{
+public:
+    QuietDeviceProbe()
+    {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa)
+            setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler)
+            setHandler(&ignoreAlsaError);
+    }
+    ~QuietDeviceProbe()
+    {
+        if (setHandler)
+            setHandler(nullptr);
+        if (alsa)
+            dlclose(alsa);
+    }
+    QuietDeviceProbe(const QuietDeviceProbe&) = delete;
+    QuietDeviceProbe& operator=(const QuietDeviceProbe&) = delete;
+
+private:
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    static void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+    void* alsa = nullptr;
+    SetHandler setHandler = nullptr;
+};
 }
 
 std::unique_ptr<SoundDeviceList> createSoundDeviceList()
 {
+    QuietDeviceProbe quiet;
     return std::make_unique<OpenAlDeviceList>();
 }
 
 SoundEngine* createSoundEngine(const std::string& deviceId)
 {
-    ALCdevice* device = alcOpenDevice(deviceId.empty() ? nullptr : deviceId.c_str());
+    ALCdevice* device = nullptr;
+    {
+        QuietDeviceProbe quiet;
+        device = alcOpenDevice(deviceId.empty() ? nullptr : deviceId.c_str());
+    }
     if (!device)
         return nullptr;
     ALCcontext* context = alcCreateContext(device, contextAttributes);

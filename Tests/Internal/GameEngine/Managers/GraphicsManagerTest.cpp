@@ -11,6 +11,7 @@
 #include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Platform/Platform.h"
 
 #include <OgreException.h>
 #include <OgreFrameListener.h>
@@ -25,10 +26,18 @@
 #include <LinearMath/btIDebugDraw.h>
 #include <btBulletCollisionCommon.h>
 
+#include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
+
+// Xlib's macros (None, Bool, Status) last, after every header they would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace
 {
@@ -362,4 +371,122 @@ TEST(GraphicsManager, SetUpFailureIsReportedAndShutsDownInOrder)
 
     // OGRE starts again afterwards in the same process.
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+}
+
+namespace
+{
+// A connection of the test's own to the X server the window is on.
+struct TestDisplay
+{
+    TestDisplay() : display(XOpenDisplay(nullptr)) {}
+    ~TestDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    Display* display;
+};
+
+Window windowOf(GraphicsManager* graphics)
+{
+    Window window = 0;
+    graphics->renderWindow->getCustomAttribute("WINDOW", &window);
+    return window;
+}
+
+void renderFrame(GraphicsManager* graphics)
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    clock->renderStep = true;
+    graphics->renderFrame();
+    graphics->syncWithRenderThread();
+    clock->renderStep = false;
+}
+}
+
+// The pointer over the window shows nothing once a frame has been drawn, also when the settings
+// ask for the system cursor; the window carries the game's icon for the window manager.
+TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    TestDisplay test;
+    ASSERT_NE(test.display, nullptr);
+    const Window window = windowOf(graphics);
+    ASSERT_NE(window, 0u);
+
+    graphics->settings.isMouseCursorVisible = true;
+    XWarpPointer(test.display, None, window, 0, 0, 0, 0, 50, 50);
+    XSync(test.display, False);
+    renderFrame(graphics);
+    XSync(test.display, False);
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XFixesQueryExtension(test.display, &eventBase, &errorBase));
+    XFixesCursorImage* cursor = XFixesGetCursorImage(test.display);
+    ASSERT_NE(cursor, nullptr);
+    bool anyVisible = false;
+    for (size_t i = 0; i < static_cast<size_t>(cursor->width) * cursor->height; ++i)
+        anyVisible = anyVisible || (cursor->pixels[i] >> 24) != 0;
+    XFree(cursor);
+    EXPECT_FALSE(anyVisible) << "the pointer shows over the window";
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(test.display, window, XInternAtom(test.display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, XA_CARDINAL, &type, &format, &count, &remaining, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "the window has no icon";
+    const unsigned long* icon = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    EXPECT_EQ(count, 2u + 64u * 64u);
+    size_t opaque = 0;
+    for (unsigned long i = 2; i < count; ++i)
+        opaque += ((icon[i] >> 24) & 0xFF) == 0xFF; // Xlib hands 32-bit items over as longs
+    EXPECT_GT(opaque, 64u * 64u / 8) << "the icon is empty";
+    XFree(data);
+}
+
+// The monitor count comes from the X server: with two monitors a saved monitor index of 1
+// stays and full screen waits for the player's own switch; with one monitor the index is
+// dropped. The test's X server is its own, so adding a monitor there disturbs no other test.
+TEST(GraphicsManager, MonitorRulesFollowTheServersMonitors)
+{
+    TestDisplay test;
+    ASSERT_NE(test.display, nullptr);
+    const std::string settingsFile = GraphicsTestEnvironment::temporaryFolder() + "/Graphics.xml";
+    for (const int monitors : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(monitors) + " monitors");
+        if (monitors == 2)
+        {
+            XRRMonitorInfo* extra = XRRAllocateMonitor(test.display, 0);
+            extra->name = XInternAtom(test.display, "SECOND", False);
+            extra->x = 640;
+            extra->width = 640;
+            extra->height = 720;
+            extra->mwidth = 300;
+            extra->mheight = 340;
+            XRRSetMonitor(test.display, DefaultRootWindow(test.display), extra);
+            XFree(extra);
+            XSync(test.display, False);
+        }
+        EXPECT_EQ(Platform::countMonitors(), monitors);
+
+        GraphicsTestEnvironment::shutDown();
+        GraphicsSettings saved;
+        saved.forcedMonitorIndex = 1;
+        saved.isFullScreen = monitors == 2; // one monitor would keep it: no full-screen window here
+        saved.pwnCount = 0;
+        ASSERT_TRUE(GraphicsOptions::writeSettings(saved, settingsFile));
+        GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_EQ(graphics->settings.forcedMonitorIndex, monitors == 2 ? 1 : -1);
+        EXPECT_FALSE(graphics->settings.isFullScreen);
+    }
+    GraphicsTestEnvironment::shutDown();
+    std::filesystem::remove(settingsFile);
 }

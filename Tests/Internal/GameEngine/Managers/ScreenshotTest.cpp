@@ -249,6 +249,25 @@ TEST_F(ScreenshotTest, ShutdownWaitServesAPendingRequestWithoutFrames)
     EXPECT_TRUE(fs::exists(folder + "AtShutdown.png"));
 }
 
+// The manager is freed right after its jobs report done: every job thread must be finished
+// with the manager's locks by then (the sanitizer builds catch a job that still touches them).
+// The debug overlay's screenshot time is the clock's, taken on the logic thread.
+TEST_F(ScreenshotTest, ShutdownRightAfterScreenshotsLeavesNoJobBehind)
+{
+    clock->realMs = 4321;
+    for (int shot = 0; shot < 3; ++shot)
+        ASSERT_TRUE(graphics->takeScreenshot(false, "Quick" + std::to_string(shot), folder, 0.25f));
+    renderUntilScreenshotsDone();
+    renderOneFrame(); // the logic thread notes the ended jobs on its next pass
+    EXPECT_EQ(graphics->lastScreenshotTime, 4321u);
+    ASSERT_TRUE(graphics->takeScreenshot(false, "Last", folder, 0.25f));
+    renderUntilScreenshotsDone();
+    TearDown();
+    graphics = nullptr;
+    GraphicsTestEnvironment::shutDown();
+    EXPECT_TRUE(fs::exists(folder + "Last.png"));
+}
+
 // A textured model looks in the screenshot as it looks in the window. The asteroid texture is
 // mostly translucent: the window shows no alpha, so neither may the file, or viewers blend the
 // model with their own background and it looks washed out or white.

@@ -248,4 +248,19 @@ TEST(OggDecoderTest, BadFilesDecodeToNothing)
     EXPECT_EQ(nullptr, engine->addSoundSourceFromFile((folder / "missing.ogg").string()));
     std::filesystem::remove_all(folder);
 }
+
+// Without a sound card the libraries print their own errors while the device is looked for
+// (OpenAL one line, ALSA eight); the game says it once in its log instead. Listing and opening
+// through the ALSA driver leaves the terminal quiet whether or not a card is there.
+TEST(SoundDeviceProbeTest, ListingAndOpeningDevicesPrintsNothing)
+{
+    unsetenv("ALSOFT_LOGLEVEL");
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<Audio::SoundDeviceList> devices = Audio::createSoundDeviceList();
+        std::unique_ptr<Audio::SoundEngine> engine(Audio::createSoundEngine(""));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
 }

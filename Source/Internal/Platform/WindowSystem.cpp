@@ -1,0 +1,66 @@
+#include "Platform/Platform.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace Platform
+{
+void hideCursor(void* display, unsigned long window)
+{
+    Display* connection = static_cast<Display*>(display);
+    if (!connection || window == 0)
+        return;
+    // A cursor made of a one-pixel bitmap with an empty mask shows nothing. The server keeps
+    // the cursor while the window uses it, so it is freed at once.
+    static const char emptyBits[1] = {0};
+    const Pixmap bitmap = XCreateBitmapFromData(connection, window, emptyBits, 1, 1);
+    if (bitmap == None)
+        return;
+    XColor black{};
+    const Cursor cursor = XCreatePixmapCursor(connection, bitmap, bitmap, &black, &black, 0, 0);
+    XDefineCursor(connection, window, cursor);
+    XFreeCursor(connection, cursor);
+    XFreePixmap(connection, bitmap);
+    XFlush(connection);
+}
+
+void setWindowIcon(void* display, unsigned long window, int width, int height, const std::vector<uint32_t>& pixels)
+{
+    Display* connection = static_cast<Display*>(display);
+    if (!connection || window == 0 || width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    // _NET_WM_ICON is a list of CARDINALs: width, height, then the pixels. Xlib passes 32-bit
+    // properties as longs.
+    std::vector<unsigned long> data;
+    data.reserve(pixels.size() + 2);
+    data.push_back(static_cast<unsigned long>(width));
+    data.push_back(static_cast<unsigned long>(height));
+    for (uint32_t pixel : pixels)
+        data.push_back(pixel);
+    const Atom icon = XInternAtom(connection, "_NET_WM_ICON", False);
+    XChangeProperty(connection, window, icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(connection);
+}
+
+int countMonitors()
+{
+    Display* connection = XOpenDisplay(nullptr);
+    if (!connection)
+        return 1;
+    int monitors = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRRQueryExtension(connection, &eventBase, &errorBase))
+    {
+        // Active monitors only: an output that is switched off shows nothing.
+        XRRMonitorInfo* list = XRRGetMonitors(connection, DefaultRootWindow(connection), True, &monitors);
+        if (list)
+            XRRFreeMonitors(list);
+    }
+    XCloseDisplay(connection);
+    return monitors > 0 ? monitors : 1;
+}
+}
