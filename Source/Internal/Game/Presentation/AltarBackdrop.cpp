@@ -1,37 +1,19 @@
 #include "Game/Presentation/AltarBackdrop.h"
 
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
-#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
-
-void AltarBackdrop::follow(ModelObject* object)
-{
-    followed = object;
-    hasPoint = false;
-}
 
 void AltarBackdrop::update()
 {
     readCamera();
-    if (!followed)
-        return;
-    const Ogre::Vector3 point = followed->getWorldPosition();
-    const GameClock* clock = Singleton<GameClock>::instance;
-    const float seconds = clock ? clock->gameDeltaSeconds : 0.0f;
-    if (hasPoint && seconds > 0.0f && clock->gameDeltaMs > 0)
-        setVelocity((point - followedPoint) / seconds);
-    followedPoint = secondPoint = point;
-    hasPoint = true;
 }
 
 void AltarBackdrop::place(const Ogre::Vector3& point, const Ogre::Vector3& velocity)
 {
     followedPoint = secondPoint = point;
-    hasPoint = true;
     setVelocity(velocity);
 }
 

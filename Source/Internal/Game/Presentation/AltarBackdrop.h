@@ -2,26 +2,21 @@
 // The altar backdrop: the point the world streams around (the players' mean position), where the
 // cameras look from and along, and how fast and where the players travel. Recomputed once per
 // pass before the world objects' frame work. Until the in-game presentation stands this is a
-// stand-in that follows one model object (the sandbox ship) and the current scene's first
-// camera rig; the planets and glyphs come later.
+// stand-in: its owner places the followed point and travel velocity (the sandbox ship's
+// flight), and it reads the current scene's first camera rig; the planets and glyphs come later.
 
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
-
-class ModelObject;
 
 class AltarBackdrop
 {
 public:
     AltarBackdrop() = default;
 
-    // The object whose position is followed (not owned; null follows nothing).
-    void follow(ModelObject* object);
-    // Reads the followed object and the first rig's camera. The velocity is the followed point's
-    // change over the game time since the last update that saw game time pass.
+    // Reads the viewpoint and view axis from the first rig's camera.
     void update();
-    // Places the followed point and travel velocity directly (tests and scripted flights); the
-    // travel direction and heading follow from the velocity.
+    // Places the followed point and travel velocity; the travel direction and heading follow
+    // from the velocity.
     void place(const Ogre::Vector3& point, const Ogre::Vector3& velocity);
     // Moves every stored point by the offset (the floating origin).
     void shiftOrigin(const Ogre::Vector3& offset);
@@ -43,7 +38,6 @@ private:
     void setVelocity(const Ogre::Vector3& velocity);
     void readCamera();
 
-    ModelObject* followed = nullptr;
     Ogre::Vector3 followedPoint = Ogre::Vector3::ZERO;
     Ogre::Vector3 secondPoint = Ogre::Vector3::ZERO;
     Ogre::Vector3 travelDirection = Ogre::Vector3::ZERO;
@@ -52,5 +46,4 @@ private:
     // 1,000,000 plus the largest squared distance from the followed point to what it follows
     // (one object: the point itself).
     float squaredRange = 1000000.0f;
-    bool hasPoint = false;
 };

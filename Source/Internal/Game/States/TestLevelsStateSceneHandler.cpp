@@ -1,6 +1,9 @@
 #include "Game/States/TestLevelsStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
+#include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/Units/UnitHuman.h"
+#include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
@@ -17,7 +20,6 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
-#include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/TrailManager.h"
 
@@ -58,8 +60,9 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     }
 
     const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
-    ModelObject* ship = new ModelObject("v0.mesh", one, nullptr, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
-    objects.push_back(ship);
+    // The ship is a human unit built from its element file, with its caption.
+    elementSandbox = new ElementSandbox();
+    ModelObject* ship = elementSandbox->getShipHull();
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
     objects.push_back(new ModelObject("asteroid1.mesh", one * 3.0f, nullptr, Ogre::Vector3(6.0f, -1.0f, 22.0f),
@@ -69,21 +72,19 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     objects.push_back(spark);
     for (ModelObject* object : objects)
         object->setAlpha(1.0f);
-    visualSandbox = new VisualSandbox({objects[1], objects[2]});
+    visualSandbox = new VisualSandbox({objects[0], objects[1]});
     bodiesSandbox = new BodiesSandbox();
     structureSandbox = new StructureSandbox();
     // Kind 3: the trail's points ride physics-only anchors.
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     physicsSandbox = new PhysicsSandbox(ship);
+    fieldSandbox = new FieldSandbox(elementSandbox->getShip());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
     if (graphics->screenEffects)
         graphics->screenEffects->startEffect(1.0f, ScreenEffects::FadeIn, false);
-    prompter = new Prompter("Latin", "", ship, Ogre::Vector3(0.0f, 1.5f, 0.0f), 0.4f, Ogre::ColourValue(0.6f, 1.0f, 0.8f),
-                            Ogre::ColourValue(0.1f, 0.3f, 1.0f), true, true);
-    prompter->setText(0.08f, -1.0f, "TEST LEVELS", true, 0.5f);
     if (!rig)
         return;
     // The play camera behind the ship, looking past it toward the asteroids.
@@ -97,11 +98,12 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
     delete structureSandbox;
     delete physicsSandbox;
-    delete prompter; // before its owner, whose node carries the texts
+    delete elementSandbox;
     for (ModelObject* object : objects)
         delete object; // gives the spark's trail back to the trail manager
     if (ownsTrailManager)
@@ -116,6 +118,10 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         physicsSandbox->fixedUpdate();
     if (structureSandbox)
         structureSandbox->fixedUpdate();
+    if (fieldSandbox)
+        fieldSandbox->fixedUpdate();
+    if (elementSandbox)
+        elementSandbox->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -130,21 +136,23 @@ void TestLevelsStateSceneHandler::handleInput()
 
 void TestLevelsStateSceneHandler::update()
 {
-    if (prompter)
-        prompter->update();
+    if (elementSandbox)
+        elementSandbox->update();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->refresh();
     if (visualSandbox)
         visualSandbox->update();
     if (structureSandbox)
         structureSandbox->update();
+    if (fieldSandbox)
+        fieldSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
     const float dt = clock->renderStepSeconds;
-    for (size_t index = 1; index < objects.size(); ++index)
+    for (size_t index = 0; index < objects.size(); ++index)
         if (objects[index] != spark)
-            objects[index]->yaw(0.3f * dt * static_cast<float>(index));
+            objects[index]->yaw(0.3f * dt * static_cast<float>(index + 1));
     if (spark)
     {
         sparkAngle += sparkOrbitSpeed * dt;

@@ -1,7 +1,8 @@
 #pragma once
 // The test-levels play state (33), the first state the game enters. Until the play states are
-// built it shows a small scene through a camera rig: a ship between two turning asteroids, a
-// spark circling it with a ribbon trail, and music; back ends the program.
+// built it shows a small scene through a camera rig: a ship (a human unit with its caption)
+// between two turning asteroids, a spark circling it with a ribbon trail, the sandboxes of
+// bodies, structures and elements, and music; back ends the program.
 
 #include "Game/States/ShellStateSceneHandler.h"
 
@@ -10,8 +11,9 @@
 class CameraRig;
 class ModelObject;
 class PhysicsSandbox;
-class Prompter;
 class BodiesSandbox;
+class FieldSandbox;
+class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
 
@@ -31,7 +33,6 @@ public:
 private:
     CameraRig* rig = nullptr; // owned by the scene
     std::vector<ModelObject*> objects; // owned
-    Prompter* prompter = nullptr; // owned: the typed caption over the ship
     ModelObject* spark = nullptr; // one of objects: circles the ship with a ribbon trail
     float sparkAngle = 0.0f;
     bool ownsTrailManager = false;
@@ -39,4 +40,6 @@ private:
     BodiesSandbox* bodiesSandbox = nullptr; // owned: falling, colliding and merging bodies
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
+    FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
+    ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

@@ -91,7 +91,7 @@ void Module::setQueryFlags(uint32_t flags)
 
 void Module::applyAlpha(float alpha)
 {
-    log("applyAlpha(" + std::to_string(alpha) + ")");
+    logFirst("applyAlpha(" + std::to_string(alpha) + ")", alphaLogged);
 }
 
 void Module::setColour(const Ogre::ColourValue& colour)

@@ -1,9 +1,9 @@
 #pragma once
 // A system of a compound: one of the module containers read from a unit file (movement,
 // reactors, healers, weaponry). The compound drives every system through this interface. For
-// now every container is a shell that logs each call with its arguments; the per-step calls
-// (logic and frame steps and their control steps) are logged once per system so the log stays
-// readable.
+// now every container is a shell that logs each call with its arguments; the calls made every
+// step (logic and frame steps, their control steps, the alpha of fades) are logged once per
+// system so the log stays readable.
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -68,4 +68,5 @@ protected:
     bool frameLogged = false;
     bool controlLogged = false;
     bool controlFrameLogged = false;
+    bool alphaLogged = false;
 };

@@ -1,4 +1,5 @@
 #include "Game/World/Affector.h"
+#include "Game/World/KindDataBlock.h"
 
 #include "Game/World/AffectorTypes.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -28,22 +29,13 @@ bool differs(const Ogre::Vector3& a, const Ogre::Vector3& b)
 }
 }
 
-Affector::Affector(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                   const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                   const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime, float lifeTime,
-                   float strength)
-    : Element(owner, path, &position, &orientation),
-      requester(requester),
-      exclusionMode(exclusionMode),
-      startScale(startScale),
-      finalScale(finalScale),
-      growthTime(growthTime),
-      lifeTime(lifeTime),
-      strength(strength)
+Affector::Affector(const AffectorSetup& setup)
+    : Element(setup.owner, setup.path, &setup.position, &setup.orientation)
 {
+    takeSetup(setup);
     XmlDocument document;
-    if (XmlFile::loadRoot(&document, path, "AFFECTOR"))
-        setColour(colour, true);
+    if (XmlFile::loadRoot(&document, setup.path, "AFFECTOR"))
+        setColour(setup.colour, true);
     // Started in any case: an affector whose template failed still has its time and scale set.
     start();
 }
@@ -55,20 +47,13 @@ Affector::~Affector()
 
 void Affector::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "AFFECTOR", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "AFFECTOR");
 }
 
 void Affector::saveData(XmlElement* root)
 {
     Element::saveData(root);
-    if (!root)
-        return;
-    XmlFile::addSeparator(root);
-    XmlFile::addElement(root, "AffectorData");
-    XmlFile::addSeparator(root);
+    appendEmptyDataBlock(root, "AffectorData");
 }
 
 void Affector::start()
@@ -81,24 +66,26 @@ void Affector::start()
         enableSimulation(isUnitOrProjectile());
 }
 
-void Affector::restart(Player* newOwner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                       Element* newRequester, int newExclusionMode, const Ogre::ColourValue& newColour,
-                       float newStartScale, float newFinalScale, float newGrowthTime, float newLifeTime,
-                       float newStrength)
+void Affector::restart(const AffectorSetup& setup)
 {
     releaseHolder();
-    Element::reset(newOwner, &position, &orientation);
-    requester = newRequester;
+    Element::reset(setup.owner, &setup.position, &setup.orientation);
     if (followed)
         stopFollowing();
-    exclusionMode = newExclusionMode;
-    startScale = newStartScale;
-    finalScale = newFinalScale;
-    growthTime = newGrowthTime;
-    lifeTime = newLifeTime;
-    strength = newStrength;
-    setColour(newColour, true);
+    takeSetup(setup);
+    setColour(setup.colour, true);
     start();
+}
+
+void Affector::takeSetup(const AffectorSetup& setup)
+{
+    requester = setup.requester;
+    exclusionMode = setup.exclusionMode;
+    startScale = setup.numbers.startScale;
+    finalScale = setup.numbers.finalScale;
+    growthTime = setup.numbers.growthTime;
+    lifeTime = setup.numbers.lifeTime;
+    strength = setup.numbers.strength;
 }
 
 void Affector::releaseHolder()

@@ -5,9 +5,25 @@
 // and fades in and out over its life. It may follow another element. Permanent affectors (life
 // time 0) stay until something destroys them.
 
+#include "Game/World/AffectorTypes.h"
 #include "Game/World/Element.h"
 
 class Affector;
+
+// Where and for whom an affector starts, and the five numbers that drive it: what the manager
+// hands to a new affector's constructor and to a pooled one's restart (which ignores the path).
+struct AffectorSetup
+{
+    Player* owner = nullptr;
+    std::string path;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    Element* requester = nullptr;
+    // 0 every hull, 1 not the requester's, 2 not those whose owner is the requester's owner.
+    int exclusionMode = 0;
+    Ogre::ColourValue colour = Ogre::ColourValue::White;
+    AffectorNumbers numbers;
+};
 
 // Whoever keeps a pointer to a pooled affector beyond one request (planets, black holes): told
 // to drop it when the affector manager takes the affector back, so that no recycled affector is
@@ -22,13 +38,9 @@ public:
 class Affector : public Element
 {
 public:
-    // Built from the template with the requester, exclusion mode (0 every hull, 1 not the
-    // requester's, 2 not those whose owner is the requester's owner), colour and the five numbers.
-    // It starts even when the template cannot be read, so its time and scale are always set; the
-    // manager refuses such an affector.
-    Affector(Player* owner, const std::string& path, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-             Element* requester, int exclusionMode, const Ogre::ColourValue& colour, float startScale, float finalScale,
-             float growthTime, float lifeTime, float strength);
+    // Built from the setup's template. It starts even when the template cannot be read, so its
+    // time and scale are always set; the manager refuses such an affector.
+    explicit Affector(const AffectorSetup& setup);
     ~Affector() override;
 
     void saveTemplate(const std::string& path) override;
@@ -48,9 +60,7 @@ public:
     Affector* asAffector() override { return this; }
     void destroy(bool withEffects) override;
 
-    virtual void restart(Player* owner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                         Element* requester, int exclusionMode, const Ogre::ColourValue& colour, float startScale,
-                         float finalScale, float growthTime, float lifeTime, float strength);
+    virtual void restart(const AffectorSetup& setup);
     virtual void updateFollow();
     virtual bool isPermanent() const { return lifeTime == 0.0f; }
     virtual void follow(Element* element, bool followOrientation);
@@ -80,6 +90,8 @@ public:
     float getElapsed() const { return elapsed; }
 
 protected:
+    // The requester, exclusion mode and numbers of a setup.
+    void takeSetup(const AffectorSetup& setup);
     // The push at the contact point: away from the centre, weakening with distance and growth.
     Ogre::Vector3 pushForceAt(const Ogre::Vector3& point, float factor) const;
     // Whether the hull's element is spared by the exclusion mode.

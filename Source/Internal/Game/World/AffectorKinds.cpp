@@ -1,10 +1,10 @@
 #include "Game/World/AffectorKinds.h"
 
 #include "Game/World/AffectorTypes.h"
+#include "Game/World/KindDataBlock.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/ModelObject.h"
@@ -28,12 +28,8 @@ RandomGenerator& draws()
 
 // The shared part of every kind.
 
-AffectorWithModels::AffectorWithModels(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                       const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                                       const Ogre::ColourValue& colour, float startScale, float finalScale,
-                                       float growthTime, float lifeTime, float strength)
-    : Affector(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-               growthTime, lifeTime, strength)
+AffectorWithModels::AffectorWithModels(const AffectorSetup& setup)
+    : Affector(setup)
 {
 }
 
@@ -58,11 +54,7 @@ void AffectorWithModels::addModels(const std::string& meshName, int count)
 void AffectorWithModels::saveData(XmlElement* root)
 {
     Affector::saveData(root);
-    if (!root)
-        return;
-    XmlFile::addSeparator(root);
-    XmlFile::addElement(root, "AffectorData");
-    XmlFile::addSeparator(root);
+    appendEmptyDataBlock(root, "AffectorData");
 }
 
 void AffectorWithModels::setQueryFlags(uint32_t flags)
@@ -112,13 +104,9 @@ void AffectorWithModels::setModelScale(size_t index, float s)
     models[index]->setLocalScale(Ogre::Vector3(s));
 }
 
-void AffectorWithModels::restart(Player* owner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                                 Element* newRequester, int newExclusionMode, const Ogre::ColourValue& newColour,
-                                 float newStartScale, float newFinalScale, float newGrowthTime, float newLifeTime,
-                                 float newStrength)
+void AffectorWithModels::restart(const AffectorSetup& setup)
 {
-    Affector::restart(owner, position, orientation, newRequester, newExclusionMode, newColour, newStartScale,
-                      newFinalScale, newGrowthTime, newLifeTime, newStrength);
+    Affector::restart(setup);
     resetModels();
 }
 
@@ -135,12 +123,8 @@ void AffectorWithModels::updateVisuals()
 
 // Sparks: radial sparks that grow to 20 and start again small.
 
-AffectorSpark::AffectorSpark(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                             const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                             float lifeTime, float strength)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorSpark::AffectorSpark(const AffectorSetup& setup)
+    : AffectorWithModels(setup)
 {
     ambientFromDiffuse = true;
     addModels("radialspark.mesh", 10);
@@ -179,12 +163,8 @@ void AffectorSpark::animateModels(float step, float)
 
 // Item rings: four rings at random angles that turn both ways.
 
-AffectorItemRing::AffectorItemRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                   const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                                   const Ogre::ColourValue& colour, float startScale, float finalScale,
-                                   float growthTime, float lifeTime, float strength)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorItemRing::AffectorItemRing(const AffectorSetup& setup)
+    : AffectorWithModels(setup)
 {
     addModels("itemring.mesh", 4);
     finishConstruction();
@@ -202,23 +182,16 @@ void AffectorItemRing::resetModels()
 
 void AffectorItemRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->yaw((i % 2 == 0 ? 0.5f : -0.5f) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
 }
 
 // Dust rings: six rings rolling at rising rates.
 
-AffectorDustRing::AffectorDustRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                   const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                                   const Ogre::ColourValue& colour, float startScale, float finalScale,
-                                   float growthTime, float lifeTime, float strength)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorDustRing::AffectorDustRing(const AffectorSetup& setup)
+    : AffectorWithModels(setup)
 {
     addModels("dustring.mesh", 6);
     finishConstruction();
@@ -235,23 +208,16 @@ void AffectorDustRing::resetModels()
 
 void AffectorDustRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->roll(static_cast<float>(i + 1) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
 }
 
 // Shotgun rings: six rings that set off one after another along the hull's forward axis.
 
-AffectorShotgunRing::AffectorShotgunRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                         const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                                         const Ogre::ColourValue& colour, float startScale, float finalScale,
-                                         float growthTime, float lifeTime, float strength)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorShotgunRing::AffectorShotgunRing(const AffectorSetup& setup)
+    : AffectorWithModels(setup)
 {
     addModels("shotgunring.mesh", 6);
     finishConstruction();
@@ -269,28 +235,20 @@ void AffectorShotgunRing::resetModels()
 
 void AffectorShotgunRing::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         models[i]->roll(2.0f * static_cast<float>(i + 1) * step);
         const float u = AffectorTypes::shotgunProgress(f, static_cast<int>(i));
         const float rest = 1.0f - u;
         setModelScale(i, 0.1f + 0.9f * (1.0f - rest * rest * rest * rest));
         models[i]->setNodePosition(Ogre::Vector3(0.0f, 0.0f, 2.0f * u));
         setModelAlpha(i, AffectorTypes::shotgunAlpha(f));
-    }
+    });
 }
 
 // Spherical sparks: six sparks rolling, or the hull's own markers in burst mode.
 
-AffectorSphericalSpark::AffectorSphericalSpark(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                               const Ogre::Quaternion& orientation, Element* requester,
-                                               int exclusionMode, const Ogre::ColourValue& colour, float startScale,
-                                               float finalScale, float growthTime, float lifeTime, float strength,
-                                               const std::string& meshName)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorSphericalSpark::AffectorSphericalSpark(const AffectorSetup& setup, const std::string& meshName)
+    : AffectorWithModels(setup)
 {
     const Component* hull = getMainHull();
     if (!hull || hull->getMarkers().empty())
@@ -319,16 +277,13 @@ void AffectorSphericalSpark::resetModels()
 
 void AffectorSphericalSpark::animateModels(float step, float f)
 {
-    for (size_t i = 0; i < models.size(); ++i)
-    {
-        if (isSpent(i, f))
-            continue;
+    forLiveModels(f, [&](size_t i) {
         if (burst)
             models[i]->yaw(static_cast<float>(i + 1) * step);
         else
             models[i]->roll(static_cast<float>(i + 1) * step);
         setModelAlpha(i, AffectorTypes::triangleAlpha(f));
-    }
+    });
     const Component* hull = getMainHull();
     if (!burst || !hull)
         return;
@@ -344,12 +299,8 @@ void AffectorSphericalSpark::animateModels(float step, float f)
 
 // Radial rays: rays and particles that shrink and spring out again; the body pulls.
 
-AffectorRadialRay::AffectorRadialRay(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                                     const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                                     const Ogre::ColourValue& colour, float startScale, float finalScale,
-                                     float growthTime, float lifeTime, float strength)
-    : AffectorWithModels(owner, path, position, orientation, requester, exclusionMode, colour, startScale, finalScale,
-                         growthTime, lifeTime, strength)
+AffectorRadialRay::AffectorRadialRay(const AffectorSetup& setup)
+    : AffectorWithModels(setup)
 {
     addModels("radialray.mesh", rayCount);
     addModels("radialparticle.mesh", particleCount);
@@ -357,13 +308,9 @@ AffectorRadialRay::AffectorRadialRay(Player* owner, const std::string& path, con
     setAlpha(0.0001f);
 }
 
-void AffectorRadialRay::restart(Player* owner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                                Element* newRequester, int newExclusionMode, const Ogre::ColourValue& newColour,
-                                float newStartScale, float newFinalScale, float newGrowthTime, float newLifeTime,
-                                float newStrength)
+void AffectorRadialRay::restart(const AffectorSetup& setup)
 {
-    AffectorWithModels::restart(owner, position, orientation, newRequester, newExclusionMode, newColour, newStartScale,
-                                newFinalScale, newGrowthTime, newLifeTime, newStrength);
+    AffectorWithModels::restart(setup);
     setAlpha(0.0001f);
 }
 

@@ -16,10 +16,7 @@ class ModelObject;
 class AffectorWithModels : public Affector
 {
 public:
-    AffectorWithModels(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                       const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                       const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                       float lifeTime, float strength);
+    explicit AffectorWithModels(const AffectorSetup& setup);
     ~AffectorWithModels() override;
 
     void saveData(XmlElement* root) override;
@@ -29,9 +26,7 @@ public:
     void setMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,
                            bool skipDiffuse, bool skipEmissive) override;
     void applyAlpha(float a) override;
-    void restart(Player* owner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation, Element* requester,
-                 int exclusionMode, const Ogre::ColourValue& colour, float startScale, float finalScale,
-                 float growthTime, float lifeTime, float strength) override;
+    void restart(const AffectorSetup& setup) override;
     void updateVisuals() override;
 
     const std::vector<ModelObject*>& getModels() const { return models; }
@@ -44,8 +39,15 @@ protected:
     // The kind's reset after construction and every restart, and its animation per render step.
     virtual void resetModels() = 0;
     virtual void animateModels(float step, float f) = 0;
-    // Whether a ring model is left alone this frame (its life is over and it is already hidden).
-    bool isSpent(size_t index, float f) const { return f >= 1.0f && modelAlphas[index] <= 0.0f; }
+    // Runs step(i) on every model of a ring kind that is not spent: a model whose life is over
+    // (f >= 1) and whose alpha is already 0 is left alone.
+    template <typename Step>
+    void forLiveModels(float f, Step step)
+    {
+        for (size_t i = 0; i < models.size(); ++i)
+            if (f < 1.0f || modelAlphas[i] > 0.0f)
+                step(i);
+    }
     // A model's own alpha and uniform scale.
     void setModelAlpha(size_t index, float a);
     void setModelScale(size_t index, float s);
@@ -62,10 +64,7 @@ protected:
 class AffectorSpark : public AffectorWithModels
 {
 public:
-    AffectorSpark(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                  const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                  const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                  float lifeTime, float strength);
+    explicit AffectorSpark(const AffectorSetup& setup);
 
 protected:
     void resetModels() override;
@@ -75,10 +74,7 @@ protected:
 class AffectorItemRing : public AffectorWithModels
 {
 public:
-    AffectorItemRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                     const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                     const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                     float lifeTime, float strength);
+    explicit AffectorItemRing(const AffectorSetup& setup);
 
 protected:
     void resetModels() override;
@@ -88,10 +84,7 @@ protected:
 class AffectorDustRing : public AffectorWithModels
 {
 public:
-    AffectorDustRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                     const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                     const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                     float lifeTime, float strength);
+    explicit AffectorDustRing(const AffectorSetup& setup);
 
 protected:
     void resetModels() override;
@@ -101,10 +94,7 @@ protected:
 class AffectorShotgunRing : public AffectorWithModels
 {
 public:
-    AffectorShotgunRing(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                        const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                        const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                        float lifeTime, float strength);
+    explicit AffectorShotgunRing(const AffectorSetup& setup);
 
 protected:
     void resetModels() override;
@@ -115,10 +105,7 @@ class AffectorSphericalSpark : public AffectorWithModels
 {
 public:
     // An empty mesh name gives "sphericalspark.mesh". No models when the main hull has marker sets.
-    AffectorSphericalSpark(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                           const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                           const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                           float lifeTime, float strength, const std::string& meshName);
+    AffectorSphericalSpark(const AffectorSetup& setup, const std::string& meshName);
 
     virtual void setBurst(bool on) { burst = on; }
     bool isBurst() const { return burst; }
@@ -136,16 +123,11 @@ public:
     static constexpr int rayCount = 20;
     static constexpr int particleCount = 6;
 
-    AffectorRadialRay(Player* owner, const std::string& path, const Ogre::Vector3& position,
-                      const Ogre::Quaternion& orientation, Element* requester, int exclusionMode,
-                      const Ogre::ColourValue& colour, float startScale, float finalScale, float growthTime,
-                      float lifeTime, float strength);
+    explicit AffectorRadialRay(const AffectorSetup& setup);
 
     int getCollisionGroup() const override { return 6; }
     bool showsAlpha() const override { return false; }
-    void restart(Player* owner, const Ogre::Vector3& position, const Ogre::Quaternion& orientation, Element* requester,
-                 int exclusionMode, const Ogre::ColourValue& colour, float startScale, float finalScale,
-                 float growthTime, float lifeTime, float strength) override;
+    void restart(const AffectorSetup& setup) override;
     // Pulls towards the centre, damps units, drains swallowable elements down to 60 % life.
     void push(Component* hull, const Ogre::Vector3& point, float factor) override;
 

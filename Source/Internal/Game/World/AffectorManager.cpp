@@ -5,47 +5,35 @@
 #include "Game/World/AffectorTypes.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 
 namespace
 {
 constexpr SoundId explosionSound = 65;
 
-Affector* buildAffector(const AffectorTypeInfo& info, Player* owner, const Ogre::Vector3& position,
-                        const Ogre::Quaternion& orientation, const AffectorRequest& request,
-                        const Ogre::ColourValue& colour, const AffectorNumbers& n)
+Affector* buildAffector(const AffectorTypeInfo& info, const AffectorSetup& setup)
 {
-    const std::string path = info.templatePath;
     switch (info.kind)
     {
     case AffectorClass::Plain:
-        return new Affector(owner, path, position, orientation, request.requester, request.exclusionMode, colour,
-                            n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new Affector(setup);
     case AffectorClass::Spark:
-        return new AffectorSpark(owner, path, position, orientation, request.requester, request.exclusionMode, colour,
-                                 n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new AffectorSpark(setup);
     case AffectorClass::ItemRing:
-        return new AffectorItemRing(owner, path, position, orientation, request.requester, request.exclusionMode,
-                                    colour, n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new AffectorItemRing(setup);
     case AffectorClass::DustRing:
-        return new AffectorDustRing(owner, path, position, orientation, request.requester, request.exclusionMode,
-                                    colour, n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new AffectorDustRing(setup);
     case AffectorClass::ShotgunRing:
-        return new AffectorShotgunRing(owner, path, position, orientation, request.requester, request.exclusionMode,
-                                       colour, n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new AffectorShotgunRing(setup);
     case AffectorClass::SphericalSpark:
     {
-        AffectorSphericalSpark* spark = new AffectorSphericalSpark(
-            owner, path, position, orientation, request.requester, request.exclusionMode, colour, n.startScale,
-            n.finalScale, n.growthTime, n.lifeTime, n.strength, info.meshName);
+        AffectorSphericalSpark* spark = new AffectorSphericalSpark(setup, info.meshName);
         if (info.burst)
             spark->setBurst(true);
         return spark;
     }
     case AffectorClass::RadialRay:
-        return new AffectorRadialRay(owner, path, position, orientation, request.requester, request.exclusionMode,
-                                     colour, n.startScale, n.finalScale, n.growthTime, n.lifeTime, n.strength);
+        return new AffectorRadialRay(setup);
     }
     return nullptr;
 }
@@ -71,36 +59,34 @@ AffectorManager::~AffectorManager()
 Affector* AffectorManager::createAffector(const AffectorRequest& request)
 {
     const AffectorTypeInfo* info = AffectorTypes::find(request.type);
-    AffectorNumbers numbers;
-    if (!info || !AffectorTypes::computeNumbers(request.type, request.startScale, request.power, numbers))
+    AffectorSetup setup;
+    if (!info || !AffectorTypes::computeNumbers(request.type, request.startScale, request.power, setup.numbers))
         return nullptr;
-    const Ogre::Vector3 position = request.position ? *request.position : Ogre::Vector3::ZERO;
-    const Ogre::Quaternion orientation = request.orientation ? *request.orientation : Ogre::Quaternion::IDENTITY;
-    const Ogre::ColourValue colour = request.colour ? *request.colour : Ogre::ColourValue::White;
-    Player* owner = request.requester ? request.requester->getOwner() : nullptr;
+    setup.owner = request.requester ? request.requester->getOwner() : nullptr;
+    setup.path = info->templatePath;
+    if (request.position)
+        setup.position = *request.position;
+    if (request.orientation)
+        setup.orientation = *request.orientation;
+    setup.requester = request.requester;
+    setup.exclusionMode = request.exclusionMode;
+    if (request.colour)
+        setup.colour = *request.colour;
     Affector* affector = asAffector(pool.acquire(request.type));
     if (affector)
-        affector->restart(owner, position, orientation, request.requester, request.exclusionMode, colour,
-                          numbers.startScale, numbers.finalScale, numbers.growthTime, numbers.lifeTime,
-                          numbers.strength);
+        affector->restart(setup);
     else if (!request.createWhenNoneFree)
         return nullptr;
     else
     {
-        affector = buildAffector(*info, owner, position, orientation, request, colour, numbers);
-        if (!affector || !affector->isBuilt())
-        {
-            logLine(std::string("Affector template \"") + info->templatePath + "\" builds no affector; type " +
-                        std::to_string(request.type) + " is not placed",
-                    1);
-            delete affector;
+        affector = buildAffector(*info, setup);
+        if (Element::discardIfNotBuilt(affector, setup.path))
             return nullptr;
-        }
         pool.add(affector, request.type);
     }
     if (soundOnCreate && request.type == 0)
         if (SoundManager* sound = Singleton<SoundManager>::instance)
-            sound->playEffect(explosionSound, position, 1.0f, 0.15f);
+            sound->playEffect(explosionSound, setup.position, 1.0f, 0.15f);
     return affector;
 }
 

@@ -1,4 +1,5 @@
 #include "Game/World/Asteroid.h"
+#include "Game/World/KindDataBlock.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -49,20 +50,13 @@ void Asteroid::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre
 
 void Asteroid::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "ASTEROID", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "ASTEROID");
 }
 
 void Asteroid::saveData(XmlElement* root)
 {
     Element::saveData(root);
-    if (!root)
-        return;
-    XmlFile::addSeparator(root);
-    XmlFile::addElement(root, "AsteroidData");
-    XmlFile::addSeparator(root);
+    appendEmptyDataBlock(root, "AsteroidData");
 }
 
 void Asteroid::updateFade()

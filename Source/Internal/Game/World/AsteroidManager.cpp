@@ -7,7 +7,6 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
-#include "GameEngine/Managers/LogManager.h"
 
 #include <cmath>
 
@@ -116,12 +115,8 @@ Asteroid* AsteroidManager::loadAsteroid(int size, int variant, const Ogre::Vecto
         const float radius = sizeRadius[static_cast<size_t>(size)];
         const std::string path = AsteroidField::templatePath(variant);
         asteroid = new Asteroid(path, position, radius, radius * 0.9f);
-        if (!asteroid->isBuilt())
-        {
-            logLine("Asteroid template \"" + path + "\" builds no asteroid; none is placed", 1);
-            delete asteroid;
+        if (Element::discardIfNotBuilt(asteroid, path))
             return nullptr;
-        }
         pool.add(asteroid, variant);
         const AsteroidField::SizeRule rule = AsteroidField::sizeRule(size, maximumCount, fieldRadius);
         const float low = rule.lowScale * scaleBase;

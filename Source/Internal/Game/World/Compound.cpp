@@ -62,28 +62,31 @@ void Compound::loadSystems(XmlElement* root)
         setWeaponry(new ModuleWeaponryWeaponsAI(this, root));
 }
 
+template <typename System>
+void Compound::adopt(System*& field, System* system)
+{
+    field = system;
+    systems.emplace_back(system);
+}
+
 void Compound::setReactors(ModuleReactors* system)
 {
-    reactors = system;
-    systems.emplace_back(system);
+    adopt(reactors, system);
 }
 
 void Compound::setHealers(ModuleHealers* system)
 {
-    healers = system;
-    systems.emplace_back(system);
+    adopt(healers, system);
 }
 
 void Compound::setWeaponry(ModuleWeaponry* system)
 {
-    weaponry = system;
-    systems.emplace_back(system);
+    adopt(weaponry, system);
 }
 
 void Compound::setMovement(ModuleMovement* system)
 {
-    movement = system;
-    systems.emplace_back(system);
+    adopt(movement, system);
 }
 
 void Compound::saveData(XmlElement* root)

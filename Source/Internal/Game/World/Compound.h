@@ -103,6 +103,9 @@ public:
     ModuleHealers* getHealers() const { return healers; }
 
 protected:
+    // Makes the system the typed one and appends it to the owned systems.
+    template <typename System>
+    void adopt(System*& field, System* system);
     float reloadProgress(int group);
     float weaponGauge(int group);
     // Applies a function to every system in creation order.

@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Physics/DestructionEffects.h"
 #include "GameEngine/Physics/EffectsMask.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
@@ -127,6 +128,15 @@ Element::Element(XmlElement* root)
     resetState();
 }
 
+bool Element::discardIfNotBuilt(Element* element, const std::string& path)
+{
+    if (!element || element->isBuilt())
+        return !element;
+    logLine("Element \"" + path + "\" is not built; it is left out of the pool", 1);
+    delete element;
+    return true;
+}
+
 Element::~Element()
 {
     detachAll(false);
@@ -140,6 +150,11 @@ void Element::readCommonBlocks(XmlElement* root)
     createPrompter(root);
 }
 
+DestructionEffects Element::destructionEffects()
+{
+    return {destructionDelay, killEffectMultiplier, destroyEffectMultiplier, killEffectsMask, destroyEffectsMask};
+}
+
 void Element::readGeneral(XmlElement* root)
 {
     XmlElement* general = root->firstChildElement("GENERAL");
@@ -148,15 +163,8 @@ void Element::readGeneral(XmlElement* root)
     general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping);
     general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping);
     general->queryVector3Attribute("InitialScale", &initialScale);
-    general->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    general->queryFloatAttribute("EffectMultiplierKill", &killEffectMultiplier);
-    general->queryFloatAttribute("EffectMultiplierDestroy", &destroyEffectMultiplier);
-    // One buffer for both masks: an absent destroy mask repeats the kill mask.
-    std::string mask;
-    general->queryStringAttribute("EffectsMaskKill", &mask);
-    killEffectsMask = parseEffectsMask(mask);
-    general->queryStringAttribute("EffectsMaskDestroy", &mask);
-    destroyEffectsMask = parseEffectsMask(mask);
+    // An absent destroy mask repeats the kill mask.
+    destructionEffects().read(general, true);
 }
 
 void Element::createPrompter(XmlElement* root)
@@ -216,8 +224,13 @@ void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre:
 
 void Element::saveTemplate(const std::string& path)
 {
+    writeTemplate(path, "COMPOUND");
+}
+
+void Element::writeTemplate(const std::string& path, const char* rootTag)
+{
     XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "COMPOUND", true);
+    XmlElement* root = XmlFile::createDocument(&document, rootTag, true);
     saveData(root);
     // A template that cannot be written is skipped; the safe save logs why.
     XmlFile::save(document, path);
@@ -232,15 +245,7 @@ void Element::saveData(XmlElement* root)
     general->setFloatAttribute("AngularVelocityLossPerSecond", angularDamping);
     general->setVector3Attribute("InitialScale", initialScale);
     general->setAttribute("$", fiveBlanks);
-    general->setFloatAttribute("DestructionDelay", destructionDelay);
-    general->setFloatAttribute("EffectMultiplierKill", killEffectMultiplier);
-    general->setFloatAttribute("EffectMultiplierDestroy", destroyEffectMultiplier);
-    general->setAttribute("$", fiveBlanks);
-    // Written as numbers first, then replaced in place by the mask texts.
-    general->setUnsignedAttribute("EffectsMaskKill", killEffectsMask);
-    general->setUnsignedAttribute("EffectsMaskDestroy", destroyEffectsMask);
-    general->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(killEffectsMask));
-    general->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(destroyEffectsMask));
+    destructionEffects().write(general, fiveBlanks);
     if (prompter)
     {
         XmlFile::addSeparator(root);
@@ -660,8 +665,7 @@ void Element::flashLife()
     if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
     {
         animator->finishElementEffects(this);
-        const float maximum = getMaximumLife();
-        animator->addElementGlowFlash(maximum != 0.0f ? getLife() / maximum : 1.0f, this, colour);
+        animator->addElementGlowFlash(lifeRatio(), this, colour);
     }
 }
 
@@ -670,9 +674,15 @@ void Element::tintLife()
     if (HighlightAnimator* animator = Singleton<HighlightAnimator>::instance)
     {
         animator->finishElementEffects(this);
-        const float maximum = getMaximumLife();
-        animator->addElementColourSet(1.0f - (maximum != 0.0f ? getLife() / maximum : 1.0f), this, colour);
+        animator->addElementColourSet(1.0f - lifeRatio(), this, colour);
     }
+}
+
+float Element::lifeRatio() const
+{
+    // Without a maximum, life is not measured against one: the element counts as whole.
+    const float maximum = getMaximumLife();
+    return maximum != 0.0f ? getLife() / maximum : 1.0f;
 }
 
 void Element::popScale()

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+struct DestructionEffects;
 class Asteroid;
 class Affector;
 class Gate;
@@ -285,10 +286,6 @@ public:
     // What the hulls and the structure ask of their element.
     Structure* getStructure() override { return structure.get(); }
     bool isHumanPlayerElement() const override;
-    int getHullCount() const override;
-    Component* getHull(int index) override;
-    bool isHullConnected(const Component* hull) const override;
-    bool isHullIndexConnected(int index) const override;
 
     // What the highlight animator asks of an element.
     float getHighlightAlpha() override { return getBodyAlpha(); }
@@ -305,6 +302,10 @@ public:
     Structure* builtStructure() const { return built ? structure.get() : nullptr; }
     // Whether the element file gave the element its hulls; managers refuse elements that are not.
     bool isBuilt() const { return built; }
+    // What every manager's factory does with an element it has just built from path: an element
+    // that is not built gets one log line, is deleted and never pooled, and the answer is true
+    // (the factory then answers null or false); a built one is kept and the answer is false.
+    static bool discardIfNotBuilt(Element* element, const std::string& path);
     Player* getOwner() const { return owner; }
     Prompter* getPrompter() const { return prompter.get(); }
     int getPrompterHullIndex() const { return prompterHullIndex; }
@@ -325,6 +326,11 @@ protected:
     // The common blocks of the file: "GENERAL", the hulls, "PROMPTER".
     void readCommonBlocks(XmlElement* root);
     void readGeneral(XmlElement* root);
+    // A whole element file under the kind's root tag: the kinds' template writers differ only
+    // in the tag.
+    void writeTemplate(const std::string& path, const char* rootTag);
+    // The element's destruction delay and death effects, as the file blocks hold them.
+    DestructionEffects destructionEffects();
     void createPrompter(XmlElement* root);
     // The common tail of construction and reset.
     void resetState();
@@ -337,6 +343,8 @@ protected:
     // The hull that takes a hit's damage: a hittable vital hull with its core active, the main
     // hull while vital hulls are only on layer 0 (or there are none), else null.
     Component* chooseDamagedHull(Component* struck) const;
+    // Main hull life over maximum life; 1 without a maximum.
+    float lifeRatio() const;
     void removeChildRecordAt(size_t index);
 
     Player* owner = nullptr;

@@ -360,8 +360,9 @@ Ogre::Vector3 Element::getNodePosition(Ogre::Vector3& out) const
 
 void Element::setNodeScale(const Ogre::Vector3& v)
 {
+    // The node only, at once or queued while the render thread may draw.
     if (Component* main = getMainHull())
-        main->applyScale(v, false);
+        main->scaleNode(v, false);
     if (prompter)
         prompter->setScaledOffset(v);
 }

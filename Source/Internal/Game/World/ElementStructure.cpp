@@ -8,26 +8,6 @@
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Physics/VitalHull.h"
 
-int Element::getHullCount() const
-{
-    return structureHullCount();
-}
-
-Component* Element::getHull(int index)
-{
-    return structureHull(index);
-}
-
-bool Element::isHullConnected(const Component* hull) const
-{
-    return structureHullConnected(hull);
-}
-
-bool Element::isHullIndexConnected(int index) const
-{
-    return structureHullIndexConnected(index);
-}
-
 bool Element::isHumanPlayerElement() const
 {
     return owner && owner->asHumanPlayer();
@@ -98,7 +78,7 @@ void Element::notifyStructure() {}
 void Element::propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode)
 {
     if (builtStructure())
-        structureHullEvent(attacker, source, hull, depth, mode);
+        ComponentOwner::propagateHit(attacker, source, hull, depth, mode);
 }
 
 Component* Element::chooseDamagedHull(Component* struck) const

@@ -40,13 +40,7 @@ void AliveObject::loadAliveObjectData(XmlElement* element)
         return;
     data->queryFloatAttribute("ObjectMaximumLife", &maximumLife);
     data->queryFloatAttribute("ObjectArmor", &armour);
-    data->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
-    data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
-    if (const std::string* text = data->attribute("EffectsMaskKill"))
-        effectsMaskKill = parseEffectsMask(*text);
-    if (const std::string* text = data->attribute("EffectsMaskDestroy"))
-        effectsMaskDestroy = parseEffectsMask(*text);
+    destructionEffects().read(data);
 }
 
 void AliveObject::saveAliveObjectData(XmlElement* parentElement)
@@ -58,12 +52,7 @@ void AliveObject::saveAliveObjectData(XmlElement* parentElement)
     data->setFloatAttribute("ObjectMaximumLife", maximumLife);
     data->setFloatAttribute("ObjectArmor", armour);
     data->setAttribute("$", layoutBlanks);
-    data->setFloatAttribute("DestructionDelay", destructionDelay);
-    data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
-    data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
-    data->setAttribute("$", layoutBlanks);
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    destructionEffects().write(data, layoutBlanks);
     parentElement->linkEndChild(data);
 }
 

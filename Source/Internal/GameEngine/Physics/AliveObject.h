@@ -3,6 +3,7 @@
 // the hitter's colour, highlight flashes when hit, and the destruction sequence with its effect
 // bursts. Base of components, and so of hulls and every ship module.
 
+#include "GameEngine/Physics/DestructionEffects.h"
 #include "GameEngine/Physics/EffectsMask.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 
@@ -59,6 +60,10 @@ public:
     float getEffectMultiplierDestroy() const { return effectMultiplierDestroy; }
 
 protected:
+    DestructionEffects destructionEffects()
+    {
+        return {destructionDelay, effectMultiplierKill, effectMultiplierDestroy, effectsMaskKill, effectsMaskDestroy};
+    }
     // What reset gives back: full life, not destroyed, the neutral colour.
     void restoreLife();
 

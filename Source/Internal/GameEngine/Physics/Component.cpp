@@ -35,7 +35,6 @@ Component::~Component()
     for (ModelObject* mobile : mobileObjects)
         delete mobile;
     mobileObjects.clear();
-    dropDeletedMarkers();
     if (MarkerRegistry* registry = Singleton<MarkerRegistry>::instance)
         for (MarkerProgram* program : markers)
             registry->remove(program);
@@ -181,17 +180,6 @@ ContactElement* Component::getOwnerElement() const
     return ownerElement;
 }
 
-void Component::dropDeletedMarkers()
-{
-    // A state change empties the registry and deletes every program it holds; a component that
-    // outlives it forgets its programs instead of using them.
-    MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
-    const auto deleted = [registry](MarkerProgram* program) {
-        return !registry || std::find(registry->markers.begin(), registry->markers.end(), program) == registry->markers.end();
-    };
-    markers.erase(std::remove_if(markers.begin(), markers.end(), deleted), markers.end());
-}
-
 void Component::forgetMarkerPrograms()
 {
     markers.clear();
@@ -205,7 +193,6 @@ float Component::getMarkerBodyAlpha() const
 
 void Component::resetMarkers()
 {
-    dropDeletedMarkers();
     for (MarkerProgram* program : markers)
         program->resetMarkers();
 }

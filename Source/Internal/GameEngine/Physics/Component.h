@@ -60,8 +60,6 @@ protected:
     void applyDirectionAndParent();
     void readMarkersSets(XmlElement* element);
     void readMobileObjects(XmlElement* element);
-    // Forgets the programs that the marker registry no longer lists (it deleted them).
-    void dropDeletedMarkers();
 
     ComponentOwner* ownerElement = nullptr;
     Component* parentHull = nullptr;

@@ -54,32 +54,31 @@ float ComponentOwner::getBodyAlpha() const
     return main ? main->getAlpha() : 0.0f;
 }
 
-int ComponentOwner::structureHullCount() const
+int ComponentOwner::getHullCount() const
 {
     const Structure* structure = getStructure();
     return structure ? structure->getHullCount() : 0;
 }
 
-Component* ComponentOwner::structureHull(int index)
+Component* ComponentOwner::getHull(int index)
 {
     Structure* structure = getStructure();
     return structure ? structure->getHull(index) : nullptr;
 }
 
-bool ComponentOwner::structureHullConnected(const Component* hull) const
+bool ComponentOwner::isHullConnected(const Component* hull) const
 {
     const Structure* structure = getStructure();
     return !structure || structure->isHullConnected(hull);
 }
 
-bool ComponentOwner::structureHullIndexConnected(int index) const
+bool ComponentOwner::isHullIndexConnected(int index) const
 {
     const Structure* structure = getStructure();
     return !structure || structure->isHullIndexConnected(index);
 }
 
-void ComponentOwner::structureHullEvent(ContactElement* attacker, Component* source, Component* hull, float depth,
-                                        int mode)
+void ComponentOwner::propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode)
 {
     Structure* structure = getStructure();
     if (structure && source && source->asHull())

@@ -16,15 +16,17 @@ class Structure;
 class ComponentOwner : public ContactElement
 {
 public:
-    // A hit on part (hanging on hull) of this element, from source, with a damage factor. For a
-    // hull this is the hull event that walks down the linked hulls (depth in factor).
-    virtual void propagateHit(ContactElement* source, Component* part, Component* hull, float factor, int mode) = 0;
-    // The hulls of the element's structure, hull 0 the main hull.
-    virtual int getHullCount() const = 0;
-    virtual Component* getHull(int index) = 0;
-    // Whether a hull, or the hull of an index, is still connected to the main hull.
-    virtual bool isHullConnected(const Component* hull) const = 0;
-    virtual bool isHullIndexConnected(int index) const = 0;
+    // A hit on part (hanging on hull) of this element, from source, with a damage factor. By
+    // default, a hit on a hull is the hull event that walks down the structure's linked hulls
+    // (the depth in factor); other hits go no further.
+    virtual void propagateHit(ContactElement* source, Component* part, Component* hull, float factor, int mode);
+    // The hulls of the element's structure, hull 0 the main hull; none without a structure.
+    virtual int getHullCount() const;
+    virtual Component* getHull(int index);
+    // Whether a hull, or the hull of an index, is still connected to the main hull; true without
+    // a structure.
+    virtual bool isHullConnected(const Component* hull) const;
+    virtual bool isHullIndexConnected(int index) const;
 
     // The element's structure; null while it has none.
     virtual Structure* getStructure() { return nullptr; }
@@ -44,12 +46,4 @@ public:
     // The main hull's model alpha, 0 without hulls.
     virtual float getBodyAlpha() const;
 
-protected:
-    // The structure-backed answers of the hull queries above, for implementations to use.
-    int structureHullCount() const;
-    Component* structureHull(int index);
-    bool structureHullConnected(const Component* hull) const;
-    bool structureHullIndexConnected(int index) const;
-    // The hull event: walks a hull's hit down the structure's linked hulls.
-    void structureHullEvent(ContactElement* attacker, Component* source, Component* hull, float depth, int mode);
 };

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/AliveObject.h"
+#include "GameEngine/Physics/ComponentOwner.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
 
@@ -11,9 +12,6 @@
 namespace
 {
 const char* const layoutBlanks = "             "; // 13
-// Bits 2..19 name affectors, 20..31 debris; bits 0 and 1 mean nothing for links.
-constexpr uint32_t affectorBits = 0x000ffffcu;
-constexpr uint32_t debrisBits = 0xfff00000u;
 }
 
 Link::Link(ComponentOwner* owner, Structure* structure, XmlElement* element) : owner(owner), structure(structure)
@@ -35,16 +33,8 @@ void Link::loadLinkData(XmlElement* element)
     data->queryIntAttribute("HullIndexFirst", &hullIndexFirst);
     data->queryIntAttribute("HullIndexSecond", &hullIndexSecond);
     data->queryIntAttribute("Destructible", &destructible);
-    data->queryFloatAttribute("DestructionDelay", &destructionDelay);
-    data->queryFloatAttribute("EffectMultiplierKill", &effectMultiplierKill);
-    data->queryFloatAttribute("EffectMultiplierDestroy", &effectMultiplierDestroy);
-    std::string text;
-    if (data->queryStringAttribute("EffectsMaskKill", &text) == XmlElement::queryFound)
-        effectsMaskKill = parseEffectsMask(text);
     // A link without a destroy mask plays its kill effects when destroyed too.
-    effectsMaskDestroy = effectsMaskKill;
-    if (data->queryStringAttribute("EffectsMaskDestroy", &text) == XmlElement::queryFound)
-        effectsMaskDestroy = parseEffectsMask(text);
+    destructionEffects().read(data, true);
     hullIndexFirst = checkedIndex(hullIndexFirst, "first");
     hullIndexSecond = checkedIndex(hullIndexSecond, "second");
 }
@@ -72,12 +62,7 @@ void Link::saveLinkData(XmlElement* element)
     data->setIntAttribute("HullIndexSecond", hullIndexSecond);
     data->setAttribute("$", layoutBlanks);
     data->setUnsignedAttribute("Destructible", static_cast<unsigned>(destructible));
-    data->setFloatAttribute("DestructionDelay", destructionDelay);
-    data->setFloatAttribute("EffectMultiplierKill", effectMultiplierKill);
-    data->setFloatAttribute("EffectMultiplierDestroy", effectMultiplierDestroy);
-    data->setAttribute("$", layoutBlanks);
-    data->setAttribute(std::string("EffectsMaskKill"), effectsMaskToString(effectsMaskKill));
-    data->setAttribute(std::string("EffectsMaskDestroy"), effectsMaskToString(effectsMaskDestroy));
+    destructionEffects().write(data, layoutBlanks);
     element->linkEndChild(data);
 }
 
@@ -166,13 +151,8 @@ void Link::playEffects(uint32_t mask, float multiplier)
         return;
     lastEffectsMask = mask;
     lastEffectsMultiplier = multiplier;
-    // The affector and debris managers come with the world managers; until then the bursts at
-    // the link's point are only logged.
-    const Ogre::Vector3 at = getPosition();
-    const std::string where = " x " + std::to_string(multiplier) + " at (" + std::to_string(at.x) + ", " +
-                              std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
-    if (mask & affectorBits)
-        logLine("Link: affector burst " + effectsMaskToString(mask & affectorBits) + where, 3);
-    if (mask & debrisBits)
-        logLine("Link: debris burst " + effectsMaskToString(mask & debrisBits) + where, 3);
+    // Bits 0 and 1 mean nothing for links; the debris follows the first hull, else the second.
+    PhysicalObject* follow = firstHull() ? static_cast<PhysicalObject*>(firstHull()) : secondHull();
+    spawnMaskBursts(mask, multiplier,
+                    {owner, getPosition(), Ogre::Quaternion::IDENTITY, getMeanScale(), getMeanColour(), follow});
 }

@@ -3,6 +3,8 @@
 // child side. The kinds (rigid, rope, cloth, movable) share the common "LinkData": the hull
 // indices, whether the link breaks when its hulls die, and the effects it plays when it breaks.
 
+#include "GameEngine/Physics/DestructionEffects.h"
+
 #include <OgreColourValue.h>
 #include <OgreVector.h>
 
@@ -104,5 +106,9 @@ protected:
     float lastEffectsMultiplier = 0.0f;
 
 private:
+    DestructionEffects destructionEffects()
+    {
+        return {destructionDelay, effectMultiplierKill, effectMultiplierDestroy, effectsMaskKill, effectsMaskDestroy};
+    }
     int checkedIndex(int index, const char* name) const;
 };

@@ -32,11 +32,13 @@ void LinkMovable::update()
     pose.worldPosition = second->getWorldPosition();
     pose.scaleRatio = second->getWorldScaleFactor();
     pose.initialScale = second->getBaseScale();
-    pose.localScale = second->getLocalScale();
     if (!(second->getAlpha() > 0.0f) && !(first && first->getAlpha() > 0.0f))
         return;
     const GameClock* clock = Singleton<GameClock>::instance;
     disconnect(false);
+    // Scale movements add to the free hull's own scale, not to its scale relative to the first
+    // hull while attached.
+    pose.localScale = second->getLocalScale();
     motion.apply(pose, clock ? clock->logicStepSeconds : 0.0f);
     if (pose.turned)
         second->setWorldOrientation(pose.orientation);

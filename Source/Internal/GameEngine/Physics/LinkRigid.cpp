@@ -1,6 +1,19 @@
 #include "GameEngine/Physics/LinkRigid.h"
 
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Hull.h"
+
+namespace
+{
+// Whether ancestor is object or one of its model parents.
+bool isAncestor(const ModelObject* ancestor, const ModelObject* object)
+{
+    for (; object; object = object->getParent())
+        if (object == ancestor)
+            return true;
+    return false;
+}
+}
 
 LinkRigid::LinkRigid(ComponentOwner* owner, Structure* structure, XmlElement* element) : Link(owner, structure, element)
 {
@@ -16,8 +29,16 @@ void LinkRigid::connect()
 {
     Hull* first = firstHull();
     Hull* second = secondHull();
-    if (first && second && first != second && second->getParent() != first)
-        first->attachChildInPlace(second, true, addsMass, false);
+    if (first && second && second->getParent() != first)
+    {
+        // A loop of links would hang a hull under itself.
+        if (isAncestor(second, first))
+            logLine("Link from hull " + std::to_string(hullIndexFirst) + " to hull " + std::to_string(hullIndexSecond) +
+                        " would close a loop of links; it joins nothing",
+                    1);
+        else
+            first->attachChildInPlace(second, true, addsMass, false);
+    }
     connected = true;
 }
 

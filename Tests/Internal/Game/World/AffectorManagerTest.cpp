@@ -3,15 +3,11 @@
 // push and the radial ray's pull and drain on a real hull, exclusion, and holders told to drop
 // an affector that the manager takes back.
 
-#include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Affector.h"
 #include "Game/World/AffectorKinds.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Asteroid.h"
-#include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/PhysicsManager.h"
+#include "Internal/Game/World/WorldManagerTestSupport.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -21,26 +17,18 @@
 
 namespace
 {
-class AffectorManagerTest : public ::testing::Test
+class AffectorManagerTest : public HeadlessWorldTest
 {
 protected:
     void SetUp() override
     {
-        Singleton<GameClock>::create();
-        clock = Singleton<GameClock>::instance;
-        clock->logicStepSeconds = 0.01f;
-        Singleton<PhysicsManager>::create();
-        Singleton<MarkerRegistry>::create();
-        Singleton<AltarBackdrop>::create();
+        HeadlessWorldTest::SetUp();
         manager = std::make_unique<AffectorManager>();
     }
     void TearDown() override
     {
         manager.reset();
-        Singleton<AltarBackdrop>::destroy();
-        Singleton<MarkerRegistry>::destroy();
-        Singleton<PhysicsManager>::destroy();
-        Singleton<GameClock>::destroy();
+        HeadlessWorldTest::TearDown();
     }
     Affector* request(int type, float s, float p, bool create = true, Element* requester = nullptr, int exclusion = 0)
     {
@@ -67,7 +55,6 @@ protected:
         }
     }
 
-    GameClock* clock = nullptr;
     std::unique_ptr<AffectorManager> manager;
     Ogre::Vector3 where = Ogre::Vector3(0.0f, 0.0f, 0.0f);
     Ogre::ColourValue colour = Ogre::ColourValue(0.5f, 0.8f, 1.0f, 1.0f);
@@ -178,6 +165,7 @@ TEST_F(AffectorManagerTest, PushPullDrainAndExclusion)
         body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         return v;
     };
+    pushed(); // the rock may have been set drifting when it turned solid
     Affector* pusher = request(0, 1.0f, 20.0f);
     ASSERT_NE(pusher, nullptr);
     EXPECT_EQ(pusher->onContact(nullptr, &rock, hull->getShape(), contact), 1);
@@ -207,11 +195,42 @@ TEST_F(AffectorManagerTest, PushPullDrainAndExclusion)
 
 TEST_F(AffectorManagerTest, AnAffectorWhoseTemplateFailsStillHasItsTimeAndScale)
 {
-    Affector lost(nullptr, "..//XML//Affectors//Missing.xml", where, Ogre::Quaternion::IDENTITY, nullptr, 0, colour,
-                  3.0f, 6.0f, 1.0f, 2.0f, 10.0f);
+    AffectorSetup setup;
+    setup.path = "..//XML//Affectors//Missing.xml";
+    setup.numbers = {3.0f, 6.0f, 1.0f, 2.0f, 10.0f};
+    Affector lost(setup);
     EXPECT_FALSE(lost.isBuilt());
     EXPECT_EQ(lost.getElapsed(), 0.0f);
     EXPECT_EQ(lost.getCurrentScale(), 3.0f);
     lost.update(); // harmless without hulls
     EXPECT_GT(lost.getCurrentScale(), 3.0f);
+}
+
+TEST_F(AffectorManagerTest, KindsAnimateTheirModelsOnRenderSteps)
+{
+    clock->renderStep = true;
+    clock->renderStepSeconds = 0.05f;
+    auto* spark = dynamic_cast<AffectorSpark*>(request(1, 1.0f, 100.0f));
+    auto* shotgun = dynamic_cast<AffectorShotgunRing*>(request(5, 1.0f, 10.0f)); // life 0.6 s
+    auto* ray = dynamic_cast<AffectorRadialRay*>(request(8, 1.0f, 1.0f));
+    ASSERT_TRUE(spark && shotgun && ray);
+    run(10);
+    // Sparks grow by 20 a second and start again small; alpha falls with scale.
+    for (size_t i = 0; i < spark->getModels().size(); ++i)
+    {
+        const float s = spark->getModelScale(i);
+        EXPECT_GE(s, 0.02f);
+        EXPECT_LE(s, 20.0f);
+        EXPECT_NEAR(spark->getModelAlpha(i), 1.0f - (s - 0.02f) / 19.98f, 1e-5f);
+    }
+    // Shotgun ring i sets off only once the fade factor reaches 0.1 i.
+    const float f = shotgun->getFadeFactor();
+    ASSERT_LT(f, 0.5f);
+    EXPECT_GT(shotgun->getModelScale(0), 0.1f);
+    EXPECT_FLOAT_EQ(shotgun->getModelScale(5), 0.1f);
+    EXPECT_NEAR(shotgun->getModelAlpha(5), AffectorTypes::shotgunAlpha(f), 1e-5f);
+    // The radial ray's own alpha is never animated (only its models show) and it pulls in group 6.
+    EXPECT_FALSE(ray->showsAlpha());
+    EXPECT_EQ(ray->getCollisionGroup(), 6);
+    EXPECT_EQ(ray->getModels().size(), 26u);
 }

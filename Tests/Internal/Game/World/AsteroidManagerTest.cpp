@@ -2,14 +2,15 @@
 // by pool, the streaming pass that puts asteroids left behind back ahead, the distance fade, the
 // kill reports, and a clear that leaves the manager ready for the next populate.
 
-#include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Units/PopulationController.h"
 #include "Game/World/Asteroid.h"
 #include "Game/World/AsteroidManager.h"
-#include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
+#include "Internal/Game/World/WorldManagerTestSupport.h"
 #include "GameEngine/Managers/PhysicsManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,18 @@
 
 namespace
 {
-class AsteroidManagerTest : public ::testing::Test
+class AsteroidManagerTest : public HeadlessWorldTest
 {
 protected:
     void SetUp() override
     {
-        Singleton<GameClock>::create();
-        clock = Singleton<GameClock>::instance;
-        clock->logicStepSeconds = 0.01f;
-        Singleton<PhysicsManager>::create();
-        Singleton<AltarBackdrop>::create();
-        Singleton<ScoreManager>::create();
-        Singleton<PopulationController>::create();
-        backdrop = Singleton<AltarBackdrop>::instance;
+        HeadlessWorldTest::SetUp();
         manager = std::make_unique<AsteroidManager>();
     }
     void TearDown() override
     {
         manager.reset();
-        Singleton<PopulationController>::destroy();
-        Singleton<ScoreManager>::destroy();
-        Singleton<AltarBackdrop>::destroy();
-        Singleton<PhysicsManager>::destroy();
-        Singleton<GameClock>::destroy();
+        HeadlessWorldTest::TearDown();
     }
     size_t activeOfType(size_t size, int type) const
     {
@@ -61,8 +51,6 @@ protected:
         }
     }
 
-    GameClock* clock = nullptr;
-    AltarBackdrop* backdrop = nullptr;
     std::unique_ptr<AsteroidManager> manager;
 };
 }
@@ -158,4 +146,21 @@ TEST_F(AsteroidManagerTest, KillReportsScoreAndAskForUnitsBySize)
     EXPECT_GE(Singleton<PopulationController>::instance->lastCount, 2);
     EXPECT_LE(Singleton<PopulationController>::instance->lastCount, 4);
     EXPECT_EQ(Singleton<ScoreManager>::instance->hitCount, 1);
+}
+
+TEST_F(AsteroidManagerTest, TemplatesWriteTheirRootAndEmptyDataBlockAndReadBack)
+{
+    manager->populate(5, 2000.0f, 10.0f, 10.0f);
+    Asteroid* asteroid = manager->getPools()[0].getActive().front().object->asAsteroid();
+    ASSERT_NE(asteroid, nullptr);
+    const std::string path = ::testing::TempDir() + "AsteroidWritten.xml";
+    asteroid->saveTemplate(path);
+    XmlDocument document;
+    XmlElement* root = XmlFile::loadRoot(&document, path, "ASTEROID");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->firstChildElement("AsteroidData"), nullptr);
+    EXPECT_NE(root->firstChildElement("HULL"), nullptr);
+    Asteroid copy(path, Ogre::Vector3::ZERO, 10.0f, 9.0f);
+    EXPECT_TRUE(copy.isBuilt());
+    EXPECT_TRUE(copy.isMaterialising()); // the "ASTEROID" root places it
 }

@@ -128,7 +128,11 @@ TEST_F(ElementFileTest, ElementWithoutHullsIsNotBuiltAndHarmless)
         element.destroyAfter(0.0f);
         EXPECT_FLOAT_EQ(element.getLife(), 0.0f);
         EXPECT_EQ(element.getMass(), 0.0f);
+        EXPECT_TRUE(Element::discardIfNotBuilt(new TestElement(path), path));
     }
+    TestElement kept;
+    EXPECT_FALSE(Element::discardIfNotBuilt(&kept, "fixture"));
+    EXPECT_TRUE(Element::discardIfNotBuilt(nullptr, "nothing"));
     std::remove("ElementEmpty.xml");
     std::remove("ElementNoHull.xml");
 }

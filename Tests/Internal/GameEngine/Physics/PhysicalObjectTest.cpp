@@ -20,6 +20,7 @@
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Scene.h"
+#include "Internal/GameEngine/Physics/PhysicsTestSupport.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -91,15 +92,15 @@ protected:
         clock = Singleton<GameClock>::instance;
         savedClock = *clock;
         clock->logicStepSeconds = 0.01f;
-        ownQueue = create<DelayedFunctionQueue>();
-        ownPhysics = create<PhysicsManager>();
-        ownRegistry = create<MarkerRegistry>();
-        ownAnimator = create<HighlightAnimator>();
+        ownQueue = PhysicsTest::createIfMissing<DelayedFunctionQueue>();
+        ownPhysics = PhysicsTest::createIfMissing<PhysicsManager>();
+        ownRegistry = PhysicsTest::createIfMissing<MarkerRegistry>();
+        ownAnimator = PhysicsTest::createIfMissing<HighlightAnimator>();
         world = Singleton<PhysicsManager>::instance->getWorld();
     }
     void TearDown() override
     {
-        documents.clear();
+        texts.clear();
         Singleton<DelayedFunctionQueue>::instance->run();
         if (ownAnimator)
             Singleton<HighlightAnimator>::destroy();
@@ -111,23 +112,8 @@ protected:
             Singleton<DelayedFunctionQueue>::destroy();
         *clock = savedClock;
     }
-    template <typename T>
-    static bool create()
-    {
-        if (Singleton<T>::instance)
-            return false;
-        Singleton<T>::create();
-        return true;
-    }
     // The root element of a parsed text; the document lives until the test ends.
-    XmlElement* element(const std::string& text)
-    {
-        documents.push_back(std::make_unique<XmlDocument>());
-        documents.back()->parse(text.c_str());
-        XmlElement* root = documents.back()->firstChildElementAny();
-        EXPECT_NE(root, nullptr) << text;
-        return root;
-    }
+    XmlElement* element(const std::string& text) { return texts.root(text); }
     std::unique_ptr<PhysicalObject> physical(const std::string& blocks, const Ogre::Vector3& scale = Ogre::Vector3::UNIT_SCALE,
                                              const Ogre::Vector3& position = Ogre::Vector3::ZERO)
     {
@@ -159,7 +145,7 @@ protected:
     GameClock savedClock;
     btSoftRigidDynamicsWorld* world = nullptr;
     bool ownQueue = false, ownPhysics = false, ownRegistry = false, ownAnimator = false;
-    std::vector<std::unique_ptr<XmlDocument>> documents;
+    PhysicsTest::ParsedTexts texts;
 };
 
 TEST_F(PhysicalObjects, BodiesFromTheBlockScaleMassAndMaterial)

@@ -4,14 +4,13 @@
 
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Physics/SoftObjectRope.h"
+#include "Internal/GameEngine/Support/SoftBodyPhysics.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletSoftBody/btSoftBody.h>
-#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <gtest/gtest.h>
 
@@ -24,20 +23,7 @@ class SoftObjectRopeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ownsPhysics = !Singleton<PhysicsManager>::instance;
-        if (ownsPhysics)
-            Singleton<PhysicsManager>::create();
-        physics = Singleton<PhysicsManager>::instance;
-        // The game fills the soft-body information at start-up; a test world may still lack it.
-        btSoftBodyWorldInfo* info = physics->getSoftBodyWorldInfo();
-        if (!info->m_dispatcher)
-        {
-            info->m_broadphase = physics->getWorld()->getBroadphase();
-            info->m_dispatcher = physics->getWorld()->getDispatcher();
-            info->m_gravity.setZero();
-            info->air_density = 0.0f;
-            info->m_sparsesdf.Initialize();
-        }
+        physics = std::make_unique<SoftBodyPhysics>();
         ownsClock = !Singleton<GameClock>::instance;
         if (ownsClock)
             Singleton<GameClock>::create();
@@ -46,11 +32,10 @@ protected:
     void TearDown() override
     {
         for (btRigidBody* body : bodies)
-            physics->getWorld()->removeRigidBody(body);
+            physics->world()->removeRigidBody(body);
         if (ownsClock)
             Singleton<GameClock>::destroy();
-        if (ownsPhysics)
-            Singleton<PhysicsManager>::destroy();
+        physics.reset();
     }
 
     // A small sphere body at a point, in the world; static when massless.
@@ -63,13 +48,12 @@ protected:
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shapes.back().get(), inertia);
         info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
         owned.emplace_back(new btRigidBody(info));
-        physics->getWorld()->addRigidBody(owned.back().get());
+        physics->world()->addRigidBody(owned.back().get());
         bodies.push_back(owned.back().get());
         return owned.back().get();
     }
 
-    PhysicsManager* physics = nullptr;
-    bool ownsPhysics = false;
+    std::unique_ptr<SoftBodyPhysics> physics;
     bool ownsClock = false;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> owned;
@@ -166,7 +150,7 @@ TEST_F(SoftObjectRopeTest, RopeTypesSetTheirSolverPresets)
         EXPECT_FLOAT_EQ(rope.getWidthFactor(), c.widthFactor);
         EXPECT_FLOAT_EQ(config.kAHR, 1.0f);
     }
-    EXPECT_EQ(Singleton<PhysicsManager>::instance->getWorld()->getSoftBodyArray().size(), 0);
+    EXPECT_EQ(physics->world()->getSoftBodyArray().size(), 0);
 }
 
 // The chain's first element lies on the anchoring body's point even when the node drifts; a removed
@@ -209,14 +193,14 @@ TEST_F(SoftObjectRopeTest, EndNodeFreedFromItsAnchorHitsABox)
     shapes.emplace_back(new btBoxShape(btVector3(1, 1, 1)));
     btRigidBody::btRigidBodyConstructionInfo boxInfo(0.0f, nullptr, shapes.back().get());
     owned.emplace_back(new btRigidBody(boxInfo));
-    physics->getWorld()->addRigidBody(owned.back().get());
+    physics->world()->addRigidBody(owned.back().get());
     bodies.push_back(owned.back().get());
 
     // Only the rope's first node starts inside the box, anchored elsewhere; the anchor then goes.
     SoftObjectRope rope(Ogre::Vector3(0, 0, 0.5f), Ogre::Vector3(0, 0, 8.5f), holder, nullptr, 2, 3, 1.0f);
     rope.removeAnchor(0);
     for (int i = 0; i < 60; ++i)
-        physics->getWorld()->stepSimulation(0.01f, 1, 0.01f);
+        physics->world()->stepSimulation(0.01f, 1, 0.01f);
     const Ogre::Vector3 end = nodePosition(rope, 0);
     const bool inside = std::fabs(end.x) < 0.95f && std::fabs(end.y) < 0.95f && std::fabs(end.z) < 0.95f;
     EXPECT_FALSE(inside) << end;

@@ -7,8 +7,6 @@
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/ComponentOwner.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Link.h"
@@ -20,12 +18,14 @@
 #include "GameEngine/Physics/VitalHull.h"
 
 #include <BulletSoftBody/btSoftBody.h>
+#include "Internal/GameEngine/Physics/PhysicsTestSupport.h"
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
 #include <OgreMath.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,14 +41,6 @@ public:
     int getCollisionGroup() const override { return 1; }
     bool isUnitOrProjectile() const override { return false; }
     bool isHumanPlayerElement() const override { return human; }
-    void propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode) override
-    {
-        structureHullEvent(attacker, source, hull, depth, mode);
-    }
-    int getHullCount() const override { return structureHullCount(); }
-    Component* getHull(int index) override { return structureHull(index); }
-    bool isHullConnected(const Component* hull) const override { return structureHullConnected(hull); }
-    bool isHullIndexConnected(int index) const override { return structureHullIndexConnected(index); }
     Structure* getStructure() override { return structure.get(); }
     void destroyAfter(float seconds) override { destroyDelays.push_back(seconds); }
     void onVitalHullLost(Component* hull) override { lostVitalHulls.push_back(hull); }
@@ -145,45 +137,26 @@ protected:
         clock->timeScale = 1.0f;
         clock->renderStep = true;
         clock->renderIdle = true;
-        ownPhysics = create<PhysicsManager>();
-        ownRegistry = create<MarkerRegistry>();
-        ownAnimator = create<HighlightAnimator>();
+        physics.create();
+        registry.create();
+        animator.create();
     }
     void TearDown() override
     {
         owners.clear();
-        documents.clear();
-        if (ownAnimator)
-            Singleton<HighlightAnimator>::destroy();
-        if (ownRegistry)
-            Singleton<MarkerRegistry>::destroy();
-        if (ownPhysics)
-            Singleton<PhysicsManager>::destroy();
+        texts.clear();
+        animator.destroy();
+        registry.destroy();
+        physics.destroy();
         *clock = savedClock;
         ModelObjectFixture::TearDown();
-    }
-    template <typename T>
-    static bool create()
-    {
-        if (Singleton<T>::instance)
-            return false;
-        Singleton<T>::create();
-        return true;
-    }
-    XmlElement* parse(const std::string& text)
-    {
-        documents.push_back(std::make_unique<XmlDocument>());
-        documents.back()->parse(text.c_str());
-        XmlElement* root = documents.back()->firstChildElementAny();
-        EXPECT_NE(root, nullptr) << text;
-        return root;
     }
     // A structure of the text, owned by a new test owner, in the world and reset.
     StructureOwner& build(const std::string& text, bool reset = true)
     {
         owners.push_back(std::make_unique<StructureOwner>());
         StructureOwner& owner = *owners.back();
-        owner.structure = std::make_unique<Structure>(&owner, parse(text));
+        owner.structure = std::make_unique<Structure>(&owner, texts.root(text));
         for (Hull* hull : owner.structure->getHulls())
         {
             hull->enableSimulation(false);
@@ -203,8 +176,10 @@ protected:
     }
 
     GameClock savedClock;
-    bool ownPhysics = false, ownRegistry = false, ownAnimator = false;
-    std::vector<std::unique_ptr<XmlDocument>> documents;
+    PhysicsTest::TestSingleton<PhysicsManager> physics;
+    PhysicsTest::TestSingleton<MarkerRegistry> registry;
+    PhysicsTest::TestSingleton<HighlightAnimator> animator;
+    PhysicsTest::ParsedTexts texts;
     std::vector<std::unique_ptr<StructureOwner>> owners;
 };
 
@@ -400,6 +375,16 @@ TEST_F(Structures, HitsWalkDownToTheHullsThatCannotBeHit)
     structure.getMainHull()->applyDamage(&owner, 100.0f, Ogre::ColourValue::Red, 0);
     EXPECT_FALSE(structure.getHull(1)->isAlive());
     EXPECT_EQ(owner.destroyDelays.size(), 1u);
+
+    // Links in a loop (a hull linked to itself, two hulls linked both ways): nothing hangs under
+    // itself, and a hit walks the loop no deeper than there are hulls.
+    StructureOwner& looped = build(structureText({at(0), at(2), at(4)}, {linkText(0, 1, 2), linkText(0, 2, 1),
+                                                                       linkText(2, 0, 0), linkText(0, 1, 1), linkText(2, 0, 1)}));
+    Structure& loop = *looped.structure;
+    EXPECT_EQ(loop.getHull(2)->getParent(), loop.getHull(1));
+    EXPECT_EQ(loop.getHull(1)->getParent(), nullptr);
+    loop.getMainHull()->applyDamage(&looped, 100.0f, Ogre::ColourValue::Red, 0);
+    EXPECT_EQ(looped.destroyDelays.size(), 1u);
 }
 
 TEST_F(Structures, ResetLaysTheHullsOutAroundTheMovedMainHull)
@@ -466,6 +451,12 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
         }
         EXPECT_NEAR(seconds, c.shrink, 0.011f);
     }
+    // Without a maximum life the beat keeps its rest pace (no division by zero).
+    hull->setMaximumLife(0.0f);
+    hull->setLife(5.0f);
+    owner.structure->updateVisuals();
+    EXPECT_TRUE(std::isfinite(hull->getCorePulse()));
+    EXPECT_TRUE(std::isfinite(hull->getCore()->getLocalScale().x));
     // No frames outside render steps.
     clock->renderStep = false;
     const float pulse = hull->getCorePulse();
@@ -490,7 +481,7 @@ TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
     EXPECT_FLOAT_EQ(hull->getCore()->getAlpha(), 0.0f);
 }
 
-TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
+TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
 {
     const std::string mobiles = "<MobileObjects Number=\"1\" MobilityType=\"5\"><MobileObject ModelFileName=\"\" "
                                 "LocalPositionX=\"0\" LocalPositionY=\"1\" LocalPositionZ=\"0\"/></MobileObjects>";
@@ -512,6 +503,25 @@ TEST_F(Structures, MobileObjectsOfAnUnknownTypeStopAtOnce)
     gears->setLife(0.0f);
     machine.structure->updateVisuals();
     EXPECT_FLOAT_EQ(gears->getMobilityBlend(), 1.0f);
+
+    // Blinking eyes close in 0.11 s and reopen over 0.6 s, then wait.
+    spec.extra = "<MobileObjects Number=\"1\" MobilityType=\"7\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
+    StructureOwner& eyes = build(structureText({spec}));
+    Hull* face = eyes.structure->getMainHull();
+    const uint32_t start = clock->gameMs;
+    struct Case
+    {
+        uint32_t ms;
+        float y;
+    };
+    for (const Case& c : {Case{0, 1.0f}, Case{56, 0.55f}, Case{113, 0.1f}, Case{413, 0.55f}, Case{713, 1.0f}})
+    {
+        clock->gameMs = start + c.ms;
+        eyes.structure->updateVisuals();
+        EXPECT_NEAR(face->getMobileObjects()[0]->getLocalScale().y, c.y, 0.01f) << c.ms;
+        EXPECT_FLOAT_EQ(face->getMobileObjects()[0]->getLocalScale().x, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(face->getMobilityBlend(), 0.95f);
 }
 
 TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
@@ -523,15 +533,30 @@ TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
     const std::string slide = "<LinkMovableData LinkMovementType=\"1\" LinkMovementControlState=\"1\" "
                               "MovementDistancePositive=\"2\" MovementDistanceNegative=\"0\" MovementSpeed=\"1\" "
                               "MovementAxisX=\"1\" MovementAxisY=\"0\" MovementAxisZ=\"0\"/>";
-    StructureOwner& owner = build(structureText({at(0), at(2), at(0, 3)},
-                                                {linkText(3, 0, 1, 1, "", swing), linkText(3, 0, 2, 1, "", slide)}));
+    const std::string pulse = "<LinkMovableData LinkMovementType=\"2\" LinkMovementFunctionType=\"1\" "
+                              "LinkMovementControlState=\"0\" MovementDistancePositive=\"0.5\" "
+                              "MovementDistanceNegative=\"-0.5\" MovementSpeed=\"1\" MovementAxisX=\"0\" "
+                              "MovementAxisY=\"1\" MovementAxisZ=\"0\"/>";
+    HullSpec big = at(0, -3);
+    big.scale = 2.0f;
+    HullSpec main = at(0);
+    main.scale = 1.5f; // the hulls' scales relative to it are not their own
+    StructureOwner& owner = build(structureText({main, at(2), at(0, 3), big}, {linkText(3, 0, 1, 1, "", swing),
+                                                                             linkText(3, 0, 2, 1, "", slide),
+                                                                             linkText(3, 0, 3, 1, "", pulse)}));
     Structure& structure = *owner.structure;
     Hull* arm = structure.getHull(1);
     Hull* slider = structure.getHull(2);
+    Hull* pulsing = structure.getHull(3);
     // Movable links do not add mass.
-    EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 1.0f);
-    // 2 s: from the rest pose out to +90 degrees about y.
-    for (int step = 0; step < 200; ++step)
+    EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 1.5f * 1.5f * 1.5f);
+    // The pulse stretches y only, by the hull's own scale: at its upper limit after 0.5 s.
+    for (int step = 0; step < 50; ++step)
+        structure.update();
+    EXPECT_TRUE(pulsing->getWorldScale().positionEquals(Ogre::Vector3(2.0f, 2.5f, 2.0f), 0.01f))
+        << pulsing->getWorldScale();
+    // 2 s: the arm from the rest pose out to +90 degrees about y.
+    for (int step = 50; step < 200; ++step)
         structure.update();
     EXPECT_EQ(arm->getParent(), structure.getMainHull());
     EXPECT_NEAR(arm->getWorldOrientation().getYaw().valueDegrees(), 90.0f, 0.5f);

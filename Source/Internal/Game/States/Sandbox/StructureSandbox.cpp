@@ -52,7 +52,7 @@ constexpr int slideLink = 3;
 constexpr int firstLayerTwoHull = 5;
 constexpr int secondLayerTwoHull = 6;
 constexpr int layerOneHull = 7;
-const Ogre::Vector3 turnRate(0.0f, 0.35f, 0.0f);
+constexpr float turnRate = 0.35f; // radians per second
 const Ogre::ColourValue hitColour(1.0f, 0.3f, 0.1f);
 }
 
@@ -125,9 +125,10 @@ void StructureSandbox::fixedUpdate()
         structure->update();
         return;
     }
-    // The main hull turns in place; the hulls merged into it turn with it.
-    main->setLinearVelocity(Ogre::Vector3::ZERO);
-    main->setAngularVelocity(turnRate);
+    // The main hull turns in place, the hulls merged into it with it; the hull on the rope follows.
+    main->stop();
+    main->setWorldOrientation(Ogre::Quaternion(Ogre::Radian(turnRate * seconds), Ogre::Vector3::UNIT_Y));
+    main->setWorldPosition(place);
     structure->update();
 
     // The timed events: marker patterns, slides, then the hits that open layer 1 and finish it.

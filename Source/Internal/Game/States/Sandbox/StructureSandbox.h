@@ -21,7 +21,7 @@ public:
     static constexpr float restartSeconds = 5.0f; // after the element is finished
 
     explicit StructureSandbox(const std::string& path = "..//XML//TestLevels//Structure0.xml",
-                              const Ogre::Vector3& place = Ogre::Vector3(11.0f, 4.0f, 40.0f));
+                              const Ogre::Vector3& place = Ogre::Vector3(-6.0f, 5.0f, 14.0f));
     ~StructureSandbox();
 
     StructureSandbox(const StructureSandbox&) = delete;

@@ -1,0 +1,235 @@
+#include "Game/States/Sandbox/FieldSandbox.h"
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Units/PopulationController.h"
+#include "Game/World/Affector.h"
+#include "Game/World/AffectorManager.h"
+#include "Game/World/Asteroid.h"
+#include "Game/World/AsteroidManager.h"
+#include "Game/World/CloudLayer.h"
+#include "Game/World/DebrisFamilies.h"
+#include "Game/World/DebrisManager.h"
+#include "Game/World/EtherField.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+
+#include <OgreMath.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The loop: a circle of this radius through the origin, flown between these speeds.
+constexpr float loopRadius = 450.0f;
+constexpr float slowest = 40.0f;
+constexpr float fastest = 400.0f;
+// The timer fires one event this often, alternating affectors and bursts.
+constexpr uint32_t eventMs = 1500;
+// The tenth event kills an asteroid.
+constexpr int killEvent = 10;
+const Ogre::ColourValue fieldColour(0.55f, 0.7f, 1.0f, 1.0f);
+
+uint32_t gameMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
+}
+}
+
+template <typename T>
+T* FieldSandbox::createOwned()
+{
+    if (!Singleton<T>::instance)
+    {
+        Singleton<T>::create();
+        destroyers.push_back(&Singleton<T>::destroy);
+    }
+    return Singleton<T>::instance;
+}
+
+Ogre::Vector3 FieldSandbox::loopPoint(float a)
+{
+    return Ogre::Vector3(loopRadius * std::sin(a), 40.0f * std::sin(2.0f * a), loopRadius - loopRadius * std::cos(a));
+}
+
+FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
+{
+    // The backdrop follows the ship's logic-side flight, which a move queued for the render
+    // thread does not hold back.
+    AltarBackdrop* backdrop = createOwned<AltarBackdrop>();
+    backdrop->place(shipPosition, shipVelocity);
+    backdrop->update();
+    createOwned<AreaCatalogue>();
+    createOwned<ScoreManager>();
+    createOwned<PopulationController>();
+    affectors = createOwned<AffectorManager>();
+    debris = createOwned<DebrisManager>();
+    asteroids = createOwned<AsteroidManager>();
+    clouds = createOwned<CloudLayer>();
+    ether = createOwned<EtherField>();
+
+    // Level set-up as the boss-trial and dream modes do it.
+    ether->build();
+    ether->setColour(fieldColour);
+    clouds->build();
+    clouds->setColour(fieldColour);
+    asteroids->populate(300, 2000.0f, 10.0f, 10.0f);
+    asteroids->applyTint(fieldColour);
+    debris->preloadPieces(nullptr);
+
+    drivers.updateOrder = {affectors, debris, asteroids};
+    drivers.clearOrder = {debris, affectors, asteroids};
+    drivers.afterFrame = {[this] { clouds->update(); },
+                          [this] {
+                              const GameClock* clock = Singleton<GameClock>::instance;
+                              if (clock && clock->renderStep && clock->timeScale != 0.0f)
+                                  ether->update();
+                          }};
+    drivers.resumeSteps = {[this] { debris->recycleAll(); }, [this] { affectors->recycleAll(); },
+                           [this] { asteroids->reset(); }, [this] { ether->reset(); }};
+    drivers.shiftSteps = {[](const Ogre::Vector3& offset) {
+                              if (AltarBackdrop* b = Singleton<AltarBackdrop>::instance)
+                                  b->shiftOrigin(offset);
+                          },
+                          [this](const Ogre::Vector3& offset) {
+                              // The players' units: here the ship and its loop.
+                              loopOffset += offset;
+                              shipPosition += offset;
+                              if (this->ship)
+                                  this->ship->setPosition(shipPosition);
+                          },
+                          [this](const Ogre::Vector3& offset) { affectors->shiftOrigin(offset); },
+                          [this](const Ogre::Vector3& offset) { debris->shiftOrigin(offset); },
+                          [this](const Ogre::Vector3& offset) { ether->shiftOrigin(offset); },
+                          [this](const Ogre::Vector3& offset) { clouds->shiftPositions(offset); },
+                          [this](const Ogre::Vector3& offset) { asteroids->shiftOrigin(offset); }};
+    nextEventMs = gameMs() + eventMs;
+}
+
+FieldSandbox::~FieldSandbox()
+{
+    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
+        (*destroy)();
+}
+
+void FieldSandbox::fixedUpdate()
+{
+    drivers.update();
+}
+
+void FieldSandbox::update()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock && clock->renderStep)
+    {
+        fly(clock->renderStepSeconds * clock->timeScale);
+        if (gameMs() >= nextEventMs)
+        {
+            nextEventMs = gameMs() + eventMs;
+            fireTimer();
+        }
+    }
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+    {
+        backdrop->place(shipPosition, shipVelocity);
+        backdrop->update();
+    }
+    drivers.updateFrame();
+}
+
+void FieldSandbox::fly(float seconds)
+{
+    // Slow near the origin, fast on the far side of the loop.
+    const float speed = slowest + (fastest - slowest) * (0.5f - 0.5f * std::cos(angle));
+    angle = std::fmod(angle + speed / loopRadius * seconds, Ogre::Math::TWO_PI);
+    shipPosition = loopPoint(angle) + loopOffset;
+    const Ogre::Vector3 ahead = (loopPoint(angle + 0.01f) - loopPoint(angle)).normalisedCopy();
+    shipVelocity = ahead * speed;
+    shipOrientation = Ogre::Vector3::UNIT_Z.getRotationTo(ahead, Ogre::Vector3::UNIT_Y);
+    if (!ship)
+        return;
+    ship->setPosition(shipPosition);
+    ship->setOrientation(shipOrientation);
+    ship->setLinearVelocity(shipVelocity);
+}
+
+void FieldSandbox::fireTimer()
+{
+    const Ogre::Vector3 forward = shipOrientation * Ogre::Vector3::UNIT_Z;
+    const Ogre::Vector3 ahead = shipPosition + forward * 40.0f;
+    const int event = affectorsFired + burstsFired;
+    if (event + 1 == killEvent && !killedAsteroid)
+        if (Asteroid* asteroid = nearestAsteroid())
+        {
+            // The kill reports of a player's kill, then the element's own destruction effects.
+            asteroid->reportKillFirst();
+            asteroid->reportKillSecond();
+            asteroid->destroyAfter(0.0f);
+            killedAsteroid = true;
+        }
+    if (event % 2 == 0)
+    {
+        const int type = affectorsFired % 14;
+        AffectorRequest request;
+        request.type = type;
+        request.position = &ahead;
+        request.orientation = &Ogre::Quaternion::IDENTITY;
+        request.startScale = 1.0f;
+        request.power = type == 7 || type == 8 ? 0.5f : 20.0f;
+        request.colour = &fieldColour;
+        Ogre::Vector3 rockPosition;
+        if (type == 0)
+            if (Asteroid* rock = nearestAsteroid())
+            {
+                // A sphere on the nearest asteroid, as large as the asteroid: it pushes it away.
+                rock->getPosition(rockPosition);
+                request.position = &rockPosition;
+                request.startScale = rock->getMeanScale() * 0.5f;
+                request.power = rock->getMeanScale() * 3.0f;
+            }
+        Affector* affector = affectors->createAffector(request);
+        logLine("Field sandbox: affector of type " + std::to_string(type) + (affector ? "" : " not") + " placed", 3);
+        ++affectorsFired;
+    }
+    else
+    {
+        const int family = burstsFired % DebrisFamilies::count;
+        DebrisRequest request;
+        request.reuseOnly = true;
+        request.family = family;
+        request.position = &ahead;
+        request.duration = 2.0f;
+        request.spread = family == 5 || family == 6 ? 20.0f : 15.0f;
+        request.scale = family == 2 ? 0.5f : 1.0f;
+        request.colour = &fieldColour;
+        request.tint = true;
+        debris->spawnPiece(request);
+        ++burstsFired;
+    }
+}
+
+Asteroid* FieldSandbox::nearestAsteroid() const
+{
+    Asteroid* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const ElementPool& pool : asteroids->getPools())
+        for (const ElementPool::Entry& entry : pool.getActive())
+        {
+            Asteroid* asteroid = entry.object->asAsteroid();
+            if (!asteroid || asteroid->isDestroyed() || asteroid->isMaterialising())
+                continue;
+            Ogre::Vector3 position;
+            asteroid->getPosition(position);
+            const float d2 = position.squaredDistance(shipPosition);
+            if (d2 < best)
+            {
+                best = d2;
+                nearest = asteroid;
+            }
+        }
+    return nearest;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The asteroid-field corner of the test levels: the ship flies a scripted loop through a field of
+// 300 asteroids that streams around it, inside cloud shells and ether rays that stretch with its
+// speed. A timer fires the affector types 0 to 13 in turn and a debris burst of each family ahead
+// of the ship; type-0 spheres are set on the nearest asteroid and push it away, and one asteroid
+// is killed for its flash. The world managers it needs are created here while no play state
+// creates them, and driven through the stand-in drivers.
+
+#include "Game/States/Sandbox/WorldDrivers.h"
+
+#include <OgreQuaternion.h>
+#include <OgreVector3.h>
+
+#include <cstdint>
+#include <vector>
+
+class AffectorManager;
+class Asteroid;
+class AsteroidManager;
+class CloudLayer;
+class DebrisManager;
+class Element;
+class EtherField;
+
+class FieldSandbox
+{
+public:
+    // The ship element is moved along the loop (not owned; null flies nothing).
+    explicit FieldSandbox(Element* ship);
+    ~FieldSandbox();
+    FieldSandbox(const FieldSandbox&) = delete;
+    FieldSandbox& operator=(const FieldSandbox&) = delete;
+
+    // Once per logic step.
+    void fixedUpdate();
+    // Once per pass: the flight and the timer on render steps, then the backdrop and the managers.
+    void update();
+
+    WorldDrivers& getDrivers() { return drivers; }
+    const Ogre::Vector3& getShipPosition() const { return shipPosition; }
+    int getAffectorsFired() const { return affectorsFired; }
+    int getBurstsFired() const { return burstsFired; }
+    bool hasKilledAsteroid() const { return killedAsteroid; }
+    // The loop's point at the angle (before any origin shift).
+    static Ogre::Vector3 loopPoint(float angle);
+
+private:
+    template <typename T>
+    T* createOwned();
+    void fly(float seconds);
+    void fireTimer();
+    Asteroid* nearestAsteroid() const;
+
+    Element* ship;
+    WorldDrivers drivers;
+    std::vector<void (*)()> destroyers; // the singletons this sandbox created, destroyed in reverse
+    AsteroidManager* asteroids = nullptr;
+    AffectorManager* affectors = nullptr;
+    DebrisManager* debris = nullptr;
+    CloudLayer* clouds = nullptr;
+    EtherField* ether = nullptr;
+    float angle = 0.0f;
+    Ogre::Vector3 loopOffset = Ogre::Vector3::ZERO; // the origin shifts so far
+    Ogre::Vector3 shipPosition = Ogre::Vector3::ZERO;
+    Ogre::Vector3 shipVelocity = Ogre::Vector3::ZERO;
+    Ogre::Quaternion shipOrientation = Ogre::Quaternion::IDENTITY;
+    uint32_t nextEventMs = 0;
+    int affectorsFired = 0;
+    int burstsFired = 0;
+    bool killedAsteroid = false;
+};
