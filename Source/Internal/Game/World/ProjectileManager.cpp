@@ -196,13 +196,8 @@ Projectile* ProjectileManager::createProjectile(Compound* launcher, ProjectileTy
     else
     {
         projectile = build(launcher, type, position, orientation, power);
-        if (!projectile->isBuilt())
-        {
-            if (reportedTypes.insert(type).second)
-                logLine("Projectile file \"" + typePath(type) + "\" builds no projectile; none is fired", 1);
-            delete projectile;
+        if (Element::discardIfNotBuilt(projectile, typePath(type)))
             return nullptr;
-        }
         pool.add(projectile, type);
         ++built;
         logLine("Projectile pool: type " + std::to_string(type) + " built from \"" + typePath(type) + "\" (" +
