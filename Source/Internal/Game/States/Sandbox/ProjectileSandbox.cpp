@@ -104,7 +104,9 @@ float relativeSpeed(int type)
 
 const std::vector<int>& ProjectileSandbox::firingOrder()
 {
-    static const std::vector<int> order = {1,  2,  6,  27, 16, 12, 3,  5,  9,  23, 8,  13, 10, 15, 11,
+    // The white hole (5) is left out for now: its four long turbulent trails outgrow the engine's
+    // chain pool of that kind, and growing a pool during play fails on the render thread's context.
+    static const std::vector<int> order = {1,  2,  6,  27, 16, 12, 3,  9,  23, 8,  13, 10, 15, 11,
                                            14, 17, 18, 19, 20, 21, 22, 24, 25, 26, 4,  7,  100, 101, 102};
     return order;
 }
@@ -152,7 +154,19 @@ ProjectileSandbox::ProjectileSandbox(Compound* ship, WorldDrivers& drivers) : sh
             dummy->translate(offset);
     });
     if (ship)
+    {
         projectiles->preload(ship);
+        // One of every other type is built here too: a projectile with a prompter (the
+        // unstoppable) builds its text geometry when it is made, which must not happen while the
+        // render thread draws.
+        for (int type : firingOrder())
+            if (projectiles->getPool().getFree().end() ==
+                std::find_if(projectiles->getPool().getFree().begin(), projectiles->getPool().getFree().end(),
+                             [type](const ElementPool::Entry& entry) { return entry.typeId == type; }))
+                projectiles->createProjectile(ship, type, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                                              shotPower, shotColour);
+        projectiles->recycleAll();
+    }
     nextShotMs = gameMs() + shotIntervalMs;
 }
 
