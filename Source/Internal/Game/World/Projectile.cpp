@@ -44,6 +44,7 @@ void Projectile::launch(Compound* newLauncher, const Ogre::Vector3& position, co
     weapon = nullptr;
     Compound::reset(launcher ? launcher->getOwner() : nullptr, &position, &orientation);
     resetShot();
+    startShot();
 }
 
 void Projectile::saveData(XmlElement* root)

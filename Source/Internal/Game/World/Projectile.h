@@ -84,6 +84,8 @@ public:
 protected:
     // The part of construction and launch that every shot starts from.
     void resetShot();
+    // The kind's own start, run at the end of every launch.
+    virtual void startShot() {}
     float burstPower() const;
     // The launcher guard: the other element is the human unit that launched the shot.
     bool isLauncher(Element* other);

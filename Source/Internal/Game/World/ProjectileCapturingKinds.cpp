@@ -64,10 +64,8 @@ ProjectileSingularity::~ProjectileSingularity()
         affector->setHolder(nullptr);
 }
 
-void ProjectileSingularity::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                                   const Ogre::Quaternion& orientation)
+void ProjectileSingularity::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     // An affector still held from the last flight stays linked until the next collapse.
     if (affector)
         affector->stopFollowing();
@@ -230,10 +228,8 @@ void ProjectileWhiteHole::dropAffector(Affector* dropped)
         affector = nullptr;
 }
 
-void ProjectileWhiteHole::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                                 const Ogre::Quaternion& orientation)
+void ProjectileWhiteHole::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     releaseAffector();
     startAffector();
 }
@@ -356,10 +352,8 @@ void ProjectileUnstoppable::arm()
     showCharges();
 }
 
-void ProjectileUnstoppable::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                                   const Ogre::Quaternion& orientation)
+void ProjectileUnstoppable::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     arm();
 }
 

@@ -22,7 +22,7 @@ public:
     void update() override;
     bool isSwallowable() override { return true; }
     void setColour(const Ogre::ColourValue& colour, bool apply) override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     // Binds a swallowable element of another root to itself at 0.6 of its maximum life.
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
@@ -77,7 +77,7 @@ public:
                                const std::vector<std::string>* names, bool resnapshot) override;
     void setMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,
                            bool skipDiffuse, bool skipEmissive) override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
     void expire() override;
@@ -106,7 +106,7 @@ public:
     // Calls up the charges left, once.
     void reportKillFirst() override;
     void destroy(bool withEffects) override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
     void startTrails();

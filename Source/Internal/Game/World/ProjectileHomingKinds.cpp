@@ -56,10 +56,8 @@ ProjectileMissile::~ProjectileMissile()
     destroyTrails();
 }
 
-void ProjectileMissile::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                               const Ogre::Quaternion& orientation)
+void ProjectileMissile::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     startTrail();
     fireForward();
 }
@@ -189,9 +187,8 @@ void ProjectileHook::start()
     destroyAfter(lifeSeconds);
 }
 
-void ProjectileHook::launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+void ProjectileHook::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     start();
 }
 
@@ -250,9 +247,8 @@ void ProjectileMine::start()
     setExpiry(lifeSeconds);
 }
 
-void ProjectileMine::launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+void ProjectileMine::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     start();
 }
 

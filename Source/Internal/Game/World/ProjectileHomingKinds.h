@@ -22,7 +22,7 @@ public:
     void destroy(bool withEffects) override;
     // The movement target: markers answer a new lock (kind 11) and a lost one (kind 12).
     void setMovementTarget(Element* newTarget, float a, float b) override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
     void explodeAt(const Ogre::Vector3& point) override;
@@ -55,7 +55,7 @@ public:
                    const Ogre::Quaternion& orientation, float power);
 
     void update() override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
     void explodeAt(const Ogre::Vector3& point) override;
@@ -73,7 +73,7 @@ public:
 
     using Projectile::Projectile;
 
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     void update() override;
     void updateVisuals() override;
     bool onHit(btCollisionShape*, Element*, btCollisionShape*, const Ogre::Vector3&) override { return true; }

@@ -55,10 +55,8 @@ ProjectileIntangible::ProjectileIntangible(Compound* launcher, const std::string
     startBeam();
 }
 
-void ProjectileIntangible::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                                  const Ogre::Quaternion& orientation)
+void ProjectileIntangible::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     startBeam();
 }
 

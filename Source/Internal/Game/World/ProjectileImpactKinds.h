@@ -48,7 +48,7 @@ public:
     ProjectileIntangible(Compound* launcher, const std::string& path, const Ogre::Vector3& position,
                          const Ogre::Quaternion& orientation, float power);
 
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     void update() override;
     void updateVisuals() override;
     bool isAffectable() override { return false; }

@@ -8,10 +8,8 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 
-void ProjectileMelee::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation)
+void ProjectileMelee::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     startMarkers();
 }
 
@@ -73,10 +71,8 @@ void ProjectileSword::startMarkers()
     Projectile::startMarkers(15, 0.0f, -1, 8, 1);
 }
 
-void ProjectileSword::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation)
+void ProjectileSword::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     startMarkers();
 }
 
@@ -106,10 +102,8 @@ void ProjectileShield::startMarkers()
     Projectile::startMarkers(15, 0.0f, -1, 4, 1, 2);
 }
 
-void ProjectileShield::launch(Compound* newLauncher, const Ogre::Vector3& position,
-                              const Ogre::Quaternion& orientation)
+void ProjectileShield::startShot()
 {
-    Projectile::launch(newLauncher, position, orientation);
     startMarkers();
 }
 

@@ -20,7 +20,7 @@ public:
     float applyHit(Element*, float, btCollisionShape*, const Ogre::ColourValue*, int) override { return 0.0f; }
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     // The spike burst: two affectors, then destroyed; blades add debris.
     void expire() override;
     // The marker start of the kind, run after construction and after every launch.
@@ -60,7 +60,7 @@ class ProjectileSword : public Projectile
 public:
     using Projectile::Projectile;
 
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                const Ogre::Vector3& point) override;
     // A fine debris spark and the strike sound.
@@ -75,7 +75,7 @@ public:
 
     void updateVisuals() override;
     float applyHit(Element*, float, btCollisionShape*, const Ogre::ColourValue*, int) override { return 0.0f; }
-    void launch(Compound* newLauncher, const Ogre::Vector3& position, const Ogre::Quaternion& orientation) override;
+    void startShot() override;
     bool onHit(btCollisionShape*, Element*, btCollisionShape*, const Ogre::Vector3&) override { return true; }
     void startMarkers();
     // Marker flourishes so far (one each time the body turns fully opaque).
