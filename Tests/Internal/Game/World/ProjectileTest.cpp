@@ -18,6 +18,7 @@
 #include "Game/World/ProjectileMeleeKinds.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/Prompter.h"
 
 #include <memory>
 #include <utility>
@@ -346,6 +347,8 @@ TEST_F(ProjectileTest, UnstoppableCallsUpItsChargesLeft)
     auto* shot = dynamic_cast<ProjectileUnstoppable*>(fire(9, 1.0f));
     ASSERT_NE(shot, nullptr);
     ASSERT_NE(shot->getPrompter(), nullptr);
+    // Ten in glyph numerals (the prompter keeps a blank before what it types).
+    EXPECT_EQ(shot->getPrompter()->getPendingText().asUTF8(), " 91");
     for (int n = 0; n < 6; ++n)
         contact(shot, target.get());
     EXPECT_EQ(shot->getCharges(), 4u);
@@ -361,6 +364,51 @@ TEST_F(ProjectileTest, UnstoppableCallsUpItsChargesLeft)
         contact(again, target.get());
     EXPECT_TRUE(again->isDestroyed());
     EXPECT_EQ(population->requestCount, 17);
+}
+
+TEST_F(ProjectileTest, MissilesAndHooksLockOnlyInsideTheirRules)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        bool aiShot;
+        float degreesOffNose;
+        float distance;
+        bool facesShot; // the target unit turns its nose toward the shot
+        bool locks;
+    };
+    const Case cases[] = {
+        {"AI missile, 30 degrees, facing it", 102, true, 30.0f, 200.0f, true, true},
+        {"AI missile, 30 degrees, back turned", 102, true, 30.0f, 200.0f, false, false},
+        {"AI missile, 50 degrees", 102, true, 50.0f, 200.0f, true, false},
+        {"human missile, 8 degrees", 6, false, 8.0f, 200.0f, false, true},
+        {"human missile, 15 degrees", 6, false, 15.0f, 200.0f, true, false},
+        {"hook, 499 units", 23, false, 0.0f, 499.0f, false, true},
+        {"hook, 600 units", 23, false, 0.0f, 600.0f, false, false},
+    };
+    UnitManager* units = Singleton<UnitManager>::instance;
+    // The shot flies along +Z from (0, 0, 5); the target stands off its nose.
+    const Ogre::Vector3 from(0.0f, 0.0f, 5.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestPlayer other(2, 2, 1);
+        const Ogre::Radian angle{Ogre::Degree(c.degreesOffNose)};
+        const Ogre::Vector3 place =
+            from + c.distance * Ogre::Vector3(Ogre::Math::Sin(angle), 0.0f, Ogre::Math::Cos(angle));
+        Dummy unit(&other, place);
+        const Ogre::Vector3 back = (from - place).normalisedCopy();
+        unit.setDirection(c.facesShot ? back : -back);
+        units->clearTargets();
+        units->addTarget(&unit);
+        Projectile* shot = fire(c.type, 1.0f, c.aiShot ? static_cast<Compound*>(aiLauncher.get()) : nullptr);
+        ASSERT_NE(shot, nullptr);
+        shot->update();
+        EXPECT_EQ(shot->movementQuery() == &unit, c.locks);
+        manager->clear();
+        units->clearTargets();
+    }
 }
 
 TEST_F(ProjectileTest, GlyphNumerals)
