@@ -411,6 +411,37 @@ TEST_F(ProjectileTest, MissilesAndHooksLockOnlyInsideTheirRules)
     }
 }
 
+TEST_F(ProjectileTest, BladeAtRestAfterAHitBurstsThreeSecondsLater)
+{
+    Projectile* blade = fire(16, 800.0f);
+    // Never struck: no rest timer.
+    runUntilFree(blade, 200);
+    EXPECT_EQ(blade->getOwnExpiry(), 0u);
+    contact(blade, target.get());
+    recorder.affectors.clear();
+    const uint32_t lived = runUntilFree(blade, 4000);
+    EXPECT_GE(lived, 3000u);
+    EXPECT_LE(lived, 3030u);
+    const std::vector<std::pair<int, float>> burst = {{0, 50.0f}, {2, 125.0f}};
+    EXPECT_EQ(recorder.affectors, burst);
+    EXPECT_EQ(recorder.debris, std::vector<int>{3});
+}
+
+TEST_F(ProjectileTest, ShieldFlourishesEachTimeItTurnsOpaque)
+{
+    auto* shield = dynamic_cast<ProjectileShield*>(fire(12, 1.0f));
+    ASSERT_NE(shield, nullptr);
+    for (int round = 1; round <= 2; ++round)
+    {
+        shield->setAlpha(0.0f);
+        shield->fadeAlpha(0.0f, 1.0f, 0.3f);
+        runUntilFree(shield, 500);
+        EXPECT_EQ(shield->getFlourishes(), round);
+    }
+    // Hits never hurt it.
+    EXPECT_FLOAT_EQ(shield->applyHit(target.get(), 50.0f, nullptr, nullptr, 0), 0.0f);
+}
+
 TEST_F(ProjectileTest, GlyphNumerals)
 {
     const std::vector<std::pair<int, std::string>> cases = {

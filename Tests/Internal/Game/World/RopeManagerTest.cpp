@@ -6,6 +6,7 @@
 
 #include "Game/World/RopeManager.h"
 #include "GameEngine/Physics/SoftObjectRope.h"
+#include "Internal/GameEngine/Support/SoftBodyPhysics.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ protected:
         ropes.updateFrame();
     }
 
+    SoftBodyPhysics softBodies;
     RopeManager ropes;
 };
 

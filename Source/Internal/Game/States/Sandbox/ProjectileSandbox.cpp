@@ -284,7 +284,11 @@ void ProjectileSandbox::fire()
     if (type == 23)
         shot->setWeapon(hookWeapon.get());
     if (type == 12)
-        shot->fadeAlpha(0.0f, 1.0f, 0.4f); // the flourish plays when it turns fully opaque
+    {
+        // Faded in from clear: the flourish plays when it turns fully opaque.
+        shot->setAlpha(0.0f);
+        shot->fadeAlpha(0.0f, 1.0f, 0.4f);
+    }
     logLine("Projectile sandbox: fired type " + std::to_string(type) + " (" + ProjectileManager::typeName(type) + ")",
             3);
 }
