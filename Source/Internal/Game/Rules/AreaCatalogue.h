@@ -12,7 +12,7 @@ public:
     AreaCatalogue() = default;
 
     bool hasCurrentLevel() const { return false; }
-    bool isCurrentAreaLimbus() const { return false; }
+    bool isCurrentAreaLimbus() const { return currentAreaLimbus; }
     bool isAreaLimbus(int) const { return false; }
     // The session's current colour.
     Ogre::ColourValue getCurrentColour() const;
@@ -22,4 +22,8 @@ public:
     // level 0.1 and no direction.
     float getMovementProbability() const { return 0.1f; }
     Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
+
+    // Until areas are read, whoever stands in for the level set-up says whether the current area
+    // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
+    bool currentAreaLimbus = false;
 };

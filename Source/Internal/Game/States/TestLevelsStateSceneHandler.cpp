@@ -61,8 +61,11 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     }
 
     const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
+    // The world managers of the asteroid field come first, so the elements' effect masks reach them.
+    fieldSandbox = new FieldSandbox(nullptr);
     // The ship is a human unit built from its element file, with its caption.
     elementSandbox = new ElementSandbox();
+    fieldSandbox->setShip(elementSandbox->getShip());
     ModelObject* ship = elementSandbox->getShipHull();
     objects.push_back(new ModelObject("asteroid0.mesh", one * 2.0f, nullptr, Ogre::Vector3(-5.0f, 1.0f, 16.0f),
                                       Ogre::Quaternion::IDENTITY));
@@ -80,7 +83,6 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     spark->addTrail(3, 20, 100.0f, 0.6f, Ogre::ColourValue(0.4f, 0.8f, 1.0f), Ogre::Vector3::ZERO, false);
 
     physicsSandbox = new PhysicsSandbox(ship);
-    fieldSandbox = new FieldSandbox(elementSandbox->getShip());
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)

@@ -117,8 +117,9 @@ void AffectorManager::spawnMaskEffects(uint32_t mask, float multiplier, const Ma
 
 void AffectorManager::update()
 {
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->update();
+    // By index: an affector that destroys itself may ask for effects that join this pool.
+    for (size_t index = 0; index < pool.getActive().size(); ++index)
+        pool.getActive()[index].object->update();
 }
 
 void AffectorManager::updateFrame()

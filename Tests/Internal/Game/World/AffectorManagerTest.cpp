@@ -8,6 +8,8 @@
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Asteroid.h"
 #include "Internal/Game/World/WorldManagerTestSupport.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "Platform/Audio/SoundEngine.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -233,4 +235,74 @@ TEST_F(AffectorManagerTest, KindsAnimateTheirModelsOnRenderSteps)
     EXPECT_FALSE(ray->showsAlpha());
     EXPECT_EQ(ray->getCollisionGroup(), 6);
     EXPECT_EQ(ray->getModels().size(), 26u);
+}
+
+TEST_F(AffectorManagerTest, AnAttachedAffectorFollowsWithoutTurningUntilItsElementDies)
+{
+    Asteroid rock("..//XML//Asteroids//Asteroid0.xml", Ogre::Vector3(10.0f, 0.0f, 0.0f), 100.0f, 90.0f);
+    rock.finishMaterialising();
+    where = Ogre::Vector3(12.0f, 0.0f, 0.0f);
+    Affector* affector = request(0, 1.0f, 100.0f);
+    ASSERT_NE(affector, nullptr);
+    rock.attach(affector, false, false, false, nullptr, nullptr);
+    EXPECT_EQ(affector->getFollowed(), &rock);
+    const Ogre::Quaternion turned(Ogre::Radian(1.0f), Ogre::Vector3::UNIT_Y);
+    rock.setPosition(Ogre::Vector3(0.0f, 5.0f, 0.0f));
+    rock.setOrientation(turned);
+    run(1);
+    Ogre::Vector3 position;
+    affector->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(Ogre::Vector3(2.0f, 5.0f, 0.0f), 1e-3f));
+    Ogre::Quaternion orientation;
+    affector->getOrientation(orientation);
+    EXPECT_TRUE(orientation.equals(turned, Ogre::Radian(1e-3f)));
+    // Detached, it stays where it is.
+    affector->detachFromOwners();
+    rock.setPosition(Ogre::Vector3(50.0f, 0.0f, 0.0f));
+    run(1);
+    affector->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(Ogre::Vector3(2.0f, 5.0f, 0.0f), 1e-3f));
+    // Following an element whose main hull has no life left ends the affector.
+    affector->follow(&rock, false);
+    rock.setLife(0.0f);
+    run(1);
+    EXPECT_TRUE(affector->isDestroyed());
+    EXPECT_EQ(affector->getFollowed(), nullptr);
+}
+
+TEST_F(AffectorManagerTest, TypeZeroPlaysTheExplosionWhileSoundOnCreateIsSet)
+{
+    SoundManager::setSettingsPath("no-such-folder//Sound.xml");
+    std::vector<float> spreads;
+    SoundManager::setRandomSource([&](float, float high) {
+        spreads.push_back(high);
+        return 0.0f;
+    });
+    uint32_t realMs = 5000;
+    SoundManager::setRealTimeSource([&] { return realMs; });
+    Audio::SoundEngine* engine = Audio::createLoopbackSoundEngine(44100);
+    ASSERT_TRUE(engine);
+    auto sound = std::make_unique<SoundManager>(engine);
+    Singleton<SoundManager>::instance = sound.get();
+
+    const unsigned before = sound->getLastPlayTime(65);
+    realMs = 6000;
+    request(1, 1.0f, 10.0f); // other types are silent
+    EXPECT_EQ(sound->getLastPlayTime(65), before);
+    manager->soundOnCreate = false;
+    request(0, 1.0f, 10.0f); // cleared: silent
+    EXPECT_EQ(sound->getLastPlayTime(65), before);
+    manager->soundOnCreate = true;
+    request(0, 1.0f, 10.0f);
+    EXPECT_EQ(sound->getLastPlayTime(65), 6000u);
+    ASSERT_EQ(spreads.size(), 1u);
+    EXPECT_FLOAT_EQ(spreads[0], 0.15f);
+    // Recycling sets the flag again.
+    manager->soundOnCreate = false;
+    manager->recycleAll();
+    EXPECT_TRUE(manager->soundOnCreate);
+
+    Singleton<SoundManager>::instance = nullptr;
+    sound.reset();
+    SoundManager::restoreDefaultSources();
 }

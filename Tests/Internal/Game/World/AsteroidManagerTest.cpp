@@ -2,6 +2,7 @@
 // by pool, the streaming pass that puts asteroids left behind back ahead, the distance fade, the
 // kill reports, and a clear that leaves the manager ready for the next populate.
 
+#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Units/PopulationController.h"
 #include "Game/World/Asteroid.h"
@@ -163,4 +164,55 @@ TEST_F(AsteroidManagerTest, TemplatesWriteTheirRootAndEmptyDataBlockAndReadBack)
     Asteroid copy(path, Ogre::Vector3::ZERO, 10.0f, 9.0f);
     EXPECT_TRUE(copy.isBuilt());
     EXPECT_TRUE(copy.isMaterialising()); // the "ASTEROID" root places it
+}
+
+TEST_F(AsteroidManagerTest, ALimbusPreBuildsTheOtherAreasAsteroidsAndUsesItsOwn)
+{
+    Singleton<AreaCatalogue>::create();
+    Singleton<AreaCatalogue>::instance->currentAreaLimbus = true;
+    manager->populate(5, 2000.0f, 10.0f, 10.0f);
+    EXPECT_FALSE(manager->isPreWarmPending());
+    // Sizes 0 and 1: 3 and 1 asteroids of variants 0 to 2 built ahead and freed, then the
+    // limbus's own variant 3 in play.
+    EXPECT_EQ(manager->getPools()[0].getFree().size(), 3u);
+    EXPECT_EQ(manager->getPools()[1].getFree().size(), 1u);
+    EXPECT_EQ(activeOfType(0, 3), 3u);
+    EXPECT_EQ(activeOfType(1, 3), 1u);
+    // Limbus asteroids are scaled uniformly.
+    const Ogre::Vector3 scale = manager->getPools()[0].getActive().front().object->getScale();
+    EXPECT_FLOAT_EQ(scale.x, scale.y);
+    EXPECT_FLOAT_EQ(scale.y, scale.z);
+    // Leaving the limbus builds nothing: the pre-built variants are handed out.
+    Singleton<AreaCatalogue>::instance->currentAreaLimbus = false;
+    manager->populate(5, 2000.0f, 10.0f, 10.0f);
+    EXPECT_TRUE(manager->getPools()[0].getFree().empty());
+    EXPECT_EQ(manager->getPools()[0].getActive().size(), 6u);
+    manager->clear();
+    EXPECT_TRUE(manager->isPreWarmPending());
+    Singleton<AreaCatalogue>::destroy();
+}
+
+TEST_F(AsteroidManagerTest, SolidityFadingAndAsteroidsPlacedInsideSomething)
+{
+    EXPECT_TRUE(manager->hasSolidAsteroid()); // no asteroid at all
+    manager->populate(5, 2000.0f, 10.0f, 10.0f);
+    EXPECT_FALSE(manager->hasSolidAsteroid()); // all still materialising
+    settle();
+    EXPECT_TRUE(manager->hasSolidAsteroid());
+    manager->fadeOutField();
+    EXPECT_FALSE(manager->isFieldShown());
+    manager->fadeInField();
+    EXPECT_TRUE(manager->isFieldShown());
+
+    // An asteroid materialising where a solid one already is vanishes at once.
+    Asteroid* solid = manager->getPools()[0].getActive()[0].object->asAsteroid();
+    Ogre::Vector3 place;
+    solid->getPosition(place);
+    Asteroid* late = manager->loadAsteroid(0, 0, place);
+    ASSERT_TRUE(late && late->isMaterialising());
+    EXPECT_EQ(late->onContact(nullptr, solid, nullptr, place) & 1, 0);
+    EXPECT_FALSE(late->isMaterialising());
+    EXPECT_TRUE(late->isDestroyed());
+    // The solid one keeps counting contacts with solid elements.
+    EXPECT_EQ(solid->onContact(nullptr, manager->getPools()[0].getActive()[1].object, nullptr, place) & 1, 1);
 }

@@ -120,3 +120,28 @@ TEST_F(DebrisManagerTest, MaskBurstsFollowTheHullAndScatterOutAndFade)
     // Both are over and faded: back in the free list.
     EXPECT_TRUE(active.empty());
 }
+
+TEST_F(DebrisManagerTest, FlashesFaceTheFirstRigsCamera)
+{
+    debris->preloadPieces(nullptr);
+    const Ogre::Quaternion view(Ogre::Radian(0.7f), Ogre::Vector3::UNIT_Y);
+    rig->mount->applyPose(Ogre::Vector3::ZERO, view);
+    const Ogre::Vector3 where(0.0f, 0.0f, 30.0f);
+    DebrisRequest request;
+    request.family = 5;
+    request.position = &where;
+    request.spread = 10.0f;
+    DebrisPiece* flash = debris->spawnPiece(request);
+    ASSERT_NE(flash, nullptr);
+    debris->updateFrame();
+    for (ModelObject* model : flash->getModels())
+        EXPECT_TRUE(model->getNodeOrientation().equals(view, Ogre::Radian(1e-3f)));
+    // Following a hull, a flash turns its forward axis onto the camera's and keeps rolling.
+    std::unique_ptr<ModelObject> hull(square(Ogre::Vector3(5.0f, 0.0f, 30.0f)));
+    flash->setTarget(hull.get());
+    debris->updateFrame();
+    for (ModelObject* model : flash->getModels())
+        EXPECT_TRUE((model->getNodeOrientation() * Ogre::Vector3::UNIT_Z)
+                        .positionEquals(view * Ogre::Vector3::UNIT_Z, 1e-3f));
+    EXPECT_EQ(flash->getPosition(), hull->getWorldPosition());
+}

@@ -6,6 +6,9 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
 
 #include <cstdio>
 #include <fstream>
@@ -169,4 +172,26 @@ TEST_F(ElementFileTest, WrittenTemplateReadsBack)
     EXPECT_EQ(copy.getHull(1)->getWorldPosition(), original.getHull(1)->getWorldPosition());
     std::remove("ElementWritten.xml");
     std::remove("ElementFileTest.xml");
+}
+
+// The prompter hangs on hull 0 when its index names no hull, keeps its texts depth-tested and
+// writes its current (scaled) offset, which reading scales again.
+TEST_F(ElementFileTest, PrompterIsBuiltAndWrittenBack)
+{
+    TestElement element(fixture("ElementPrompter.xml"));
+    Prompter* prompter = element.getPrompter();
+    ASSERT_NE(prompter, nullptr);
+    EXPECT_EQ(element.getPrompterHullIndex(), 0);
+    EXPECT_TRUE(prompter->isSingle());
+    ASSERT_NE(prompter->getFront()->second, nullptr); // the shadow copy
+    EXPECT_FALSE(prompter->getFront()->main->isDrawnOnTop());
+    EXPECT_EQ(prompter->getFront()->main->getOffset(), Ogre::Vector3(0.0f, 2.0f, 1.0f));
+
+    element.saveTemplate("ElementPrompterWritten.xml");
+    TestElement copy("ElementPrompterWritten.xml");
+    ASSERT_NE(copy.getPrompter(), nullptr);
+    EXPECT_EQ(copy.getPrompter()->getFront()->main->getOffset(), Ogre::Vector3(0.0f, 4.0f, 2.0f));
+    EXPECT_FLOAT_EQ(copy.getPrompter()->getCharacterHeight(), 0.3f);
+    EXPECT_NE(copy.getPrompter()->getFront()->second, nullptr);
+    std::remove("ElementPrompterWritten.xml");
 }

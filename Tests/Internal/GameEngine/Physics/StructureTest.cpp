@@ -231,16 +231,21 @@ TEST_F(Structures, LinksIterateByFirstHullAndIndexByFileOrder)
 {
     const std::vector<HullSpec> hulls = {at(0), at(2), at(4), at(6)};
     StructureOwner& owner = build(structureText(
-        hulls, {linkText(0, 2, 3), linkText(0, 0, 1), linkText(0, 1, 2), linkText(7, 0, 3), linkText(0, 1, 9)}));
+        hulls, {linkText(0, 2, 3), linkText(0, 0, 1), linkText(0, 1, 2), linkText(7, 0, 3), linkText(0, 1, 9),
+                "<Link LinkType=\"0\"/>"}));
     Structure& structure = *owner.structure;
     LinkSet& links = *structure.getLinkSet();
     EXPECT_EQ(links.getSkippedLinks(), 1);
     using Pairs = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(order(links.getLinks()), (Pairs{{0, 1}, {1, 2}, {1, -1}, {2, 3}}));
-    EXPECT_EQ(order(links.getLinksByIndex()), (Pairs{{2, 3}, {0, 1}, {1, 2}, {1, -1}}));
-    // Every link connected: hull 3 hangs on 2, on 1, on 0; the second index 9 named no hull.
+    // The link without "LinkData" keeps the defaults: hulls 0 and 0, not destructible.
+    EXPECT_EQ(order(links.getLinks()), (Pairs{{0, 1}, {0, 0}, {1, 2}, {1, -1}, {2, 3}}));
+    EXPECT_EQ(order(links.getLinksByIndex()), (Pairs{{2, 3}, {0, 1}, {1, 2}, {1, -1}, {0, 0}}));
+    EXPECT_FALSE(links.getLinksByIndex()[4]->isDestructible());
+    // Every link connected: hull 3 hangs on 2, on 1, on 0; the second index 9 named no hull, and
+    // hull 0 does not hang on itself.
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(structure.getHull(i)->getParent(), structure.getHull(i - 1)) << i;
+    EXPECT_EQ(structure.getMainHull()->getParent(), nullptr);
     EXPECT_EQ(links.getParentIndex(3), 2);
     EXPECT_TRUE(structure.isHullIndexConnected(3));
     EXPECT_EQ(links.getChildIndices(1), (std::vector<int>{2}));

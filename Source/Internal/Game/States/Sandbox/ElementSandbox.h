@@ -22,7 +22,7 @@ class ElementSandbox
 public:
     static constexpr float firstHitSeconds = 4.0f;
     static constexpr float hitIntervalSeconds = 1.5f;
-    static constexpr float hitAmount = 35.0f;
+    static constexpr float hitAmount = 42.0f;
     static constexpr float restartSeconds = 3.0f; // after the target has faded
 
     ElementSandbox(const Ogre::Vector3& shipPlace = Ogre::Vector3::ZERO,

@@ -26,7 +26,7 @@ namespace
 // The loop: a circle of this radius through the origin, flown between these speeds.
 constexpr float loopRadius = 450.0f;
 constexpr float slowest = 40.0f;
-constexpr float fastest = 400.0f;
+constexpr float fastest = 250.0f;
 // The timer fires one event this often, alternating affectors and bursts.
 constexpr uint32_t eventMs = 1500;
 // The tenth event kills an asteroid.
@@ -163,7 +163,7 @@ void FieldSandbox::fireTimer()
     const Ogre::Vector3 ahead = shipPosition + forward * 40.0f;
     const int event = affectorsFired + burstsFired;
     if (event + 1 == killEvent && !killedAsteroid)
-        if (Asteroid* asteroid = nearestAsteroid())
+        if (Asteroid* asteroid = nearestAsteroid(0))
         {
             // The kill reports of a player's kill, then the element's own destruction effects.
             asteroid->reportKillFirst();
@@ -183,13 +183,13 @@ void FieldSandbox::fireTimer()
         request.colour = &fieldColour;
         Ogre::Vector3 rockPosition;
         if (type == 0)
-            if (Asteroid* rock = nearestAsteroid())
+            if (Asteroid* rock = nearestAsteroid(0))
             {
-                // A sphere on the nearest asteroid, as large as the asteroid: it pushes it away.
+                // A sphere on the nearest small asteroid, growing to twice its size: it pushes it away.
                 rock->getPosition(rockPosition);
                 request.position = &rockPosition;
                 request.startScale = rock->getMeanScale() * 0.5f;
-                request.power = rock->getMeanScale() * 3.0f;
+                request.power = rock->getMeanScale() * 2.0f;
             }
         Affector* affector = affectors->createAffector(request);
         logLine("Field sandbox: affector of type " + std::to_string(type) + (affector ? "" : " not") + " placed", 3);
@@ -212,24 +212,25 @@ void FieldSandbox::fireTimer()
     }
 }
 
-Asteroid* FieldSandbox::nearestAsteroid() const
+Asteroid* FieldSandbox::nearestAsteroid(size_t size) const
 {
     Asteroid* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (const ElementPool& pool : asteroids->getPools())
-        for (const ElementPool::Entry& entry : pool.getActive())
+    if (size >= asteroids->getPools().size())
+        return nullptr;
+    for (const ElementPool::Entry& entry : asteroids->getPools()[size].getActive())
+    {
+        Asteroid* asteroid = entry.object->asAsteroid();
+        if (!asteroid || asteroid->isDestroyed() || asteroid->isMaterialising())
+            continue;
+        Ogre::Vector3 position;
+        asteroid->getPosition(position);
+        const float d2 = position.squaredDistance(shipPosition);
+        if (d2 < best)
         {
-            Asteroid* asteroid = entry.object->asAsteroid();
-            if (!asteroid || asteroid->isDestroyed() || asteroid->isMaterialising())
-                continue;
-            Ogre::Vector3 position;
-            asteroid->getPosition(position);
-            const float d2 = position.squaredDistance(shipPosition);
-            if (d2 < best)
-            {
-                best = d2;
-                nearest = asteroid;
-            }
+            best = d2;
+            nearest = asteroid;
         }
+    }
     return nearest;
 }

@@ -31,6 +31,9 @@ public:
     FieldSandbox(const FieldSandbox&) = delete;
     FieldSandbox& operator=(const FieldSandbox&) = delete;
 
+    // The ship to fly from now on (null: none).
+    void setShip(Element* element) { ship = element; }
+
     // Once per logic step.
     void fixedUpdate();
     // Once per pass: the flight and the timer on render steps, then the backdrop and the managers.
@@ -49,7 +52,8 @@ private:
     T* createOwned();
     void fly(float seconds);
     void fireTimer();
-    Asteroid* nearestAsteroid() const;
+    // The nearest solid asteroid of the size (0 small, 1 medium, 2 large); null for none.
+    Asteroid* nearestAsteroid(size_t size) const;
 
     Element* ship;
     WorldDrivers drivers;
