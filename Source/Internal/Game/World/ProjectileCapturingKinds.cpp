@@ -386,6 +386,12 @@ void ProjectileUnstoppable::reportKillFirst()
     requestUnits(count, 2.0f * getMeanScale(), position());
 }
 
+void ProjectileUnstoppable::vanish(float seconds)
+{
+    charges = 0;
+    Projectile::vanish(seconds);
+}
+
 void ProjectileUnstoppable::destroy(bool withEffects)
 {
     reportKillFirst();

@@ -105,6 +105,8 @@ public:
 
     // Calls up the charges left, once.
     void reportKillFirst() override;
+    // Taken out of play (a pool recycling it): its charges go unused and call up nothing.
+    void vanish(float seconds) override;
     void destroy(bool withEffects) override;
     void startShot() override;
     bool onHit(btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,

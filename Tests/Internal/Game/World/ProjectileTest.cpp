@@ -364,6 +364,11 @@ TEST_F(ProjectileTest, UnstoppableCallsUpItsChargesLeft)
         contact(again, target.get());
     EXPECT_TRUE(again->isDestroyed());
     EXPECT_EQ(population->requestCount, 17);
+
+    // Recycled by the pool with charges left, it calls up nothing.
+    fire(9, 1.0f);
+    manager->recycleAll();
+    EXPECT_EQ(population->requestCount, 17);
 }
 
 TEST_F(ProjectileTest, MissilesAndHooksLockOnlyInsideTheirRules)
