@@ -10,6 +10,8 @@
 #include "Game/World/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/BillboardChainPool.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 
@@ -104,9 +106,7 @@ float relativeSpeed(int type)
 
 const std::vector<int>& ProjectileSandbox::firingOrder()
 {
-    // The white hole (5) is left out for now: its four long turbulent trails outgrow the engine's
-    // chain pool of that kind, and growing a pool during play fails on the render thread's context.
-    static const std::vector<int> order = {1,  2,  6,  27, 16, 12, 3,  9,  23, 8,  13, 10, 15, 11,
+    static const std::vector<int> order = {1,  2,  6,  27, 16, 12, 3,  5,  9,  23, 8,  13, 10, 15, 11,
                                            14, 17, 18, 19, 20, 21, 22, 24, 25, 26, 4,  7,  100, 101, 102};
     return order;
 }
@@ -153,6 +153,7 @@ ProjectileSandbox::ProjectileSandbox(Compound* ship, WorldDrivers& drivers) : sh
         for (const auto& dummy : dummies)
             dummy->translate(offset);
     });
+    reserveLongTurbulentChains();
     if (ship)
     {
         projectiles->preload(ship);
@@ -189,6 +190,22 @@ ProjectileSandbox::~ProjectileSandbox()
     dummies.clear();
     for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
         (*destroy)();
+}
+
+void ProjectileSandbox::reserveLongTurbulentChains()
+{
+    // Each white hole trails four long turbulent ribbons, more than that chain pool starts with.
+    // The pool is grown here, while the scene is set up: growing it during play would build
+    // its chain object off the render thread's context.
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!graphics || !graphics->getChainSet(RibbonTrailKind::LongTurbulence))
+        return;
+    const size_t wanted = 9; // two pooled white holes and one chain of the pool's own
+    std::vector<int> taken;
+    while (graphics->getChainFreeMask(RibbonTrailKind::LongTurbulence).size() < wanted)
+        taken.push_back(graphics->acquireBillboardChain(RibbonTrailKind::LongTurbulence));
+    for (int chain : taken)
+        graphics->releaseBillboardChain(RibbonTrailKind::LongTurbulence, chain);
 }
 
 void ProjectileSandbox::placeDummy(Compound* dummy, int index)
