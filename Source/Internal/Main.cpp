@@ -1,4 +1,5 @@
 #include "Game/Rules/GameRulesLayer.h"
+#include "Game/World/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "Platform/Platform.h"
@@ -11,6 +12,8 @@ int main()
 {
     Platform::raiseThreadPriority();
 
+    // Only the parts whose materials are named "Projectile..." take a projectile's colour.
+    registerProjectileName("Projectile");
     GameRulesLayer gameRules;
     Game::setGameLayer(&gameRules);
 

@@ -7,6 +7,7 @@
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
+#include "Game/States/Sandbox/ProjectileSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
@@ -86,6 +87,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
 
     physicsSandbox = new PhysicsSandbox(ship);
     dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -106,6 +108,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
         rig->setTarget(nullptr, false);
     delete dungeonSandbox; // before the drivers that drive its managers
     delete itemSandbox; // before the ship that collects
+    delete projectileSandbox; // before the drivers it joined
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
@@ -126,6 +129,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         physicsSandbox->fixedUpdate();
     if (structureSandbox)
         structureSandbox->fixedUpdate();
+    if (projectileSandbox)
+        projectileSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
     if (itemSandbox)

@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class ItemSandbox;
+class ProjectileSandbox;
 class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
@@ -45,5 +46,6 @@ private:
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
     DungeonSandbox* dungeonSandbox = nullptr; // owned: knockers, puzzles, keys and souls of a dungeon
     ItemSandbox* itemSandbox = nullptr; // owned: items, blocks and spawners along the loop
+    ProjectileSandbox* projectileSandbox = nullptr; // owned: the ship's shots at drifting dummies
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

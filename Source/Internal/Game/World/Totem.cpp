@@ -173,10 +173,10 @@ void Totem::update()
     Compound::update();
     if (!hasActiveWeapon())
         return;
-    const UnitManager* units = Singleton<UnitManager>::instance;
+    UnitManager* units = Singleton<UnitManager>::instance;
     Ogre::Vector3 position;
     getPosition(position);
-    setWeaponryTarget(units ? units->findNearestUnit(getOwner(), position, false) : nullptr);
+    setWeaponryTarget(units ? units->findNearestUnitElement(getOwner() ? getOwner()->getIndex() : -1, position) : nullptr);
 }
 
 void Totem::updateVisuals()
