@@ -4,6 +4,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Module.h"
 #include "Game/Units/ModuleWeaponry.h"
+#include "Game/Units/Player.h"
 #include "Game/Units/UnitManager.h"
 #include "Game/World/Asteroid.h"
 #include "Game/World/DropServices.h"
