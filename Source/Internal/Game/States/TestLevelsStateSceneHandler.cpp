@@ -106,9 +106,9 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete projectileSandbox; // before the drivers it joined and the unit manager the item show owns
     delete dungeonSandbox; // before the drivers that drive its managers
     delete itemSandbox; // before the ship that collects
-    delete projectileSandbox; // before the drivers it joined
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;

@@ -171,7 +171,11 @@ btCollisionShape* PhysicalObject::createShape(const std::string& name, const Ogr
     {
         btCompoundShape* compound = static_cast<btCompoundShape*>(created);
         for (int index = 0; index < compound->getNumChildShapes(); ++index)
+        {
             compound->getChildShape(index)->setUserPointer(this);
+            // Only a compound read from a shape file has children yet: nothing else deletes them.
+            ownedShapes.push_back(compound->getChildShape(index));
+        }
     }
     return created;
 }

@@ -77,6 +77,9 @@ void PhysicalObjectWithoutGraphics::destroyBody()
     body = nullptr;
     motionState = nullptr;
     shape = nullptr;
+    for (btCollisionShape* child : fileChildShapes)
+        delete child;
+    fileChildShapes.clear();
     for (CollisionComponent* component : collisionComponents)
     {
         delete component->shape;
@@ -90,8 +93,16 @@ btCollisionShape* PhysicalObjectWithoutGraphics::createShape(const std::string& 
     if (name == "COMPOUND" && collisionComponents.size() == 1)
         return createShape(collisionComponents[0]->collisionModelFileName, shapeScale * collisionComponents[0]->scale);
     btCollisionShape* created = createCollisionShape(name);
-    if (created)
-        created->setLocalScaling(toBullet(shapeScale));
+    if (!created)
+        return nullptr;
+    created->setLocalScaling(toBullet(shapeScale));
+    // Only a compound read from a shape file has children yet: nothing else deletes them.
+    if (created->isCompound())
+    {
+        btCompoundShape* compound = static_cast<btCompoundShape*>(created);
+        for (int index = 0; index < compound->getNumChildShapes(); ++index)
+            fileChildShapes.push_back(compound->getChildShape(index));
+    }
     return created;
 }
 

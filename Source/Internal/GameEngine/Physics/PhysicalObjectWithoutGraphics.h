@@ -114,4 +114,5 @@ private:
     int material = 0;
     std::string collisionModelFileName;
     std::vector<CollisionComponent*> collisionComponents; // owned
+    std::vector<btCollisionShape*> fileChildShapes; // owned: children of a compound read from a shape file
 };
