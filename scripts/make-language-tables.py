@@ -220,8 +220,10 @@ def game_english():
     for i, line in enumerate(["The crystals sing together.", "Their song grows stronger.",
                               "Find the others.", "The last ones hide well.", "Listen for them."]):
         t[280 + i] = line
-    items = ["Energy", "Armour", "Shield", "Speed", "Crystal", "Key", "Gas bottle", "Add-on pack", "Soul",
-             "Bomb", "Magnet", "Clock", "Heart", "Star", "Map", "Thisauros", "Message"]
+    # The item kinds' names (301 is not used).
+    items = ["Goal marker", "Area marker", "Weapon up", "Thisauros", "Soul vial", "Armour up", "Bonus", "Gas",
+             "Left gas bottle", "Right gas bottle", "Extra bonus", "-", "Key", "Message", "Add-on",
+             "First add-on pack", "Second add-on pack"]
     for i, name in enumerate(items):
         t[290 + i] = name
     t[307] = "SLOW DOWN"
@@ -241,13 +243,13 @@ def game_english():
     t[341] = "Score attack"
     # Notification titles 353 to 375 and their texts 379 to 401.
     titles = {355: "First boss defeated", 357: "Second boss defeated", 359: "Third boss defeated",
-              361: "Fourth boss defeated", 363: "Best progress", 364: "Multiplier",
-              368: "Story complete", 369: "Trial champion", 370: "All thisauros found",
+              361: "Fourth boss defeated", 363: "Best progress", 364: "Score multiplier",
+              368: "Story complete", 369: "Trial champion", 370: "Every thisauros found",
               371: "25000 points", 372: "50000 points", 373: "100000 points", 374: "Swallowed by a star",
               375: "Untouched"}
     datas = {381: "The first guardian has fallen.", 383: "The second guardian has fallen.",
              385: "The third guardian has fallen.", 387: "The fourth guardian has fallen.",
-             389: "You beat your best progress.", 390: "Two crystals double your score.",
+             389: "You beat your best progress.", 390: "Two thisauros raise your score multiplier.",
              394: "Every area is complete.", 395: "You won the boss trial.",
              396: "Every thisauros is yours.", 397: "You scored 25000 points.",
              398: "You scored 50000 points.", 399: "You scored 100000 points.",
@@ -267,13 +269,13 @@ def game_english():
     t[411] = "Load"
     t[412] = "Glow"
     t[413] = "Quality"
-    t[414] = "Gemini"
+    t[414] = "Omega marker"
     t[418] = "The twin stars"
     t[419] = "Two minds, one will"
     t[426] = "GET READY"
     t[427] = "GO!"
-    t[450] = "Collect the glowing items"
-    t[451] = "Follow the compass to the goal"
+    t[450] = "You have crossed into the limbus"
+    t[451] = "Find the marker that leads you back"
     return t
 
 

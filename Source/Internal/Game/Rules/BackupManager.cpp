@@ -1,5 +1,7 @@
 #include "Game/Rules/BackupManager.h"
 
+#include "Game/ShellLog.h"
+
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -18,4 +20,10 @@ void BackupManager::showFeedback()
         graphics->overlayManager->setText(0, "Saving_TextArea", savingText);
     }
     logLine(std::string(backupText) + ", " + savingText, 3);
+}
+
+void BackupManager::selectFreeBackup()
+{
+    ++freeBackupSelections;
+    logShellCall("Backup manager", "selectFreeBackup()");
 }

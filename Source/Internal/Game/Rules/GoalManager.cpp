@@ -1,10 +1,42 @@
 #include "Game/Rules/GoalManager.h"
 
 #include "Game/ShellLog.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+
+#include <string>
+
+namespace
+{
+uint32_t gameMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
+}
+}
 
 Ogre::Vector3 GoalManager::getTargetPosition(Ogre::Vector3& out)
 {
     out = targetPosition;
     logShellCall("Goal manager", "getTargetPosition() -> " + describe(out));
     return out;
+}
+
+void GoalManager::onEvent(int code)
+{
+    events.push_back(code);
+    if (code == 43)
+        ++event43Count;
+    logShellCall("Goal manager", "onEvent(" + std::to_string(code) + ")");
+}
+
+bool GoalManager::isColumnTimeout() const
+{
+    return columnsReached == 0 || gameMs() - columnTimerStart >= 2000;
+}
+
+void GoalManager::reachColumn()
+{
+    ++columnsReached;
+    columnTimerStart = gameMs();
 }

@@ -1,17 +1,33 @@
 #pragma once
-// Dispatches goal events and keeps the level's goal view. For now a shell: its mission manager
-// and the target position query, which logs each call.
+// Dispatches goal events and keeps the level's goal view. For now a shell: its mission manager,
+// the mode, the light columns' count and timer, the count of event 43, the target position
+// query and a goal-event entry that logs and records each event.
 
 #include "Game/Rules/MissionManager.h"
 
 #include <OgreVector.h>
+
+#include <cstdint>
+#include <vector>
 
 class GoalManager
 {
 public:
     // Writes the current target position into out and answers it.
     Ogre::Vector3 getTargetPosition(Ogre::Vector3& out);
+    // A goal event: logged and recorded (event 43 also counted).
+    void onEvent(int code);
+    // True when no light column has been reached yet or at least 2 s of game time have passed
+    // since the columns' timer started.
+    bool isColumnTimeout() const;
+    // A light column reached now: counted, and its timer starts.
+    void reachColumn();
 
     MissionManager missionManager;
     Ogre::Vector3 targetPosition = Ogre::Vector3::ZERO;
+    int32_t mode = 0;           // 1 is score attack
+    int64_t columnsReached = 0; // light columns reached
+    uint32_t columnTimerStart = 0;
+    int event43Count = 0;
+    std::vector<int> events; // every goal event so far, in order
 };

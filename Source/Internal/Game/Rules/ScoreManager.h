@@ -1,5 +1,6 @@
 #pragma once
-// The one entry for scoring, with its hit chain. Shell until the game rules: a hit is logged.
+// The one entry for scoring, with its hit chain. Shell until the game rules: a hit is logged and
+// counted, and the multiplier stage that the thisauros collection writes is kept.
 
 #include <cstdint>
 
@@ -10,7 +11,12 @@ public:
 
     // A scoring hit of the given points; the charge flag adds to the score charge.
     void registerHit(int64_t points, bool charge);
+    // Sets the multiplier stage (logged).
+    void setMultiplierStage(int32_t stage);
 
-    // Hits registered so far (the shell's only record of them).
+    // Hits registered so far and the points of the last one (the shell's record of them).
     int hitCount = 0;
+    int64_t lastPoints = 0;
+    int64_t totalPoints = 0;
+    int32_t multiplierStage = 0;
 };

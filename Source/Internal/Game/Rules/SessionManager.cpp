@@ -20,6 +20,7 @@ void SessionManager::clearPlayTimeFields()
 {
     player = nullptr;
     playerUnit = nullptr;
+    secondPlayerUnit = nullptr;
     for (void*& reference : playTimeReferences)
         reference = nullptr;
     storedPosition = Ogre::Vector3::ZERO;

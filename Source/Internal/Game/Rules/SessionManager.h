@@ -8,6 +8,9 @@
 
 #include <vector>
 
+class Player;
+class Unit;
+
 class SessionManager
 {
 public:
@@ -17,16 +20,27 @@ public:
     void endAttractLoop();
     // Cleared at every state reset.
     void clearPlayTimeFields();
+    // A copy of the prime colour (the levels file's "PRIMECOLOUR").
+    Ogre::ColourValue getPlayerColour() const { return sessionColour; }
+    // True when either of the two run-mode flags is set (bonus timers start at once then).
+    bool checkModeFlags() const { return modeFlags[0] || modeFlags[1]; }
 
     bool testLevels = false;
     bool gameStarted = false;
     bool attractLoop = false;
     bool musicMuted = false;
-    Ogre::ColourValue sessionColour = Ogre::ColourValue::White;
+    Ogre::ColourValue sessionColour = Ogre::ColourValue::White; // the prime colour
+    Ogre::ColourValue finalColour = Ogre::ColourValue::White;   // "FINALCOLOUR"
+    Ogre::ColourValue fallbackColour = Ogre::ColourValue::White;
+    int bestProgress = 0;
+    bool modeFlags[2] = {false, false};
+    // Owner of the enemy nests (spawners, totems); null when the session holds none.
+    Player* enemyNestOwner = nullptr;
 
     // Play-time fields: object references of the running play state.
-    void* player = nullptr;
-    void* playerUnit = nullptr;
+    Player* player = nullptr;     // owner of the items that blocks, gates and totems drop
+    Unit* playerUnit = nullptr;   // the unit the player flies; only it collects items
+    Unit* secondPlayerUnit = nullptr;
     void* playTimeReferences[4] = {nullptr, nullptr, nullptr, nullptr};
     Ogre::Vector3 storedPosition = Ogre::Vector3::ZERO;
     bool playTimeFlag = false;

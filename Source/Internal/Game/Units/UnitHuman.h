@@ -1,6 +1,6 @@
 #pragma once
-// The unit a human player flies. For now a shell: its cast, the selection state the player sets
-// and a contact answer that lets every contact count.
+// The unit a human player flies. For now a shell: its cast, the selection state the player sets,
+// its area index and a contact answer that lets every contact count.
 
 #include "Game/Units/Unit.h"
 
@@ -12,6 +12,9 @@ public:
     UnitHuman* asUnitHuman() override { return this; }
     void setSelected(bool value) override { selected = value; }
     bool isSelected() const { return selected; }
+
+    // The area whose unit the player flies; an area marker hands the unit to its target area.
+    int32_t areaIndex = 0;
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
     int getCollisionGroup() const override { return 2; }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Presents in-game events with game time frozen. Shell until the in-game presentation: only
+// whether it is idle (no current event and an empty queue) and the kinds pushed to it.
+
+#include <vector>
+
+class EventPresenter
+{
+public:
+    EventPresenter() = default;
+
+    bool isIdle() const { return !hasCurrentEvent && queue.empty(); }
+
+    bool hasCurrentEvent = false;
+    std::vector<int> queue; // kinds of the queued events
+};

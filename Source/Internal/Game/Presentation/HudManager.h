@@ -1,0 +1,57 @@
+#pragma once
+// The in-game HUD. Shell until the in-game presentation: its rising message, its notification
+// list, the message focus, the cockpit's spirit animation value and orbit display, each change
+// logged so that a run shows what the game asked of it.
+
+#include <OgreColourValue.h>
+#include <OgreQuaternion.h>
+#include <OgreUTFString.h>
+#include <OgreVector3.h>
+
+#include <cstdint>
+#include <vector>
+
+class HudManager
+{
+public:
+    HudManager() = default;
+
+    // Shows a rising text in the message area (logged; the last text is kept).
+    void showMessage(float duration, const Ogre::Vector3& start, const Ogre::Vector3& end, float characterHeight,
+                     const Ogre::UTFString& text, float secondsPerCharacter, float displayTime, float fadeTime);
+    void hideMessage();
+    // Adds a text to the notification list; with onlyWhenEmpty, only when the list is empty.
+    void addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty);
+    // A warning text shown for seconds with a fade; flashing makes the HUD's pieces flash.
+    void showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing);
+    // The colour buttons' text display and colour display.
+    void showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text);
+
+    // The message focus that message items set.
+    struct MessageFocus
+    {
+        bool on = false;
+        float size = 0.0f;
+        uint32_t startTime = 0;
+        Ogre::Vector3 point = Ogre::Vector3::ZERO;
+        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    };
+    // The cockpit's orbit display that message items point at themselves.
+    struct OrbitDisplay
+    {
+        bool on = false;
+        uint32_t startTime = 0;
+        Ogre::Vector3 modelPosition = Ogre::Vector3::ZERO;
+    };
+
+    MessageFocus messageFocus;
+    OrbitDisplay orbitDisplay;
+    float spiritAnimation = 0.0f; // -1 restarts the spirit model's animation
+    Ogre::UTFString message;
+    bool messageShown = false;
+    std::vector<Ogre::UTFString> notifications;
+    Ogre::UTFString lastWarning;
+    int warningCount = 0;
+    Ogre::UTFString lastColourText;
+    Ogre::ColourValue lastColour = Ogre::ColourValue::White;
+};

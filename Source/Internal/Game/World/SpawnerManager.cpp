@@ -1,0 +1,92 @@
+#include "Game/World/SpawnerManager.h"
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/World/Spawner.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+
+SpawnerManager::SpawnerManager() = default;
+
+SpawnerManager::~SpawnerManager() = default;
+
+std::string SpawnerManager::templatePath(int kind)
+{
+    return "..//XML//Spawners//Spawner" + std::to_string(kind) + ".xml";
+}
+
+void SpawnerManager::scaleBounds(float deviation, float& low, float& high)
+{
+    low = std::max(1.0f - deviation, 0.01f);
+    high = 1.0f + deviation;
+}
+
+Spawner* SpawnerManager::createSpawner(int kind, const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    if (kind < 0 || kind > 2)
+        return nullptr;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    Player* owner = session ? session->enemyNestOwner : nullptr;
+    Spawner* spawner = nullptr;
+    if (Element* pooled = pool.acquire(kind))
+    {
+        spawner = static_cast<Spawner*>(pooled);
+        spawner->reset(owner, &position, &orientation);
+    }
+    else
+    {
+        spawner = new Spawner(owner, templatePath(kind), &position, &orientation);
+        if (!spawner->isBuilt())
+        {
+            logLine("Spawners: " + templatePath(kind) + " builds no spawner; none is placed", 1);
+            delete spawner;
+            return nullptr;
+        }
+        pool.add(spawner, kind);
+    }
+    const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
+    const Ogre::ColourValue c = areas ? areas->getCurrentColour() : Ogre::ColourValue::White;
+    static const std::vector<std::string> parts{"AltarLight", "WhiteChrome"};
+    spawner->setMaterialParameters(c, Ogre::ColourValue(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a), &parts, true);
+    const float deviation = spawner->getScaleDeviationFactor();
+    if (deviation > 0.0f)
+    {
+        float low = 0.0f;
+        float high = 0.0f;
+        scaleBounds(deviation, low, high);
+        RandomGenerator& random = RandomGenerator::shared();
+        Ogre::Vector3 factors;
+        factors.z = random.uniform(low, high);
+        factors.y = random.uniform(low, high);
+        factors.x = random.uniform(low, high);
+        spawner->setScale(spawner->getInitialScale() * factors);
+    }
+    return spawner;
+}
+
+void SpawnerManager::update()
+{
+    pool.updateAndRecycle();
+}
+
+void SpawnerManager::updateFrame()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!clock || !clock->renderStep)
+        return;
+    for (const auto& entry : pool.getActive())
+        entry.object->updateVisuals();
+}
+
+void SpawnerManager::clear()
+{
+    pool.clear();
+}
+
+void SpawnerManager::shiftOrigin(const Ogre::Vector3& offset)
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->translate(offset);
+}
