@@ -5,6 +5,7 @@
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
+#include "Game/States/Sandbox/ProjectileSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
@@ -80,6 +81,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
 
     physicsSandbox = new PhysicsSandbox(ship);
     fieldSandbox = new FieldSandbox(elementSandbox->getShip());
+    projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -98,6 +100,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete projectileSandbox; // before the drivers it joined
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;
     delete bodiesSandbox;
@@ -118,6 +121,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         physicsSandbox->fixedUpdate();
     if (structureSandbox)
         structureSandbox->fixedUpdate();
+    if (projectileSandbox)
+        projectileSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
     if (elementSandbox)

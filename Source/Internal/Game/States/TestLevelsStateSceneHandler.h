@@ -13,6 +13,7 @@ class ModelObject;
 class PhysicsSandbox;
 class BodiesSandbox;
 class FieldSandbox;
+class ProjectileSandbox;
 class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
@@ -41,5 +42,6 @@ private:
     PhysicsSandbox* physicsSandbox = nullptr; // owned: bodies on springs and the ship's ray
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
+    ProjectileSandbox* projectileSandbox = nullptr; // owned: the ship's shots at drifting dummies
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

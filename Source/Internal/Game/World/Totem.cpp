@@ -4,6 +4,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Module.h"
 #include "Game/Units/ModuleWeaponry.h"
+#include "Game/Units/Player.h"
 #include "Game/Units/UnitManager.h"
 #include "Game/World/Asteroid.h"
 #include "Game/World/DropServices.h"
@@ -176,10 +177,11 @@ void Totem::update()
     Compound::update();
     if (!hasActiveWeapon())
         return;
-    const UnitManager* units = Singleton<UnitManager>::instance;
+    UnitManager* units = Singleton<UnitManager>::instance;
     Ogre::Vector3 position;
     getPosition(position);
-    setWeaponryTarget(units ? units->findNearestUnit(getOwner(), position, false) : nullptr);
+    const Player* owner = getOwner();
+    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getIndex() : -1, position) : nullptr);
 }
 
 void Totem::updateVisuals()
