@@ -1,0 +1,92 @@
+#include "Game/World/ApproachWarning.h"
+
+#include "Game/World/Element.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+const std::vector<CameraRig*>* sceneRigs()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    const Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    return scene ? &scene->cameraRigs : nullptr;
+}
+}
+
+namespace ApproachWarning
+{
+uint32_t gameMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
+}
+
+float squaredDistance(const Element* a, const Element* b)
+{
+    Ogre::Vector3 pa;
+    Ogre::Vector3 pb;
+    a->getPosition(pa);
+    b->getPosition(pb);
+    return pa.squaredDistance(pb);
+}
+
+void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,
+                       const float* alpha)
+{
+    const std::vector<CameraRig*>* rigs = sceneRigs();
+    if (!rigs || rigs->empty())
+        return;
+    CameraRig* rig = (*rigs)[std::min(index, rigs->size() - 1)];
+    if (!rig->veil)
+        return;
+    rig->veil->setColours(main, second, nullptr, false);
+    if (alpha)
+        rig->veil->setAlpha(*alpha);
+}
+
+float veilNearestCameras(const Ogre::Vector3& centre, float startSquared, float innerSquared, float outerSquared,
+                         float (*veilAlpha)(float))
+{
+    float nearest = startSquared;
+    float t = 0.0f;
+    const std::vector<CameraRig*>* rigs = sceneRigs();
+    if (!rigs)
+        return t;
+    const float low = std::min(innerSquared, outerSquared);
+    const float high = std::max(innerSquared, outerSquared);
+    for (CameraRig* rig : *rigs)
+    {
+        if (!rig->mount)
+            continue;
+        const float d2 = rig->mount->getCameraPosition().squaredDistance(centre);
+        if (d2 >= nearest)
+            continue;
+        nearest = std::clamp(d2, low, high);
+        t = high > low ? std::clamp((nearest - low) / (high - low), 0.0f, 1.0f) : 0.0f;
+        if (rig->veil)
+            rig->veil->setAlpha(veilAlpha(t));
+    }
+    return t;
+}
+
+bool beat(uint32_t& lastMs, float t)
+{
+    const uint32_t now = gameMs();
+    if (static_cast<float>(now - lastMs) <= warningInterval(t) * 1000.0f)
+        return false;
+    lastMs = now;
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playEffect(warningSound, Ogre::Vector3::ZERO, 1.0f);
+    return true;
+}
+} // namespace ApproachWarning

@@ -1,0 +1,34 @@
+#pragma once
+// What the black-hole zone and the planets' atmospheres share: the veils of the current scene's
+// camera rigs darkened by how near the nearest camera comes, and a warning sound (77) that repeats
+// faster the nearer it is.
+
+#include <OgreColourValue.h>
+#include <OgreVector3.h>
+
+#include <cstdint>
+
+class Element;
+
+namespace ApproachWarning
+{
+constexpr int warningSound = 77;
+
+// The game time in milliseconds (0 without a clock).
+uint32_t gameMs();
+// The squared distance between two elements' positions.
+float squaredDistance(const Element* a, const Element* b);
+// Colours the veil of the rig of the watched unit at index (0: the player, 1: the second player;
+// the scene's first rig without a second one); alpha too when one is given.
+void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,
+                       const float* alpha);
+// For the current scene's rigs in order: a camera nearer to centre than any before (starting at
+// startSquared) gets t = (d2 - inner2) / (outer2 - inner2), d2 clamped to [inner2, outer2], and its
+// veil the alpha veilAlpha(t). Answers the last such t, 0 when no camera was near enough.
+float veilNearestCameras(const Ogre::Vector3& centre, float startSquared, float innerSquared, float outerSquared,
+                         float (*veilAlpha)(float));
+// The warning interval in seconds at t: 0.2 at the surface, 1.7 at the edge.
+inline float warningInterval(float t) { return 1.5f * t + 0.2f; }
+// Plays the warning and stamps now when more than the interval of t has passed since lastMs.
+bool beat(uint32_t& lastMs, float t);
+} // namespace ApproachWarning
