@@ -1,9 +1,9 @@
 #include "Game/World/BlackHole.h"
 
 #include "Game/World/Affector.h"
-#include "Game/World/AffectorManager.h"
-#include "Game/World/ApproachWarning.h"
+#include "Game/World/GravityWell.h"
 #include "Game/World/BlackHoleZone.h"
+#include "Game/World/KindDataBlock.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -15,7 +15,6 @@
 
 namespace
 {
-
 bool bit30(uint32_t value)
 {
     return (value & (1u << 30)) != 0;
@@ -122,7 +121,7 @@ BlackHole::BlackHole(Player* owner, const std::string& path, const Ogre::Vector3
         return;
     zone = std::make_unique<BlackHoleZone>(this, zoneRadius);
     spin = std::make_unique<BlackHoleSpin>(this, "spin.mesh");
-    lastSpinDrawMs = ApproachWarning::gameMs();
+    lastSpinDrawMs = GravityWell::gameMs();
     Ogre::Vector3 where;
     getPosition(where);
     materialise(where, RandomGenerator::shared().randomOrientation());
@@ -151,38 +150,16 @@ void BlackHole::saveTemplate(const std::string& path)
 void BlackHole::saveData(XmlElement* root)
 {
     Element::saveData(root);
-    if (!root)
-        return;
-    XmlFile::addSeparator(root);
-    XmlFile::addElement(root, "BlackHoleData");
-    XmlFile::addSeparator(root);
+    appendEmptyDataBlock(root, "BlackHoleData");
 }
 
 void BlackHole::start()
 {
     if (affector)
         releaseAffector();
-    if (AffectorManager* affectors = Singleton<AffectorManager>::instance)
-    {
-        Ogre::Vector3 position;
-        Ogre::Quaternion orientation;
-        getPosition(position);
-        getOrientation(orientation);
-        const Ogre::ColourValue colour(1.0f, 1.0f, 1.0f, 0.001f);
-        AffectorRequest request;
-        request.requester = this;
-        request.exclusionMode = 1; // its own hulls are not pushed
-        request.type = affectorType;
-        request.position = &position;
-        request.orientation = &orientation;
-        request.startScale = 100.0f;
-        request.power = 100.0f;
-        request.colour = &colour;
-        request.createWhenNoneFree = true;
-        affector = affectors->createAffector(request);
-        if (affector)
-            affector->follow(this, false);
-    }
+    affector = GravityWell::requestPull(this, 100.0f, 100.0f, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 0.001f));
+    if (affector)
+        affector->follow(this, false);
     restartEffects();
 }
 
@@ -192,7 +169,7 @@ void BlackHole::restartEffects()
         zone->restart();
     if (spin)
         spin->reset();
-    lastSpinDrawMs = ApproachWarning::gameMs();
+    lastSpinDrawMs = GravityWell::gameMs();
 }
 
 void BlackHole::releaseAffector()
@@ -225,7 +202,7 @@ void BlackHole::updateVisuals()
     Element::updateVisuals();
     if (zone)
         zone->update();
-    const uint32_t now = ApproachWarning::gameMs();
+    const uint32_t now = GravityWell::gameMs();
     if (now - lastSpinDrawMs > 100)
     {
         lastSpinDrawMs = now;
@@ -238,20 +215,7 @@ void BlackHole::updateVisuals()
 
 int BlackHole::onContact(btCollisionShape*, ContactElement* other, btCollisionShape* otherPart, const Ogre::Vector3&)
 {
-    Element* element = dynamic_cast<Element*>(other);
-    if (!element)
-        return 1;
-    if (!element->hasContactResponse())
-        return 0;
-    if (!element->isSwallowable())
-        return 1;
-    if (element->findOwnHull(otherPart) == element->getMainHull() && element->getMainHull() &&
-        element->isMainHullAlive())
-    {
-        element->setColour(Ogre::ColourValue::White, true);
-        element->destroyAfter(0.0f);
-    }
-    return 1;
+    return GravityWell::swallowOnContact(dynamic_cast<Element*>(other), otherPart, false) ? 1 : 0;
 }
 
 void BlackHole::applyAlpha(float a)

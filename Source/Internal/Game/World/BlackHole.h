@@ -48,7 +48,6 @@ class BlackHole : public Element
 {
 public:
     static constexpr float zoneRadius = 500.0f;
-    static constexpr int affectorType = 7;
 
     BlackHole(Player* owner, const std::string& path, const Ogre::Vector3* position,
               const Ogre::Quaternion* orientation);

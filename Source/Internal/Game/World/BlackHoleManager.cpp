@@ -23,8 +23,8 @@ BlackHole* BlackHoleManager::createBlackHole(const Ogre::Vector3& position, cons
             delete hole;
             return nullptr;
         }
-        hole->setScale(Ogre::Vector3(100.0f));
         pool.add(hole, typeId);
+        hole->setScale(Ogre::Vector3(100.0f));
     }
     hole->setMaterialParameters(colour, colour * 0.5f, nullptr, false);
     hole->setColour(colour, true);

@@ -2,7 +2,7 @@
 
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Unit.h"
-#include "Game/World/ApproachWarning.h"
+#include "Game/World/GravityWell.h"
 #include "Game/World/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 
 BlackHoleZone::BlackHoleZone(Element* owner, float radius)
-    : owner(owner), radius(radius), watched(2, nullptr), lastBeatMs(ApproachWarning::gameMs())
+    : owner(owner), radius(radius), watched(2, nullptr), lastBeatMs(GravityWell::gameMs())
 {
 }
 
@@ -20,7 +20,7 @@ BlackHoleZone::~BlackHoleZone() = default;
 void BlackHoleZone::restart()
 {
     insideCount = 0;
-    lastBeatMs = ApproachWarning::gameMs();
+    lastBeatMs = GravityWell::gameMs();
 }
 
 float BlackHoleZone::veilAlpha(float n)
@@ -39,7 +39,7 @@ void BlackHoleZone::update()
     const float outer = s + 5000.0f;
     bool near = false;
     for (Unit* unit : watched)
-        near = near || (unit && ApproachWarning::squaredDistance(unit, owner) < outer * outer);
+        near = near || (unit && GravityWell::squaredDistance(unit, owner) < outer * outer);
     if (!near)
         return;
 
@@ -48,7 +48,7 @@ void BlackHoleZone::update()
         Unit* unit = watched[index];
         if (!unit)
             continue;
-        const float d = std::sqrt(ApproachWarning::squaredDistance(unit, owner));
+        const float d = std::sqrt(GravityWell::squaredDistance(unit, owner));
         const bool alive = unit->isMainHullAlive();
         if (unit->isInsideBlackHole(owner))
         {
@@ -61,7 +61,7 @@ void BlackHoleZone::update()
         else if (alive && d < radius)
         {
             unit->enterBlackHole(owner);
-            ApproachWarning::colourWatchedVeil(index, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f),
+            GravityWell::colourWatchedVeil(index, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f),
                                                Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
             ++insideCount;
         }
@@ -72,6 +72,6 @@ void BlackHoleZone::update()
     // The nearest camera sets the darkening and the heartbeat.
     Ogre::Vector3 centre;
     owner->getPosition(centre);
-    nearness = ApproachWarning::veilNearestCameras(centre, outer * outer, s * s, radius * radius, &veilAlpha);
-    ApproachWarning::beat(lastBeatMs, nearness);
+    nearness = GravityWell::veilNearestCameras(centre, outer * outer, s * s, radius * radius, &veilAlpha);
+    GravityWell::beat(lastBeatMs, nearness);
 }

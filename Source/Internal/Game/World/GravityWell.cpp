@@ -1,5 +1,6 @@
-#include "Game/World/ApproachWarning.h"
+#include "Game/World/GravityWell.h"
 
+#include "Game/World/AffectorManager.h"
 #include "Game/World/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -23,8 +24,46 @@ const std::vector<CameraRig*>* sceneRigs()
 }
 }
 
-namespace ApproachWarning
+namespace GravityWell
 {
+Affector* requestPull(Element* owner, float startScale, float power, const Ogre::ColourValue& colour)
+{
+    AffectorManager* affectors = Singleton<AffectorManager>::instance;
+    if (!affectors)
+        return nullptr;
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    owner->getPosition(position);
+    owner->getOrientation(orientation);
+    AffectorRequest request;
+    request.requester = owner;
+    request.exclusionMode = 1;
+    request.type = pullAffectorType;
+    request.position = &position;
+    request.orientation = &orientation;
+    request.startScale = startScale;
+    request.power = power;
+    request.colour = &colour;
+    request.createWhenNoneFree = true;
+    return affectors->createAffector(request);
+}
+
+bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowHumans)
+{
+    if (!other)
+        return true;
+    if (!other->hasContactResponse())
+        return false;
+    if (!other->isSwallowable() && !(swallowHumans && other->asUnitHuman()))
+        return true;
+    if (other->getMainHull() && other->findOwnHull(otherPart) == other->getMainHull() && other->isMainHullAlive())
+    {
+        other->setColour(Ogre::ColourValue::White, true);
+        other->destroyAfter(0.0f);
+    }
+    return true;
+}
+
 uint32_t gameMs()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
@@ -89,4 +128,4 @@ bool beat(uint32_t& lastMs, float t)
         sound->playEffect(warningSound, Ogre::Vector3::ZERO, 1.0f);
     return true;
 }
-} // namespace ApproachWarning
+} // namespace GravityWell

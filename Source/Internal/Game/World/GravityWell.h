@@ -1,18 +1,30 @@
 #pragma once
-// What the black-hole zone and the planets' atmospheres share: the veils of the current scene's
-// camera rigs darkened by how near the nearest camera comes, and a warning sound (77) that repeats
-// faster the nearer it is.
+// What black holes and planets share: the pull affector around them, swallowing what touches
+// them, the veils of the current scene's camera rigs darkened by how near the nearest camera
+// comes, and a warning sound (77) that repeats faster the nearer it is.
 
 #include <OgreColourValue.h>
 #include <OgreVector3.h>
 
 #include <cstdint>
 
+class Affector;
 class Element;
+class btCollisionShape;
 
-namespace ApproachWarning
+namespace GravityWell
 {
 constexpr int warningSound = 77;
+
+constexpr int pullAffectorType = 7;
+
+// A pull affector (type 7) at the owner that leaves the owner's own hulls alone, built even when
+// none is free; null without an affector manager.
+Affector* requestPull(Element* owner, float startScale, float power, const Ogre::ColourValue& colour);
+// The contact rule of both: an element without contact response is not touched (false); one
+// that cannot be swallowed just collides (true), unless swallowHumans and it is a human unit;
+// else, when its main hull was touched and has life, it turns white and is destroyed (true).
+bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowHumans);
 
 // The game time in milliseconds (0 without a clock).
 uint32_t gameMs();
@@ -31,4 +43,4 @@ float veilNearestCameras(const Ogre::Vector3& centre, float startSquared, float 
 inline float warningInterval(float t) { return 1.5f * t + 0.2f; }
 // Plays the warning and stamps now when more than the interval of t has passed since lastMs.
 bool beat(uint32_t& lastMs, float t);
-} // namespace ApproachWarning
+} // namespace GravityWell
