@@ -2,6 +2,7 @@
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
@@ -82,6 +83,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     physicsSandbox = new PhysicsSandbox(ship);
     fieldSandbox = new FieldSandbox(elementSandbox->getShip());
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -100,6 +102,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete gateSandbox; // before the drivers it joined
     delete projectileSandbox; // before the drivers it joined
     delete fieldSandbox; // before the ship it flies
     delete visualSandbox;

@@ -13,6 +13,7 @@ class ModelObject;
 class PhysicsSandbox;
 class BodiesSandbox;
 class FieldSandbox;
+class GateSandbox;
 class ProjectileSandbox;
 class ElementSandbox;
 class StructureSandbox;
@@ -43,5 +44,6 @@ private:
     StructureSandbox* structureSandbox = nullptr; // owned: hulls, links, ropes, cores and markers
     FieldSandbox* fieldSandbox = nullptr; // owned: the ship's loop through the asteroid field
     ProjectileSandbox* projectileSandbox = nullptr; // owned: the ship's shots at drifting dummies
+    GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

@@ -128,7 +128,11 @@ BlackHole::BlackHole(Player* owner, const std::string& path, const Ogre::Vector3
     start();
 }
 
-BlackHole::~BlackHole() = default;
+BlackHole::~BlackHole()
+{
+    // An affector still held must not follow a black hole that is gone.
+    releaseAffector();
+}
 
 void BlackHole::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
 {
@@ -157,7 +161,7 @@ void BlackHole::start()
 {
     if (affector)
         releaseAffector();
-    affector = GravityWell::requestPull(this, 100.0f, 100.0f, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 0.001f));
+    affector = GravityWell::requestPull(this, this, 100.0f, 100.0f, Ogre::ColourValue(1.0f, 1.0f, 1.0f, 0.001f));
     if (affector)
         affector->follow(this, false);
     restartEffects();
@@ -174,14 +178,14 @@ void BlackHole::restartEffects()
 
 void BlackHole::releaseAffector()
 {
-    if (!affector)
-        return;
-    if (!affector->isDead())
-    {
-        affector->stopFollowing();
-        affector->vanish(0.0f);
-    }
+    GravityWell::releasePull(affector);
     affector = nullptr;
+}
+
+void BlackHole::dropAffector(Affector* taken)
+{
+    if (taken == affector)
+        affector = nullptr;
 }
 
 void BlackHole::finishMaterialising()

@@ -3,12 +3,12 @@
 // around itself, owns an influence zone that reports the player units entering and leaving its
 // reach, and shows ten "spin.mesh" rings that are launched at random, turn and fade out.
 
+#include "Game/World/Affector.h"
 #include "Game/World/Element.h"
 
 #include <memory>
 #include <vector>
 
-class Affector;
 class BlackHole;
 class BlackHoleZone;
 class ModelObject;
@@ -44,7 +44,7 @@ public:
     std::vector<Ring> rings;
 };
 
-class BlackHole : public Element
+class BlackHole : public Element, public AffectorHolder
 {
 public:
     static constexpr float zoneRadius = 500.0f;
@@ -73,6 +73,8 @@ public:
     void start();
     // Lets the affector go (stops following and vanishes unless it is dead).
     void releaseAffector();
+    // The affector manager took the affector back.
+    void dropAffector(Affector* taken) override;
 
     BlackHoleZone* getZone() const { return zone.get(); }
     BlackHoleSpin* getSpin() const { return spin.get(); }

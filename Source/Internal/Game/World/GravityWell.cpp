@@ -1,5 +1,6 @@
 #include "Game/World/GravityWell.h"
 
+#include "Game/World/Affector.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -26,7 +27,8 @@ const std::vector<CameraRig*>* sceneRigs()
 
 namespace GravityWell
 {
-Affector* requestPull(Element* owner, float startScale, float power, const Ogre::ColourValue& colour)
+Affector* requestPull(Element* owner, AffectorHolder* holder, float startScale, float power,
+                      const Ogre::ColourValue& colour)
 {
     AffectorManager* affectors = Singleton<AffectorManager>::instance;
     if (!affectors)
@@ -45,7 +47,21 @@ Affector* requestPull(Element* owner, float startScale, float power, const Ogre:
     request.power = power;
     request.colour = &colour;
     request.createWhenNoneFree = true;
-    return affectors->createAffector(request);
+    Affector* affector = affectors->createAffector(request);
+    if (affector)
+        affector->setHolder(holder);
+    return affector;
+}
+
+void releasePull(Affector* affector)
+{
+    if (!affector)
+        return;
+    affector->setHolder(nullptr);
+    if (affector->isDead())
+        return;
+    affector->stopFollowing();
+    affector->vanish(0.0f);
 }
 
 bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowHumans)

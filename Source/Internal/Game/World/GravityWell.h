@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Affector;
+class AffectorHolder;
 class Element;
 class btCollisionShape;
 
@@ -19,8 +20,12 @@ constexpr int warningSound = 77;
 constexpr int pullAffectorType = 7;
 
 // A pull affector (type 7) at the owner that leaves the owner's own hulls alone, built even when
-// none is free; null without an affector manager.
-Affector* requestPull(Element* owner, float startScale, float power, const Ogre::ColourValue& colour);
+// none is free, held by holder (told when the manager takes it back); null without an affector
+// manager.
+Affector* requestPull(Element* owner, AffectorHolder* holder, float startScale, float power,
+                      const Ogre::ColourValue& colour);
+// Lets a held affector go: no longer followed nor held, and, unless dead, vanishing at once.
+void releasePull(Affector* affector);
 // The contact rule of both: an element without contact response is not touched (false); one
 // that cannot be swallowed just collides (true), unless swallowHumans and it is a human unit;
 // else, when its main hull was touched and has life, it turns white and is destroyed (true).

@@ -50,6 +50,7 @@ Planet::Planet(XmlElement* element) : Element(element)
 
 Planet::~Planet()
 {
+    releaseAffector();
     for (ModelObject* corona : coronas)
         delete corona;
     delete sunCortex;
@@ -143,16 +144,21 @@ void Planet::restartCoronas()
 
 void Planet::releaseAffector()
 {
-    if (affector)
+    AffectorManager* affectors = Singleton<AffectorManager>::instance;
+    if (affector && affectors && !affectors->getPool().isFree(affector))
     {
-        AffectorManager* affectors = Singleton<AffectorManager>::instance;
-        if (affectors && !affectors->getPool().isFree(affector))
-        {
-            affector->vanish(0.0f);
-            affectors->getPool().release(affector, GravityWell::pullAffectorType);
-        }
+        GravityWell::releasePull(affector);
+        affectors->getPool().release(affector, GravityWell::pullAffectorType);
     }
+    else if (affector)
+        affector->setHolder(nullptr);
     affector = nullptr;
+}
+
+void Planet::dropAffector(Affector* taken)
+{
+    if (taken == affector)
+        affector = nullptr;
 }
 
 void Planet::restart()
@@ -261,7 +267,7 @@ void Planet::updateAtmosphere()
         return;
     }
     if (!affector)
-        affector = GravityWell::requestPull(this, reach, 0.1f * reach, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+        affector = GravityWell::requestPull(this, this, reach, 0.1f * reach, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
 
     for (size_t index = 0; index < trackedUnits.size(); ++index)
     {

@@ -6,15 +6,15 @@
 // warning repeats faster the deeper the camera goes, and a physical affector surrounds the
 // planet while anyone is near. Bodies that touch a planet are swallowed.
 
+#include "Game/World/Affector.h"
 #include "Game/World/Element.h"
 
 #include <vector>
 
-class Affector;
 class ModelObject;
 class Unit;
 
-class Planet : public Element
+class Planet : public Element, public AffectorHolder
 {
 public:
     static constexpr float atmosphereDepth = 1000.0f;
@@ -33,6 +33,8 @@ public:
     const Ogre::Vector3& getAtmosphereColour() const { return atmosphereColour; }
     int getCoronaCount() const { return coronaCount; }
     bool isUsedAsSun() const { return usedAsSun; }
+    // The affector manager took the affector back.
+    void dropAffector(Affector* taken) override;
 
     void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation) override;
     void saveTemplate(const std::string& path) override;

@@ -1,0 +1,103 @@
+#include "Game/States/Sandbox/GateSandbox.h"
+
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/Sandbox/WorldDrivers.h"
+#include "Game/Units/UnitHuman.h"
+#include "Game/World/BlackHole.h"
+#include "Game/World/BlackHoleManager.h"
+#include "Game/World/Planet.h"
+#include "Game/World/PlanetManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/NotificationLog.h"
+
+#include <OgreMath.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The ship's loop spans x in [-450, 450] and z in [0, 900].
+const Ogre::Vector3 GateSandbox::blackHolePosition(0.0f, 0.0f, 1300.0f);
+const Ogre::Vector3 GateSandbox::sunPosition(0.0f, 6000.0f, 45000.0f);
+const Ogre::Vector3 GateSandbox::nearPlanetPosition(-2200.0f, 0.0f, 450.0f);
+
+namespace
+{
+const Ogre::ColourValue holeColour(0.45f, 0.2f, 0.9f, 1.0f);
+}
+
+template <typename T>
+T* GateSandbox::createOwned()
+{
+    if (!Singleton<T>::instance)
+    {
+        Singleton<T>::create();
+        destroyers.push_back(&Singleton<T>::destroy);
+    }
+    return Singleton<T>::instance;
+}
+
+GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drivers)
+{
+    createOwned<SessionManager>()->playerUnit = ship;
+    createOwned<NotificationLog>();
+    blackHoles = createOwned<BlackHoleManager>();
+    planets = createOwned<PlanetManager>();
+    blackHole = blackHoles->createBlackHole(blackHolePosition, Ogre::Quaternion::IDENTITY, holeColour);
+    planets->readPlanets(PlanetManager::planetsPath);
+    arrangePlanets();
+
+    drivers.updateOrder.push_back(blackHoles);
+    drivers.updateOrder.push_back(planets);
+    // Black holes clear right after the units, before the effects; planets at the end.
+    drivers.clearOrder.insert(drivers.clearOrder.begin(), blackHoles);
+    drivers.clearOrder.push_back(planets);
+    drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) { blackHoles->shiftOrigin(offset); });
+    drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) { planets->shiftOrigin(offset); });
+    drivers.resumeSteps.push_back([this] {
+        for (const auto& entry : planets->getPool().getActive())
+            static_cast<Planet*>(entry.object)->restart();
+    });
+}
+
+GateSandbox::~GateSandbox()
+{
+    auto drop = [](std::vector<PoolManager*>& list, PoolManager* manager) {
+        list.erase(std::remove(list.begin(), list.end(), manager), list.end());
+    };
+    drop(drivers.updateOrder, blackHoles);
+    drop(drivers.updateOrder, planets);
+    drop(drivers.clearOrder, blackHoles);
+    drop(drivers.clearOrder, planets);
+    drivers.resumeSteps.pop_back();
+    drivers.shiftSteps.resize(drivers.shiftSteps.size() - 2);
+    blackHoles->clear();
+    planets->clear();
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->playerUnit = nullptr;
+    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
+        (*destroy)();
+}
+
+void GateSandbox::arrangePlanets()
+{
+    const auto& active = planets->getPool().getActive();
+    size_t planetIndex = 0;
+    for (const auto& entry : active)
+    {
+        Planet* planet = static_cast<Planet*>(entry.object);
+        if (planet->isUsedAsSun())
+        {
+            planet->setPosition(sunPosition);
+            continue;
+        }
+        if (planetIndex == 0)
+            planet->setPosition(nearPlanetPosition);
+        else
+        {
+            // The others on a wide ring around the loop, lifted out of the asteroid field.
+            const float angle = Ogre::Math::TWO_PI * static_cast<float>(planetIndex) / static_cast<float>(active.size());
+            planet->setPosition(Ogre::Vector3(20000.0f * std::sin(angle), 3000.0f, 450.0f + 20000.0f * std::cos(angle)));
+        }
+        ++planetIndex;
+    }
+}
