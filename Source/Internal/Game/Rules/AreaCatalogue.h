@@ -7,12 +7,18 @@
 #include <OgreColourValue.h>
 #include <OgreVector3.h>
 
+#include <string>
 #include <vector>
 
 struct Area
 {
     Ogre::ColourValue mainColour = Ogre::ColourValue::White;
     bool limbus = false;
+    // One character per level: '1' completed, '0' not, 'X' not counted.
+    std::string completion;
+
+    // Every level done. Until levels are read: no level left at '0'.
+    bool isComplete() const { return completion.find('0') == std::string::npos; }
 };
 
 class AreaCatalogue

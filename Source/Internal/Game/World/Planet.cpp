@@ -98,8 +98,9 @@ void Planet::startMarkers()
 
 void Planet::buildCoronas()
 {
+    // Attached to the main hull, the coronas and the cortex take the planet's scale from it.
     Component* hull = getMainHull();
-    const Ogre::Vector3 scale = getScale();
+    const Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
     for (int i = 0; i < coronaCount; ++i)
     {
         ModelObject* corona = new ModelObject("corona.mesh", scale, hull, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
