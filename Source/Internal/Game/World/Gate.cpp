@@ -469,10 +469,12 @@ void Gate::setMaterialColour(float factor, float red, float green, float blue, c
 void Gate::applyAlpha(float a)
 {
     Element::applyAlpha(a);
+    // The marker and particles animate on their own; the gate's alpha only caps them, so that a
+    // hidden or fading gate takes them along.
     if (marker)
-        marker->setAlpha(a);
+        marker->setAlpha(std::min(marker->getAlpha(), a));
     for (ModelObject* particle : particles)
-        particle->setAlpha(a);
+        particle->setAlpha(std::min(particle->getAlpha(), a));
     if (tourRoute)
         tourRoute->setAlpha(a * tourRoute->getAlpha());
 }
