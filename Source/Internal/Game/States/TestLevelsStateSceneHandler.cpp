@@ -126,6 +126,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         structureSandbox->fixedUpdate();
     if (projectileSandbox)
         projectileSandbox->fixedUpdate();
+    if (gateSandbox)
+        gateSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
     if (elementSandbox)

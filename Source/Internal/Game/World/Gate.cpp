@@ -358,6 +358,8 @@ int Gate::onContact(btCollisionShape* ownPart, ContactElement* other, btCollisio
 void Gate::beginTravel(Element* unit)
 {
     ++travelRequests;
+    if (unit == traveller)
+        return;
     traveller = unit;
     logShellCall("Gate", "passage requested (area " + std::to_string(areaIndex) + ", level " +
                              std::to_string(levelIndex) + ")");

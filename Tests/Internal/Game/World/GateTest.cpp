@@ -15,6 +15,7 @@
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -230,12 +231,16 @@ TEST_F(GateTest, AreaMarkerRowsForThreeAndFourAreas)
     {
         std::vector<Area> areas;
         std::vector<float> offsets; // along the gate's x axis, in catalogue order of non-limbus areas
+        std::vector<int> totemTypes;
     };
     const Ogre::ColourValue c = Ogre::ColourValue::Blue;
     const Case cases[] = {
-        {{{c, false, "1"}, {c, false, "0"}, {c, false, "1"}}, {55.0f, 0.0f, -55.0f}},
+        // The gate leads to area 1, whose completion text gives each marker its look.
+        {{{c, false, "1"}, {c, false, "110"}, {c, false, "1"}}, {55.0f, 0.0f, -55.0f}, {73, 73, 72}},
+        // Area 1's text has one character: the markers of areas 1 to 4 lie past its end (open).
         {{{c, true, "X"}, {c, false, "1"}, {c, false, "0"}, {c, false, "1"}, {c, false, "1"}},
-         {82.5f, 27.5f, -27.5f, -82.5f}},
+         {82.5f, 27.5f, -27.5f, -82.5f},
+         {72, 72, 72, 72}},
     };
     for (const Case& test : cases)
     {
@@ -252,10 +257,27 @@ TEST_F(GateTest, AreaMarkerRowsForThreeAndFourAreas)
             Ogre::Vector3 where;
             placed[i].object->getPosition(where);
             EXPECT_TRUE(where.positionEquals(Ogre::Vector3(test.offsets[i], h, 0.0f), 1e-3f)) << i;
+            EXPECT_EQ(placed[i].typeId, test.totemTypes[i]) << i;
         }
     }
-    // Area 1's completion text "0": its markers read '0' at index 0 and past its end (open).
-    EXPECT_EQ((*totems)->getPool().getActive().front().typeId, GateManager::openMarkerTotem);
+}
+
+TEST_F(GateTest, ATemplateWithoutParticleCountHasNoParticles)
+{
+    const std::string path = ::testing::TempDir() + "GateWithoutParticleCount.xml";
+    XmlDocument document;
+    document.parse(R"(<GATE><GENERAL InitialScaleX="40" InitialScaleY="40" InitialScaleZ="40" />
+      <HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="gate.mesh" />
+        <PhysicalObjectData CollisionModelFileName="CYLINDER" ObjectMaterial="2" ObjectMass="0" />
+        <AliveObjectData ObjectMaximumLife="10" /><ComponentData HullIndexParent="-1" /></Hull></HULL>
+      <GateData MarkerFileName="gatemarker.mesh" ParticleFileName="gateparticle.mesh" /></GATE>)");
+    ASSERT_TRUE(document.saveFile(path));
+    Gate gate(path, true, -1, -1, nullptr, nullptr);
+    EXPECT_TRUE(gate.isBuilt());
+    EXPECT_EQ(gate.particleCount, 0);
+    EXPECT_TRUE(gate.getParticles().empty());
+    EXPECT_NE(gate.getMarker(), nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(GateTest, ReaderDefaultsAndQueries)

@@ -5,10 +5,14 @@
 #include "Game/Units/UnitHuman.h"
 #include "Game/World/BlackHole.h"
 #include "Game/World/BlackHoleManager.h"
+#include "Game/World/Gate.h"
+#include "Game/World/GateManager.h"
+#include "Game/World/GravityWell.h"
 #include "Game/World/Planet.h"
 #include "Game/World/PlanetManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Physics/Component.h"
 
 #include <OgreMath.h>
 
@@ -23,6 +27,7 @@ const Ogre::Vector3 GateSandbox::nearPlanetPosition(-2200.0f, 0.0f, 450.0f);
 namespace
 {
 const Ogre::ColourValue holeColour(0.45f, 0.2f, 0.9f, 1.0f);
+constexpr uint32_t unsealDelayMs = 8000;
 }
 
 template <typename T>
@@ -36,7 +41,7 @@ T* GateSandbox::createOwned()
     return Singleton<T>::instance;
 }
 
-GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drivers)
+GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drivers), ship(ship)
 {
     createOwned<SessionManager>()->playerUnit = ship;
     createOwned<NotificationLog>();
@@ -45,12 +50,17 @@ GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drive
     blackHole = blackHoles->createBlackHole(blackHolePosition, Ogre::Quaternion::IDENTITY, holeColour);
     planets->readPlanets(PlanetManager::planetsPath);
     arrangePlanets();
+    gates = createOwned<GateManager>();
+    buildGates();
 
+    drivers.updateOrder.push_back(gates);
     drivers.updateOrder.push_back(blackHoles);
     drivers.updateOrder.push_back(planets);
     // Black holes clear right after the units, before the effects; planets at the end.
     drivers.clearOrder.insert(drivers.clearOrder.begin(), blackHoles);
     drivers.clearOrder.push_back(planets);
+    drivers.clearOrder.push_back(gates);
+    drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) { gates->shiftOrigin(offset); });
     drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) { blackHoles->shiftOrigin(offset); });
     drivers.shiftSteps.push_back([this](const Ogre::Vector3& offset) { planets->shiftOrigin(offset); });
     drivers.resumeSteps.push_back([this] {
@@ -68,8 +78,11 @@ GateSandbox::~GateSandbox()
     drop(drivers.updateOrder, planets);
     drop(drivers.clearOrder, blackHoles);
     drop(drivers.clearOrder, planets);
+    drop(drivers.updateOrder, gates);
+    drop(drivers.clearOrder, gates);
     drivers.resumeSteps.pop_back();
-    drivers.shiftSteps.resize(drivers.shiftSteps.size() - 2);
+    drivers.shiftSteps.resize(drivers.shiftSteps.size() - 3);
+    gates->clear();
     blackHoles->clear();
     planets->clear();
     if (SessionManager* session = Singleton<SessionManager>::instance)
@@ -99,5 +112,43 @@ void GateSandbox::arrangePlanets()
             planet->setPosition(Ogre::Vector3(20000.0f * std::sin(angle), 3000.0f, 450.0f + 20000.0f * std::cos(angle)));
         }
         ++planetIndex;
+    }
+}
+
+void GateSandbox::buildGates()
+{
+    // Left side of the loop, where the ship flies along -z: a one-way gate and two behind it.
+    const Ogre::Quaternion backwards(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
+    for (int index = 0; index < 3; ++index)
+    {
+        Gate* gate = gates->createGate(1, true, -1, -1, Ogre::Vector3(-450.0f, 0.0f, 450.0f - 700.0f * index), backwards);
+        if (index == 0)
+            oneWayGate = gate;
+    }
+    // Right side, where it flies along +z: a sealed exit gate to area 1.
+    exitGate = gates->createGate(2, false, 1, 0, Ogre::Vector3(450.0f, 0.0f, 450.0f), Ogre::Quaternion::IDENTITY);
+    unsealMs = GravityWell::gameMs() + unsealDelayMs;
+}
+
+void GateSandbox::passThrough(Gate* gate)
+{
+    if (!gate || !ship || !gate->getMainHull() || !ship->getMainHull())
+        return;
+    Ogre::Vector3 gatePosition;
+    Ogre::Vector3 shipPosition;
+    gate->getPosition(gatePosition);
+    ship->getPosition(shipPosition);
+    if (gatePosition.distance(shipPosition) < gate->getLargestScale())
+        gate->onContact(gate->getMainHull()->getShape(), ship, ship->getMainHull()->getShape(), shipPosition);
+}
+
+void GateSandbox::fixedUpdate()
+{
+    passThrough(oneWayGate);
+    passThrough(exitGate);
+    if (exitGate && unsealMs != 0 && GravityWell::gameMs() >= unsealMs)
+    {
+        gates->unsealGate(exitGate->areaIndex);
+        unsealMs = 0;
     }
 }

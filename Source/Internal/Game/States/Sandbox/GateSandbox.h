@@ -2,16 +2,22 @@
 // The deep-space corner of the test levels: a black hole beyond the far end of the ship's loop
 // spins its rings, pulls and swallows asteroids, and veils the camera black as the ship passes
 // near; the solar system's sun with its coronas shines ahead, and a small planet beside the loop
-// tints the camera with its atmosphere and warns as the ship skims it. The black-hole and planet
-// managers are created here while no play state creates them and join the field's stand-in
-// drivers; the session's player unit is the ship.
+// tints the camera with its atmosphere and warns as the ship skims it. On the loop's left side a
+// one-way gate pushes the ship on, lays its bonus route and lights the route to the two gates
+// chained behind it; on the right side a sealed exit gate opens its seal after a few seconds and
+// then asks for the passage. The black-hole, planet and gate managers are created here while no
+// play state creates them and join the field's stand-in drivers; the session's player unit is the
+// ship, and the ship's pass through a gate stands in for the physics contact.
 
 #include <OgreVector3.h>
 
+#include <cstdint>
 #include <vector>
 
 class BlackHole;
 class BlackHoleManager;
+class Gate;
+class GateManager;
 class PlanetManager;
 class UnitHuman;
 class WorldDrivers;
@@ -32,16 +38,30 @@ public:
     BlackHoleManager* getBlackHoles() const { return blackHoles; }
     PlanetManager* getPlanets() const { return planets; }
     BlackHole* getBlackHole() const { return blackHole; }
+    GateManager* getGates() const { return gates; }
+    Gate* getOneWayGate() const { return oneWayGate; }
+    Gate* getExitGate() const { return exitGate; }
+
+    // Once per logic step: the ship's passes through the gates and the exit gate's unsealing.
+    void fixedUpdate();
 
 private:
     template <typename T>
     T* createOwned();
     // Puts the sun ahead of the loop, the first planet beside it and the others around.
     void arrangePlanets();
+    void buildGates();
+    // The contact the physics would report while the ship is inside the gate's ring.
+    void passThrough(Gate* gate);
 
     WorldDrivers& drivers;
     std::vector<void (*)()> destroyers; // the singletons created here, destroyed in reverse
     BlackHoleManager* blackHoles = nullptr;
     PlanetManager* planets = nullptr;
     BlackHole* blackHole = nullptr;
+    GateManager* gates = nullptr;
+    Gate* oneWayGate = nullptr;
+    Gate* exitGate = nullptr;
+    UnitHuman* ship;
+    uint32_t unsealMs = 0;
 };
