@@ -145,10 +145,7 @@ void BlackHole::reset(Player* newOwner, const Ogre::Vector3* position, const Ogr
 
 void BlackHole::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "BLACKHOLE", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "BLACKHOLE");
 }
 
 void BlackHole::saveData(XmlElement* root)

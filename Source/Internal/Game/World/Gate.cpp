@@ -196,10 +196,7 @@ void Gate::setDoorAlpha(float alpha)
 
 void Gate::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "GATE", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "GATE");
 }
 
 void Gate::saveData(XmlElement* root)

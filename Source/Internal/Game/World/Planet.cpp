@@ -183,10 +183,7 @@ void Planet::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::
 
 void Planet::saveTemplate(const std::string& path)
 {
-    XmlDocument document;
-    XmlElement* root = XmlFile::createDocument(&document, "PLANET", true);
-    saveData(root);
-    XmlFile::save(document, path);
+    writeTemplate(path, "PLANET");
 }
 
 void Planet::saveData(XmlElement* root)
