@@ -55,6 +55,7 @@ void BlackHoleZone::update()
             if (!alive || d > radius)
             {
                 unit->leaveBlackHole();
+                GravityWell::clearWatchedVeil(index);
                 --insideCount;
             }
         }

@@ -23,6 +23,16 @@ const std::vector<CameraRig*>* sceneRigs()
     const Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
     return scene ? &scene->cameraRigs : nullptr;
 }
+
+// The veil of the rig of the watched unit at index: the first rig for the player, the second for
+// the second player when the scene has one.
+ModelObject* watchedVeil(size_t index)
+{
+    const std::vector<CameraRig*>* rigs = sceneRigs();
+    if (!rigs || rigs->empty())
+        return nullptr;
+    return (*rigs)[std::min(index, rigs->size() - 1)]->veil;
+}
 }
 
 namespace GravityWell
@@ -98,15 +108,18 @@ float squaredDistance(const Element* a, const Element* b)
 void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,
                        const float* alpha)
 {
-    const std::vector<CameraRig*>* rigs = sceneRigs();
-    if (!rigs || rigs->empty())
+    ModelObject* veil = watchedVeil(index);
+    if (!veil)
         return;
-    CameraRig* rig = (*rigs)[std::min(index, rigs->size() - 1)];
-    if (!rig->veil)
-        return;
-    rig->veil->setColours(main, second, nullptr, false);
+    veil->setColours(main, second, nullptr, false);
     if (alpha)
-        rig->veil->setAlpha(*alpha);
+        veil->setAlpha(*alpha);
+}
+
+void clearWatchedVeil(size_t index)
+{
+    if (ModelObject* veil = watchedVeil(index))
+        veil->setAlpha(0.0f);
 }
 
 float veilNearestCameras(const Ogre::Vector3& centre, float startSquared, float innerSquared, float outerSquared,

@@ -39,6 +39,8 @@ float squaredDistance(const Element* a, const Element* b);
 // the scene's first rig without a second one); alpha too when one is given.
 void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,
                        const float* alpha);
+// Clears the veil of the rig of the watched unit at index (a unit that left leaves no veil behind).
+void clearWatchedVeil(size_t index);
 // For the current scene's rigs in order: a camera nearer to centre than any before (starting at
 // startSquared) gets t = (d2 - inner2) / (outer2 - inner2), d2 clamped to [inner2, outer2], and its
 // veil the alpha veilAlpha(t). Answers the last such t, 0 when no camera was near enough.

@@ -289,6 +289,7 @@ void Planet::updateAtmosphere()
             else if (!alive || d2 > atmosphere * atmosphere)
             {
                 unit->leavePlanetField();
+                GravityWell::clearWatchedVeil(index);
                 --unitsInside;
             }
         }

@@ -163,6 +163,8 @@ TEST_F(GravityWellTest, ZoneCountsUnitsInAndOutAndDarkensByCameraDistance)
     zone->update();
     EXPECT_EQ(zone->insideCount, 0);
     EXPECT_FALSE(unit->isInsideBlackHole(hole));
+    // Leaving takes the darkening away.
+    EXPECT_FLOAT_EQ(veilAlpha(), 0.0f);
 
     // Life gone: out at once, wherever the unit is.
     place(centre + Ogre::Vector3(10.0f, 0.0f, 0.0f));
@@ -337,6 +339,7 @@ TEST_F(GravityWellTest, AtmosphereVeilsEntersLeavesAndTakesItsAffectorOnce)
     planet->updateVisuals();
     EXPECT_EQ(planet->getUnitsInside(), 0);
     EXPECT_FALSE(unit->isInPlanetField(planet));
+    EXPECT_FLOAT_EQ(veilAlpha(), 0.0f);
     place(far);
     planet->updateVisuals();
     EXPECT_EQ(planet->getAffector(), nullptr);
