@@ -51,6 +51,7 @@ public:
     float getMovementProbability() const { return 0.1f; }
     Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
     bool isCurrentLevelSecondary() const { return currentLevelSecondary; }
+    bool isCurrentLevelOneiric() const { return currentLevelOneiric; }
     int getPreviousAreaIndex() const { return previousArea; }
     int getPreviousLevelIndex() const { return previousLevel; }
 
@@ -59,6 +60,7 @@ public:
     int pendingHandOver = -1; // -1: none
     // Set by whoever stands in for the level loader (tests, sandboxes).
     bool currentLevelSecondary = false;
+    bool currentLevelOneiric = false;
     // Until areas are read, whoever stands in for the level set-up says whether the current area
     // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
     bool currentAreaLimbus = false;

@@ -5,12 +5,21 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/ShellLog.h"
+#include "Game/Units/Player.h"
 #include "Game/Units/Unit.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/GateManager.h"
 #include "Game/World/GravityWell.h"
 #include "Game/World/ItemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/StateSceneHandler.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/SoundManager.h"
@@ -33,6 +42,38 @@ namespace
 RandomGenerator& draw()
 {
     return RandomGenerator::shared();
+}
+
+uint32_t realMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->realMs : 0;
+}
+
+std::vector<CameraRig*> sceneRigs()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    const Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    return scene ? scene->cameraRigs : std::vector<CameraRig*>();
+}
+
+ScreenEffects* screenEffects()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->screenEffects : nullptr;
+}
+
+// The input lock of the running state's scene handler.
+void setInputLock(bool locked)
+{
+    const Game* game = Singleton<Game>::instance;
+    if (game && !game->getHandlers().empty())
+    {
+        if (locked)
+            game->getHandlers().back()->lockInput();
+        else
+            game->getHandlers().back()->unlockInput();
+    }
 }
 
 ModelObject* attachedModel(const std::string& mesh, const Ogre::Vector3& scale, Component* hull)
@@ -134,6 +175,11 @@ void Gate::resetState(bool sealDisabled)
         setNoContactResponse();
     travelPhase = 0;
     traveller = nullptr;
+    routeStarted = false;
+    presenterEventQueued = false;
+    travellerIsPlayerUnit = false;
+    savedCameraHandler = -1;
+    savedFieldOfView = 0.0f;
     const GameClock* clock = Singleton<GameClock>::instance;
     phaseStartMs = clock ? clock->realMs : 0;
     savedTimeScale = clock ? clock->timeScale : 1.0f;
@@ -241,6 +287,9 @@ void Gate::updateVisuals()
             vanish(0.0f);
     }
     animateVisuals(1.5f * step);
+    if (linkedFollower && getBodyAlpha() <= 0.0f)
+        return;
+    runTravelPhase();
 }
 
 void Gate::animateSeal(float step)
@@ -355,11 +404,248 @@ int Gate::onContact(btCollisionShape* ownPart, ContactElement* other, btCollisio
 void Gate::beginTravel(Element* unit)
 {
     ++travelRequests;
-    if (unit == traveller)
+    if (travelPhase != 0)
         return;
     traveller = unit;
-    logShellCall("Gate", "passage requested (area " + std::to_string(areaIndex) + ", level " +
-                             std::to_string(levelIndex) + ")");
+    travelPhase = 1;
+    GameClock* clock = Singleton<GameClock>::instance;
+    phaseStartMs = realMs();
+    savedTimeScale = clock ? clock->timeScale : 1.0f;
+    if (clock)
+        clock->timeScale = 0.0f;
+    const std::vector<CameraRig*> rigs = sceneRigs();
+    savedFieldOfView = rigs.empty() || !rigs.front()->mount ? CameraMount::defaultFieldOfView
+                                                            : rigs.front()->mount->getFieldOfView();
+    setInputLock(true);
+    if (areaIndex >= 0)
+        logShellCall("Area", "applyScreenMaterials of area " + std::to_string(areaIndex));
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playEffect(travelSound, Ogre::Vector3::ZERO, 1.0f);
+}
+
+float Gate::fieldOfViewFactor(float aspect)
+{
+    return 1.36366f - (aspect - 1.25f) * 0.26366f / 0.52778f;
+}
+
+float Gate::routeFlash(float p, float seconds)
+{
+    if (p >= 1.0f)
+        return 0.0f;
+    if (p >= 0.95f)
+        return (p - 0.95f) / 0.15f;
+    if (seconds <= 0.0f)
+        return 1.0f;
+    const float e = p * seconds;
+    return e > 3.0f ? 0.0f : (3.0f - e) / 3.0f;
+}
+
+float Gate::routeProgress() const
+{
+    if (routeSeconds <= 0.0f)
+        return 1.0f;
+    return std::clamp(static_cast<float>(realMs() - routeStartMs) * 0.001f / routeSeconds, 0.0f, 1.0f);
+}
+
+bool Gate::isRouteFlying() const
+{
+    return routeStarted && routeProgress() < 1.0f;
+}
+
+void Gate::runTravelPhase()
+{
+    switch (travelPhase)
+    {
+    case 1:
+        travelOpening();
+        break;
+    case 2:
+        travelJump();
+        break;
+    case 3:
+        travelCameraRoute();
+        break;
+    case 4:
+        travelClosing();
+        break;
+    case 5:
+        travelOneiricFinish();
+        break;
+    default:
+        break;
+    }
+}
+
+void Gate::resumeTime()
+{
+    if (GameClock* clock = Singleton<GameClock>::instance)
+        clock->timeScale = savedTimeScale;
+    setInputLock(false);
+    travellerIsPlayerUnit = false;
+}
+
+void Gate::passAtOnce()
+{
+    if (GateManager* gates = Singleton<GateManager>::instance)
+        gates->travel(traveller, this);
+    if (leadsElsewhere())
+        vanish(0.0f);
+    resumeTime();
+    routeStarted = false;
+    presenterEventQueued = false;
+    travelPhase = 0;
+}
+
+void Gate::travelOpening()
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (catalogue && catalogue->isCurrentLevelSecondary())
+    {
+        if (ScreenEffects* effects = screenEffects())
+        {
+            effects->stopEffect(4);
+            effects->startEffect(0.5f, 4, false);
+        }
+        passAtOnce();
+        return;
+    }
+    const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    if (presenter && !presenter->isIdle())
+    {
+        passAtOnce();
+        return;
+    }
+    const float t = std::clamp(static_cast<float>(realMs() - phaseStartMs) * 0.001f, 0.0f, 0.75f) / 0.75f;
+    for (CameraRig* rig : sceneRigs())
+        if (rig->mount)
+            rig->mount->setFieldOfView(fieldOfViewFactor(rig->mount->getAspectRatio()) *
+                                       std::clamp(savedFieldOfView + 2.0f * t, 0.0f, Ogre::Math::PI));
+    if (ScreenEffects* effects = screenEffects())
+        effects->setFlashAlpha(t);
+    if (t >= 1.0f)
+        travelPhase = catalogue && catalogue->isCurrentLevelOneiric() ? 5 : 2;
+}
+
+void Gate::travelJump()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    travellerIsPlayerUnit = traveller && session && traveller->asUnit() && traveller->asUnit() == session->playerUnit;
+    if (GateManager* gates = Singleton<GateManager>::instance)
+        gates->travel(traveller, this);
+    travelPhase = 3;
+    phaseStartMs = realMs();
+    for (CameraRig* rig : sceneRigs())
+        if (rig->mount)
+            rig->mount->setFieldOfView(fieldOfViewFactor(rig->mount->getAspectRatio()) * savedFieldOfView);
+    if (ScreenEffects* effects = screenEffects())
+        effects->setFlashAlpha(1.0f);
+}
+
+void Gate::travelCameraRoute()
+{
+    const float p = routeStarted ? routeProgress() : 0.0f;
+    if (ScreenEffects* effects = screenEffects())
+        effects->setFlashAlpha(routeStarted ? routeFlash(p, routeSeconds) : 1.0f);
+    const std::vector<CameraRig*> rigs = sceneRigs();
+    CameraRig* rig = rigs.empty() ? nullptr : rigs.front();
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const bool limbus = catalogue && catalogue->isCurrentAreaLimbus();
+    if (!routeStarted)
+    {
+        Ogre::Vector3 position;
+        Ogre::Vector3 arrival;
+        getPosition(position);
+        if (traveller)
+            traveller->getPosition(arrival);
+        const Player* owner = traveller ? traveller->getOwner() : nullptr;
+        const bool humanUnit = traveller && traveller->asUnit() && owner &&
+                               const_cast<Player*>(owner)->asHumanPlayer() != nullptr;
+        if (traveller && rig && humanUnit && position.squaredDistance(arrival) >= 6250000.0f)
+        {
+            savedCameraHandler = rig->currentIndex;
+            rig->setCameraHandler(CameraRig::bare);
+            Ogre::Quaternion arrivalOrientation;
+            traveller->getOrientation(arrivalOrientation);
+            const Ogre::Quaternion turn =
+                traveller->getDirection().getRotationTo((arrival - position).normalisedCopy(), Ogre::Vector3::UNIT_Y);
+            routeFrom = position;
+            routeFromOrientation = turn * arrivalOrientation;
+            routeTo = arrival;
+            routeToOrientation = arrivalOrientation;
+            routeSeconds = limbus ? 2.5f : std::max(3.0f, position.distance(arrival) * 0.000005f);
+            routeStartMs = realMs();
+            if (leadsElsewhere())
+                logShellCall("Altar backdrop", limbus ? "hideGlyphs, planets shown, showPlanets" : "showPlanets");
+            if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+                if (graphics->compositorController)
+                    graphics->compositorController->enableMotionBlur();
+            routeStarted = true;
+        }
+        else
+        {
+            if (savedTimeScale == 0.0f)
+                savedTimeScale = 1.0f;
+            phaseStartMs = realMs();
+            resumeTime();
+            travelPhase = 4;
+        }
+        return;
+    }
+    if (rig && rig->mount)
+    {
+        // The fake route animator: the camera flies straight from the gate to the arrival.
+        rig->mount->applyPose(routeFrom + (routeTo - routeFrom) * p,
+                              Ogre::Quaternion::Slerp(p, routeFromOrientation, routeToOrientation, true));
+    }
+    if (p < 1.0f)
+        return;
+    if (rig && savedCameraHandler >= 0)
+        rig->setCameraHandler(savedCameraHandler);
+    phaseStartMs = realMs();
+    if (savedTimeScale == 0.0f)
+        savedTimeScale = 1.0f;
+    resumeTime();
+    if (leadsElsewhere())
+    {
+        logShellCall("Altar backdrop", "hidePlanets");
+        if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
+            presenter->queue.push_back(limbus ? 15 : 11);
+        presenterEventQueued = true;
+    }
+    if (limbus)
+        logShellCall("Altar backdrop", "dimGlyphs, planets hidden");
+    logShellCall("Area", "applyFog(-1.0)");
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (graphics->compositorController)
+            graphics->compositorController->disableMotionBlur();
+    travelPhase = 4;
+}
+
+void Gate::travelClosing()
+{
+    bool done = presenterEventQueued;
+    if (!done)
+    {
+        const float t = std::clamp(static_cast<float>(realMs() - phaseStartMs) * 0.001f, 0.0f, 1.75f);
+        const float flash = 1.0f - t / 1.75f;
+        if (ScreenEffects* effects = screenEffects())
+            effects->setFlashAlpha(flash);
+        done = flash <= 0.0f;
+    }
+    if (!done)
+        return;
+    travelPhase = 0;
+    if (leadsElsewhere())
+        vanish(0.0f);
+    routeStarted = false;
+    presenterEventQueued = false;
+}
+
+void Gate::travelOneiricFinish()
+{
+    logShellCall("Mission manager", "the oneiric record done and advanced");
+    logShellCall("Goal manager", "refreshTargets, presentPlayerUnit");
+    travelPhase = 0;
 }
 
 void Gate::pushThrough(Element* unit)

@@ -34,8 +34,15 @@ public:
     bool leadsElsewhere() const { return areaIndex != -1 || levelIndex != -1; }
     // Turns toward the target and stretches the tour route halfway to it.
     void aimAt(const Ogre::Vector3& target);
-    // The passage through the gate; the unit is handed to the passage sequence.
+    // Starts the passage of the unit (only while idle): game time stops, input is locked, the
+    // travel sound plays; the phases then run on real milliseconds from the frame update.
     void beginTravel(Element* unit);
+    // The field-of-view correction of the passage by the camera's aspect ratio.
+    static float fieldOfViewFactor(float aspect);
+    // The flash over the camera flight at its progress p of a flight of the given seconds.
+    static float routeFlash(float p, float seconds);
+    // Whether the camera flight of the passage is still under way.
+    bool isRouteFlying() const;
     void setPartMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                    const Ogre::ColourValue& ambient, const std::vector<std::string>* names, bool flag);
 
@@ -80,7 +87,19 @@ public:
     uint32_t lastContactMs = 0;
     uint32_t phaseStartMs = 0;
     float savedTimeScale = 1.0f;
+    float savedFieldOfView = 0.0f;
+    int savedCameraHandler = -1;
+    bool routeStarted = false;
+    bool presenterEventQueued = false;
+    bool travellerIsPlayerUnit = false;
     int travelRequests = 0;
+    // The camera flight: from the gate to the traveller's new place, straight, on real time.
+    Ogre::Vector3 routeFrom = Ogre::Vector3::ZERO;
+    Ogre::Vector3 routeTo = Ogre::Vector3::ZERO;
+    Ogre::Quaternion routeFromOrientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Quaternion routeToOrientation = Ogre::Quaternion::IDENTITY;
+    float routeSeconds = 0.0f;
+    uint32_t routeStartMs = 0;
 
     ModelObject* getMarker() const { return marker; }
     bool isMarkerRising() const { return markerRising; }
@@ -98,6 +117,15 @@ private:
     void animateSeal(float step);
     void animateVisuals(float dt);
     void pushThrough(Element* unit);
+    void runTravelPhase();
+    void passAtOnce();
+    void travelOpening();
+    void travelJump();
+    void travelCameraRoute();
+    void travelClosing();
+    void travelOneiricFinish();
+    void resumeTime();
+    float routeProgress() const;
     float frameStep() const;
 
     std::string markerFileName;

@@ -52,11 +52,26 @@ public:
     // Hides and frees every gate that leads nowhere or is faded out; placed exit gates stay.
     void recycleInLevelGates();
 
+    // Gate travel: moves the element through the gate, to the next gate of its route, the
+    // previous plain gate of the level (cyclically), or another area and level; clears what it
+    // leaves behind and remembers the pose 200 units before the gate it entered by.
+    void travel(Element* element, Gate* gate);
+    // The gate a travel through gate leads to inside the level (the gate itself when none).
+    Gate* findTravelDestination(Gate* gate);
+    // Where a unit lands in front of a gate: max(0.2 x size, 100) along its z axis.
+    static Ogre::Vector3 landingPosition(const Gate* gate);
+    // The units, projectiles, debris, asteroids and ether of the level left behind.
+    void recycleForTravel();
+    // Every level object left behind on a change of level.
+    void clearForTravel();
+
     void clear() override;
     void shiftOrigin(const Ogre::Vector3& offset) override;
 
     Ogre::Vector3 returnPosition = Ogre::Vector3::ZERO;
     Ogre::Quaternion returnOrientation = Ogre::Quaternion::IDENTITY;
+    // Set by every travel (read by whoever waits for it, as the session's travel-done flag).
+    bool travelDone = false;
     // Requests, for whoever watches the manager (tests, sandboxes).
     int gateRequests = 0;
     int lastType = -1;

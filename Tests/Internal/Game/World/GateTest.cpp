@@ -5,6 +5,7 @@
 
 #include "DungeonTestSupport.h"
 
+#include "Game/Presentation/EventPresenter.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Gate.h"
@@ -315,4 +316,150 @@ TEST_F(GateTest, ReaderDefaultsAndQueries)
     gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f));
     manager().recycleInLevelGates();
     EXPECT_EQ(manager().getPool().getActive().size(), 2u);
+}
+
+TEST(GatePassageRulesTest, FieldOfViewFactorAndRouteFlash)
+{
+    EXPECT_NEAR(Gate::fieldOfViewFactor(1.25f), 1.36366f, 1e-5f);
+    EXPECT_NEAR(Gate::fieldOfViewFactor(16.0f / 9.0f), 1.1f, 1e-4f);
+    // Over a 4 s flight: full at the start, gone after 3 s, back up near the end, off at 1.
+    EXPECT_FLOAT_EQ(Gate::routeFlash(0.0f, 4.0f), 1.0f);
+    EXPECT_NEAR(Gate::routeFlash(0.375f, 4.0f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(Gate::routeFlash(0.8f, 4.0f), 0.0f);
+    EXPECT_NEAR(Gate::routeFlash(0.98f, 4.0f), 0.2f, 1e-4f);
+    EXPECT_FLOAT_EQ(Gate::routeFlash(1.0f, 4.0f), 0.0f);
+}
+
+namespace
+{
+class GatePassageTest : public GateTest
+{
+protected:
+    void SetUp() override
+    {
+        GateTest::SetUp();
+        presenter = std::make_unique<OwnedSingleton<EventPresenter>>();
+        (*session)->playerUnit = unit.get();
+        clock->timeScale = 1.0f;
+    }
+    void TearDown() override
+    {
+        (*session)->playerUnit = nullptr;
+        presenter.reset();
+        GateTest::TearDown();
+    }
+    // Frames of the given real milliseconds; game time stands still while the passage runs.
+    void realFrames(Gate* g, int count, uint32_t ms = 10)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            clock->realMs += ms;
+            g->updateVisuals();
+        }
+    }
+    std::unique_ptr<OwnedSingleton<EventPresenter>> presenter;
+};
+}
+
+TEST_F(GatePassageTest, TimelineOfANearPassage)
+{
+    Gate* first = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    Gate* second = gate(0, Ogre::Vector3(0.0f, 0.0f, 1500.0f));
+    ASSERT_NE(second, nullptr);
+    touch(first, unit.get());
+    EXPECT_EQ(first->travelPhase, 1);
+    EXPECT_FLOAT_EQ(clock->timeScale, 0.0f);
+    // A second contact during the sequence changes nothing.
+    touch(first, unit.get());
+    EXPECT_EQ(first->travelPhase, 1);
+    realFrames(first, 74);
+    EXPECT_EQ(first->travelPhase, 1);
+    realFrames(first, 1);
+    EXPECT_EQ(first->travelPhase, 2);
+    realFrames(first, 1); // the jump: the unit lands 100 in front of the other gate
+    EXPECT_EQ(first->travelPhase, 3);
+    Ogre::Vector3 landed;
+    unit->getPosition(landed);
+    EXPECT_TRUE(landed.positionEquals(Ogre::Vector3(0.0f, 0.0f, 1600.0f), 1e-2f));
+    // Within 2,500 units there is no camera flight: closing at once, time running again.
+    realFrames(first, 1);
+    EXPECT_EQ(first->travelPhase, 4);
+    EXPECT_FLOAT_EQ(clock->timeScale, 1.0f);
+    realFrames(first, 174);
+    EXPECT_EQ(first->travelPhase, 4);
+    realFrames(first, 2);
+    EXPECT_EQ(first->travelPhase, 0);
+    // A gate within the level stays.
+    EXPECT_FALSE(manager().getPool().isFree(first));
+}
+
+TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
+{
+    struct Case
+    {
+        bool busy;
+        bool secondary;
+        bool oneiric;
+        int phaseAfterOpening;
+    };
+    const Case cases[] = {{true, false, false, 0}, {false, true, false, 0}, {false, false, true, 5}};
+    for (const Case& c : cases)
+    {
+        manager().clear();
+        (*presenter)->queue.clear();
+        if (c.busy)
+            (*presenter)->queue.push_back(3);
+        (*areas)->currentLevelSecondary = c.secondary;
+        (*areas)->currentLevelOneiric = c.oneiric;
+        clock->timeScale = 0.0f; // a saved scale of 0 comes back as 0 when the passage is skipped
+        Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+        touch(exit, unit.get());
+        ASSERT_EQ(exit->travelPhase, 1);
+        realFrames(exit, c.oneiric ? 75 : 1);
+        EXPECT_EQ(exit->travelPhase, c.phaseAfterOpening);
+        if (c.oneiric)
+        {
+            realFrames(exit, 1);
+            EXPECT_EQ(exit->travelPhase, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(clock->timeScale, 0.0f);
+        // An exit gate is deactivated once passed.
+        EXPECT_TRUE(manager().getPool().isFree(exit) || exit->getBodyAlpha() == 0.0f);
+    }
+    (*areas)->currentLevelSecondary = false;
+    (*areas)->currentLevelOneiric = false;
+}
+
+TEST_F(GateTest, TravelDestinationsLandingsAndReturnPose)
+{
+    // Two plain gates far apart: A leads to B and B to A.
+    Gate* a = gate(0, Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    Gate* b = gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f));
+    EXPECT_EQ(manager().findTravelDestination(a), b);
+    EXPECT_EQ(manager().findTravelDestination(b), a);
+    // Three: through B to A, through A to C, through C to B.
+    Gate* c = gate(0, Ogre::Vector3(0.0f, 0.0f, 10000.0f));
+    EXPECT_EQ(manager().findTravelDestination(b), a);
+    EXPECT_EQ(manager().findTravelDestination(a), c);
+    EXPECT_EQ(manager().findTravelDestination(c), b);
+
+    // Size 40 (0.2 x 40 = 8) and 300 (60) land 100 in front; 1000 lands 200 in front.
+    for (const std::pair<float, float>& sizes : {std::make_pair(40.0f, 100.0f), std::make_pair(300.0f, 100.0f),
+                                                 std::make_pair(1000.0f, 200.0f)})
+    {
+        a->setScale(Ogre::Vector3(sizes.first));
+        EXPECT_TRUE(GateManager::landingPosition(a).positionEquals(Ogre::Vector3(0.0f, 0.0f, sizes.second), 1e-2f))
+            << sizes.first;
+    }
+    a->setScale(Ogre::Vector3(40.0f));
+
+    const Ogre::Vector3 before(0.0f, 0.0f, 4990.0f);
+    unit->setPosition(before);
+    manager().travel(unit.get(), b);
+    Ogre::Vector3 after;
+    unit->getPosition(after);
+    EXPECT_TRUE(after.positionEquals(Ogre::Vector3(0.0f, 0.0f, 100.0f), 1e-2f));
+    EXPECT_TRUE(manager().returnPosition.positionEquals(before - Ogre::Vector3(0.0f, 0.0f, 200.0f), 1e-2f));
+    EXPECT_TRUE(manager().travelDone);
 }
