@@ -72,6 +72,19 @@ public:
     Ogre::Quaternion returnOrientation = Ogre::Quaternion::IDENTITY;
     // Set by every travel (read by whoever waits for it, as the session's travel-done flag).
     bool travelDone = false;
+    // The current level's asteroid field, with which travel refills the field around the
+    // arrival; until levels are read, whoever sets up the level gives it (no count: no refill).
+    struct AsteroidSettings
+    {
+        uint32_t count = 0;
+        float radius = 0.0f;
+        float respawnBand = 0.0f;
+        float scaleBase = 0.0f;
+    };
+    AsteroidSettings levelAsteroids;
+    // Refills the asteroid field, tints it with the current area's colour, and shifts the clouds
+    // and the ether by the travel's shift.
+    void repopulateAsteroids(const Ogre::Vector3& shift);
     // Requests, for whoever watches the manager (tests, sandboxes).
     int gateRequests = 0;
     int lastType = -1;

@@ -86,6 +86,22 @@ void GateManager::clearForTravel()
     recycleInLevelGates();
 }
 
+void GateManager::repopulateAsteroids(const Ogre::Vector3& shift)
+{
+    AsteroidManager* asteroids = Singleton<AsteroidManager>::instance;
+    if (asteroids && levelAsteroids.count > 0)
+    {
+        asteroids->populate(levelAsteroids.count, levelAsteroids.radius, levelAsteroids.respawnBand,
+                            levelAsteroids.scaleBase);
+        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        asteroids->applyTint(catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White);
+    }
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+        clouds->shiftPositions(shift);
+    if (EtherField* ether = Singleton<EtherField>::instance)
+        ether->shiftOrigin(shift);
+}
+
 void GateManager::travel(Element* element, Gate* gate)
 {
     if (!element || !gate)
@@ -147,12 +163,7 @@ void GateManager::travel(Element* element, Gate* gate)
         backdrop->update();
     Ogre::Vector3 arrival;
     element->getPosition(arrival);
-    const Ogre::Vector3 shift = arrival - start;
-    logShellCall("Asteroid manager", "the field populated again around the arrival");
-    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
-        clouds->shiftPositions(shift);
-    if (EtherField* ether = Singleton<EtherField>::instance)
-        ether->shiftOrigin(shift);
+    repopulateAsteroids(arrival - start);
     if (isPlayer)
         logShellCall("Movement", "10.0 over 0.5 s");
     returnPosition = start - gateAxis * 200.0f;

@@ -1,5 +1,6 @@
 #include "Game/States/Sandbox/GateSandbox.h"
 
+#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
 #include "Game/Units/UnitHuman.h"
@@ -117,6 +118,13 @@ void GateSandbox::arrangePlanets()
 
 void GateSandbox::buildGates()
 {
+    // Areas for the gates' colours and looks: the field's own, a second one to leave for, a limbus.
+    if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
+        catalogue->areas = {{Ogre::ColourValue(0.55f, 0.7f, 1.0f, 1.0f), false, "1"},
+                            {Ogre::ColourValue(1.0f, 0.6f, 0.3f, 1.0f), false, "10"},
+                            {Ogre::ColourValue(0.6f, 1.0f, 0.5f, 1.0f), true, "X"}};
+    // Travel refills the field as the field corner set it up.
+    gates->levelAsteroids = {300, 2000.0f, 10.0f, 10.0f};
     // Left side of the loop, where the ship flies along -z: a one-way gate and two behind it.
     const Ogre::Quaternion backwards(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
     for (int index = 0; index < 3; ++index)
@@ -125,8 +133,13 @@ void GateSandbox::buildGates()
         if (index == 0)
             oneWayGate = gate;
     }
-    // Right side, where it flies along +z: a sealed exit gate to area 1.
-    exitGate = gates->createGate(2, false, 1, 0, Ogre::Vector3(450.0f, 0.0f, 450.0f), Ogre::Quaternion::IDENTITY);
+    // The far end of the loop, where it flies along -x: a plain gate whose passage leads to the
+    // plain gate before it in the list, far behind the start.
+    const Ogre::Quaternion left(Ogre::Radian(-Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
+    gates->createGate(0, true, -1, -1, Ogre::Vector3(0.0f, 0.0f, -4000.0f), Ogre::Quaternion::IDENTITY);
+    passageGate = gates->createGate(0, true, -1, -1, Ogre::Vector3(0.0f, 0.0f, 900.0f), left);
+    // Beside the loop's right side: a sealed exit gate to area 1 that opens after a while.
+    exitGate = gates->createGate(2, false, 1, 0, Ogre::Vector3(900.0f, 0.0f, 450.0f), Ogre::Quaternion::IDENTITY);
     unsealMs = GravityWell::gameMs() + unsealDelayMs;
 }
 
@@ -145,6 +158,7 @@ void GateSandbox::passThrough(Gate* gate)
 void GateSandbox::fixedUpdate()
 {
     passThrough(oneWayGate);
+    passThrough(passageGate);
     passThrough(exitGate);
     if (exitGate && unsealMs != 0 && GravityWell::gameMs() >= unsealMs)
     {

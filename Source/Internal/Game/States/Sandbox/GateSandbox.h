@@ -62,6 +62,7 @@ private:
     GateManager* gates = nullptr;
     Gate* oneWayGate = nullptr;
     Gate* exitGate = nullptr;
+    Gate* passageGate = nullptr;
     UnitHuman* ship;
     uint32_t unsealMs = 0;
 };
