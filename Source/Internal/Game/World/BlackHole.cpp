@@ -114,7 +114,7 @@ size_t BlackHoleSpin::countActive() const
 
 BlackHole::BlackHole(Player* owner, const std::string& path, const Ogre::Vector3* position,
                      const Ogre::Quaternion* orientation)
-    : Element(owner, path, position, orientation)
+    : StaticElement(owner, path, position, orientation)
 {
     XmlDocument document;
     if (!XmlFile::loadRoot(&document, path, "BLACKHOLE"))

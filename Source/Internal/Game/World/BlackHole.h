@@ -4,7 +4,7 @@
 // reach, and shows ten "spin.mesh" rings that are launched at random, turn and fade out.
 
 #include "Game/World/Affector.h"
-#include "Game/World/Element.h"
+#include "Game/World/StaticElement.h"
 
 #include <memory>
 #include <vector>
@@ -44,7 +44,7 @@ public:
     std::vector<Ring> rings;
 };
 
-class BlackHole : public Element, public AffectorHolder
+class BlackHole : public StaticElement, public AffectorHolder
 {
 public:
     static constexpr float zoneRadius = 500.0f;
@@ -65,9 +65,6 @@ public:
     void applyAlpha(float a) override;
     void setAlphaTarget(float a) override;
     void setQueryFlags(uint32_t flags) override;
-    float applyHit(Element*, float, btCollisionShape*, const Ogre::ColourValue*, int) override { return 0.0f; }
-    bool isSwallowable() override { return false; }
-    int getCollisionGroup() const override { return getMass() != 0.0f ? 11 : 12; }
 
     // Takes a fresh affector that follows the black hole, restarts the zone and the rings.
     void start();

@@ -84,7 +84,7 @@ ModelObject* attachedModel(const std::string& mesh, const Ogre::Vector3& scale, 
 
 Gate::Gate(const std::string& path, bool sealDisabled, int area, int level, const Ogre::Vector3* position,
            const Ogre::Quaternion* orientation)
-    : Element(nullptr, path, position, orientation), areaIndex(area), levelIndex(level)
+    : StaticElement(nullptr, path, position, orientation), areaIndex(area), levelIndex(level)
 {
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "GATE");

@@ -5,14 +5,14 @@
 // marker, particles whose look tells whether the destination area is complete, a tour route that
 // lights up toward the next linked gate, and an optional seal that closes the gate.
 
-#include "Game/World/Element.h"
+#include "Game/World/StaticElement.h"
 
 #include <string>
 #include <vector>
 
 class ModelObject;
 
-class Gate : public Element
+class Gate : public StaticElement
 {
 public:
     // Far from the viewpoint (squared) nothing animates unless the route glows.
@@ -51,9 +51,6 @@ public:
     void updateVisuals() override;
     int onContact(btCollisionShape* ownPart, ContactElement* other, btCollisionShape* otherPart,
                   const Ogre::Vector3& point) override;
-    float applyHit(Element*, float, btCollisionShape*, const Ogre::ColourValue*, int) override { return 0.0f; }
-    bool isSwallowable() override { return false; }
-    int getCollisionGroup() const override { return getMass() != 0.0f ? 11 : 12; }
     Gate* asGate() override { return this; }
     void setQueryFlags(uint32_t flags) override;
     void setMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,

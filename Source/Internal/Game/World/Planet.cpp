@@ -40,7 +40,7 @@ float veilAlpha(float t)
 }
 }
 
-Planet::Planet(XmlElement* element) : Element(element)
+Planet::Planet(XmlElement* element) : StaticElement(element)
 {
     if (!element)
         return;

@@ -7,14 +7,14 @@
 // planet while anyone is near. Bodies that touch a planet are swallowed.
 
 #include "Game/World/Affector.h"
-#include "Game/World/Element.h"
+#include "Game/World/StaticElement.h"
 
 #include <vector>
 
 class ModelObject;
 class Unit;
 
-class Planet : public Element, public AffectorHolder
+class Planet : public StaticElement, public AffectorHolder
 {
 public:
     static constexpr float atmosphereDepth = 1000.0f;
@@ -46,9 +46,6 @@ public:
     void destroy(bool withEffects) override;
     void setAlphaTarget(float a) override;
     void setQueryFlags(uint32_t flags) override;
-    float applyHit(Element*, float, btCollisionShape*, const Ogre::ColourValue*, int) override { return 0.0f; }
-    bool isSwallowable() override { return false; }
-    int getCollisionGroup() const override { return getMass() != 0.0f ? 11 : 12; }
 
     // The corona scale base by distance to the viewpoint: 1.3 near (1,000,000), 0.97 far.
     static float coronaBase(float distance);

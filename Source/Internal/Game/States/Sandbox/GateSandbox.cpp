@@ -20,10 +20,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The ship's loop spans x in [-450, 450] and z in [0, 900].
+// The ship's loop spans x in [-450, 450] and z in [0, 900]; the first planet stays beyond its
+// pull's reach from the loop.
 const Ogre::Vector3 GateSandbox::blackHolePosition(0.0f, 0.0f, 1300.0f);
 const Ogre::Vector3 GateSandbox::sunPosition(0.0f, 6000.0f, 45000.0f);
-const Ogre::Vector3 GateSandbox::nearPlanetPosition(-2200.0f, 0.0f, 450.0f);
+const Ogre::Vector3 GateSandbox::nearPlanetPosition(-9000.0f, 0.0f, 450.0f);
 
 namespace
 {

@@ -1,8 +1,9 @@
 #pragma once
 // The deep-space corner of the test levels: a black hole beyond the far end of the ship's loop
 // spins its rings, pulls and swallows asteroids, and veils the camera black as the ship passes
-// near; the solar system's sun with its coronas shines ahead, and a small planet beside the loop
-// tints the camera with its atmosphere and warns as the ship skims it. On the loop's left side a
+// near; the solar system's sun with its coronas shines ahead and its planets stand around the
+// field, none near enough for its atmosphere: a planet's pull reaches 5000 beyond its surface and
+// would take the whole asteroid field into its contacts. On the loop's left side a
 // one-way gate pushes the ship on, lays its bonus route and lights the route to the two gates
 // chained behind it; on the right side a sealed exit gate opens its seal after a few seconds and
 // then asks for the passage. The black-hole, planet and gate managers are created here while no
@@ -48,7 +49,7 @@ public:
 private:
     template <typename T>
     T* createOwned();
-    // Puts the sun ahead of the loop, the first planet beside it and the others around.
+    // Puts the sun ahead of the loop, the first planet to its left and the others around.
     void arrangePlanets();
     void buildGates();
     // The contact the physics would report while the ship is inside the gate's ring.
