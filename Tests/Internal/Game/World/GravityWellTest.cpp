@@ -350,6 +350,48 @@ TEST_F(GravityWellTest, AtmosphereVeilsEntersLeavesAndTakesItsAffectorOnce)
     std::remove(path.c_str());
 }
 
+TEST_F(GravityWellTest, AStarThatLetsAUnitSinkInSwallowsItAndNotifies)
+{
+    const char* text = R"(<PLANETS Number="1">
+  <PLANET>
+    <GENERAL InitialScaleX="200" InitialScaleY="200" InitialScaleZ="200" />
+    <HULL Number="1"><Hull HullType="0">
+      <ObjectData ModelFileName="sun.mesh" PositionX="0" PositionY="0" PositionZ="5000" />
+      <PhysicalObjectData CollisionModelFileName="SPHEROID" ObjectMaterial="2" ObjectMass="0" />
+      <AliveObjectData ObjectMaximumLife="1000" />
+      <ComponentData HullIndexParent="-1" />
+    </Hull></HULL>
+    <PlanetData NumberOfCoronas="2" />
+  </PLANET>
+</PLANETS>)";
+    const std::string path = ::testing::TempDir() + "GravityWellStar.xml";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+    planets->readPlanets(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(planets->getPool().getActive().size(), 1u);
+    Planet* star = static_cast<Planet*>(planets->getPool().getActive().front().object);
+    ASSERT_EQ(star->getCoronas().size(), 2u);
+    EXPECT_NEAR(star->getCoronaPhases()[1], 0.5f, 1e-6f);
+    const Ogre::Vector3 centre(0.0f, 0.0f, 5000.0f);
+    place(centre + Ogre::Vector3(500.0f, 0.0f, 0.0f));
+    star->updateVisuals();
+    ASSERT_TRUE(unit->isInPlanetField(star));
+    // Hidden planets let bodies through: a unit that sinks in is swallowed by the atmosphere.
+    planets->hidePlanets();
+    place(centre + Ogre::Vector3(50.0f, 0.0f, 0.0f));
+    star->updateVisuals();
+    EXPECT_FALSE(unit->isAlive());
+    EXPECT_FALSE(unit->isInPlanetField(star));
+    EXPECT_EQ(star->getUnitsInside(), 0);
+    const NotificationLog::Entry& entry = Singleton<NotificationLog>::instance->entries[Planet::swallowNotification];
+    EXPECT_TRUE(entry.shown);
+    EXPECT_EQ(entry.titleText, Planet::swallowTitleText);
+    EXPECT_EQ(entry.dataText, Planet::swallowDataText);
+}
+
 TEST(PlayerManagerTest, CountsHumanPlayersAndDeletesThemAll)
 {
     PlayerManager players;
