@@ -30,6 +30,7 @@ namespace
 {
 const Ogre::ColourValue holeColour(0.45f, 0.2f, 0.9f, 1.0f);
 constexpr uint32_t unsealDelayMs = 8000;
+constexpr uint32_t gatesDelayMs = 3000;
 }
 
 template <typename T>
@@ -49,11 +50,7 @@ GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drive
     createOwned<NotificationLog>();
     blackHoles = createOwned<BlackHoleManager>();
     planets = createOwned<PlanetManager>();
-    blackHole = blackHoles->createBlackHole(blackHolePosition, Ogre::Quaternion::IDENTITY, holeColour);
-    planets->readPlanets(PlanetManager::planetsPath);
-    arrangePlanets();
     gates = createOwned<GateManager>();
-    buildGates();
 
     drivers.updateOrder.push_back(gates);
     drivers.updateOrder.push_back(blackHoles);
@@ -156,8 +153,26 @@ void GateSandbox::passThrough(Gate* gate)
         gate->onContact(gate->getMainHull()->getShape(), ship, ship->getMainHull()->getShape(), shipPosition);
 }
 
+void GateSandbox::populate()
+{
+    populated = true;
+    blackHole = blackHoles->createBlackHole(blackHolePosition, Ogre::Quaternion::IDENTITY, holeColour);
+    planets->readPlanets(PlanetManager::planetsPath);
+    arrangePlanets();
+    gatesDueMs = GravityWell::gameMs() + gatesDelayMs;
+}
+
 void GateSandbox::fixedUpdate()
 {
+    // Built on the first step rather than with the state, which then starts as quickly as before;
+    // the gates, whose meshes and materials are new to the scene, come a little later still.
+    if (!populated)
+        populate();
+    if (!gatesBuilt && GravityWell::gameMs() >= gatesDueMs)
+    {
+        gatesBuilt = true;
+        buildGates();
+    }
     passThrough(oneWayGate);
     passThrough(passageGate);
     passThrough(exitGate);

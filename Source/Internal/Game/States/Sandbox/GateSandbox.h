@@ -52,6 +52,8 @@ private:
     // Puts the sun ahead of the loop, the first planet to its left and the others around.
     void arrangePlanets();
     void buildGates();
+    // The black hole, the planets and the gates.
+    void populate();
     // The contact the physics would report while the ship is inside the gate's ring.
     void passThrough(Gate* gate);
 
@@ -66,4 +68,7 @@ private:
     Gate* passageGate = nullptr;
     UnitHuman* ship;
     uint32_t unsealMs = 0;
+    bool populated = false;
+    bool gatesBuilt = false;
+    uint32_t gatesDueMs = 0;
 };
