@@ -30,7 +30,8 @@ namespace
 {
 const Ogre::ColourValue holeColour(0.45f, 0.2f, 0.9f, 1.0f);
 constexpr uint32_t unsealDelayMs = 8000;
-constexpr uint32_t gatesDelayMs = 3000;
+constexpr uint32_t populateDelayMs = 3000;
+constexpr uint32_t gatesDelayMs = 2000;
 }
 
 template <typename T>
@@ -164,11 +165,15 @@ void GateSandbox::populate()
 
 void GateSandbox::fixedUpdate()
 {
-    // Built on the first step rather than with the state, which then starts as quickly as before;
-    // the gates, whose meshes and materials are new to the scene, come a little later still.
-    if (!populated)
+    // Built a few seconds into the state rather than with it, so that the test levels start and
+    // answer their keys as quickly as before; the gates, whose meshes and materials are new to
+    // the scene, come a little later still.
+    const uint32_t now = GravityWell::gameMs();
+    if (startMs == 0)
+        startMs = now;
+    if (!populated && now - startMs >= populateDelayMs)
         populate();
-    if (!gatesBuilt && GravityWell::gameMs() >= gatesDueMs)
+    if (populated && !gatesBuilt && now >= gatesDueMs)
     {
         gatesBuilt = true;
         buildGates();

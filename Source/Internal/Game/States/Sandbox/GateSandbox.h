@@ -71,4 +71,5 @@ private:
     bool populated = false;
     bool gatesBuilt = false;
     uint32_t gatesDueMs = 0;
+    uint32_t startMs = 0;
 };
