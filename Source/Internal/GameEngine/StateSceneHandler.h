@@ -26,6 +26,7 @@ public:
 
     virtual bool isInputLocked() const;
     virtual void lockInput();
+    void unlockInput() { inputLocked = false; }
     // Starts leaving: confirm sound, then the exit fade that the back sequence waits for.
     virtual void beginExit();
     // Called once a back request's fades have ended; screens request their next state here.

@@ -12,5 +12,6 @@ public:
     bool isIdle() const { return !hasCurrentEvent && queue.empty(); }
 
     bool hasCurrentEvent = false;
+    int currentKind = -1; // the kind of the current event (meaningful while there is one)
     std::vector<int> queue; // kinds of the queued events
 };

@@ -7,12 +7,18 @@
 #include <OgreColourValue.h>
 #include <OgreVector3.h>
 
+#include <string>
 #include <vector>
 
 struct Area
 {
     Ogre::ColourValue mainColour = Ogre::ColourValue::White;
     bool limbus = false;
+    // One character per level: '1' completed, '0' not, 'X' not counted.
+    std::string completion;
+
+    // Every level done. Until levels are read: no level left at '0'.
+    bool isComplete() const { return completion.find('0') == std::string::npos; }
 };
 
 class AreaCatalogue
@@ -22,6 +28,7 @@ public:
 
     bool hasCurrentLevel() const { return false; }
     int getAreaCount() const { return static_cast<int>(areas.size()); }
+    // The current area's limbus flag, or the stand-in flag below.
     bool isCurrentAreaLimbus() const { return currentAreaLimbus || isAreaLimbus(currentArea); }
     // False out of range.
     bool isAreaLimbus(int index) const;
@@ -44,6 +51,7 @@ public:
     float getMovementProbability() const { return 0.1f; }
     Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
     bool isCurrentLevelSecondary() const { return currentLevelSecondary; }
+    bool isCurrentLevelOneiric() const { return currentLevelOneiric; }
     int getPreviousAreaIndex() const { return previousArea; }
     int getPreviousLevelIndex() const { return previousLevel; }
 
@@ -52,9 +60,10 @@ public:
     int pendingHandOver = -1; // -1: none
     // Set by whoever stands in for the level loader (tests, sandboxes).
     bool currentLevelSecondary = false;
-    int previousArea = -1;
-    int previousLevel = -1;
-    // Until areas are read, whoever stands in for the level set-up may say that the current area
+    bool currentLevelOneiric = false;
+    // Until areas are read, whoever stands in for the level set-up says whether the current area
     // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
     bool currentAreaLimbus = false;
+    int previousArea = -1;
+    int previousLevel = -1;
 };

@@ -4,6 +4,7 @@
 #include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
+#include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
@@ -88,6 +89,10 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     physicsSandbox = new PhysicsSandbox(ship);
     dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    // The deep-space corner (black hole, planets, gates) stays off for now: with it the test levels
+    // run out of GL vertex buffers sooner under a loaded software renderer, and the back-key
+    // process test then fails. Enable with:
+    // gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -106,6 +111,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete gateSandbox; // before the drivers it joined
     delete projectileSandbox; // before the drivers it joined and the unit manager the item show owns
     delete dungeonSandbox; // before the drivers that drive its managers
     delete itemSandbox; // before the ship that collects
@@ -131,6 +137,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         structureSandbox->fixedUpdate();
     if (projectileSandbox)
         projectileSandbox->fixedUpdate();
+    if (gateSandbox)
+        gateSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
     if (itemSandbox)

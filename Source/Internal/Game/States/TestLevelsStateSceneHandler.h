@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class ItemSandbox;
+class GateSandbox;
 class ProjectileSandbox;
 class ElementSandbox;
 class StructureSandbox;
@@ -47,5 +48,6 @@ private:
     DungeonSandbox* dungeonSandbox = nullptr; // owned: knockers, puzzles, keys and souls of a dungeon
     ItemSandbox* itemSandbox = nullptr; // owned: items, blocks and spawners along the loop
     ProjectileSandbox* projectileSandbox = nullptr; // owned: the ship's shots at drifting dummies
+    GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

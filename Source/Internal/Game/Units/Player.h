@@ -24,6 +24,8 @@ public:
 
     // Steps the assigned, idle and scripted lists, in this order.
     virtual void update();
+    // The frame work of the player; plain players have none.
+    virtual void updateFrame() {}
     virtual ControllerList* getControllers() const { return controllers.get(); }
     virtual ControllerList* getIdleControllers() const { return idleControllers.get(); }
     virtual ControllerList* getScriptedControllers() const { return scriptedControllers.get(); }

@@ -14,4 +14,20 @@ public:
     virtual void highlight(bool /*inOwnColour*/) {}
     // Whether the unit is the selected unit of its player.
     virtual void setSelected(bool selected) = 0;
+
+    // Black holes and planet fields. Shell until units: the unit only remembers which black
+    // hole holds it and which planet's atmosphere it is in, and logs the calls.
+    virtual bool isInsideBlackHole(const Element* hole) const { return hole && blackHole == hole; }
+    // The unit is drawn in.
+    virtual void enterBlackHole(Element* hole);
+    // The unit is released.
+    virtual void leaveBlackHole();
+    // Marks the unit inside the planet's atmosphere, remembering the planet when not marked yet.
+    virtual void enterPlanetField(Element* planet);
+    virtual void leavePlanetField();
+    virtual bool isInPlanetField(const Element* planet) const { return planet && planetField == planet; }
+
+private:
+    Element* blackHole = nullptr;
+    Element* planetField = nullptr;
 };

@@ -17,6 +17,8 @@ public:
     int32_t areaIndex = 0;
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
     int getCollisionGroup() const override { return 2; }
+    // Black holes leave human units alone; planets swallow them all the same.
+    bool isSwallowable() override { return false; }
 
 protected:
     bool selected = false;

@@ -9,6 +9,7 @@
 // T::update, T::updateVisuals and T::isFinished. Only the operations a pool instantiation uses
 // need T to have them.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -177,7 +177,8 @@ void Totem::update()
     UnitManager* units = Singleton<UnitManager>::instance;
     Ogre::Vector3 position;
     getPosition(position);
-    setWeaponryTarget(units ? units->findNearestUnitElement(getOwner() ? getOwner()->getIndex() : -1, position) : nullptr);
+    const Player* owner = getOwner();
+    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getIndex() : -1, position) : nullptr);
 }
 
 void Totem::updateVisuals()

@@ -88,9 +88,9 @@ ItemSandbox::ItemSandbox(Element* ship, WorldDrivers* drivers) : ship(ship)
         ownsSessionUnit = true;
     }
     if (areas->areas.empty())
-        areas->areas = {{Ogre::ColourValue(0.4f, 0.7f, 1.0f), false},
-                        {Ogre::ColourValue(1.0f, 0.6f, 0.3f), false},
-                        {Ogre::ColourValue(0.7f, 0.4f, 1.0f), true}};
+        areas->areas = {{Ogre::ColourValue(0.4f, 0.7f, 1.0f), false, ""},
+                        {Ogre::ColourValue(1.0f, 0.6f, 0.3f), false, ""},
+                        {Ogre::ColourValue(0.7f, 0.4f, 1.0f), true, ""}};
     if (drivers)
         drivers->shiftSteps.push_back([this](const Ogre::Vector3& shift) {
             offset += shift;

@@ -1,0 +1,24 @@
+#include "Game/Units/PlayerManager.h"
+
+#include "Game/Units/Player.h"
+
+void PlayerManager::update()
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->update();
+}
+
+void PlayerManager::updateFrame()
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->updateFrame();
+}
+
+int PlayerManager::countHumanPlayers() const
+{
+    int count = 0;
+    for (const auto& entry : pool.getActive())
+        if (entry.object->asHumanPlayer())
+            ++count;
+    return count;
+}

@@ -1,0 +1,78 @@
+#include "Game/World/BlackHoleZone.h"
+
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Unit.h"
+#include "Game/World/GravityWell.h"
+#include "Game/World/Element.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+BlackHoleZone::BlackHoleZone(Element* owner, float radius)
+    : owner(owner), radius(radius), watched(2, nullptr), lastBeatMs(GravityWell::gameMs())
+{
+}
+
+BlackHoleZone::~BlackHoleZone() = default;
+
+void BlackHoleZone::restart()
+{
+    insideCount = 0;
+    lastBeatMs = GravityWell::gameMs();
+}
+
+float BlackHoleZone::veilAlpha(float n)
+{
+    return std::max(0.0f, 0.6f - n);
+}
+
+void BlackHoleZone::update()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    watched[0] = session ? session->playerUnit : nullptr;
+    watched[1] = session ? session->secondPlayerUnit : nullptr;
+    if (!owner)
+        return;
+    const float s = owner->getLargestScale();
+    const float outer = s + 5000.0f;
+    bool near = false;
+    for (Unit* unit : watched)
+        near = near || (unit && GravityWell::squaredDistance(unit, owner) < outer * outer);
+    if (!near)
+        return;
+
+    for (size_t index = 0; index < watched.size(); ++index)
+    {
+        Unit* unit = watched[index];
+        if (!unit)
+            continue;
+        const float d = std::sqrt(GravityWell::squaredDistance(unit, owner));
+        const bool alive = unit->isMainHullAlive();
+        if (unit->isInsideBlackHole(owner))
+        {
+            if (!alive || d > radius)
+            {
+                unit->leaveBlackHole();
+                GravityWell::clearWatchedVeil(index);
+                --insideCount;
+            }
+        }
+        else if (alive && d < radius)
+        {
+            unit->enterBlackHole(owner);
+            GravityWell::colourWatchedVeil(index, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f),
+                                               Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), nullptr);
+            ++insideCount;
+        }
+    }
+    if (insideCount < 1)
+        return;
+
+    // The nearest camera sets the darkening and the heartbeat.
+    Ogre::Vector3 centre;
+    owner->getPosition(centre);
+    nearness = GravityWell::veilNearestCameras(centre, outer * outer, s * s, radius * radius, &veilAlpha);
+    GravityWell::beat(lastBeatMs, nearness);
+}
