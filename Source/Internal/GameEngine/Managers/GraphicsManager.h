@@ -246,7 +246,8 @@ public:
     void destroyBillboardChain(Ogre::BillboardChain* chainObject);
     // Replaces the kind's object by one with a chain for every bit of its mask, keeping every
     // chain's elements; queued while the object cannot be built (render thread drawing, no context).
-    void growBillboardChainSet(int kind);
+    // queuedGrowth: called by the queued growth itself.
+    void growBillboardChainSet(int kind, bool queuedGrowth = false);
     Ogre::BillboardChain* getChainSet(int kind) const { return chainSets[kind]; }
     const std::vector<bool>& getChainFreeMask(int kind) const { return chainFreeMasks[kind]; }
 
@@ -448,6 +449,7 @@ private:
     // The ribbon-trail billboard-chain pool (filled later); four kinds.
     std::vector<std::vector<bool>> chainFreeMasks;
     std::vector<Ogre::BillboardChain*> chainSets;
+    bool chainGrowthQueued[4] = {}; // per ribbon kind: a growth of the kind waits in the queue
 
     std::unique_ptr<GlContextHandOver> glContext;
 };

@@ -85,7 +85,7 @@ void DestroyChainObjectFunction::execute()
 void GrowChainSetFunction::execute()
 {
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-        graphics->growBillboardChainSet(kind);
+        graphics->growBillboardChainSet(kind, true);
 }
 
 void ReleaseChainFunction::execute()
@@ -206,22 +206,29 @@ int GraphicsManager::acquireBillboardChain(int kind)
     return acquireBillboardChain(kind);
 }
 
-void GraphicsManager::growBillboardChainSet(int kind)
+void GraphicsManager::growBillboardChainSet(int kind, bool queuedGrowth)
 {
+    if (queuedGrowth)
+        chainGrowthQueued[kind] = false;
     Ogre::BillboardChain* oldObject = chainSets[kind];
     const size_t chainCount = chainFreeMasks[kind].size();
-    const size_t oldCount = oldObject ? oldObject->getNumberOfChains() : 0;
-    if (oldObject && oldCount >= chainCount)
-        return; // grown already (by an earlier queued growth or a use at idle)
+    // Without an object (no scene, or the pools are gone) there is nothing to grow: a restored
+    // pool is built with the mask's full chain count.
+    if (!oldObject || oldObject->getNumberOfChains() >= chainCount)
+        return;
     if (chainGrowthDeferred())
     {
-        Singleton<DelayedFunctionQueue>::instance->push(new GrowChainSetFunction(kind));
+        // One queued growth per kind covers every chain handed out meanwhile.
+        if (!chainGrowthQueued[kind])
+            Singleton<DelayedFunctionQueue>::instance->push(new GrowChainSetFunction(kind));
+        chainGrowthQueued[kind] = true;
         return;
     }
+    const size_t oldCount = oldObject->getNumberOfChains();
     Ogre::BillboardChain* newObject = buildChainObject(kind, chainCount);
     if (newObject)
         attachToRootNode(newObject);
-    if (oldObject && newObject)
+    if (newObject)
         for (size_t chain = 0; chain < oldCount; ++chain)
         {
             // addChainElement puts an element at the head: add from the tail to keep the order.
@@ -229,8 +236,7 @@ void GraphicsManager::growBillboardChainSet(int kind)
             for (size_t i = count; i-- > 0;)
                 newObject->addChainElement(chain, oldObject->getChainElement(chain, i));
         }
-    if (oldObject)
-        destroyBillboardChain(oldObject);
+    destroyBillboardChain(oldObject);
     chainSets[kind] = newObject;
 }
 
