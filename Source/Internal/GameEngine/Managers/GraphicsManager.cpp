@@ -112,6 +112,12 @@ void SceneListenerList::clear()
     listeners.clear();
 }
 
+bool GraphicsManager::gpuWorkAllowedHere()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return !graphics || graphics->glContext->allowsGpuWorkHere();
+}
+
 GraphicsManager::GraphicsManager() : glContext(std::make_unique<GlContextHandOver>())
 {
     chainFreeMasks.resize(4);

@@ -244,6 +244,10 @@ public:
     void releaseBillboardChain(int kind, int chainIndex);
     void updateBillboardChain(int kind, int chainIndex, const std::vector<ChainElement>& elements);
     void destroyBillboardChain(Ogre::BillboardChain* chainObject);
+    // Replaces the kind's object by one with a chain for every bit of its mask, keeping every
+    // chain's elements; queued while the object cannot be built (render thread drawing, no context).
+    // queuedGrowth: called by the queued growth itself.
+    void growBillboardChainSet(int kind, bool queuedGrowth = false);
     Ogre::BillboardChain* getChainSet(int kind) const { return chainSets[kind]; }
     const std::vector<bool>& getChainFreeMask(int kind) const { return chainFreeMasks[kind]; }
 
@@ -299,6 +303,10 @@ public:
 
     // The hand-over of the one GL context between the two threads.
     GlContextHandOver& getGlContextHandOver() { return *glContext; }
+    // Whether the calling thread may make GPU resources now (see GlContextHandOver); true
+    // without a graphics manager. The logic thread may between a settled frame and the next
+    // hand-off, not while the render thread draws.
+    static bool gpuWorkAllowedHere();
 
     // Where the settings file is read and written; tests point it at a temporary folder.
     std::string settingsPath = graphicsOptionsPath;
@@ -326,6 +334,9 @@ private:
     void destroyChainPools();
     void restoreChainPools();
     Ogre::BillboardChain* buildChainObject(int kind, size_t chainCount);
+    // True while the kind's object lacks the chain because its growth has to wait; grows it at
+    // once when it may.
+    bool chainAwaitsGrowth(int kind, int chainIndex);
     // Screenshot job and its hand-off with the render thread (GraphicsManagerScreenshots.cpp).
     // A job gets every value it needs from the logic thread when it starts, so that it reads
     // nothing the logic thread changes meanwhile.
@@ -438,6 +449,7 @@ private:
     // The ribbon-trail billboard-chain pool (filled later); four kinds.
     std::vector<std::vector<bool>> chainFreeMasks;
     std::vector<Ogre::BillboardChain*> chainSets;
+    bool chainGrowthQueued[4] = {}; // per ribbon kind: a growth of the kind waits in the queue
 
     std::unique_ptr<GlContextHandOver> glContext;
 };

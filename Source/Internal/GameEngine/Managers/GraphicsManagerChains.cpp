@@ -1,6 +1,9 @@
 // The billboard-chain pool: one OGRE billboard chain object per ribbon kind holding many chains,
 // handed out by index. A kind that runs out is replaced by an object with one chain more.
-// Every change the render thread could see follows the render-idle rule.
+// Every change the render thread could see follows the render-idle rule. Building the larger
+// object needs the GL context as well, which the logic thread holds only between a settled frame
+// and the next hand-off: a kind that runs out while the render thread draws hands out its new
+// chain at once and is grown at the next idle moment.
 
 #include "GameEngine/Managers/GraphicsManager.h"
 
@@ -29,6 +32,14 @@ bool chainChangesDeferred()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
     return clock && !clock->renderIdle && Singleton<DelayedFunctionQueue>::instance;
+}
+
+// True while a kind's object cannot be rebuilt now: the render thread may be drawing, or this
+// thread lacks the GL context. The growth then waits in the queue.
+bool chainGrowthDeferred()
+{
+    return Singleton<DelayedFunctionQueue>::instance &&
+           (chainChangesDeferred() || !GraphicsManager::gpuWorkAllowedHere());
 }
 
 Ogre::SceneManager* currentSceneManager()
@@ -69,6 +80,12 @@ const RibbonTrailKind::Settings& RibbonTrailKind::settings(int kind)
 void DestroyChainObjectFunction::execute()
 {
     destroyChainObjectNow(chainObject);
+}
+
+void GrowChainSetFunction::execute()
+{
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->growBillboardChainSet(kind, true);
 }
 
 void ReleaseChainFunction::execute()
@@ -184,13 +201,34 @@ int GraphicsManager::acquireBillboardChain(int kind)
         }
 
     logLine("No empty billboard chains!!", 2);
+    mask.push_back(true);
+    growBillboardChainSet(kind);
+    return acquireBillboardChain(kind);
+}
+
+void GraphicsManager::growBillboardChainSet(int kind, bool queuedGrowth)
+{
+    if (queuedGrowth)
+        chainGrowthQueued[kind] = false;
     Ogre::BillboardChain* oldObject = chainSets[kind];
-    const size_t oldCount = oldObject ? oldObject->getNumberOfChains() : mask.size();
-    Ogre::BillboardChain* newObject = buildChainObject(kind, oldCount + 1);
+    const size_t chainCount = chainFreeMasks[kind].size();
+    // Without an object (no scene, or the pools are gone) there is nothing to grow: a restored
+    // pool is built with the mask's full chain count.
+    if (!oldObject || oldObject->getNumberOfChains() >= chainCount)
+        return;
+    if (chainGrowthDeferred())
+    {
+        // One queued growth per kind covers every chain handed out meanwhile.
+        if (!chainGrowthQueued[kind])
+            Singleton<DelayedFunctionQueue>::instance->push(new GrowChainSetFunction(kind));
+        chainGrowthQueued[kind] = true;
+        return;
+    }
+    const size_t oldCount = oldObject->getNumberOfChains();
+    Ogre::BillboardChain* newObject = buildChainObject(kind, chainCount);
     if (newObject)
         attachToRootNode(newObject);
-    mask.push_back(true);
-    if (oldObject && newObject)
+    if (newObject)
         for (size_t chain = 0; chain < oldCount; ++chain)
         {
             // addChainElement puts an element at the head: add from the tail to keep the order.
@@ -198,10 +236,19 @@ int GraphicsManager::acquireBillboardChain(int kind)
             for (size_t i = count; i-- > 0;)
                 newObject->addChainElement(chain, oldObject->getChainElement(chain, i));
         }
-    if (oldObject)
-        destroyBillboardChain(oldObject);
+    destroyBillboardChain(oldObject);
     chainSets[kind] = newObject;
-    return acquireBillboardChain(kind);
+}
+
+bool GraphicsManager::chainAwaitsGrowth(int kind, int chainIndex)
+{
+    const auto lacksChain = [this, kind, chainIndex] {
+        return chainSets[kind] && static_cast<size_t>(chainIndex) >= chainSets[kind]->getNumberOfChains();
+    };
+    if (!lacksChain())
+        return false;
+    growBillboardChainSet(kind);
+    return lacksChain();
 }
 
 void GraphicsManager::releaseBillboardChain(int kind, int chainIndex)
@@ -211,14 +258,16 @@ void GraphicsManager::releaseBillboardChain(int kind, int chainIndex)
         Singleton<DelayedFunctionQueue>::instance->pushChainCommand(kind, chainIndex);
         return;
     }
-    if (chainSets[kind])
+    // A chain the object does not have yet is empty already: it comes new with the growth.
+    if (chainSets[kind] && !chainAwaitsGrowth(kind, chainIndex))
         chainSets[kind]->clearChain(chainIndex);
     chainFreeMasks[kind][chainIndex] = true;
 }
 
 void GraphicsManager::updateBillboardChain(int kind, int chainIndex, const std::vector<ChainElement>& elements)
 {
-    if (chainChangesDeferred())
+    // An update of a chain the object gets only with a waiting growth waits behind it.
+    if (chainChangesDeferred() || chainAwaitsGrowth(kind, chainIndex))
     {
         Singleton<DelayedFunctionQueue>::instance->pushUpdateBillboardChain(kind, chainIndex, elements);
         return;

@@ -1,5 +1,6 @@
 #include "GameEngine/Scene/MovableText.h"
 
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 
 #include <OgreCamera.h>
@@ -23,6 +24,7 @@ constexpr Ogre::UTFString::unicode_char lineFeed = 0x0A;
 constexpr Ogre::UTFString::unicode_char blank = 0x20;
 constexpr unsigned short positionBinding = 0;
 constexpr unsigned short colourBinding = 1;
+constexpr size_t floatsPerVertex = 5; // position x, y, z and texture coordinate u, v
 
 bool isLineBreak(Ogre::UTFString::unicode_char c)
 {
@@ -210,40 +212,25 @@ void MovableText::setSpaceWidth(float width)
 void MovableText::updateGeometry()
 {
     if (needsRebuild)
-        buildGeometry();
+        layOutGeometry();
+    // Vertex buffers need the GL context: a text made or changed on the logic thread while the
+    // render thread draws keeps its laid-out vertices until whoever holds the context next (the
+    // logic thread at idle, or the render thread's render-queue pass) uploads them.
+    if (!GraphicsManager::gpuWorkAllowedHere())
+        return;
+    if (needsUpload)
+        uploadGeometry();
     if (needsColourUpdate)
         updateColours();
 }
 
-void MovableText::buildGeometry()
+void MovableText::layOutGeometry()
 {
     if (!font)
         return; // nothing to draw from: the text stays empty
-    delete renderOperation.vertexData;
-    renderOperation.vertexData = nullptr;
-
     const Ogre::UTFString::utf32string& text = caption.asUTF32();
-    const size_t allocated = std::max<size_t>(text.size() * 6, 6);
-    Ogre::VertexData* vertexData = new Ogre::VertexData();
-    renderOperation.vertexData = vertexData;
-    renderOperation.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
-    renderOperation.useIndexes = false;
-    vertexData->vertexStart = 0;
-
-    Ogre::VertexDeclaration* declaration = vertexData->vertexDeclaration;
-    size_t offset = 0;
-    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
-    offset += Ogre::VertexElement::getTypeSize(Ogre::VET_FLOAT3);
-    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
-    declaration->addElement(colourBinding, 0, Ogre::VET_UBYTE4_NORM, Ogre::VES_DIFFUSE);
-
-    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
-    Ogre::HardwareVertexBufferSharedPtr positions = buffers.createVertexBuffer(
-        declaration->getVertexSize(positionBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
-    vertexData->vertexBufferBinding->setBinding(positionBinding, positions);
-    Ogre::HardwareVertexBufferSharedPtr colours = buffers.createVertexBuffer(
-        declaration->getVertexSize(colourBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
-    vertexData->vertexBufferBinding->setBinding(colourBinding, colours);
+    laidOut.clear();
+    laidOut.reserve(text.size() * 6 * floatsPerVertex);
 
     const float h = effectiveHeight;
     const Ogre::Font::CodePoint letterA = 'A';
@@ -261,24 +248,17 @@ void MovableText::buildGeometry()
         if (isLineBreak(c))
             top += raise;
 
-    float* out = static_cast<float*>(positions->lock(Ogre::HardwareBuffer::HBL_DISCARD));
     boundingBox.setNull();
     float largestSquared = 0.0f;
-    size_t used = 0;
     float left = 0.0f;
     float lineWidth = 0.0f;
     bool lineStart = true;
 
     auto vertex = [&](float x, float y, float u, float v) {
-        *out++ = x;
-        *out++ = y;
-        *out++ = depth;
-        *out++ = u + uvShift;
-        *out++ = v + uvShift;
+        laidOut.insert(laidOut.end(), {x, y, depth, u + uvShift, v + uvShift});
         const Ogre::Vector3 point(x, y, depth);
         boundingBox.merge(point);
         largestSquared = std::max(largestSquared, point.squaredLength());
-        ++used;
     };
 
     for (size_t i = 0; i < text.size(); ++i)
@@ -321,17 +301,47 @@ void MovableText::buildGeometry()
         vertex(x + width, bottom, rect.right, rect.bottom);
         left += width;
     }
-    positions->unlock();
-    vertexData->vertexCount = used;
-
     if (boundingBox.isNull())
         boundingRadius = 0.0f;
     else
         boundingRadius = faceCamera ? boundingBox.getSize().x * 0.5f * h : std::sqrt(largestSquared);
-
-    needsColourUpdate = true;
-    updateColours();
     needsRebuild = false;
+    needsUpload = true;
+}
+
+void MovableText::uploadGeometry()
+{
+    delete renderOperation.vertexData;
+    renderOperation.vertexData = nullptr;
+
+    const size_t used = laidOut.size() / floatsPerVertex;
+    const size_t allocated = std::max<size_t>(std::max(caption.asUTF32().size() * 6, used), 6);
+    Ogre::VertexData* vertexData = new Ogre::VertexData();
+    renderOperation.vertexData = vertexData;
+    renderOperation.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
+    renderOperation.useIndexes = false;
+    vertexData->vertexStart = 0;
+
+    Ogre::VertexDeclaration* declaration = vertexData->vertexDeclaration;
+    size_t offset = 0;
+    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    offset += Ogre::VertexElement::getTypeSize(Ogre::VET_FLOAT3);
+    declaration->addElement(positionBinding, offset, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES, 0);
+    declaration->addElement(colourBinding, 0, Ogre::VET_UBYTE4_NORM, Ogre::VES_DIFFUSE);
+
+    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+    Ogre::HardwareVertexBufferSharedPtr positions = buffers.createVertexBuffer(
+        declaration->getVertexSize(positionBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
+    vertexData->vertexBufferBinding->setBinding(positionBinding, positions);
+    Ogre::HardwareVertexBufferSharedPtr colours = buffers.createVertexBuffer(
+        declaration->getVertexSize(colourBinding), allocated, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY);
+    vertexData->vertexBufferBinding->setBinding(colourBinding, colours);
+    if (!laidOut.empty())
+        positions->writeData(0, laidOut.size() * sizeof(float), laidOut.data(), true);
+    vertexData->vertexCount = used;
+
+    needsUpload = false;
+    needsColourUpdate = true;
 }
 
 void MovableText::updateColours()

@@ -2,7 +2,8 @@
 // A line or block of text placed in the 3D scene: an OGRE movable object that is its own
 // renderable, built from the glyphs of an OGRE font and, by default, turned to face the camera.
 // Setters only mark the geometry or the colours for rebuilding; the next render-queue pass
-// rebuilds, on the thread that draws.
+// rebuilds, on the thread that draws. Laying out the glyphs (and the bounds) needs no GL context
+// and happens at once; the vertex buffers are made only on a thread holding the context.
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreColourValue.h>
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ogre
 {
@@ -65,10 +67,11 @@ public:
     bool isRimCopy() const { return rimCopy; }
     Ogre::ushort getRenderPriority() const { return mRenderQueuePriority; }
     bool hasFont() const { return font != nullptr; }
-    bool needsGeometry() const { return needsRebuild; }
+    // Whether the text waits for a layout or for its vertex buffers.
+    bool needsGeometry() const { return needsRebuild || needsUpload; }
 
-    // Rebuilds now when flagged (the render-queue pass does the same). Without a font the text
-    // stays empty.
+    // Rebuilds now when flagged (the render-queue pass does the same); without the GL context on
+    // this thread only the layout. Without a font the text stays empty.
     void updateGeometry();
     // Vertices of the last build and their texture coordinates (tests, picking).
     size_t getVertexCount() const;
@@ -92,7 +95,8 @@ public:
     bool getCastShadows() const override { return false; }
 
 private:
-    void buildGeometry();
+    void layOutGeometry();
+    void uploadGeometry();
     void updateColours();
 
     Ogre::String typeName = "MovableText";
@@ -110,6 +114,8 @@ private:
     float spaceWidth = 0.0f;
     float lineSpacing = 2.0f;
     bool needsRebuild = true;
+    bool needsUpload = false;
+    std::vector<float> laidOut; // floats of the last layout, five per vertex
     bool needsColourUpdate = true;
     bool drawOnTop = true;
     bool faceCamera = true;

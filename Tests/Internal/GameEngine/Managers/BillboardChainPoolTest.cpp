@@ -3,6 +3,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/BillboardChainPool.h"
+#include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
@@ -180,8 +181,8 @@ TEST_F(BillboardChainPoolTest, ReleaseAndUpdateWaitForTheRenderThreadToBeIdle)
 }
 
 // The weapon code queues chain updates and releases itself (kinds 22 and 21). A queued update
-// carries its own copy of the elements and writes to whatever object holds the kind when it runs,
-// even when the kind grew meanwhile while the render thread was drawing.
+// carries its own copy of the elements and writes to whatever object holds the kind when it runs;
+// a kind that ran out while the render thread was drawing grows after it, keeping what it wrote.
 TEST_F(BillboardChainPoolTest, QueuedChainCommandsCarryACopyAndActOnTheKindsObjectWhenRun)
 {
     const int kind = RibbonTrailKind::LongTurbulence;
@@ -195,13 +196,15 @@ TEST_F(BillboardChainPoolTest, QueuedChainCommandsCarryACopyAndActOnTheKindsObje
     queue->pushUpdateBillboardChain(kind, chain, elements);
     elements = line(1, 9.0f); // the queued command keeps what it was given
     Ogre::BillboardChain* before = graphics->getChainSet(kind);
-    EXPECT_EQ(graphics->acquireBillboardChain(kind), initial) << "grows while drawing";
-    Ogre::BillboardChain* grown = graphics->getChainSet(kind);
-    ASSERT_NE(grown, before);
-    EXPECT_EQ(grown->getNumChainElements(chain), 0u) << "nothing written while the render thread draws";
+    EXPECT_EQ(graphics->acquireBillboardChain(kind), initial) << "hands out while drawing";
+    EXPECT_EQ(graphics->getChainSet(kind), before) << "grows only once the render thread is idle";
+    EXPECT_EQ(before->getNumChainElements(chain), 0u) << "nothing written while the render thread draws";
 
     clock->renderIdle = true;
     queue->run();
+    Ogre::BillboardChain* grown = graphics->getChainSet(kind);
+    ASSERT_NE(grown, before);
+    EXPECT_EQ(grown->getNumberOfChains(), static_cast<size_t>(initial + 1));
     expectChainHolds(grown, chain, line(3, 4.0f));
     EXPECT_EQ(grown->getParentSceneNode(), graphics->getCurrentScene()->getRootSceneNode());
     bool oldObjectDestroyed = true;
@@ -218,6 +221,52 @@ TEST_F(BillboardChainPoolTest, QueuedChainCommandsCarryACopyAndActOnTheKindsObje
     for (int i = 0; i <= initial; ++i)
         if (i != chain)
             graphics->releaseBillboardChain(kind, i);
+}
+
+// A kind that runs out while the render thread draws (the logic thread then lacks the GL context)
+// hands out the next chain at once and grows its object when the frame is settled; updates of
+// the new chain wait for the growth, the other chains keep their elements.
+TEST_F(BillboardChainPoolTest, KindRunningOutDuringAFrameGrowsAtTheNextIdleMoment)
+{
+    const int kind = RibbonTrailKind::LongTurbulence;
+    const int initial = static_cast<int>(graphics->getChainFreeMask(kind).size());
+    for (int i = 0; i < initial; ++i)
+    {
+        ASSERT_EQ(graphics->acquireBillboardChain(kind), i);
+        graphics->updateBillboardChain(kind, i, line(3, static_cast<float>(i)));
+    }
+    Ogre::BillboardChain* before = graphics->getChainSet(kind);
+
+    clock->renderStep = true;
+    graphics->renderFrame(); // the frame goes to the render thread, and the context with it
+    ASSERT_FALSE(graphics->getGlContextHandOver().isHeldByThisThread());
+    EXPECT_EQ(graphics->acquireBillboardChain(kind), initial);
+    EXPECT_EQ(graphics->acquireBillboardChain(kind), initial + 1);
+    EXPECT_EQ(graphics->getChainSet(kind), before) << "no chain object is built without the context";
+    EXPECT_EQ(graphics->getChainFreeMask(kind), std::vector<bool>(initial + 2, false));
+    graphics->updateBillboardChain(kind, initial + 1, line(2, 7.0f));
+
+    clock->renderStep = false;
+    graphics->syncWithRenderThread();
+    queue->run();
+    Ogre::BillboardChain* grown = graphics->getChainSet(kind);
+    ASSERT_NE(grown, before);
+    EXPECT_EQ(grown->getNumberOfChains(), static_cast<size_t>(initial + 2));
+    EXPECT_EQ(grown->getParentSceneNode(), graphics->getCurrentScene()->getRootSceneNode());
+    for (int i = 0; i < initial; ++i)
+        expectChainHolds(grown, i, line(3, static_cast<float>(i)));
+    expectChainHolds(grown, initial + 1, line(2, 7.0f));
+
+    // The grown object draws, and a chain handed out before the growth ran is usable at idle.
+    clock->renderStep = true;
+    graphics->renderFrame();
+    clock->renderStep = false;
+    graphics->syncWithRenderThread();
+    graphics->updateBillboardChain(kind, initial, line(4, 1.0f));
+    expectChainHolds(grown, initial, line(4, 1.0f));
+    EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
+    for (int i = 0; i < initial + 2; ++i)
+        graphics->releaseBillboardChain(kind, i);
 }
 
 TEST_F(BillboardChainPoolTest, PoolSurvivesTheSceneResetOfAStateSwitch)

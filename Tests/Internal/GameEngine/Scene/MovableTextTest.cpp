@@ -1,4 +1,7 @@
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
@@ -117,4 +120,30 @@ TEST_F(MovableTextTest, UnknownFontFallsBackToALoadedFont)
     const std::string materialName = unknown->getMaterial()->getName();
     unknown.reset();
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(materialName, "General"));
+}
+
+// A text made while the render thread draws (the logic thread then lacks the GL context) is laid
+// out at once, so its bounds are known, and gets its vertex buffers once the context is back.
+TEST_F(MovableTextTest, TextMadeDuringAFrameIsBuiltWhenTheContextIsBack)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    GameClock& clock = *Singleton<GameClock>::instance;
+    clock.renderStep = true;
+    graphics->renderFrame();
+    ASSERT_FALSE(graphics->getGlContextHandOver().isHeldByThisThread());
+    auto made =
+        std::make_unique<MovableText>(Ogre::UTFString("ab"), "Latin", "", 1.0f, Ogre::ColourValue::White, false);
+    made->setCaption(Ogre::UTFString("abc"));
+    made->updateGeometry();
+    EXPECT_FALSE(made->getBoundingBox().isNull());
+    EXPECT_TRUE(made->needsGeometry());
+
+    clock.renderStep = false;
+    graphics->syncWithRenderThread();
+    made->updateGeometry();
+    EXPECT_FALSE(made->needsGeometry());
+    EXPECT_EQ(made->getVertexCount(), 18u);
+    EXPECT_NE(made->getTextureCoordinate(0), Ogre::Vector2::ZERO);
+    EXPECT_EQ(made->getBoundingBox(), text("abc")->getBoundingBox());
+    EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
 }

@@ -153,13 +153,11 @@ ProjectileSandbox::ProjectileSandbox(Compound* ship, WorldDrivers& drivers) : sh
         for (const auto& dummy : dummies)
             dummy->translate(offset);
     });
-    reserveLongTurbulentChains();
     if (ship)
     {
         projectiles->preload(ship);
-        // One of every other type is built here too: a projectile with a prompter (the
-        // unstoppable) builds its text geometry when it is made, which must not happen while the
-        // render thread draws.
+        // One of every other type of the firing order is built here too, so every shot of a
+        // round comes from the pool without reading a file during play.
         for (int type : firingOrder())
             if (projectiles->getPool().getFree().end() ==
                 std::find_if(projectiles->getPool().getFree().begin(), projectiles->getPool().getFree().end(),
@@ -190,22 +188,6 @@ ProjectileSandbox::~ProjectileSandbox()
     dummies.clear();
     for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
         (*destroy)();
-}
-
-void ProjectileSandbox::reserveLongTurbulentChains()
-{
-    // Each white hole trails four long turbulent ribbons, more than that chain pool starts with.
-    // The pool is grown here, while the scene is set up: growing it during play would build
-    // its chain object off the render thread's context.
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (!graphics || !graphics->getChainSet(RibbonTrailKind::LongTurbulence))
-        return;
-    const size_t wanted = 9; // two pooled white holes and one chain of the pool's own
-    std::vector<int> taken;
-    while (graphics->getChainFreeMask(RibbonTrailKind::LongTurbulence).size() < wanted)
-        taken.push_back(graphics->acquireBillboardChain(RibbonTrailKind::LongTurbulence));
-    for (int chain : taken)
-        graphics->releaseBillboardChain(RibbonTrailKind::LongTurbulence, chain);
 }
 
 void ProjectileSandbox::placeDummy(Compound* dummy, int index)

@@ -48,7 +48,6 @@ private:
     template <typename T>
     T* createOwned();
     void fire();
-    void reserveLongTurbulentChains();
     // A dummy that is gone or left behind is placed again ahead of the ship.
     void replaceDummies();
     void placeDummy(Compound* dummy, int index);

@@ -57,6 +57,18 @@ private:
     Ogre::BillboardChain* chainObject;
 };
 
+// Builds a kind's object anew with as many chains as its mask holds, once the render thread is
+// idle and the GL context is at hand; queues itself anew until then.
+class GrowChainSetFunction : public DelayedFunction
+{
+public:
+    explicit GrowChainSetFunction(int kind) : kind(kind) {}
+    void execute() override;
+
+private:
+    int kind;
+};
+
 // Kind 21: releases a chain again; queues itself anew while the render thread still draws.
 class ReleaseChainFunction : public DelayedFunction
 {

@@ -34,6 +34,9 @@ public:
 
     bool isHeldByThisThread() const { return holder.load() == std::this_thread::get_id(); }
     bool isHeld() const { return holder.load() != std::thread::id(); }
+    // Whether the calling thread may make or free GPU resources now: it holds the context, or
+    // there is no context to hold (windowless use).
+    bool allowsGpuWorkHere() const { return !context || isHeldByThisThread(); }
     Ogre::GLContext* getContext() const { return context; }
     // Number of refused turns since attach (a turn taken while another thread held the context).
     int getRefusedTurns() const { return refusedTurns.load(); }

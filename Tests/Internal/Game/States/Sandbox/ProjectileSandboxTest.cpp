@@ -12,7 +12,10 @@
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
+#include "GameEngine/Managers/Subsystems/BillboardChainPool.h"
+#include "GameEngine/Managers/Subsystems/GlContextHandOver.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
@@ -65,16 +68,43 @@ TEST(ProjectileSandboxTest, ARoundOfShotsComesFromThePool)
 
             const int built = projectiles.getBuiltCount();
             const uint32_t roundMs = ProjectileSandbox::shotIntervalMs * static_cast<uint32_t>(order.size());
+            // As in the game, each pass hands a frame to the render thread first: the shots are
+            // made while it draws (the white holes' four long turbulent ribbons outgrow their
+            // chain pool then) and their changes are settled when the frame is.
+            GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+            DelayedFunctionQueue& queue = *Singleton<DelayedFunctionQueue>::instance;
             for (uint32_t ms = 0; ms <= roundMs + 10; ms += 10)
             {
                 clock.gameMs += 10;
+                clock.renderStep = true;
+                graphics->renderFrame();
                 sandbox.fixedUpdate();
                 drivers.update();
                 drivers.updateFrame();
+                graphics->syncWithRenderThread();
+                queue.run();
             }
             EXPECT_EQ(sandbox.getShotsFired(), static_cast<int>(order.size()));
             EXPECT_EQ(projectiles.getBuiltCount(), built);
             EXPECT_EQ(projectiles.getReusedCount(), sandbox.getShotsFired());
+
+            // Unstoppables (type 9, with a prompter) built anew while a frame is drawn.
+            const int reused = projectiles.getReusedCount();
+            clock.renderStep = true;
+            graphics->renderFrame();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NE(projectiles.createProjectile(&ship, 9, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                                                       60.0f, Ogre::ColourValue::White),
+                          nullptr);
+            EXPECT_EQ(projectiles.getBuiltCount() + projectiles.getReusedCount(), built + reused + 3);
+            EXPECT_GT(projectiles.getBuiltCount(), built);
+            graphics->syncWithRenderThread();
+            queue.run();
+            const int longTurbulence = RibbonTrailKind::LongTurbulence;
+            EXPECT_EQ(graphics->getChainSet(longTurbulence)->getNumberOfChains(),
+                      graphics->getChainFreeMask(longTurbulence).size());
+            EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
+            projectiles.recycleAll();
         }
         EXPECT_TRUE(drivers.updateOrder.empty());
         EXPECT_TRUE(drivers.shiftSteps.empty());
