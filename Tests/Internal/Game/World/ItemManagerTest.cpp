@@ -96,7 +96,7 @@ TEST_F(ItemManagerTest, ColoursByKind)
     player->colour[1] = 0.1f;
     player->colour[2] = 0.3f;
     auto* areas = Singleton<AreaCatalogue>::instance;
-    areas->areas = {{Ogre::ColourValue(0.1f, 0.9f, 0.1f), false}, {Ogre::ColourValue(0.7f, 0.2f, 0.9f), true}};
+    areas->areas = {{Ogre::ColourValue(0.1f, 0.9f, 0.1f), false, ""}, {Ogre::ColourValue(0.7f, 0.2f, 0.9f), true, ""}};
     const Ogre::ColourValue limbus(0.7f, 0.2f, 0.9f);
     const Ogre::ColourValue extra(0.82f * 0.2f, 0.74f * 0.2f, 0.39f * 0.2f, 1.0f);
     const struct
@@ -223,7 +223,7 @@ TEST_F(ItemManagerTest, GoalItemsAndNearestItems)
 TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
 {
     auto* areas = Singleton<AreaCatalogue>::instance;
-    areas->areas = {{Ogre::ColourValue::Red, false}, {Ogre::ColourValue::Green, false}, {Ogre::ColourValue::Blue, true}};
+    areas->areas = {{Ogre::ColourValue::Red, false, ""}, {Ogre::ColourValue::Green, false, ""}, {Ogre::ColourValue::Blue, true, ""}};
     goals->missionManager.setRecords({{3, 3000}, {1, 3000}, {1, 3000}});
     goals->missionManager.currentIndex = 1;
     ItemMarker* marker = make<ItemMarker>(1);
