@@ -89,10 +89,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     physicsSandbox = new PhysicsSandbox(ship);
     dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
-    // The deep-space corner (black hole, planets, gates) stays off for now: with it the test levels
-    // run out of GL vertex buffers sooner under a loaded software renderer, and the back-key
-    // process test then fails. Enable with:
-    // gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
