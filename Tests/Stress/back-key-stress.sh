@@ -13,7 +13,7 @@ set -u
 cd "$(dirname "$0")/../.."
 source_dir=$(pwd)
 game=${GAME:-$source_dir/Bin/Game}
-start_limit=60   # seconds until the first state is logged
+start_limit=60   # seconds until the first state reads input
 exit_limit=20    # seconds from the press until the game has ended
 
 # Waits up to $2 seconds for the command $1 to succeed.
@@ -32,7 +32,10 @@ one_run() {
   local root=$1 log="$1/Bin/Log.txt" window="" pid result status
   (cd "$root/Bin" && ALSOFT_DRIVERS=null exec "$game" >"$root/output.txt" 2>&1) &
   pid=$!
-  if wait_for "grep -q 'State switch 0 -> 33' '$log' 2>/dev/null" $start_limit &&
+  # The press comes once the first state reads input (its first capture), as a player's comes
+  # once the game shows its first picture: a key pressed while the state is still being built
+  # may be lost (see Game::frame).
+  if wait_for "grep -q 'State 33 reads input' '$log' 2>/dev/null" $start_limit &&
      wait_for "window=\$(xdotool search --name '^Module of Space\$' 2>/dev/null | head -n 1); [ -n \"\$window\" ]" 10; then
     # The press comes at a random moment of the running game, as a player's would.
     local pause

@@ -118,4 +118,6 @@ private:
     };
     LoopStatistics statistics;
     unsigned lastStatisticsRealMs = 0;
+    // The state whose input was last captured: the first capture after a switch is logged.
+    int inputStateId = GameState::none;
 };

@@ -251,11 +251,12 @@ protected:
             GTEST_SKIP() << "Xvfb could not be started";
     }
 
-    // Starts the game and waits for its first state and its window.
+    // Starts the game and waits for its window and its first state reading input, as a player
+    // waits for the first picture: a key pressed while the state is still being built may be lost.
     Window start(GameProcess& game)
     {
         Window window = 0;
-        EXPECT_TRUE(waitFor([&] { return game.logContains("State switch 0 -> 33"); }, startLimit)) << game.log();
+        EXPECT_TRUE(waitFor([&] { return game.logContains("State 33 reads input"); }, startLimit)) << game.log();
         EXPECT_TRUE(waitFor([&] { return (window = display.findWindow(windowTitle)) != 0; }, stepLimit));
         return window;
     }
@@ -285,7 +286,7 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
         "Created RandomGenerator", "Created GameClock",    "Created BackupManager, ScoreManager, SessionManager",
         "Created GraphicsManager", "Created SoundManager", "Created InputManager",
         "Created PhysicsManager",  "Created HighlightAnimator", "Created MarkerRegistry",
-        "Created DelayedFunctionQueue", "State switch 0 -> 33"};
+        "Created DelayedFunctionQueue", "State switch 0 -> 33", "State 33 reads input"};
     size_t created = 0;
     for (const std::string& line : startUpOrder)
     {
