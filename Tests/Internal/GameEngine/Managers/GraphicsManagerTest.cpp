@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <thread>
 
 // Xlib's macros (None, Bool, Status) last, after every header they would clash with.
@@ -422,12 +423,21 @@ TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
     XSync(test.display, False);
     int eventBase = 0, errorBase = 0;
     ASSERT_TRUE(XFixesQueryExtension(test.display, &eventBase, &errorBase));
-    XFixesCursorImage* cursor = XFixesGetCursorImage(test.display);
-    ASSERT_NE(cursor, nullptr);
-    bool anyVisible = false;
-    for (size_t i = 0; i < static_cast<size_t>(cursor->width) * cursor->height; ++i)
-        anyVisible = anyVisible || (cursor->pixels[i] >> 24) != 0;
-    XFree(cursor);
+    // The render thread's own X connection sends the cursor change; the server may take a moment
+    // before it has handled that connection's requests, whatever this connection has synced.
+    bool anyVisible = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (anyVisible && std::chrono::steady_clock::now() < end)
+    {
+        XFixesCursorImage* cursor = XFixesGetCursorImage(test.display);
+        ASSERT_NE(cursor, nullptr);
+        anyVisible = false;
+        for (size_t i = 0; i < static_cast<size_t>(cursor->width) * cursor->height; ++i)
+            anyVisible = anyVisible || (cursor->pixels[i] >> 24) != 0;
+        XFree(cursor);
+        if (anyVisible)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_FALSE(anyVisible) << "the pointer shows over the window";
 
     Atom type = None;
