@@ -5,7 +5,9 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Units/PopulationController.h"
+#include "Game/World/AffectorManager.h"
 #include "Game/World/AsteroidFieldRules.h"
+#include "Game/World/Gate.h"
 #include "Game/World/DebrisManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -101,7 +103,7 @@ void Asteroid::finishMaterialising()
     setAngularVelocity(turn * spin);
 }
 
-int Asteroid::onContact(btCollisionShape*, ContactElement* other, btCollisionShape*, const Ogre::Vector3&)
+int Asteroid::onContact(btCollisionShape*, ContactElement* other, btCollisionShape* otherPart, const Ogre::Vector3&)
 {
     Element* element = dynamic_cast<Element*>(other);
     if (!element)
@@ -114,7 +116,28 @@ int Asteroid::onContact(btCollisionShape*, ContactElement* other, btCollisionSha
     }
     if (!element->hasContactResponse())
         return 0;
-    // Gates break asteroids on their main hull; that rule comes with the gate manager.
+    // An open gate's main hull breaks the asteroid into a push sphere of its own size.
+    if (Gate* gate = element->asGate())
+        if (!(gate->hasSeal && gate->sealed) && gate->findOwnHull(otherPart) == gate->getMainHull())
+        {
+            if (AffectorManager* affectors = Singleton<AffectorManager>::instance)
+            {
+                Ogre::Vector3 position;
+                getPosition(position);
+                Ogre::ColourValue colour;
+                getColour(colour);
+                AffectorRequest request;
+                request.type = 0;
+                request.position = &position;
+                request.orientation = &Ogre::Quaternion::IDENTITY;
+                request.startScale = getMeanScale();
+                request.power = getMeanScale();
+                request.colour = &colour;
+                request.createWhenNoneFree = true;
+                affectors->createAffector(request);
+            }
+            destroy(true);
+        }
     return 1;
 }
 

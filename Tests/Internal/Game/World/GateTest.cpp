@@ -8,6 +8,7 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/World/AffectorManager.h"
+#include "Game/World/Asteroid.h"
 #include "Game/World/Gate.h"
 #include "Game/World/Totem.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -170,6 +171,37 @@ TEST_F(GateTest, ContactOutcomes)
     TestElement ghost;
     ghost.setNoContactResponse();
     EXPECT_EQ(touch(plain, &ghost), 0);
+}
+
+// An asteroid touching an open gate's main hull breaks into a push sphere; a sealed gate, or a part
+// of the gate other than its main hull, only collides.
+TEST_F(GateTest, OpenGatesBreakAsteroidsOnTheirMainHull)
+{
+    Gate* open = gate(2, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    Gate* closed = gate(2, Ogre::Vector3(0.0f, 0.0f, -300.0f), 1, 0, false);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(closed->hasSeal && closed->sealed);
+    for (Gate* g : {open, closed})
+        g->clearCollisionFlags();
+    const auto rock = [] {
+        auto asteroid = std::make_unique<Asteroid>("..//XML//Asteroids//Asteroid0.xml",
+                                                   Ogre::Vector3(0.0f, 0.0f, 100.0f), 500.0f, 450.0f);
+        if (asteroid->isMaterialising())
+            asteroid->finishMaterialising();
+        return asteroid;
+    };
+    const Ogre::Vector3 point = Ogre::Vector3::ZERO;
+
+    std::unique_ptr<Asteroid> sealedOff = rock();
+    EXPECT_EQ(sealedOff->onContact(nullptr, closed, closed->getMainHull()->getShape(), point), 1);
+    EXPECT_FALSE(sealedOff->isDestroyed());
+    EXPECT_EQ(activeAffectors(), 0u);
+
+    std::unique_ptr<Asteroid> broken = rock();
+    EXPECT_EQ(broken->onContact(nullptr, open, open->getMainHull()->getShape(), point), 1);
+    EXPECT_TRUE(broken->isDestroyed());
+    ASSERT_EQ(activeAffectors(), 1u);
 }
 
 TEST_F(GateTest, OneWayGatePushesOncePerSecondAndLaysItsRouteOncePerReset)
