@@ -2,7 +2,7 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
-#include "Game/Rules/GlyphNumerals.h"
+#include "Game/World/GlyphNumeral.h"
 #include "Game/ShellLog.h"
 #include "Game/Units/Player.h"
 #include "Game/Units/PopulationController.h"

@@ -6,7 +6,7 @@
 #include "ElementTestSupport.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/Rules/GlyphNumerals.h"
+#include "Game/World/GlyphNumeral.h"
 #include "Game/Units/PopulationController.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/Units/UnitManager.h"
