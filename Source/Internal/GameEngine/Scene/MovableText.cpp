@@ -13,6 +13,15 @@
 #include <OgreTechnique.h>
 
 #include <algorithm>
+#include <mutex>
+
+namespace
+{
+// Texts are changed by the logic thread (captions, colours, offsets of prompters on logic steps)
+// while the render thread lays them out and reads their transforms in its render-queue pass:
+// both sides take this lock.
+std::recursive_mutex textMutex;
+}
 
 namespace
 {
@@ -110,6 +119,7 @@ MovableText::~MovableText()
 
 void MovableText::setFontName(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     fontName = name;
     if (name == "MultiLanguage" || name == "UserName")
         wideFont = true;
@@ -129,6 +139,7 @@ void MovableText::setFontName(const std::string& name)
 
 void MovableText::setupMaterial(const std::string& scheme)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (!font)
         return;
     if (material)
@@ -154,6 +165,7 @@ void MovableText::setupMaterial(const std::string& scheme)
 
 void MovableText::setDrawOnTop(bool on)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (on == drawOnTop || !material)
         return;
     drawOnTop = on;
@@ -164,6 +176,7 @@ void MovableText::setDrawOnTop(bool on)
 
 void MovableText::setColour(const Ogre::ColourValue& newColour, float factor)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     Ogre::ColourValue applied = newColour;
     if (factor != 1.0f)
         applied = Ogre::ColourValue(newColour.r * 0.6f, newColour.g * 0.6f, newColour.b * 0.6f, newColour.a);
@@ -176,12 +189,14 @@ void MovableText::setColour(const Ogre::ColourValue& newColour, float factor)
 
 void MovableText::setCaption(const Ogre::UTFString& text)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     caption = text;
     needsRebuild = true;
 }
 
 void MovableText::setCharacterHeight(float height)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     characterHeight = height;
     effectiveHeight = wideFont ? height * 1.25f : height;
     needsRebuild = true;
@@ -189,6 +204,7 @@ void MovableText::setCharacterHeight(float height)
 
 void MovableText::setTextAlignment(int horizontal, int vertical)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     horizontalAlignment = horizontal;
     verticalAlignment = vertical;
     needsRebuild = true;
@@ -196,6 +212,7 @@ void MovableText::setTextAlignment(int horizontal, int vertical)
 
 void MovableText::disableCameraFacing()
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (!faceCamera)
         return;
     setOffset(localOffset);
@@ -205,12 +222,14 @@ void MovableText::disableCameraFacing()
 
 void MovableText::setSpaceWidth(float width)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     spaceWidth = width;
     needsRebuild = true;
 }
 
 void MovableText::updateGeometry()
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (needsRebuild)
         layOutGeometry();
     // Vertex buffers need the GL context: a text made or changed on the logic thread while the
@@ -361,11 +380,13 @@ void MovableText::updateColours()
 
 size_t MovableText::getVertexCount() const
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     return renderOperation.vertexData ? renderOperation.vertexData->vertexCount : 0;
 }
 
 Ogre::Vector2 MovableText::getTextureCoordinate(size_t vertex) const
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (vertex >= getVertexCount())
         return Ogre::Vector2::ZERO;
     Ogre::HardwareVertexBufferSharedPtr buffer =
@@ -382,6 +403,7 @@ void MovableText::_notifyCurrentCamera(Ogre::Camera* cam)
 
 void MovableText::_updateRenderQueue(Ogre::RenderQueue* queue)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (!isVisible() || !material)
         return;
     updateGeometry();
@@ -396,6 +418,7 @@ void MovableText::visitRenderables(Ogre::Renderable::Visitor* visitor, bool)
 
 void MovableText::getRenderOperation(Ogre::RenderOperation& op)
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (isVisible())
         updateGeometry();
     op = renderOperation;
@@ -403,6 +426,7 @@ void MovableText::getRenderOperation(Ogre::RenderOperation& op)
 
 void MovableText::getWorldTransforms(Ogre::Matrix4* xform) const
 {
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
     if (!mParentNode)
     {
         *xform = Ogre::Matrix4::IDENTITY;
@@ -426,4 +450,22 @@ void MovableText::getWorldTransforms(Ogre::Matrix4* xform) const
     const Ogre::Vector3 position =
         mParentNode->_getDerivedPosition() + Ogre::Vector3(0, globalOffset.y, 0) + orientation * offset;
     xform->makeTransform(position, mParentNode->_getDerivedScale() * 0.5f, orientation);
+}
+
+void MovableText::setOffset(const Ogre::Vector3& offset)
+{
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    localOffset = offset;
+}
+
+void MovableText::setMirrored(bool on)
+{
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    mirrored = on;
+}
+
+void MovableText::setGlobalOffset(const Ogre::Vector3& offset)
+{
+    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    globalOffset = offset;
 }

@@ -39,7 +39,7 @@ public:
     void setFontName(const std::string& name);
     void setupMaterial(const std::string& scheme);
     void setDrawOnTop(bool on);
-    void setOffset(const Ogre::Vector3& offset) { localOffset = offset; }
+    void setOffset(const Ogre::Vector3& offset);
     // factor exactly 1 takes the colour as given; any other factor dims red, green and blue to 60 %.
     void setColour(const Ogre::ColourValue& newColour, float factor);
     void setDimmedColour(const Ogre::ColourValue& newColour) { setColour(newColour, 0.6f); }
@@ -49,8 +49,8 @@ public:
     void setCharacterHeight(float height);
     void setTextAlignment(int horizontal, int vertical);
     void disableCameraFacing();
-    void setMirrored(bool on) { mirrored = on; }
-    void setGlobalOffset(const Ogre::Vector3& offset) { globalOffset = offset; }
+    void setMirrored(bool on);
+    void setGlobalOffset(const Ogre::Vector3& offset);
     void setSpaceWidth(float width);
 
     const Ogre::UTFString& getCaption() const { return caption; }
