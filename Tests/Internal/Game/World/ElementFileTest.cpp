@@ -27,7 +27,8 @@ std::string withGeneral(const std::string& general)
     const size_t start = content.find("  <GENERAL");
     const size_t end = content.find('\n', start);
     content.replace(start, end - start, general);
-    const std::string path = "ElementFileTest.xml";
+    // One file per test: ctest runs the tests of this file side by side in one folder.
+    const std::string path = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".xml";
     std::ofstream(path) << content;
     return path;
 }
@@ -75,7 +76,7 @@ TEST_F(ElementFileTest, GeneralBlockDefaultsAndOddValues)
         EXPECT_EQ(element.getKillEffectsMask(), c.killMask);
         EXPECT_EQ(element.getDestroyEffectsMask(), c.destroyMask);
     }
-    std::remove("ElementFileTest.xml");
+    std::remove("GeneralBlockDefaultsAndOddValues.xml");
 }
 
 TEST_F(ElementFileTest, PrompterBlockHullIndexAndScaledPosition)
@@ -171,7 +172,7 @@ TEST_F(ElementFileTest, WrittenTemplateReadsBack)
     EXPECT_FLOAT_EQ(copy.getMaximumLife(), 100.0f);
     EXPECT_EQ(copy.getHull(1)->getWorldPosition(), original.getHull(1)->getWorldPosition());
     std::remove("ElementWritten.xml");
-    std::remove("ElementFileTest.xml");
+    std::remove("WrittenTemplateReadsBack.xml");
 }
 
 // The prompter hangs on hull 0 when its index names no hull, keeps its texts depth-tested and
