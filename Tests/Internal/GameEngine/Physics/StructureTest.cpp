@@ -51,7 +51,7 @@ public:
     bool human = false;
 };
 
-struct HullSpec
+struct HullPlan
 {
     int type = 0;
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
@@ -74,7 +74,7 @@ std::string vector(const std::string& name, const Ogre::Vector3& v)
     return name + "X=\"" + number(v.x) + "\" " + name + "Y=\"" + number(v.y) + "\" " + name + "Z=\"" + number(v.z) + "\"";
 }
 
-std::string hullText(const HullSpec& h, const std::string& tag = "Hull")
+std::string hullText(const HullPlan& h, const std::string& tag = "Hull")
 {
     std::string text = "<" + tag + " HullType=\"" + std::to_string(h.type) + "\"><ObjectData ModelFileName=\"" + h.mesh +
                        "\" " + vector("Scale", Ogre::Vector3(h.scale)) + " " + vector("Position", h.position) +
@@ -94,11 +94,11 @@ std::string linkText(int type, int first, int second, int destructible = 1, cons
            "\" " + masks + "/>" + body + "</Link>";
 }
 
-std::string structureText(const std::vector<HullSpec>& hulls, const std::vector<std::string>& links = {},
+std::string structureText(const std::vector<HullPlan>& hulls, const std::vector<std::string>& links = {},
                           int hullNumber = -1)
 {
     std::string text = "<ROOT><HULL Number=\"" + std::to_string(hullNumber < 0 ? int(hulls.size()) : hullNumber) + "\">";
-    for (const HullSpec& h : hulls)
+    for (const HullPlan& h : hulls)
         text += hullText(h);
     if (!links.empty())
     {
@@ -110,16 +110,16 @@ std::string structureText(const std::vector<HullSpec>& hulls, const std::vector<
     return text + "</HULL></ROOT>";
 }
 
-HullSpec at(float x, float y = 0.0f, float z = 0.0f)
+HullPlan at(float x, float y = 0.0f, float z = 0.0f)
 {
-    HullSpec h;
+    HullPlan h;
     h.position = Ogre::Vector3(x, y, z);
     return h;
 }
 
-HullSpec vital(float x, int layer)
+HullPlan vital(float x, int layer)
 {
-    HullSpec h = at(x);
+    HullPlan h = at(x);
     h.type = 1;
     h.layer = layer;
     return h;
@@ -208,7 +208,7 @@ TEST_F(Structures, HullBlockTakesTheFirstChildrenWhateverTheirTagAndLinksAfterTh
         {"no Number", "<ROOT><HULL>" + hullText(at(0)) + "</HULL></ROOT>", 0, 0},
         {"no HULL", "<ROOT/>", 0, 0},
         {"unknown type skipped and counted",
-         "<ROOT><HULL Number=\"2\">" + hullText(HullSpec{5, Ogre::Vector3::ZERO, 1.0f, 10.0f, 0, "", "", "", 1.0f}) + hullText(at(0)) + "</HULL></ROOT>", 1, 1},
+         "<ROOT><HULL Number=\"2\">" + hullText(HullPlan{5, Ogre::Vector3::ZERO, 1.0f, 10.0f, 0, "", "", "", 1.0f}) + hullText(at(0)) + "</HULL></ROOT>", 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -229,7 +229,7 @@ TEST_F(Structures, HullBlockTakesTheFirstChildrenWhateverTheirTagAndLinksAfterTh
 
 TEST_F(Structures, LinksIterateByFirstHullAndIndexByFileOrder)
 {
-    const std::vector<HullSpec> hulls = {at(0), at(2), at(4), at(6)};
+    const std::vector<HullPlan> hulls = {at(0), at(2), at(4), at(6)};
     StructureOwner& owner = build(structureText(
         hulls, {linkText(0, 2, 3), linkText(0, 0, 1), linkText(0, 1, 2), linkText(7, 0, 3), linkText(0, 1, 9),
                 "<Link LinkType=\"0\"/>"}));
@@ -291,9 +291,9 @@ TEST_F(Structures, RopesHangBetweenTheirHullsWithAFlooredMass)
 {
     const std::string rope = "<LinkRopeData " + vector("PositionFirst", Ogre::Vector3(0, -1, 0)) + " " +
                              vector("PositionSecond", Ogre::Vector3(0, -4, 0)) + " RopeElements=\"6\" RopeMass=\"2\"/>";
-    HullSpec light = at(0, -5);
+    HullPlan light = at(0, -5);
     light.mass = 0.0f;
-    HullSpec main = at(0);
+    HullPlan main = at(0);
     main.mass = 0.0f;
     StructureOwner& owner = build(structureText({main, light}, {linkText(1, 0, 1, 1, "", rope), linkText(1, 0, -1, 1, "", rope),
                                                                 linkText(1, 0, 1, 1, "")}));
@@ -369,7 +369,7 @@ TEST_F(Structures, VitalLayersOpenFromTheTopAndTheLastOneFinishesTheElement)
 
 TEST_F(Structures, HitsWalkDownToTheHullsThatCannotBeHit)
 {
-    HullSpec shell = at(2);
+    HullPlan shell = at(2);
     shell.life = 0.0f; // no maximum: cannot be hit, takes the event
     StructureOwner& owner = build(structureText({at(0), shell, at(4)}, {linkText(0, 0, 1), linkText(0, 1, 2)}));
     Structure& structure = *owner.structure;
@@ -419,11 +419,11 @@ TEST_F(Structures, ResetLaysTheHullsOutAroundTheMovedMainHull)
 
 TEST_F(Structures, CoreBeatsFasterAsLifeRunsOutAndMarksOnlyAnExposedLiveHull)
 {
-    HullSpec spec = vital(0, 0);
-    spec.life = 100.0f;
-    HullSpec bare = vital(3, 0);
+    HullPlan plan = vital(0, 0);
+    plan.life = 100.0f;
+    HullPlan bare = vital(3, 0);
     bare.core = "";
-    StructureOwner& owner = build(structureText({spec, bare}));
+    StructureOwner& owner = build(structureText({plan, bare}));
     auto* hull = owner.structure->getHull(0)->asVitalHull();
     auto* empty = owner.structure->getHull(1)->asVitalHull();
     ASSERT_NE(hull->getCore(), nullptr);
@@ -490,17 +490,17 @@ TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
 {
     const std::string mobiles = "<MobileObjects Number=\"1\" MobilityType=\"5\"><MobileObject ModelFileName=\"\" "
                                 "LocalPositionX=\"0\" LocalPositionY=\"1\" LocalPositionZ=\"0\"/></MobileObjects>";
-    HullSpec spec = at(0);
-    spec.extra = mobiles;
-    StructureOwner& owner = build(structureText({spec}));
+    HullPlan plan = at(0);
+    plan.extra = mobiles;
+    StructureOwner& owner = build(structureText({plan}));
     Hull* hull = owner.structure->getMainHull();
     EXPECT_FLOAT_EQ(hull->getMobilityBlend(), 0.0f);
     owner.structure->updateVisuals();
     EXPECT_FLOAT_EQ(hull->getMobilityBlend(), 1.0f);
     EXPECT_TRUE(hull->getMobileObjects()[0]->getNodeOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Radian(0)));
     // A machinery hull that dies stops its animation.
-    spec.extra = "<MobileObjects Number=\"1\" MobilityType=\"9\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
-    StructureOwner& machine = build(structureText({spec}));
+    plan.extra = "<MobileObjects Number=\"1\" MobilityType=\"9\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
+    StructureOwner& machine = build(structureText({plan}));
     Hull* gears = machine.structure->getMainHull();
     machine.structure->updateVisuals();
     EXPECT_FLOAT_EQ(gears->getMobilityBlend(), 0.0f);
@@ -510,8 +510,8 @@ TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
     EXPECT_FLOAT_EQ(gears->getMobilityBlend(), 1.0f);
 
     // Blinking eyes close in 0.11 s and reopen over 0.6 s, then wait.
-    spec.extra = "<MobileObjects Number=\"1\" MobilityType=\"7\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
-    StructureOwner& eyes = build(structureText({spec}));
+    plan.extra = "<MobileObjects Number=\"1\" MobilityType=\"7\"><MobileObject ModelFileName=\"\"/></MobileObjects>";
+    StructureOwner& eyes = build(structureText({plan}));
     Hull* face = eyes.structure->getMainHull();
     const uint32_t start = clock->gameMs;
     struct Case
@@ -542,9 +542,9 @@ TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
                               "LinkMovementControlState=\"0\" MovementDistancePositive=\"0.5\" "
                               "MovementDistanceNegative=\"-0.5\" MovementSpeed=\"1\" MovementAxisX=\"0\" "
                               "MovementAxisY=\"1\" MovementAxisZ=\"0\"/>";
-    HullSpec big = at(0, -3);
+    HullPlan big = at(0, -3);
     big.scale = 2.0f;
-    HullSpec main = at(0);
+    HullPlan main = at(0);
     main.scale = 1.5f; // the hulls' scales relative to it are not their own
     StructureOwner& owner = build(structureText({main, at(2), at(0, 3), big}, {linkText(3, 0, 1, 1, "", swing),
                                                                              linkText(3, 0, 2, 1, "", slide),
@@ -583,7 +583,7 @@ TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
 
 TEST_F(Structures, WriterReadsBack)
 {
-    HullSpec vitalHull = vital(3, 2);
+    HullPlan vitalHull = vital(3, 2);
     const std::string rope = "<LinkRopeData " + vector("PositionFirst", Ogre::Vector3(0, -1, 0)) + " " +
                              vector("PositionSecond", Ogre::Vector3(0, -2, 0)) + " RopeElements=\"3\" RopeMass=\"2\"/>";
     StructureOwner& owner = build(structureText({at(0), vitalHull, at(0, 2)},

@@ -84,31 +84,20 @@ struct DungeonSandbox::Shot
     float elapsed = 0.0f;
 };
 
-template <typename T>
-T* DungeonSandbox::createOwned()
-{
-    if (!Singleton<T>::instance)
-    {
-        Singleton<T>::create();
-        destroyers.push_back(&Singleton<T>::destroy);
-    }
-    return Singleton<T>::instance;
-}
-
 DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::string& goalsPath,
                                const Ogre::Vector3& place)
     : ship(ship), drivers(drivers), goalsPath(goalsPath), place(place)
 {
     player = std::make_unique<HumanPlayer>("Dravik", 0, 0, 0, 0);
     gun = std::make_unique<Gun>(player.get());
-    createOwned<SessionManager>();
-    createOwned<AreaCatalogue>();
-    createOwned<GoalManager>();
-    createOwned<BackupManager>();
-    createOwned<HudManager>();
-    createOwned<GateManager>();
-    createOwned<UnitManager>();
-    createOwned<PopulationController>();
+    owned.create<SessionManager>();
+    owned.create<AreaCatalogue>();
+    owned.create<GoalManager>();
+    owned.create<BackupManager>();
+    owned.create<HudManager>();
+    owned.create<GateManager>();
+    owned.create<UnitManager>();
+    owned.create<PopulationController>();
     SessionManager* session = Singleton<SessionManager>::instance;
     if (!session->player)
     {
@@ -120,8 +109,8 @@ DungeonSandbox::DungeonSandbox(Element* ship, WorldDrivers& drivers, const std::
     // managers only when this sandbox made them (else their maker drives them).
     const bool madeItems = !Singleton<ItemManager>::instance;
     const bool madeSpawners = !Singleton<SpawnerManager>::instance;
-    PooledElementManager* const joining[] = {createOwned<TotemManager>(), createOwned<ItemManager>(),
-                                    createOwned<SpawnerManager>(), createOwned<KnockerManager>()};
+    PooledElementManager* const joining[] = {owned.create<TotemManager>(), owned.create<ItemManager>(),
+                                    owned.create<SpawnerManager>(), owned.create<KnockerManager>()};
     const bool joins[] = {true, madeItems, madeSpawners, true};
     for (size_t index = 0; index < 4; ++index)
     {
@@ -167,8 +156,7 @@ DungeonSandbox::~DungeonSandbox()
     if (sessionPlayerSet)
         if (SessionManager* session = Singleton<SessionManager>::instance)
             session->player = nullptr;
-    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
-        (*destroy)();
+    owned.destroyAll();
 }
 
 void DungeonSandbox::build()

@@ -8,6 +8,8 @@
 // "|", then the vault opens); the guardian breaks for its extra; all along, unstoppable shots
 // pay the souls stone, counting down in glyph numerals. Then everything is built again.
 
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
 
@@ -51,8 +53,6 @@ public:
 
 private:
     struct Shot;
-    template <typename T>
-    T* createOwned();
     void build();
     void step(float seconds);
     // Fires a spark at the target; when it lands, hit runs.
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<HumanPlayer> player;
     std::unique_ptr<Element> gun; // the shots' source element, owned by the human player
     std::unique_ptr<DropServices> keyCatcher; // installed while the sandbox runs
-    std::vector<void (*)()> destroyers;
+    OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     std::vector<PooledElementManager*> registered; // the managers this sandbox added to the drivers' tables
     size_t shiftStep = 0;                 // its step in the drivers' shift table
     std::vector<std::unique_ptr<Shot>> shots;

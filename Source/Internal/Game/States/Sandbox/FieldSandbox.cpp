@@ -40,17 +40,6 @@ uint32_t gameMs()
 }
 }
 
-template <typename T>
-T* FieldSandbox::createOwned()
-{
-    if (!Singleton<T>::instance)
-    {
-        Singleton<T>::create();
-        destroyers.push_back(&Singleton<T>::destroy);
-    }
-    return Singleton<T>::instance;
-}
-
 Ogre::Vector3 FieldSandbox::loopPoint(float a)
 {
     return Ogre::Vector3(loopRadius * std::sin(a), 40.0f * std::sin(2.0f * a), loopRadius - loopRadius * std::cos(a));
@@ -60,17 +49,17 @@ FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
 {
     // The backdrop follows the ship's logic-side flight, which a move queued for the render
     // thread does not hold back.
-    AltarBackdrop* backdrop = createOwned<AltarBackdrop>();
+    AltarBackdrop* backdrop = owned.create<AltarBackdrop>();
     backdrop->place(shipPosition, shipVelocity);
     backdrop->update();
-    createOwned<AreaCatalogue>();
-    createOwned<ScoreManager>();
-    createOwned<PopulationController>();
-    affectors = createOwned<AffectorManager>();
-    debris = createOwned<DebrisManager>();
-    asteroids = createOwned<AsteroidManager>();
-    clouds = createOwned<CloudLayer>();
-    ether = createOwned<EtherField>();
+    owned.create<AreaCatalogue>();
+    owned.create<ScoreManager>();
+    owned.create<PopulationController>();
+    affectors = owned.create<AffectorManager>();
+    debris = owned.create<DebrisManager>();
+    asteroids = owned.create<AsteroidManager>();
+    clouds = owned.create<CloudLayer>();
+    ether = owned.create<EtherField>();
 
     // Level set-up as the boss-trial and dream modes do it.
     ether->build();
@@ -112,8 +101,7 @@ FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
 
 FieldSandbox::~FieldSandbox()
 {
-    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
-        (*destroy)();
+    owned.destroyAll();
 }
 
 void FieldSandbox::fixedUpdate()

@@ -6,6 +6,8 @@
 // is killed for its flash. The world managers it needs are created here while no play state
 // creates them, and driven through the stand-in drivers.
 
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
 #include "Game/States/Sandbox/WorldDrivers.h"
 
 #include <OgreQuaternion.h>
@@ -48,8 +50,6 @@ public:
     static Ogre::Vector3 loopPoint(float angle);
 
 private:
-    template <typename T>
-    T* createOwned();
     void fly(float seconds);
     void fireTimer();
     // The nearest solid asteroid of the size (0 small, 1 medium, 2 large); null for none.
@@ -57,7 +57,7 @@ private:
 
     Element* ship;
     WorldDrivers drivers;
-    std::vector<void (*)()> destroyers; // the singletons this sandbox created, destroyed in reverse
+    OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     AsteroidManager* asteroids = nullptr;
     AffectorManager* affectors = nullptr;
     DebrisManager* debris = nullptr;

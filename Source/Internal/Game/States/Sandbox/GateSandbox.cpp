@@ -34,24 +34,13 @@ constexpr uint32_t populateDelayMs = 3000;
 constexpr uint32_t gatesDelayMs = 2000;
 }
 
-template <typename T>
-T* GateSandbox::createOwned()
-{
-    if (!Singleton<T>::instance)
-    {
-        Singleton<T>::create();
-        destroyers.push_back(&Singleton<T>::destroy);
-    }
-    return Singleton<T>::instance;
-}
-
 GateSandbox::GateSandbox(UnitHuman* ship, WorldDrivers& drivers) : drivers(drivers), ship(ship)
 {
-    createOwned<SessionManager>()->playerUnit = ship;
-    createOwned<NotificationLog>();
-    blackHoles = createOwned<BlackHoleManager>();
-    planets = createOwned<PlanetManager>();
-    gates = createOwned<GateManager>();
+    owned.create<SessionManager>()->playerUnit = ship;
+    owned.create<NotificationLog>();
+    blackHoles = owned.create<BlackHoleManager>();
+    planets = owned.create<PlanetManager>();
+    gates = owned.create<GateManager>();
 
     drivers.updateOrder.push_back(gates);
     drivers.updateOrder.push_back(blackHoles);
@@ -87,8 +76,7 @@ GateSandbox::~GateSandbox()
     planets->clear();
     if (SessionManager* session = Singleton<SessionManager>::instance)
         session->playerUnit = nullptr;
-    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
-        (*destroy)();
+    owned.destroyAll();
 }
 
 void GateSandbox::arrangePlanets()

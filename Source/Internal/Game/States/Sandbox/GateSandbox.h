@@ -10,6 +10,8 @@
 // play state creates them and join the field's stand-in drivers; the session's player unit is the
 // ship, and the ship's pass through a gate stands in for the physics contact.
 
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
 #include <OgreVector3.h>
 
 #include <cstdint>
@@ -47,8 +49,6 @@ public:
     void fixedUpdate();
 
 private:
-    template <typename T>
-    T* createOwned();
     // Puts the sun ahead of the loop, the first planet to its left and the others around.
     void arrangePlanets();
     void buildGates();
@@ -58,7 +58,7 @@ private:
     void passThrough(Gate* gate);
 
     WorldDrivers& drivers;
-    std::vector<void (*)()> destroyers; // the singletons created here, destroyed in reverse
+    OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     BlackHoleManager* blackHoles = nullptr;
     PlanetManager* planets = nullptr;
     BlackHole* blackHole = nullptr;

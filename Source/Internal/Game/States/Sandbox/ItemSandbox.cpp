@@ -52,33 +52,22 @@ Ogre::Vector3 outside(float angle)
 }
 }
 
-template <typename T>
-T* ItemSandbox::createOwned()
-{
-    if (!Singleton<T>::instance)
-    {
-        Singleton<T>::create();
-        destroyers.push_back(&Singleton<T>::destroy);
-    }
-    return Singleton<T>::instance;
-}
-
 ItemSandbox::ItemSandbox(Element* ship, WorldDrivers* drivers) : ship(ship)
 {
-    createOwned<GoalManager>();
-    createOwned<ScoreManager>();
-    createOwned<SessionManager>();
-    AreaCatalogue* areas = createOwned<AreaCatalogue>();
-    createOwned<BackupManager>();
-    createOwned<HudManager>();
-    createOwned<EventPresenter>();
-    createOwned<PopulationController>();
-    createOwned<UnitManager>();
-    createOwned<TotemManager>();
-    createOwned<ShrineManager>();
-    items = createOwned<ItemManager>();
-    blocks = createOwned<BlockManager>();
-    spawners = createOwned<SpawnerManager>();
+    owned.create<GoalManager>();
+    owned.create<ScoreManager>();
+    owned.create<SessionManager>();
+    AreaCatalogue* areas = owned.create<AreaCatalogue>();
+    owned.create<BackupManager>();
+    owned.create<HudManager>();
+    owned.create<EventPresenter>();
+    owned.create<PopulationController>();
+    owned.create<UnitManager>();
+    owned.create<TotemManager>();
+    owned.create<ShrineManager>();
+    items = owned.create<ItemManager>();
+    blocks = owned.create<BlockManager>();
+    spawners = owned.create<SpawnerManager>();
 
     SessionManager* session = Singleton<SessionManager>::instance;
     if (ship && !session->playerUnit)
@@ -113,8 +102,7 @@ ItemSandbox::~ItemSandbox()
         session->playerUnit = nullptr;
         session->player = nullptr;
     }
-    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
-        (*destroy)();
+    owned.destroyAll();
 }
 
 void ItemSandbox::layRow()

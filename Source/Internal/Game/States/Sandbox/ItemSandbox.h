@@ -7,6 +7,8 @@
 // another so that they drop their items, and three spawners whose requests go to the log. The
 // managers and shells it needs are created here while no play state creates them.
 
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
 #include <OgreVector3.h>
 
 #include <cstdint>
@@ -42,8 +44,6 @@ public:
     int getShots() const { return shots; }
 
 private:
-    template <typename T>
-    T* createOwned();
     // Lays every kind that has no item in play along the loop.
     void layRow();
     void readMatrix();
@@ -51,7 +51,7 @@ private:
     void shootBlock();
 
     Element* ship;
-    std::vector<void (*)()> destroyers; // the singletons this sandbox created, destroyed in reverse
+    OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     ItemManager* items = nullptr;
     BlockManager* blocks = nullptr;
     SpawnerManager* spawners = nullptr;

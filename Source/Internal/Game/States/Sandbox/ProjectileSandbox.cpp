@@ -111,24 +111,13 @@ const std::vector<int>& ProjectileSandbox::firingOrder()
     return order;
 }
 
-template <typename T>
-T* ProjectileSandbox::createOwned()
-{
-    if (!Singleton<T>::instance)
-    {
-        Singleton<T>::create();
-        destroyers.push_back(&Singleton<T>::destroy);
-    }
-    return Singleton<T>::instance;
-}
-
 ProjectileSandbox::ProjectileSandbox(Compound* ship, WorldDrivers& drivers) : ship(ship), drivers(drivers)
 {
     if (Projectile::partNames.empty())
         registerProjectileName("Projectile");
-    units = createOwned<UnitManager>();
-    projectiles = createOwned<ProjectileManager>();
-    ropes = createOwned<RopeManager>();
+    units = owned.create<UnitManager>();
+    projectiles = owned.create<ProjectileManager>();
+    ropes = owned.create<RopeManager>();
     opponent = std::make_unique<Opponent>();
     hookWeapon = std::make_unique<HookWeapon>(ship, ropes);
     for (int index = 0; index < dummyCount; ++index)
@@ -186,8 +175,7 @@ ProjectileSandbox::~ProjectileSandbox()
     for (const auto& dummy : dummies)
         units->removeTarget(dummy.get());
     dummies.clear();
-    for (auto destroy = destroyers.rbegin(); destroy != destroyers.rend(); ++destroy)
-        (*destroy)();
+    owned.destroyAll();
 }
 
 void ProjectileSandbox::placeDummy(Compound* dummy, int index)

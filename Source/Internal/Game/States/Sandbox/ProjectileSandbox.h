@@ -7,6 +7,8 @@
 // The projectile, rope and unit managers are created here while no play state creates them and
 // join the field's stand-in drivers.
 
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
 #include <OgreVector3.h>
 
 #include <cstdint>
@@ -45,8 +47,6 @@ public:
     const std::vector<std::unique_ptr<Compound>>& getDummies() const { return dummies; }
 
 private:
-    template <typename T>
-    T* createOwned();
     void fire();
     // A dummy that is gone or left behind is placed again ahead of the ship.
     void replaceDummies();
@@ -54,7 +54,7 @@ private:
 
     Compound* ship;
     WorldDrivers& drivers;
-    std::vector<void (*)()> destroyers; // the singletons created here, destroyed in reverse
+    OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     ProjectileManager* projectiles = nullptr;
     RopeManager* ropes = nullptr;
     UnitManager* units = nullptr;
