@@ -55,3 +55,55 @@ void AreaCatalogue::setPendingHandOver(int area)
     pendingHandOver = area;
     logShellCall("Area catalogue", "pending hand-over of area " + std::to_string(area));
 }
+
+int AreaCatalogue::countLevels() const
+{
+    int count = 0;
+    for (const Area& area : areas)
+        count += static_cast<int>(area.levels.size());
+    return count;
+}
+
+int AreaCatalogue::countLimbusLevels() const
+{
+    int count = 0;
+    for (const Area& area : areas)
+        count += area.limbus ? static_cast<int>(area.levels.size()) : 0;
+    return count;
+}
+
+int AreaCatalogue::countSecondaryLevels() const
+{
+    int count = 0;
+    for (const Area& area : areas)
+        if (!area.limbus)
+            for (const Level& level : area.levels)
+                count += level.secondary ? 1 : 0;
+    return count;
+}
+
+float AreaCatalogue::getCompletionRatio(int index) const
+{
+    if (index < 0 || index >= getAreaCount())
+        return 1.0f;
+    const std::string& text = areas[static_cast<size_t>(index)].completion;
+    if (text.find('0') == std::string::npos)
+        return 1.0f;
+    int total = 0;
+    int done = 0;
+    for (char c : text)
+        if (c != 'X')
+        {
+            ++total;
+            done += c != '0' ? 1 : 0;
+        }
+    return static_cast<float>(done) / static_cast<float>(total);
+}
+
+bool AreaCatalogue::isAllComplete() const
+{
+    for (const Area& area : areas)
+        if (!area.isComplete())
+            return false;
+    return true;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // The areas and levels of the world and the current area and level. Shell until the game rules:
-// the areas hold only their main colour and limbus flag, there is no current level, and every
-// other question gets the answer the game gives without a loaded catalogue (a session colour,
-// the asteroid drift defaults).
+// the areas hold their main colour, limbus flag, completion text and levels (flags, goals and
+// icon file names) as whoever stands in for the level loader sets them, there is no current
+// level, and every other question gets the answer the game gives without a loaded catalogue (a
+// session colour, the asteroid drift defaults).
 
 #include <OgreColourValue.h>
 #include <OgreVector3.h>
@@ -10,12 +11,21 @@
 #include <string>
 #include <vector>
 
+struct Level
+{
+    bool secondary = false;
+    bool oneiric = false;
+    std::string goalsFile; // the key of the level's mission group
+    std::string iconFile;  // mesh shown at the end of the level's spoke on a progress wheel
+};
+
 struct Area
 {
     Ogre::ColourValue mainColour = Ogre::ColourValue::White;
     bool limbus = false;
     // One character per level: '1' completed, '0' not, 'X' not counted.
     std::string completion;
+    std::vector<Level> levels;
 
     // Every level done. Until levels are read: no level left at '0'.
     bool isComplete() const { return completion.find('0') == std::string::npos; }
@@ -43,6 +53,15 @@ public:
     Ogre::ColourValue getLimbusColour() const;
     // Levels completed over every area (none without levels).
     int countAllCompletedLevels() const { return 0; }
+    // Levels over all areas, over the limbus areas, and secondary levels over the other areas.
+    int countLevels() const;
+    int countLimbusLevels() const;
+    int countSecondaryLevels() const;
+    // The share of done ('1') levels among the counted (not 'X') ones of the area's completion
+    // text; 1.0 without a '0', for an empty text or an index out of range.
+    float getCompletionRatio(int index) const;
+    // Every area complete and no completion text holding a '0'.
+    bool isAllComplete() const;
     bool hasPendingHandOver() const { return pendingHandOver >= 0; }
     // Stores the area as a pending hand-over (logged).
     void setPendingHandOver(int area);

@@ -40,3 +40,29 @@ void GoalManager::reachColumn()
     ++columnsReached;
     columnTimerStart = gameMs();
 }
+
+void GoalManager::refreshTargets()
+{
+    ++targetRefreshes;
+    logShellCall("Goal manager", "refreshTargets()");
+}
+
+void GoalManager::startBossFight(int unitType)
+{
+    bossFights.push_back(unitType);
+    logShellCall("Goal manager", "startBossFight(" + std::to_string(unitType) + ")");
+}
+
+void MissionManager::advance()
+{
+    ++currentIndex;
+    logShellCall("Mission manager", "advance() -> record " + std::to_string(currentIndex));
+}
+
+MissionGroup* MissionManager::findMission(const std::string& goalsFile)
+{
+    for (MissionGroup& group : groups)
+        if (group.goalsFile == goalsFile)
+            return &group;
+    return nullptr;
+}

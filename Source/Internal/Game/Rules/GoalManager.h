@@ -1,7 +1,8 @@
 #pragma once
 // Dispatches goal events and keeps the level's goal view. For now a shell: its mission manager,
-// the mode, the light columns' count and timer, the count of event 43, the target position
-// query and a goal-event entry that logs and records each event.
+// the mode, the light columns' count and timer, the count of event 43, the souls counter, the
+// target position query, a goal-event entry that logs and records each event, and the target
+// refresh and boss fight calls, logged and recorded.
 
 #include "Game/Rules/MissionManager.h"
 
@@ -22,6 +23,10 @@ public:
     bool isColumnTimeout() const;
     // A light column reached now: counted, and its timer starts.
     void reachColumn();
+    // Recomputes the goal view (logged and counted).
+    void refreshTargets();
+    // Starts the boss fight of a unit type (logged and recorded).
+    void startBossFight(int unitType);
 
     MissionManager missionManager;
     Ogre::Vector3 targetPosition = Ogre::Vector3::ZERO;
@@ -29,5 +34,8 @@ public:
     int64_t columnsReached = 0; // light columns reached
     uint32_t columnTimerStart = 0;
     int event43Count = 0;
+    int currentSoulsCounter = 0; // shown on a shrine's prompter at reset
+    int targetRefreshes = 0;
+    std::vector<int> bossFights; // unit types of the boss fights started
     std::vector<int> events; // every goal event so far, in order
 };

@@ -609,7 +609,7 @@ void Gate::travelCameraRoute()
     {
         logShellCall("Altar backdrop", "hidePlanets");
         if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
-            presenter->queue.push_back(limbus ? 15 : 11);
+            presenter->queue.push_back({limbus ? 15 : 11});
         presenterEventQueued = true;
     }
     if (limbus)

@@ -244,6 +244,13 @@ Gate* GateManager::unsealGate(int areaIndex)
     return changed;
 }
 
+void GateManager::sealExitGates()
+{
+    for (Gate* gate : activeGates())
+        if (gate->areaIndex != -1 || gate->levelIndex != -1)
+            gate->sealed = true;
+}
+
 Gate* GateManager::findCompassGate() const
 {
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;

@@ -44,6 +44,9 @@ public:
     void activateLinkedGates(Gate* gate);
     Gate* findSealedGate(int areaIndex) const;
     Gate* unsealGate(int areaIndex);
+    // Seals every active gate that leads to an area or level: the end of the story closes the
+    // ways out. A gate without a seal model stays passable (it has nothing to close with).
+    void sealExitGates();
     Gate* findCompassGate() const;
     Gate* findExitGate() const;
     Gate* findGateToAreaOne() const;

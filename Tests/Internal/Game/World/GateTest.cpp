@@ -440,7 +440,7 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
         manager().clear();
         (*presenter)->queue.clear();
         if (c.busy)
-            (*presenter)->queue.push_back(3);
+            (*presenter)->queue.push_back({3});
         (*areas)->currentLevelSecondary = c.secondary;
         (*areas)->currentLevelOneiric = c.oneiric;
         clock->timeScale = 0.0f; // a saved scale of 0 comes back as 0 when the passage is skipped
