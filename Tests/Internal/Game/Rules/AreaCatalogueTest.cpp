@@ -1,0 +1,74 @@
+// The catalogue's level counts, completion ratios and the all-complete check, and the mission
+// groups keyed by goals file, as the progress wheels read them.
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/MissionManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+Area area(const std::string& completion, bool limbus, std::vector<bool> secondary)
+{
+    Area result;
+    result.completion = completion;
+    result.limbus = limbus;
+    for (bool flag : secondary)
+    {
+        Level level;
+        level.secondary = flag;
+        result.levels.push_back(level);
+    }
+    return result;
+}
+}
+
+TEST(AreaCatalogueTest, CompletionRatioCountsDoneAmongCountedLevels)
+{
+    struct Case
+    {
+        std::string completion;
+        float ratio;
+    };
+    const Case cases[] = {{"10X", 0.5f}, {"11X", 1.0f}, {"X", 1.0f}, {"", 1.0f}, {"000", 0.0f}, {"1X00", 1.0f / 3.0f}};
+    for (const Case& c : cases)
+    {
+        AreaCatalogue catalogue;
+        catalogue.areas.push_back(area(c.completion, false, {}));
+        EXPECT_FLOAT_EQ(catalogue.getCompletionRatio(0), c.ratio) << c.completion;
+    }
+    AreaCatalogue catalogue;
+    catalogue.areas.push_back(area("000", false, {}));
+    EXPECT_FLOAT_EQ(catalogue.getCompletionRatio(-1), 1.0f);
+    EXPECT_FLOAT_EQ(catalogue.getCompletionRatio(1), 1.0f);
+}
+
+TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
+{
+    AreaCatalogue catalogue;
+    catalogue.areas.push_back(area("11", false, {false, true}));
+    catalogue.areas.push_back(area("1", true, {true, false, false}));
+    catalogue.areas.push_back(area("110", false, {false, false, true}));
+    EXPECT_EQ(catalogue.countLevels(), 8);
+    EXPECT_EQ(catalogue.countLimbusLevels(), 3);
+    // The limbus area's secondary level is already counted with the limbus.
+    EXPECT_EQ(catalogue.countSecondaryLevels(), 2);
+    EXPECT_FALSE(catalogue.isAllComplete());
+    catalogue.areas[2].completion = "11X";
+    EXPECT_TRUE(catalogue.isAllComplete());
+}
+
+TEST(MissionManagerTest, GroupsAreFoundByGoalsFileAndRecordsAdvance)
+{
+    MissionManager missions;
+    missions.groups.push_back({"a.xml", {MissionRecord{}}, 0});
+    missions.groups.push_back({"b.xml", {}, 0});
+    ASSERT_NE(missions.findMission("b.xml"), nullptr);
+    EXPECT_EQ(missions.findMission("b.xml")->goalsFile, "b.xml");
+    EXPECT_EQ(missions.findMission("c.xml"), nullptr);
+
+    missions.setRecords({MissionRecord{}});
+    ASSERT_NE(missions.getCurrentRecord(), nullptr);
+    missions.advance();
+    EXPECT_EQ(missions.getCurrentRecord(), nullptr);
+}
