@@ -21,8 +21,14 @@ struct Level
 
 struct Area
 {
-    Ogre::ColourValue mainColour = Ogre::ColourValue::White;
-    bool limbus = false;
+    Area(const Ogre::ColourValue& colour = Ogre::ColourValue::White, bool isLimbus = false,
+         const std::string& completionText = "", const std::vector<Level>& levelList = {})
+        : mainColour(colour), limbus(isLimbus), completion(completionText), levels(levelList)
+    {
+    }
+
+    Ogre::ColourValue mainColour;
+    bool limbus;
     // One character per level: '1' completed, '0' not, 'X' not counted.
     std::string completion;
     std::vector<Level> levels;
