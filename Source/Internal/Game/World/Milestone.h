@@ -14,7 +14,7 @@
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
@@ -136,15 +136,27 @@ private:
     void stepSpin();
     void turnWheel(float w);
     void fillLitQueue();
+    // Whether the event presenter shows an event of kind 9 or 15 (game time frozen).
+    static bool onRealTime();
     // Seconds since a start (ms pair), on the real clock while the presenter runs an event of
     // kind 9 or 15, else on the game clock.
-    float elapsedSince(int32_t startGameMs, int32_t startRealMs) const;
+    static float elapsedSince(int32_t startGameMs, int32_t startRealMs);
     // The frame step: unscaled frame seconds during those events, else scaled by the time scale.
-    float frameStep() const;
-    // The wheel's place in the world and the player's position.
+    static float frameStep();
+    // The wheel's place in the world.
     Ogre::Vector3 targetPosition() const;
-    Ogre::Vector3 playerPosition() const;
-    void aimRay(ModelObject* ray, const Ogre::Vector3& from, const Ogre::Vector3& direction);
+    // The position of the session's player unit; false (out unchanged) without one.
+    static bool findPlayerPosition(Ogre::Vector3& out);
+    // Stands the ray at from, its long z axis turned onto direction (left as it is when the
+    // direction has no length).
+    static void aimRay(ModelObject* ray, const Ogre::Vector3& from, const Ogre::Vector3& direction);
+    // One pass of the swarm's asteroids and rays; answers whether every one is at alpha 0.
+    bool stepAsteroids(float d);
+    bool stepRays(float d);
+    void stepSparks(float e, float d);
+    void stepArms(float d);
+    // Closes the running final mission record and hands over to the boss fight.
+    static void startFinalBossFight();
 
     std::vector<float> phaseDurations;
     ModelObject* owner;
