@@ -268,8 +268,13 @@ TEST_F(MilestoneTest, GearsFadeInThenSettleAtThreeTenths)
 {
     addArea("11", {2, 2, 2});
     Milestone& m = build();
+    m.setPhase(Milestone::Gears);
+    // Passes that draw no frame leave the wheel alone.
+    clock->renderStep = false;
+    steps(100);
     for (ModelObject* gear : m.getGears())
         EXPECT_FLOAT_EQ(gear->getAlpha(), 0.0f);
+    clock->renderStep = true;
     m.setPhase(Milestone::Gears);
     steps(60);
     EXPECT_NEAR(m.getGears()[0]->getAlpha(), 1.0f, 1e-4f);
