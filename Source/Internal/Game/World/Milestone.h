@@ -14,9 +14,10 @@
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ public:
     static constexpr float whirlSecondsToBoss = 10.0f;
     static constexpr int bossUnitType = 16;
     static constexpr int finalGoalNotice = 27;
+    // The whirl's arms climb to this local height, spaced this far apart below each other.
+    static constexpr float whirlTop = 20.0f;
+    static constexpr float armSpacing = 0.5f;
+    // Sounds: the wheel spun up during a presentation, the bang that starts the whirl, a spark.
+    static constexpr int wheelSound = 91;
+    static constexpr int bangSound = 66;
+    static constexpr int sparkSound = 52;
+    static constexpr int burstAffectorType = 2;
 
     // owner: the model the wheel stands on (the shrine's main hull), or null (the globe view);
     // position local to the owner.
@@ -130,21 +139,38 @@ private:
     void build();
     void buildFinalShow();
     void destroyVisuals();
+    using Visit = std::function<void(ModelObject*)>;
+    // Calls the first visit on the centre model, the second on every gear, the third on every
+    // spoke model and the fourth on every model of the final show; or one visit on them all.
+    void forEachModel(const Visit& centre, const Visit& gear, const Visit& spoke, const Visit& show);
+    void forEachModel(const Visit& visit) { forEachModel(visit, visit, visit, visit); }
     void stepGears();
     void stepLighting();
     void stepSpinUp();
     void stepSpin();
     void turnWheel(float w);
     void fillLitQueue();
+    // Whether the event presenter shows an event of kind 9 or 15 (game time frozen).
+    static bool onRealTime();
     // Seconds since a start (ms pair), on the real clock while the presenter runs an event of
     // kind 9 or 15, else on the game clock.
-    float elapsedSince(int32_t startGameMs, int32_t startRealMs) const;
+    static float elapsedSince(int32_t startGameMs, int32_t startRealMs);
     // The frame step: unscaled frame seconds during those events, else scaled by the time scale.
-    float frameStep() const;
-    // The wheel's place in the world and the player's position.
+    static float frameStep();
+    // The wheel's place in the world.
     Ogre::Vector3 targetPosition() const;
-    Ogre::Vector3 playerPosition() const;
-    void aimRay(ModelObject* ray, const Ogre::Vector3& from, const Ogre::Vector3& direction);
+    // The position of the session's player unit; false (out unchanged) without one.
+    static bool findPlayerPosition(Ogre::Vector3& out);
+    // Stands the ray at from, its long z axis turned onto direction (left as it is when the
+    // direction has no length).
+    static void aimRay(ModelObject* ray, const Ogre::Vector3& from, const Ogre::Vector3& direction);
+    // One pass of the swarm's asteroids and rays; answers whether every one is at alpha 0.
+    bool stepAsteroids(float d);
+    bool stepRays(float d);
+    void stepSparks(float e, float d);
+    void stepArms(float d);
+    // Closes the running final mission record and hands over to the boss fight.
+    static void startFinalBossFight();
 
     std::vector<float> phaseDurations;
     ModelObject* owner;
