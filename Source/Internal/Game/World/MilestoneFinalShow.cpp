@@ -99,9 +99,9 @@ void Milestone::buildFinalShow()
 
 Ogre::Vector3 Milestone::targetPosition() const
 {
-    if (!owner)
-        return centreModel->getWorldPosition();
-    return owner->getWorldPosition() + centreModel->getNodePosition() * owner->getMaxScale();
+    // The wheel's own place in the world, the owner's turn included, so that the rays point at
+    // the wheel on a turned shrine too (and agree with the burst's distance).
+    return centreModel->getWorldPosition();
 }
 
 bool Milestone::findPlayerPosition(Ogre::Vector3& out)

@@ -465,3 +465,24 @@ TEST_F(MilestoneTest, WhirlSealsExitGatesAndStartsTheBossFightOnce)
         EXPECT_FLOAT_EQ(arm->getAlpha(), 0.0f);
     EXPECT_EQ(m.pendingValue, 2);
 }
+
+TEST_F(MilestoneTest, RaysStandAtTheShipAndPointAtTheWheelOnATurnedOwner)
+{
+    addArea("11", {2});
+    // A turned owner carries the wheel's offset round with it: the wheel stands at (-1500, 0, 0).
+    owner->setNodeOrientation(Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Z));
+    wheel = std::make_unique<Milestone>(owner.get(), Ogre::Vector3(0.0f, 1500.0f, 0.0f), true);
+    const Ogre::Vector3 centre = wheel->getCentreModel()->getWorldPosition();
+    ASSERT_LT(centre.distance(Ogre::Vector3(-1500.0f, 0.0f, 0.0f)), 0.01f);
+    placeShip(4500.0f);
+    wheel->scatterSwarm();
+    steps(1);
+    Ogre::Vector3 shipPosition;
+    ship->getPosition(shipPosition);
+    const Ogre::Vector3 toWheel = (centre - shipPosition).normalisedCopy();
+    for (ModelObject* ray : wheel->getRays())
+    {
+        EXPECT_LT(ray->getWorldPosition().distance(shipPosition), 0.01f);
+        EXPECT_GT((ray->getWorldOrientation() * Ogre::Vector3::UNIT_Z).dotProduct(toWheel), 0.9999f);
+    }
+}
