@@ -76,9 +76,9 @@ TEST_F(ShrineManagerTest, GatesStandBesideAShrineOnlyInStoryPlay)
         ASSERT_EQ(placed.size(), 2u);
         const Gate* first = static_cast<Gate*>(placed[0].object);
         const Gate* second = static_cast<Gate*>(placed[1].object);
-        // The file's (-600, -40, 0) and (600, -40, 0), scaled by 2 and turned.
-        EXPECT_TRUE(positionOf(first).positionEquals(place + turn * Ogre::Vector3(-1200.0f, -80.0f, 0.0f), 1e-2f));
-        EXPECT_TRUE(positionOf(second).positionEquals(place + turn * Ogre::Vector3(1200.0f, -80.0f, 0.0f), 1e-2f));
+        // The file's (-600, -40, 0) and (600, -40, 0) at scale 1, turned with the shrine.
+        EXPECT_TRUE(positionOf(first).positionEquals(place + turn * Ogre::Vector3(-600.0f, -40.0f, 0.0f), 1e-2f));
+        EXPECT_TRUE(positionOf(second).positionEquals(place + turn * Ogre::Vector3(600.0f, -40.0f, 0.0f), 1e-2f));
         EXPECT_FALSE(first->leadsElsewhere());
         Ogre::Quaternion firstTurn;
         Ogre::Quaternion secondTurn;
@@ -171,13 +171,13 @@ TEST_F(ShrineManagerTest, CentreIsTheMeanSacredPositionAndClearDeletesEveryShrin
 {
     (*goals)->mode = 1;
     EXPECT_EQ(manager().getCentre(), Ogre::Vector3::ZERO);
-    // Sacred offset (0, -40, 90) at scale 2: (0, -80, 180) from each shrine.
+    // Sacred offset (0, -40, 90) at scale 1 from each shrine.
     manager().createShrine(0, Ogre::Vector3(100.0f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
     manager().createShrine(0, Ogre::Vector3(-300.0f, 50.0f, 0.0f), Ogre::Quaternion::IDENTITY);
     Shrine* third = manager().createShrine(1, Ogre::Vector3(0.0f, 0.0f, 9000.0f), Ogre::Quaternion::IDENTITY);
     ASSERT_NE(third, nullptr);
     manager().getPool().release(third, 1);
-    EXPECT_TRUE(manager().getCentre().positionEquals(Ogre::Vector3(-100.0f, -55.0f, 180.0f), 1e-3f));
+    EXPECT_TRUE(manager().getCentre().positionEquals(Ogre::Vector3(-100.0f, -15.0f, 90.0f), 1e-3f));
 
     // Two active and one free shrine: all deleted, and the next request builds anew.
     manager().clear();
