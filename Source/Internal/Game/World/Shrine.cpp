@@ -204,13 +204,19 @@ int Shrine::onContact(btCollisionShape*, ContactElement* other, btCollisionShape
     return element && element->hasContactResponse() ? 1 : 0;
 }
 
+template <typename OnPrompter, typename OnWheel>
+void Shrine::passOn(OnPrompter onPrompter, OnWheel onWheel)
+{
+    for (Prompter* prompter : thisaurosPrompters)
+        onPrompter(*prompter);
+    if (progressWheel)
+        onWheel(*progressWheel);
+}
+
 void Shrine::applyAlpha(float a)
 {
     Element::applyAlpha(a);
-    for (Prompter* prompter : thisaurosPrompters)
-        prompter->setAlpha(a);
-    if (progressWheel)
-        progressWheel->setAlpha(a);
+    passOn([a](Prompter& prompter) { prompter.setAlpha(a); }, [a](Milestone& wheel) { wheel.setAlpha(a); });
 }
 
 void Shrine::translate(const Ogre::Vector3& d)
@@ -224,27 +230,21 @@ void Shrine::setMaterialColour(float factor, float red, float green, float blue,
                                const std::vector<std::string>* names, bool skipDiffuse, bool skipEmissive)
 {
     Element::setMaterialColour(factor, red, green, blue, names, skipDiffuse, skipEmissive);
-    for (Prompter* prompter : thisaurosPrompters)
-        prompter->blendColour(factor, Ogre::ColourValue(red, green, blue, 1.0f));
-    if (progressWheel)
-        progressWheel->setMaterialColour(factor, red, green, blue, names, skipDiffuse, skipEmissive);
+    passOn([&](Prompter& prompter) { prompter.blendColour(factor, Ogre::ColourValue(red, green, blue, 1.0f)); },
+           [&](Milestone& wheel) { wheel.setMaterialColour(factor, red, green, blue, names, skipDiffuse, skipEmissive); });
 }
 
 void Shrine::setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                    const std::vector<std::string>* names, bool resnapshot)
 {
     Element::setMaterialParameters(diffuse, emissive, names, resnapshot);
-    for (Prompter* prompter : thisaurosPrompters)
-        prompter->setColour(diffuse, resnapshot);
-    if (progressWheel)
-        progressWheel->setMaterialParameters(diffuse, emissive, names, resnapshot);
+    passOn([&](Prompter& prompter) { prompter.setColour(diffuse, resnapshot); },
+           [&](Milestone& wheel) { wheel.setMaterialParameters(diffuse, emissive, names, resnapshot); });
 }
 
 void Shrine::setQueryFlags(uint32_t flags)
 {
     Element::setQueryFlags(flags);
-    for (Prompter* prompter : thisaurosPrompters)
-        prompter->setQueryFlags(flags);
-    if (progressWheel)
-        progressWheel->setQueryFlags(flags);
+    passOn([flags](Prompter& prompter) { prompter.setQueryFlags(flags); },
+           [flags](Milestone& wheel) { wheel.setQueryFlags(flags); });
 }

@@ -60,6 +60,10 @@ private:
     // False when the file holds no "ShrineData".
     bool loadShrineData(XmlElement* root);
     void readThisaurosLocations(XmlElement* root);
+    // What the visual overrides pass on after the element's own work: every thisauros prompter,
+    // then the wheel when it stands.
+    template <typename OnPrompter, typename OnWheel>
+    void passOn(OnPrompter onPrompter, OnWheel onWheel);
 
     Ogre::Vector3 sacredPositionOffset = Ogre::Vector3::ZERO;
     bool firstGate = false;

@@ -13,15 +13,10 @@
 #include "Game/World/Milestone.h"
 #include "Game/World/Shrine.h"
 #include "Game/World/ShrineManager.h"
-#include "GameEngine/DelayedFunctionQueue.h"
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
-#include "Internal/GameEngine/Support/HeldSingleton.h"
-#include "Internal/GameEngine/Support/RenderStepClock.h"
+#include "SandboxSceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +25,8 @@
 TEST(ShrineSandboxTest, TheWheelRunsTheFinalShowToOneBossCall)
 {
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
-    RenderStepClock clock(0.01f);
-    clock->logicStepSeconds = 0.01f;
-    clock->logicStep = true;
-    clock->renderIdle = true;
-    HeldSingleton<DelayedFunctionQueue> queue;
-    HeldSingleton<PhysicsManager> physics;
-    HeldSingleton<MarkerRegistry> markers;
+    SandboxScene scene;
+    RenderStepClock& clock = scene.clock;
     {
         HumanPlayer player("Pilot", 0, 0, 0, 0);
         // Far from the wheel (6300 units) until the show has started.
