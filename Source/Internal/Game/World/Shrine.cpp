@@ -100,7 +100,7 @@ void Shrine::readThisaurosLocations(XmlElement* root)
     block->queryIntAttribute("Number", &number);
     if (number <= 0)
         return;
-    thisaurosPrompters.reserve(static_cast<size_t>(number));
+    // No room is reserved by "Number": a file may promise far more than it holds.
     XmlElement* location = block->firstChildElement("ThisaurosLocation");
     for (; location && static_cast<int>(thisaurosPrompters.size()) < number;
          location = location->nextSiblingElement("ThisaurosLocation"))

@@ -114,6 +114,9 @@ TEST_F(ShrineTest, FaultyFilesAreRefusedOrGetWhatTheyHold)
         // "Number" promises four locations, the block holds two: two prompters.
         {"ShortBlock", data + R"(<THISAUROSLOCATIONS Number="4"><ThisaurosLocation /><ThisaurosLocation /></THISAUROSLOCATIONS>)",
          "SHRINE", true, 2},
+        // A count far beyond what the file holds costs nothing.
+        {"HugeNumber", data + R"(<THISAUROSLOCATIONS Number="2147483647"><ThisaurosLocation /></THISAUROSLOCATIONS>)",
+         "SHRINE", true, 1},
         // More children than "Number": only "Number" of them.
         {"LongBlock", data + R"(<THISAUROSLOCATIONS Number="1"><ThisaurosLocation /><ThisaurosLocation /></THISAUROSLOCATIONS>)",
          "SHRINE", true, 1},
