@@ -52,8 +52,6 @@ float gearTurnFactor(size_t i)
     const float factor = 1.0f + 0.3f * static_cast<float>(i + 1);
     return i % 2 == 0 ? -factor : factor;
 }
-
-const int wheelSound = 91;
 }
 
 Milestone::Milestone(ModelObject* owner, const Ogre::Vector3& position, bool finalShowEnabled)
@@ -426,59 +424,45 @@ void Milestone::setMaterialColour(float factor, float red, float green, float bl
         gear->blendColours(factor, red, green, blue, names, skipDiffuse, skipEmissive);
 }
 
+void Milestone::forEachModel(const Visit& centre, const Visit& gear, const Visit& spoke, const Visit& show)
+{
+    centre(centreModel);
+    for (ModelObject* model : gears)
+        gear(model);
+    for (std::vector<ModelObject*>& models : spokes)
+        for (ModelObject* model : models)
+            spoke(model);
+    for (std::vector<ModelObject*>* models : {&sparks, &arms, &asteroids, &rays})
+        for (ModelObject* model : *models)
+            show(model);
+}
+
 void Milestone::setScale(const Ogre::Vector3& scale)
 {
-    centreModel->setScale(scale, false);
     const float largest = std::max(scale.x, std::max(scale.y, scale.z));
-    const auto spread = [&](ModelObject* model) {
+    const Visit rescale = [&scale](ModelObject* model) { model->setScale(scale, false); };
+    // Gears and spoke models stand off the centre: their places spread with the scale.
+    const Visit spread = [&](ModelObject* model) {
         model->setNodePosition(model->getNodePosition() * largest);
         model->setScale(scale, false);
     };
-    for (ModelObject* gear : gears)
-        spread(gear);
-    for (std::vector<ModelObject*>& spoke : spokes)
-        for (ModelObject* model : spoke)
-            spread(model);
-    for (std::vector<ModelObject*>* models : {&sparks, &arms, &asteroids, &rays})
-        for (ModelObject* model : *models)
-            model->setScale(scale, false);
+    forEachModel(rescale, spread, spread, rescale);
 }
 
 void Milestone::setQueryFlags(uint32_t flags)
 {
-    centreModel->setQueryFlags(flags);
-    for (ModelObject* gear : gears)
-        gear->setQueryFlags(flags);
-    for (std::vector<ModelObject*>& spoke : spokes)
-        for (ModelObject* model : spoke)
-            model->setQueryFlags(flags);
-    for (std::vector<ModelObject*>* models : {&sparks, &arms, &asteroids, &rays})
-        for (ModelObject* model : *models)
-            model->setQueryFlags(flags);
+    forEachModel([flags](ModelObject* model) { model->setQueryFlags(flags); });
 }
 
 void Milestone::setAlpha(float a)
 {
-    centreModel->setAlpha(a);
-    for (ModelObject* gear : gears)
-        gear->setAlpha(a * 0.3f * gearFactor);
-    for (std::vector<ModelObject*>& spoke : spokes)
-        for (ModelObject* model : spoke)
-            model->setAlpha(a);
-    for (std::vector<ModelObject*>* models : {&sparks, &arms, &asteroids, &rays})
-        for (ModelObject* model : *models)
-            model->setAlpha(a * model->getAlpha());
+    // The gears keep the share of their fade-in; the show models keep their own alphas.
+    const Visit plain = [a](ModelObject* model) { model->setAlpha(a); };
+    forEachModel(plain, [this, a](ModelObject* gear) { gear->setAlpha(a * 0.3f * gearFactor); }, plain,
+                 [a](ModelObject* model) { model->setAlpha(a * model->getAlpha()); });
 }
 
 void Milestone::setRenderLayer(int layer, bool depthCheck)
 {
-    centreModel->setRenderLayer(layer, depthCheck);
-    for (ModelObject* gear : gears)
-        gear->setRenderLayer(layer, depthCheck);
-    for (std::vector<ModelObject*>& spoke : spokes)
-        for (ModelObject* model : spoke)
-            model->setRenderLayer(layer, depthCheck);
-    for (std::vector<ModelObject*>* models : {&sparks, &arms, &asteroids, &rays})
-        for (ModelObject* model : *models)
-            model->setRenderLayer(layer, depthCheck);
+    forEachModel([layer, depthCheck](ModelObject* model) { model->setRenderLayer(layer, depthCheck); });
 }

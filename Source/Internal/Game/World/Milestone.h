@@ -17,6 +17,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ public:
     static constexpr float whirlSecondsToBoss = 10.0f;
     static constexpr int bossUnitType = 16;
     static constexpr int finalGoalNotice = 27;
+    // The whirl's arms climb to this local height, spaced this far apart below each other.
+    static constexpr float whirlTop = 20.0f;
+    static constexpr float armSpacing = 0.5f;
+    // Sounds: the wheel spun up during a presentation, the bang that starts the whirl, a spark.
+    static constexpr int wheelSound = 91;
+    static constexpr int bangSound = 66;
+    static constexpr int sparkSound = 52;
+    static constexpr int burstAffectorType = 2;
 
     // owner: the model the wheel stands on (the shrine's main hull), or null (the globe view);
     // position local to the owner.
@@ -130,6 +139,11 @@ private:
     void build();
     void buildFinalShow();
     void destroyVisuals();
+    using Visit = std::function<void(ModelObject*)>;
+    // Calls the first visit on the centre model, the second on every gear, the third on every
+    // spoke model and the fourth on every model of the final show; or one visit on them all.
+    void forEachModel(const Visit& centre, const Visit& gear, const Visit& spoke, const Visit& show);
+    void forEachModel(const Visit& visit) { forEachModel(visit, visit, visit, visit); }
     void stepGears();
     void stepLighting();
     void stepSpinUp();

@@ -23,12 +23,6 @@
 
 namespace
 {
-const int bangSound = 66;
-const int sparkSound = 52;
-const int burstAffectorType = 2;
-const float whirlTop = 20.0f;
-const float armSpacing = 0.5f;
-
 // A fresh value in [0, 1).
 float nextUnit()
 {
