@@ -9,6 +9,7 @@
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/ProjectileSandbox.h"
+#include "Game/States/Sandbox/ShrineSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 
@@ -90,6 +91,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     dungeonSandbox = new DungeonSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    shrineSandbox = new ShrineSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -108,6 +110,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
     delete gateSandbox; // before the drivers it joined
     delete projectileSandbox; // before the drivers it joined and the unit manager the item show owns
     delete dungeonSandbox; // before the drivers that drive its managers
@@ -136,6 +139,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         projectileSandbox->fixedUpdate();
     if (gateSandbox)
         gateSandbox->fixedUpdate();
+    if (shrineSandbox)
+        shrineSandbox->fixedUpdate();
     if (fieldSandbox)
         fieldSandbox->fixedUpdate();
     if (itemSandbox)

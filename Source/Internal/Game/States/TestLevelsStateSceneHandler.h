@@ -17,6 +17,7 @@ class FieldSandbox;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
+class ShrineSandbox;
 class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
@@ -49,5 +50,6 @@ private:
     ItemSandbox* itemSandbox = nullptr; // owned: items, blocks and spawners along the loop
     ProjectileSandbox* projectileSandbox = nullptr; // owned: the ship's shots at drifting dummies
     GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
+    ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
 };

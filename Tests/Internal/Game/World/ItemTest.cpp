@@ -11,6 +11,8 @@
 #include "Game/World/ItemMarker.h"
 #include "Game/World/ItemMessage.h"
 #include "Game/World/ItemWeaponUp.h"
+#include "Game/World/Milestone.h"
+#include "Game/World/Shrine.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 
@@ -292,7 +294,13 @@ TEST_F(ItemTest, MessageItemStaysAndShowsItsText)
     EXPECT_FALSE(message->isShown());
 
     // Once a shrine's centrepiece set off the boss fight, nothing happens and it stays collected.
-    Singleton<ShrineManager>::instance->busyCentrepiece = true;
+    ShrineManager* shrines = Singleton<ShrineManager>::instance;
+    Shrine* shrine = shrines->createShrine(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(shrine, nullptr);
+    shrines->restartShrines();
+    ASSERT_NE(shrine->getProgressWheel(), nullptr);
+    shrine->getProgressWheel()->pendingValue = 1;
+    ASSERT_TRUE(shrines->hasBusyCentrepiece());
     touch(*message, *unit);
     EXPECT_TRUE(message->isCollected());
 }

@@ -10,15 +10,10 @@
 #include "Game/World/KnockerManager.h"
 #include "Game/World/Totem.h"
 #include "Game/World/TotemManager.h"
-#include "GameEngine/DelayedFunctionQueue.h"
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
-#include "Internal/GameEngine/Support/HeldSingleton.h"
-#include "Internal/GameEngine/Support/RenderStepClock.h"
+#include "SandboxSceneSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +22,9 @@
 TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
 {
     ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
-    RenderStepClock clock(0.01f);
-    clock->logicStepSeconds = 0.01f;
-    clock->logicStep = true;
-    clock->renderIdle = true;
-    HeldSingleton<DelayedFunctionQueue> queue;
-    HeldSingleton<PhysicsManager> physics;
-    HeldSingleton<MarkerRegistry> markers;
+    SandboxScene scene;
+    RenderStepClock& clock = scene.clock;
+    HeldSingleton<PhysicsManager>& physics = scene.physics;
     {
         WorldDrivers drivers;
         DungeonSandbox sandbox(nullptr, drivers);
