@@ -221,8 +221,6 @@ bool GraphicsManager::attachInput(InputManager& input) const
 {
     if (!renderWindow)
         return false;
-    unsigned long windowHandle = 0;
-    renderWindow->getCustomAttribute("WINDOW", &windowHandle);
     return input.attachWindow(windowHandle, settings.resolutionX, settings.resolutionY, settings.isMouseCursorVisible);
 }
 
