@@ -19,12 +19,9 @@ namespace
 {
 // Texts are changed by the logic thread (captions, colours, offsets of prompters on logic steps)
 // while the render thread lays them out and reads their transforms in its render-queue pass:
-// both sides take this lock.
-std::recursive_mutex textMutex;
-}
+// both sides take this lock, once per call (the private helpers run under the caller's lock).
+std::mutex textMutex;
 
-namespace
-{
 unsigned int textCounter = 0;
 
 constexpr Ogre::UTFString::unicode_char carriageReturn = 0x0D;
@@ -119,7 +116,7 @@ MovableText::~MovableText()
 
 void MovableText::setFontName(const std::string& name)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     fontName = name;
     if (name == "MultiLanguage" || name == "UserName")
         wideFont = true;
@@ -139,7 +136,7 @@ void MovableText::setFontName(const std::string& name)
 
 void MovableText::setupMaterial(const std::string& scheme)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (!font)
         return;
     if (material)
@@ -165,7 +162,7 @@ void MovableText::setupMaterial(const std::string& scheme)
 
 void MovableText::setDrawOnTop(bool on)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (on == drawOnTop || !material)
         return;
     drawOnTop = on;
@@ -176,7 +173,7 @@ void MovableText::setDrawOnTop(bool on)
 
 void MovableText::setColour(const Ogre::ColourValue& newColour, float factor)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     Ogre::ColourValue applied = newColour;
     if (factor != 1.0f)
         applied = Ogre::ColourValue(newColour.r * 0.6f, newColour.g * 0.6f, newColour.b * 0.6f, newColour.a);
@@ -189,14 +186,14 @@ void MovableText::setColour(const Ogre::ColourValue& newColour, float factor)
 
 void MovableText::setCaption(const Ogre::UTFString& text)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     caption = text;
     needsRebuild = true;
 }
 
 void MovableText::setCharacterHeight(float height)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     characterHeight = height;
     effectiveHeight = wideFont ? height * 1.25f : height;
     needsRebuild = true;
@@ -204,7 +201,7 @@ void MovableText::setCharacterHeight(float height)
 
 void MovableText::setTextAlignment(int horizontal, int vertical)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     horizontalAlignment = horizontal;
     verticalAlignment = vertical;
     needsRebuild = true;
@@ -212,24 +209,28 @@ void MovableText::setTextAlignment(int horizontal, int vertical)
 
 void MovableText::disableCameraFacing()
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (!faceCamera)
         return;
-    setOffset(localOffset);
     faceCamera = false;
     needsRebuild = true;
 }
 
 void MovableText::setSpaceWidth(float width)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     spaceWidth = width;
     needsRebuild = true;
 }
 
 void MovableText::updateGeometry()
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
+    refreshGeometry();
+}
+
+void MovableText::refreshGeometry()
+{
     if (needsRebuild)
         layOutGeometry();
     // Vertex buffers need the GL context: a text made or changed on the logic thread while the
@@ -378,16 +379,21 @@ void MovableText::updateColours()
     needsColourUpdate = false;
 }
 
+size_t MovableText::vertexCount() const
+{
+    return renderOperation.vertexData ? renderOperation.vertexData->vertexCount : 0;
+}
+
 size_t MovableText::getVertexCount() const
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
-    return renderOperation.vertexData ? renderOperation.vertexData->vertexCount : 0;
+    const std::lock_guard<std::mutex> lock(textMutex);
+    return vertexCount();
 }
 
 Ogre::Vector2 MovableText::getTextureCoordinate(size_t vertex) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
-    if (vertex >= getVertexCount())
+    const std::lock_guard<std::mutex> lock(textMutex);
+    if (vertex >= vertexCount())
         return Ogre::Vector2::ZERO;
     Ogre::HardwareVertexBufferSharedPtr buffer =
         renderOperation.vertexData->vertexBufferBinding->getBuffer(positionBinding);
@@ -403,11 +409,11 @@ void MovableText::_notifyCurrentCamera(Ogre::Camera* cam)
 
 void MovableText::_updateRenderQueue(Ogre::RenderQueue* queue)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (!isVisible() || !material)
         return;
-    updateGeometry();
-    if (getVertexCount() > 0)
+    refreshGeometry();
+    if (vertexCount() > 0)
         queue->addRenderable(this, mRenderQueueID, mRenderQueuePriority);
 }
 
@@ -418,15 +424,15 @@ void MovableText::visitRenderables(Ogre::Renderable::Visitor* visitor, bool)
 
 void MovableText::getRenderOperation(Ogre::RenderOperation& op)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (isVisible())
-        updateGeometry();
+        refreshGeometry();
     op = renderOperation;
 }
 
 void MovableText::getWorldTransforms(Ogre::Matrix4* xform) const
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     if (!mParentNode)
     {
         *xform = Ogre::Matrix4::IDENTITY;
@@ -454,18 +460,18 @@ void MovableText::getWorldTransforms(Ogre::Matrix4* xform) const
 
 void MovableText::setOffset(const Ogre::Vector3& offset)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     localOffset = offset;
 }
 
 void MovableText::setMirrored(bool on)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     mirrored = on;
 }
 
 void MovableText::setGlobalOffset(const Ogre::Vector3& offset)
 {
-    const std::lock_guard<std::recursive_mutex> lock(textMutex);
+    const std::lock_guard<std::mutex> lock(textMutex);
     globalOffset = offset;
 }

@@ -95,6 +95,9 @@ public:
     bool getCastShadows() const override { return false; }
 
 private:
+    // The work of updateGeometry and getVertexCount, for callers already holding the text lock.
+    void refreshGeometry();
+    size_t vertexCount() const;
     void layOutGeometry();
     void uploadGeometry();
     void updateColours();
