@@ -43,8 +43,14 @@ void installWindowSystemErrorHandler();
 // Services of the X server for the game's window (WindowSystem.cpp). display is the window's
 // Xlib Display* and window its X window id.
 
-// Hides the pointer over the window (an empty cursor); the window keeps it until it is changed.
-void hideCursor(void* display, unsigned long window);
+// An empty cursor (shows nothing) for the window's screen, made once and set as often as
+// needed; 0 when it cannot be made. freeCursor frees it (the server keeps it while a window
+// still uses it).
+unsigned long createHiddenCursor(void* display, unsigned long window);
+void freeCursor(void* display, unsigned long cursor);
+// Hides the pointer over the window with a cursor from createHiddenCursor; the window keeps it
+// until it is changed.
+void hideCursor(void* display, unsigned long window, unsigned long cursor);
 // Sets the window's icon (_NET_WM_ICON): width x height pixels of 0xAARRGGBB, top row first.
 void setWindowIcon(void* display, unsigned long window, int width, int height, const std::vector<uint32_t>& pixels);
 // The number of monitors of the X server named by DISPLAY (XRandR monitors); 1 when the server

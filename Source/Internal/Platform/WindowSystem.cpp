@@ -6,22 +6,38 @@
 
 namespace Platform
 {
-void hideCursor(void* display, unsigned long window)
+unsigned long createHiddenCursor(void* display, unsigned long window)
 {
     Display* connection = static_cast<Display*>(display);
     if (!connection || window == 0)
-        return;
-    // A cursor made of a one-pixel bitmap with an empty mask shows nothing. The server keeps
-    // the cursor while the window uses it, so it is freed at once.
+        return None;
+    // A cursor made of a one-pixel bitmap with an empty mask shows nothing. The cursor keeps
+    // what it needs of the bitmap, so the bitmap is freed at once.
     static const char emptyBits[1] = {0};
     const Pixmap bitmap = XCreateBitmapFromData(connection, window, emptyBits, 1, 1);
     if (bitmap == None)
-        return;
+        return None;
     XColor black{};
     const Cursor cursor = XCreatePixmapCursor(connection, bitmap, bitmap, &black, &black, 0, 0);
-    XDefineCursor(connection, window, cursor);
-    XFreeCursor(connection, cursor);
     XFreePixmap(connection, bitmap);
+    return cursor;
+}
+
+void freeCursor(void* display, unsigned long cursor)
+{
+    Display* connection = static_cast<Display*>(display);
+    if (!connection || cursor == None)
+        return;
+    XFreeCursor(connection, cursor);
+    XFlush(connection);
+}
+
+void hideCursor(void* display, unsigned long window, unsigned long cursor)
+{
+    Display* connection = static_cast<Display*>(display);
+    if (!connection || window == 0 || cursor == None)
+        return;
+    XDefineCursor(connection, window, cursor);
     XFlush(connection);
 }
 

@@ -376,7 +376,8 @@ private:
     // The window's icon, from the maker logo the program carries.
     void setWindowIcon();
     // The system cursor is hidden over the window before every frame, whatever the settings
-    // say (the game draws its own pointer where it needs one).
+    // say (the game draws its own pointer where it needs one). The empty cursor is made with
+    // the window and freed with it.
     void hideSystemCursor();
 
     std::unique_ptr<std::thread> renderThread;
@@ -404,9 +405,10 @@ private:
     std::atomic<bool> windowActive{true};
     std::atomic<bool> windowVisible{true};
     GraphicsWindowListener* windowListener = nullptr; // owned; created and deleted on the render thread
-    // The render window's X connection (Display*) and window id, for the cursor and the icon.
+    // The render window's X connection (Display*) and window id, for the cursor, the icon and input.
     void* windowDisplay = nullptr;
     unsigned long windowHandle = 0;
+    unsigned long hiddenCursor = 0; // the empty X cursor hideSystemCursor sets
 
     // Scenes ordered by address, each with its listener list. Set-up inserts "DefaultScene".
     std::map<Scene*, SceneListenerList*> scenes;

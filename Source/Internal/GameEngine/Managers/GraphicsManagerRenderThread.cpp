@@ -451,6 +451,11 @@ void GraphicsManager::shutDownOgre()
     screenshotTexture.reset();
     glContext->detach();
     renderWindow = nullptr;
+    // The X connection closes with the window below.
+    Platform::freeCursor(windowDisplay, hiddenCursor);
+    hiddenCursor = 0;
+    windowDisplay = nullptr;
+    windowHandle = 0;
     delete overlaySystem; // unregisters its resource managers from Root's
     overlaySystem = nullptr;
     delete root; // shuts the render system and the window down
@@ -526,6 +531,7 @@ void GraphicsManager::createRenderWindow()
 
     renderWindow->getCustomAttribute("XDISPLAY", &windowDisplay);
     renderWindow->getCustomAttribute("WINDOW", &windowHandle);
+    hiddenCursor = Platform::createHiddenCursor(windowDisplay, windowHandle);
 
     // The window's context is current on this thread from here on until the first hand-over.
     glContext->attach(renderWindow);
@@ -539,7 +545,7 @@ void GraphicsManager::createRenderWindow()
 
 void GraphicsManager::hideSystemCursor()
 {
-    Platform::hideCursor(windowDisplay, windowHandle);
+    Platform::hideCursor(windowDisplay, windowHandle, hiddenCursor);
 }
 
 void GraphicsManager::setWindowIcon()
