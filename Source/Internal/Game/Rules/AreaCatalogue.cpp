@@ -56,39 +56,39 @@ void AreaCatalogue::setPendingHandOver(int area)
     logShellCall("Area catalogue", "pending hand-over of area " + std::to_string(area));
 }
 
-int AreaCatalogue::countLevels() const
+template <typename Counted>
+int AreaCatalogue::countLevelsWhere(Counted counted) const
 {
     int count = 0;
     for (const Area& area : areas)
-        count += static_cast<int>(area.levels.size());
+        for (const Level& level : area.levels)
+            count += counted(area, level) ? 1 : 0;
     return count;
+}
+
+int AreaCatalogue::countLevels() const
+{
+    return countLevelsWhere([](const Area&, const Level&) { return true; });
 }
 
 int AreaCatalogue::countLimbusLevels() const
 {
-    int count = 0;
-    for (const Area& area : areas)
-        count += area.limbus ? static_cast<int>(area.levels.size()) : 0;
-    return count;
+    return countLevelsWhere([](const Area& area, const Level&) { return area.limbus; });
 }
 
 int AreaCatalogue::countSecondaryLevels() const
 {
-    int count = 0;
-    for (const Area& area : areas)
-        if (!area.limbus)
-            for (const Level& level : area.levels)
-                count += level.secondary ? 1 : 0;
-    return count;
+    return countLevelsWhere([](const Area& area, const Level& level) { return !area.limbus && level.secondary; });
 }
 
 float AreaCatalogue::getCompletionRatio(int index) const
 {
     if (index < 0 || index >= getAreaCount())
         return 1.0f;
-    const std::string& text = areas[static_cast<size_t>(index)].completion;
-    if (text.find('0') == std::string::npos)
+    const Area& area = areas[static_cast<size_t>(index)];
+    if (area.isComplete())
         return 1.0f;
+    const std::string& text = area.completion;
     int total = 0;
     int done = 0;
     for (char c : text)

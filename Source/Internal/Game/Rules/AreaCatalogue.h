@@ -91,4 +91,9 @@ public:
     bool currentAreaLimbus = false;
     int previousArea = -1;
     int previousLevel = -1;
+
+private:
+    // The levels over all areas for which counted(area, level) holds.
+    template <typename Counted>
+    int countLevelsWhere(Counted counted) const;
 };

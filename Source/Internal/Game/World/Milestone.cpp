@@ -89,21 +89,9 @@ void Milestone::build()
     anchorA = new ModelObject("dummy0.mesh", Ogre::Vector3(50.0f), nullptr, centre, turn);
     anchorB = new ModelObject("dummy0.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, centre, turn);
 
-    const int primaryLevels = catalogue ? catalogue->countLevels() - catalogue->countLimbusLevels() -
-                                              catalogue->countSecondaryLevels()
-                                        : 0;
-    const float g = owner ? 0.55f * owner->getWorldScale().length() : 1.0f;
-    const float gearScales[] = {0.4f, 0.65f, 0.9f, 1.2f};
-    const size_t gearCount = primaryLevels == 4 ? 4 : 3;
-    for (size_t i = 0; i < gearCount; ++i)
-        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh", Ogre::Vector3(g * gearScales[i] * 0.128f),
-                                        centreModel, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
-
-    size_t spokeModels = 0;
+    // The primary levels, one spoke each, in catalogue order.
+    std::vector<const Level*> primary;
     if (catalogue)
-    {
-        const float reach = owner ? 55.0f : 75.0f;
-        int k = 0;
         for (size_t a = 0; a < catalogue->areas.size(); ++a)
         {
             const Area& area = catalogue->areas[a];
@@ -113,45 +101,56 @@ void Milestone::build()
             {
                 if (level.secondary)
                     continue;
+                primary.push_back(&level);
                 levelColours.push_back(area.mainColour);
                 goalsFiles.push_back(level.goalsFile);
                 areaIndices.push_back(static_cast<int32_t>(a));
-                std::vector<ModelObject*> spoke;
-                const size_t n = countRecords(level.goalsFile);
-                if (n > 0 && primaryLevels > 0)
-                {
-                    const float alpha = static_cast<float>(k) * Ogre::Math::TWO_PI / static_cast<float>(primaryLevels);
-                    const Ogre::Quaternion own = centreModel->getNodeOrientation();
-                    const Ogre::Vector3 axis = own * Ogre::Vector3::UNIT_Z;
-                    const Ogre::Quaternion q(std::cos(alpha / 2.0f), std::sin(alpha / 2.0f) * axis.x,
-                                             std::sin(alpha / 2.0f) * axis.y, std::sin(alpha / 2.0f) * axis.z);
-                    const Ogre::Vector3 y = own * Ogre::Vector3::UNIT_Y;
-                    for (size_t m = 1; m <= n; ++m)
-                    {
-                        std::string mesh = "submilestone.mesh";
-                        Ogre::Vector3 scale(0.013f * g, 0.3f * 0.013f * g, 0.3f * 0.013f * g);
-                        float z = 0.128f * reach;
-                        if (m == n && !level.iconFile.empty())
-                        {
-                            mesh = level.iconFile;
-                            scale = Ogre::Vector3(0.04f * g);
-                            z = 0.1536f * reach;
-                        }
-                        else if (m == n)
-                        {
-                            mesh = "milestonecenter.mesh";
-                            scale = Ogre::Vector3(1.1f * g);
-                            z = 0.1344f * reach;
-                        }
-                        const float share = static_cast<float>(m) / static_cast<float>(n);
-                        spoke.push_back(new ModelObject(mesh, scale, centreModel, q * (share * z * y), q));
-                    }
-                }
-                spokeModels += spoke.size();
-                spokes.push_back(spoke);
-                ++k;
             }
         }
+    const size_t primaryLevels = primary.size();
+
+    const float g = owner ? 0.55f * owner->getWorldScale().length() : 1.0f;
+    const float gearScales[] = {0.4f, 0.65f, 0.9f, 1.2f};
+    const size_t gearCount = primaryLevels == 4 ? 4 : 3;
+    for (size_t i = 0; i < gearCount; ++i)
+        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh", Ogre::Vector3(g * gearScales[i] * 0.128f),
+                                        centreModel, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
+
+    const float reach = owner ? 55.0f : 75.0f;
+    const Ogre::Quaternion own = centreModel->getNodeOrientation();
+    const Ogre::Vector3 axis = own * Ogre::Vector3::UNIT_Z;
+    const Ogre::Vector3 y = own * Ogre::Vector3::UNIT_Y;
+    size_t spokeModels = 0;
+    for (size_t k = 0; k < primaryLevels; ++k)
+    {
+        const Level& level = *primary[k];
+        std::vector<ModelObject*> spoke;
+        const size_t n = countRecords(level.goalsFile);
+        const float alpha = static_cast<float>(k) * Ogre::Math::TWO_PI / static_cast<float>(primaryLevels);
+        const Ogre::Quaternion q(std::cos(alpha / 2.0f), std::sin(alpha / 2.0f) * axis.x,
+                                 std::sin(alpha / 2.0f) * axis.y, std::sin(alpha / 2.0f) * axis.z);
+        for (size_t m = 1; m <= n; ++m)
+        {
+            std::string mesh = "submilestone.mesh";
+            Ogre::Vector3 scale(0.013f * g, 0.3f * 0.013f * g, 0.3f * 0.013f * g);
+            float z = 0.128f * reach;
+            if (m == n && !level.iconFile.empty())
+            {
+                mesh = level.iconFile;
+                scale = Ogre::Vector3(0.04f * g);
+                z = 0.1536f * reach;
+            }
+            else if (m == n)
+            {
+                mesh = "milestonecenter.mesh";
+                scale = Ogre::Vector3(1.1f * g);
+                z = 0.1344f * reach;
+            }
+            const float share = static_cast<float>(m) / static_cast<float>(n);
+            spoke.push_back(new ModelObject(mesh, scale, centreModel, q * (share * z * y), q));
+        }
+        spokeModels += spoke.size();
+        spokes.push_back(spoke);
     }
 
     if (finalShowEnabled)

@@ -133,7 +133,6 @@ void Shrine::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::
         prompter->clear();
     if (progressWheel)
     {
-        progressWheel->refresh();
         progressWheel->setPhase(Milestone::Idle);
         progressWheel->refresh();
     }
