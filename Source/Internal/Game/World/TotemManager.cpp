@@ -472,9 +472,3 @@ void TotemManager::recycleAll()
     keyPairs.clear();
     pool.recycleAll();
 }
-
-void TotemManager::scaleElements(const Ogre::Vector3& factors)
-{
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->setNodeScale(entry.object->getScale() * factors);
-}
