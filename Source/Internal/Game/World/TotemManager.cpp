@@ -151,7 +151,7 @@ Totem* TotemManager::createTotem(int type, const Ogre::Vector3& position, const 
             colour = areas->getCurrentColour();
     }
     const Ogre::ColourValue half(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a);
-    const std::vector<std::string> parts = {"AltarLight", "VantoLight"};
+    static const std::vector<std::string> parts{"AltarLight", "VantoLight"};
     totem->setMaterialParameters(colour, half, &parts, true);
     return totem;
 }
