@@ -3,7 +3,6 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/World/Block.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
 #include <algorithm>
@@ -55,13 +54,10 @@ Block* BlockManager::createBlock(int kind, const Ogre::Vector3& position, const 
     }
     else
     {
-        block = new Block(templatePath(kind), &position, &orientation);
-        if (!block->isBuilt())
-        {
-            logLine("Blocks: " + templatePath(kind) + " builds no block; none is placed", 1);
-            delete block;
+        const std::string path = templatePath(kind);
+        block = new Block(path, &position, &orientation);
+        if (Element::discardIfNotBuilt(block, path))
             return nullptr;
-        }
         pool.add(block, kind);
     }
     block->setScale(Ogre::Vector3(blockScale));

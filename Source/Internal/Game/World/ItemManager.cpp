@@ -406,9 +406,3 @@ void ItemManager::clear()
     // Requests may carry players that the same clear deletes: none is left for the next level.
     pendingRequests.clear();
 }
-
-void ItemManager::scaleElements(const Ogre::Vector3& factors)
-{
-    for (const auto& entry : pool.getActive())
-        entry.object->setNodeScale(entry.object->getScale() * factors);
-}

@@ -70,7 +70,6 @@ public:
     void updateFrame() override;
     // Recycles every item (they wait in the free list) and empties the pending requests.
     void clear() override;
-    void scaleElements(const Ogre::Vector3& factors);
 
     // Colours the parts of an item's models that use the light materials.
     static void applyKindColour(Item& item, const Ogre::ColourValue& colour);

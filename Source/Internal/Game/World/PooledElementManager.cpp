@@ -27,3 +27,9 @@ void PooledElementManager::shiftOrigin(const Ogre::Vector3& offset)
     for (const auto& entry : pool.getActive())
         entry.object->translate(offset);
 }
+
+void PooledElementManager::scaleElements(const Ogre::Vector3& factors)
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->setNodeScale(entry.object->getScale() * factors);
+}

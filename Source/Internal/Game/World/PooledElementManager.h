@@ -1,7 +1,7 @@
 #pragma once
 // A pooled manager of one element family in one pool keyed by kind: the recycling update, the
-// visual update on render steps, a clear that deletes every element and the floating-origin
-// shift of the active elements. The block, spawner and item managers build on it.
+// visual update on render steps, a clear that deletes every element, the floating-origin shift
+// and the scaling of the active elements. Every pooled world manager builds on it.
 
 #include "Game/World/ElementPool.h"
 #include "Game/World/PoolManager.h"
@@ -25,9 +25,12 @@ public:
     // Deletes every element.
     void clear() override;
     // Moves every active element by the offset.
-    void shiftOrigin(const Ogre::Vector3& offset);
+    virtual void shiftOrigin(const Ogre::Vector3& offset);
+    // Multiplies every active element's node scale by the factors.
+    void scaleElements(const Ogre::Vector3& factors);
 
     const ElementPool& getPool() const { return pool; }
+    ElementPool& getPool() { return pool; }
 
 protected:
     ElementPool pool;

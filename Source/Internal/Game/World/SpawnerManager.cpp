@@ -5,7 +5,6 @@
 #include "Game/World/Spawner.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/LogManager.h"
 
 SpawnerManager::SpawnerManager() : PooledElementManager(poolCapacity) {}
 
@@ -36,13 +35,10 @@ Spawner* SpawnerManager::createSpawner(int kind, const Ogre::Vector3& position, 
     }
     else
     {
-        spawner = new Spawner(owner, templatePath(kind), &position, &orientation);
-        if (!spawner->isBuilt())
-        {
-            logLine("Spawners: " + templatePath(kind) + " builds no spawner; none is placed", 1);
-            delete spawner;
+        const std::string path = templatePath(kind);
+        spawner = new Spawner(owner, path, &position, &orientation);
+        if (Element::discardIfNotBuilt(spawner, path))
             return nullptr;
-        }
         pool.add(spawner, kind);
     }
     const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;

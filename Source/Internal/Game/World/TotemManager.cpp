@@ -151,7 +151,7 @@ Totem* TotemManager::createTotem(int type, const Ogre::Vector3& position, const 
             colour = areas->getCurrentColour();
     }
     const Ogre::ColourValue half(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a);
-    const std::vector<std::string> parts = {"AltarLight", "VantoLight"};
+    static const std::vector<std::string> parts{"AltarLight", "VantoLight"};
     totem->setMaterialParameters(colour, half, &parts, true);
     return totem;
 }
@@ -471,10 +471,4 @@ void TotemManager::recycleAll()
     dungeons.clear();
     keyPairs.clear();
     pool.recycleAll();
-}
-
-void TotemManager::scaleElements(const Ogre::Vector3& factors)
-{
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->setNodeScale(entry.object->getScale() * factors);
 }

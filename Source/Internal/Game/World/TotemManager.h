@@ -77,7 +77,6 @@ public:
     void clear() override;
     // Gate travel to another level.
     void recycleAll();
-    void scaleElements(const Ogre::Vector3& factors);
 
     const std::vector<Totem*>& getDungeonTotems() const { return dungeonTotems; }
     const std::vector<Dungeon>& getDungeons() const { return dungeons; }

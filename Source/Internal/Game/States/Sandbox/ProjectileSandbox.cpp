@@ -10,8 +10,6 @@
 #include "Game/World/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/GraphicsManager.h"
-#include "GameEngine/Managers/Subsystems/BillboardChainPool.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 

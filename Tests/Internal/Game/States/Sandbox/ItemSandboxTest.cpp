@@ -10,10 +10,10 @@
 #include "Game/World/SpawnerManager.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "Internal/Game/World/ElementTestSupport.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
 #include "Internal/GameEngine/Support/RenderStepClock.h"
 #include "Internal/GameEngine/Support/SoftBodyPhysics.h"
 
@@ -21,31 +21,6 @@
 
 #include <algorithm>
 #include <set>
-
-namespace
-{
-// Holds a singleton for the test's length: made when no test has made it, destroyed only then.
-template <typename T>
-class Held
-{
-public:
-    Held() : owned(!Singleton<T>::instance)
-    {
-        if (owned)
-            Singleton<T>::create();
-    }
-    ~Held()
-    {
-        if (owned)
-            Singleton<T>::destroy();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    bool owned;
-};
-}
 
 TEST(ItemSandboxTest, RowMatrixAndSpawnersStandAndShotsBreakBlocks)
 {
@@ -55,8 +30,8 @@ TEST(ItemSandboxTest, RowMatrixAndSpawnersStandAndShotsBreakBlocks)
     clock->logicStepSeconds = 0.05f;
     clock->renderIdle = true;
     SoftBodyPhysics physics;
-    Held<DelayedFunctionQueue> queue;
-    Held<MarkerRegistry> registry;
+    HeldSingleton<DelayedFunctionQueue> queue;
+    HeldSingleton<MarkerRegistry> registry;
     {
         TestElement ship; // the shots' source; it flies nowhere here
         ItemSandbox sandbox(&ship, nullptr);
