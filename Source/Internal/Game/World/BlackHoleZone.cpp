@@ -1,6 +1,5 @@
 #include "Game/World/BlackHoleZone.h"
 
-#include "Game/Rules/SessionManager.h"
 #include "Game/Units/Unit.h"
 #include "Game/World/GravityWell.h"
 #include "Game/World/Element.h"
@@ -11,7 +10,7 @@
 #include <cmath>
 
 BlackHoleZone::BlackHoleZone(Element* owner, float radius)
-    : owner(owner), radius(radius), watched(2, nullptr), lastBeatMs(GravityWell::gameMs())
+    : owner(owner), radius(radius), lastBeatMs(GravityWell::gameMs())
 {
 }
 
@@ -30,25 +29,22 @@ float BlackHoleZone::veilAlpha(float n)
 
 void BlackHoleZone::update()
 {
-    const SessionManager* session = Singleton<SessionManager>::instance;
-    watched[0] = session ? session->playerUnit : nullptr;
-    watched[1] = session ? session->secondPlayerUnit : nullptr;
     if (!owner)
         return;
+    Ogre::Vector3 centre;
+    owner->getPosition(centre);
+    const std::array<GravityWell::WatchedUnit, 2> watched = GravityWell::watchUnits(centre);
     const float s = owner->getLargestScale();
     const float outer = s + 5000.0f;
-    bool near = false;
-    for (Unit* unit : watched)
-        near = near || (unit && GravityWell::squaredDistance(unit, owner) < outer * outer);
-    if (!near)
+    if (!GravityWell::anyWithin(watched, outer * outer))
         return;
 
     for (size_t index = 0; index < watched.size(); ++index)
     {
-        Unit* unit = watched[index];
+        Unit* unit = watched[index].unit;
         if (!unit)
             continue;
-        const float d = std::sqrt(GravityWell::squaredDistance(unit, owner));
+        const float d = std::sqrt(watched[index].squaredDistance);
         const bool alive = unit->isMainHullAlive();
         if (unit->isInsideBlackHole(owner))
         {
@@ -71,8 +67,6 @@ void BlackHoleZone::update()
         return;
 
     // The nearest camera sets the darkening and the heartbeat.
-    Ogre::Vector3 centre;
-    owner->getPosition(centre);
     nearness = GravityWell::veilNearestCameras(centre, outer * outer, s * s, radius * radius, &veilAlpha);
     GravityWell::beat(lastBeatMs, nearness);
 }

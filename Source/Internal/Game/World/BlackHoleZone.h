@@ -4,10 +4,8 @@
 // heartbeat that quickens as a camera approaches.
 
 #include <cstdint>
-#include <vector>
 
 class Element;
-class Unit;
 
 class BlackHoleZone
 {
@@ -28,7 +26,6 @@ public:
     Element* owner;
     float radius;
     int32_t insideCount = 0;
-    std::vector<Unit*> watched;
     uint32_t lastBeatMs = 0;
     // The nearness factor of the last update that reached the cameras.
     float nearness = 0.0f;

@@ -50,11 +50,13 @@ uint32_t realMs()
     return clock ? clock->realMs : 0;
 }
 
-std::vector<CameraRig*> sceneRigs()
+// The current scene's rigs, read in place: the passage reads them on every frame.
+const std::vector<CameraRig*>& sceneRigs()
 {
+    static const std::vector<CameraRig*> none;
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     const Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
-    return scene ? scene->cameraRigs : std::vector<CameraRig*>();
+    return scene ? scene->cameraRigs : none;
 }
 
 ScreenEffects* screenEffects()
@@ -181,7 +183,7 @@ void Gate::resetState(bool sealDisabled)
     savedCameraHandler = -1;
     savedFieldOfView = 0.0f;
     const GameClock* clock = Singleton<GameClock>::instance;
-    phaseStartMs = clock ? clock->realMs : 0;
+    phaseStartMs = realMs();
     savedTimeScale = clock ? clock->timeScale : 1.0f;
     lastContactMs = GravityWell::gameMs();
     resetVisuals();
@@ -413,7 +415,7 @@ void Gate::beginTravel(Element* unit)
     savedTimeScale = clock ? clock->timeScale : 1.0f;
     if (clock)
         clock->timeScale = 0.0f;
-    const std::vector<CameraRig*> rigs = sceneRigs();
+    const std::vector<CameraRig*>& rigs = sceneRigs();
     savedFieldOfView = rigs.empty() || !rigs.front()->mount ? CameraMount::defaultFieldOfView
                                                             : rigs.front()->mount->getFieldOfView();
     setInputLock(true);
@@ -546,7 +548,7 @@ void Gate::travelCameraRoute()
     const float p = routeStarted ? routeProgress() : 0.0f;
     if (ScreenEffects* effects = screenEffects())
         effects->setFlashAlpha(routeStarted ? routeFlash(p, routeSeconds) : 1.0f);
-    const std::vector<CameraRig*> rigs = sceneRigs();
+    const std::vector<CameraRig*>& rigs = sceneRigs();
     CameraRig* rig = rigs.empty() ? nullptr : rigs.front();
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     const bool limbus = catalogue && catalogue->isCurrentAreaLimbus();

@@ -247,7 +247,7 @@ Gate* GateManager::unsealGate(int areaIndex)
 void GateManager::sealExitGates()
 {
     for (Gate* gate : activeGates())
-        if (gate->areaIndex != -1 || gate->levelIndex != -1)
+        if (gate->leadsElsewhere())
             gate->sealed = true;
 }
 

@@ -1,5 +1,7 @@
 #include "Game/World/GravityWell.h"
 
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Unit.h"
 #include "Game/World/Affector.h"
 #include "Game/World/AffectorManager.h"
 #include "Game/World/Element.h"
@@ -96,13 +98,27 @@ uint32_t gameMs()
     return clock ? clock->gameMs : 0;
 }
 
-float squaredDistance(const Element* a, const Element* b)
+std::array<WatchedUnit, 2> watchUnits(const Ogre::Vector3& centre)
 {
-    Ogre::Vector3 pa;
-    Ogre::Vector3 pb;
-    a->getPosition(pa);
-    b->getPosition(pb);
-    return pa.squaredDistance(pb);
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    std::array<WatchedUnit, 2> watched;
+    watched[0].unit = session ? session->playerUnit : nullptr;
+    watched[1].unit = session ? session->secondPlayerUnit : nullptr;
+    for (WatchedUnit& entry : watched)
+        if (entry.unit)
+        {
+            Ogre::Vector3 position;
+            entry.unit->getPosition(position);
+            entry.squaredDistance = position.squaredDistance(centre);
+        }
+    return watched;
+}
+
+bool anyWithin(const std::array<WatchedUnit, 2>& watched, float squaredReach)
+{
+    return std::any_of(watched.begin(), watched.end(), [squaredReach](const WatchedUnit& entry) {
+        return entry.unit && entry.squaredDistance < squaredReach;
+    });
 }
 
 void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,

@@ -6,11 +6,13 @@
 #include <OgreColourValue.h>
 #include <OgreVector3.h>
 
+#include <array>
 #include <cstdint>
 
 class Affector;
 class AffectorHolder;
 class Element;
+class Unit;
 class btCollisionShape;
 
 namespace GravityWell
@@ -33,8 +35,17 @@ bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowH
 
 // The game time in milliseconds (0 without a clock).
 uint32_t gameMs();
-// The squared distance between two elements' positions.
-float squaredDistance(const Element* a, const Element* b);
+// A player unit of the session with its squared distance to the centre it was measured from.
+struct WatchedUnit
+{
+    Unit* unit = nullptr;
+    float squaredDistance = 0.0f;
+};
+// The session's player unit (index 0) and second player unit (index 1), each measured once from
+// the centre for the whole step; a missing one is null.
+std::array<WatchedUnit, 2> watchUnits(const Ogre::Vector3& centre);
+// Whether a watched unit is nearer to the centre than the squared reach.
+bool anyWithin(const std::array<WatchedUnit, 2>& watched, float squaredReach);
 // Colours the veil of the rig of the watched unit at index (0: the player, 1: the second player;
 // the scene's first rig without a second one); alpha too when one is given.
 void colourWatchedVeil(size_t index, const Ogre::ColourValue& main, const Ogre::ColourValue& second,

@@ -2,7 +2,6 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/EventPresenter.h"
-#include "Game/Rules/SessionManager.h"
 #include "Game/Units/Unit.h"
 #include "Game/World/Affector.h"
 #include "Game/World/AffectorManager.h"
@@ -37,6 +36,17 @@ float randomTurn()
 float veilAlpha(float t)
 {
     return 1.0f - t;
+}
+
+// The world orientation that turns a corona from the centre to face the view; false when the view
+// is at the centre (the coronas keep their orientation).
+bool facingViewpoint(const Ogre::Vector3& centre, const Ogre::Vector3& view, Ogre::Quaternion& facing)
+{
+    const Ogre::Vector3 toView = view - centre;
+    if (toView.squaredLength() <= 0.0f)
+        return false;
+    facing = Ogre::Vector3::UNIT_Z.getRotationTo(toView.normalisedCopy());
+    return true;
 }
 }
 
@@ -75,7 +85,6 @@ void Planet::initialise()
     clearCollisionFlags();
     buildCoronas();
     unitsInside = 0;
-    trackedUnits.assign(2, nullptr);
     affector = nullptr;
     lastWarningMs = GravityWell::gameMs();
     startMarkers();
@@ -119,23 +128,18 @@ void Planet::buildCoronas()
     restartCoronas();
 }
 
-void Planet::faceViewpoint(ModelObject* corona) const
+void Planet::restartCoronas()
 {
     Ogre::Vector3 centre;
     getPosition(centre);
-    const Ogre::Vector3 toView = viewpoint() - centre;
-    if (toView.squaredLength() <= 0.0f)
-        return;
-    corona->setWorldOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(toView.normalisedCopy()));
-}
-
-void Planet::restartCoronas()
-{
+    Ogre::Quaternion facing;
+    const bool faces = facingViewpoint(centre, viewpoint(), facing);
     const size_t n = coronas.size();
     for (size_t i = 0; i < n; ++i)
     {
         coronaPhases[i] = static_cast<float>(i) / static_cast<float>(n);
-        faceViewpoint(coronas[i]);
+        if (faces)
+            coronas[i]->setWorldOrientation(facing);
         coronas[i]->roll(randomTurn());
         coronas[i]->setAlpha(coronaPhases[i]);
     }
@@ -229,18 +233,22 @@ void Planet::animateCoronas()
     const float dt = 0.1f * clock->renderStepSeconds * (unscaled ? 1.0f : clock->timeScale);
     Ogre::Vector3 centre;
     getPosition(centre);
-    const float base = coronaBase(centre.distance(viewpoint()));
+    const Ogre::Vector3 view = viewpoint();
+    const float base = coronaBase(centre.distance(view));
+    // One facing for every corona of the frame.
+    Ogre::Quaternion facing;
+    const bool faces = facingViewpoint(centre, view, facing);
     for (size_t i = 0; i < coronas.size(); ++i)
     {
         ModelObject* corona = coronas[i];
         float& phase = coronaPhases[i];
         phase = std::clamp(phase + dt, 0.0f, 1.0f);
-        faceViewpoint(corona);
+        if (faces)
+            corona->setWorldOrientation(facing);
         corona->setAlpha(coronaAlpha(phase));
         corona->setLocalScale(Ogre::Vector3(base + phase * (1.092f * base - base)));
         if (phase >= 1.0f)
         {
-            faceViewpoint(corona);
             corona->roll(randomTurn());
             phase = 0.0f;
         }
@@ -251,15 +259,13 @@ void Planet::animateCoronas()
 
 void Planet::updateAtmosphere()
 {
-    const SessionManager* session = Singleton<SessionManager>::instance;
-    trackedUnits.assign({session ? session->playerUnit : nullptr, session ? session->secondPlayerUnit : nullptr});
+    Ogre::Vector3 centre;
+    getPosition(centre);
+    const std::array<GravityWell::WatchedUnit, 2> watched = GravityWell::watchUnits(centre);
     const float surface = getSurfaceRadius();
     const float atmosphere = getAtmosphereRadius();
     const float reach = getAffectorRadius();
-    bool near = false;
-    for (Unit* unit : trackedUnits)
-        near = near || (unit && GravityWell::squaredDistance(unit, this) < reach * reach);
-    if (!near)
+    if (!GravityWell::anyWithin(watched, reach * reach))
     {
         releaseAffector();
         return;
@@ -267,12 +273,12 @@ void Planet::updateAtmosphere()
     if (!affector)
         affector = GravityWell::requestPull(this, this, reach, 0.1f * reach, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
 
-    for (size_t index = 0; index < trackedUnits.size(); ++index)
+    for (size_t index = 0; index < watched.size(); ++index)
     {
-        Unit* unit = trackedUnits[index];
+        Unit* unit = watched[index].unit;
         if (!unit)
             continue;
-        const float d2 = GravityWell::squaredDistance(unit, this);
+        const float d2 = watched[index].squaredDistance;
         const bool alive = unit->isMainHullAlive();
         if (unit->isInPlanetField(this))
         {
@@ -304,8 +310,6 @@ void Planet::updateAtmosphere()
     }
     if (unitsInside < 1)
         return;
-    Ogre::Vector3 centre;
-    getPosition(centre);
     depth = GravityWell::veilNearestCameras(centre, atmosphere * atmosphere, surface * surface,
                                                 atmosphere * atmosphere, &veilAlpha);
     GravityWell::beat(lastWarningMs, depth);

@@ -12,7 +12,6 @@
 #include <vector>
 
 class ModelObject;
-class Unit;
 
 class Planet : public StaticElement, public AffectorHolder
 {
@@ -72,8 +71,6 @@ private:
     void updateAtmosphere();
     void startMarkers();
     void releaseAffector();
-    // Turns the corona to face the backdrop's viewpoint.
-    void faceViewpoint(ModelObject* corona) const;
 
     int coronaCount = 0;
     bool usedAsSun = false;
@@ -83,7 +80,6 @@ private:
     int unitsInside = 0;
     Ogre::Vector3 atmosphereColour = Ogre::Vector3::ZERO;
     Affector* affector = nullptr;
-    std::vector<Unit*> trackedUnits;
     uint32_t lastWarningMs = 0;
     float depth = 0.0f;
 };

@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -70,6 +71,17 @@ protected:
         WorldTest::TearDown();
     }
     void place(const Ogre::Vector3& where) { unit->setPosition(where); }
+    // Reads the planets of the text from a file of the name, written for the read only.
+    void readPlanetsText(const std::string& text, const std::string& name)
+    {
+        const std::string path = ::testing::TempDir() + name;
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+        planets->readPlanets(path);
+        std::remove(path.c_str());
+    }
     float veilAlpha() const { return rig->veil->getAlpha(); }
 
     HumanPlayer human{"Tester", 0, 0, 0, 0};
@@ -81,6 +93,18 @@ protected:
     bool ownsBackdrop = false;
     bool ownsLog = false;
 };
+
+// A planet entry of scale 200 whose one spheroid hull shows the mesh at z, with the attributes of
+// its "PlanetData".
+std::string planetEntry(const std::string& mesh, const std::string& z, const std::string& planetData)
+{
+    return "<PLANET><GENERAL InitialScaleX=\"200\" InitialScaleY=\"200\" InitialScaleZ=\"200\" />"
+           "<HULL Number=\"1\"><Hull HullType=\"0\">"
+           "<ObjectData ModelFileName=\"" + mesh + "\" PositionX=\"0\" PositionY=\"0\" PositionZ=\"" + z + "\" />"
+           "<PhysicalObjectData CollisionModelFileName=\"SPHEROID\" ObjectMaterial=\"2\" ObjectMass=\"0\" />"
+           "<AliveObjectData ObjectMaximumLife=\"1000\" /><ComponentData HullIndexParent=\"-1\" />"
+           "</Hull></HULL><PlanetData " + planetData + " /></PLANET>";
+}
 
 BlackHole* makeHole(BlackHoleManager& manager, const Ogre::Vector3& where)
 {
@@ -283,25 +307,11 @@ TEST_F(GravityWellTest, PlanetsFileHoldsOneSunAndSpreadsItsCoronas)
 
 TEST_F(GravityWellTest, AtmosphereVeilsEntersLeavesAndTakesItsAffectorOnce)
 {
-    const char* text = R"(<PLANETS Number="2">
-  <PLANET>
-    <GENERAL InitialScaleX="200" InitialScaleY="200" InitialScaleZ="200" />
-    <HULL Number="1"><Hull HullType="0">
-      <ObjectData ModelFileName="gaia.mesh" PositionX="0" PositionY="0" PositionZ="200" />
-      <PhysicalObjectData CollisionModelFileName="SPHEROID" ObjectMaterial="2" ObjectMass="0" />
-      <AliveObjectData ObjectMaximumLife="1000" />
-      <ComponentData HullIndexParent="-1" />
-    </Hull></HULL>
-    <PlanetData AtmosphereRGBX="0.2" AtmosphereRGBY="0.4" AtmosphereRGBZ="0.8" />
-  </PLANET>
-  <PLANET><GENERAL /></PLANET>
-</PLANETS>)";
-    const std::string path = ::testing::TempDir() + "GravityWellPlanets.xml";
-    FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(text, file);
-    std::fclose(file);
-    planets->readPlanets(path);
+    ASSERT_NO_FATAL_FAILURE(readPlanetsText(
+        "<PLANETS Number=\"2\">" +
+            planetEntry("gaia.mesh", "200", R"(AtmosphereRGBX="0.2" AtmosphereRGBY="0.4" AtmosphereRGBZ="0.8")") +
+            "<PLANET><GENERAL /></PLANET></PLANETS>",
+        "GravityWellPlanets.xml"));
     // The entry without "PlanetData" is skipped.
     ASSERT_EQ(planets->getPool().getActive().size(), 1u);
     Planet* planet = static_cast<Planet*>(planets->getPool().getActive().front().object);
@@ -347,30 +357,13 @@ TEST_F(GravityWellTest, AtmosphereVeilsEntersLeavesAndTakesItsAffectorOnce)
     EXPECT_TRUE(affectors->getPool().isFree(affector));
     planet->updateVisuals();
     EXPECT_TRUE(affectors->getPool().isFree(affector));
-    std::remove(path.c_str());
 }
 
 TEST_F(GravityWellTest, AStarThatLetsAUnitSinkInSwallowsItAndNotifies)
 {
-    const char* text = R"(<PLANETS Number="1">
-  <PLANET>
-    <GENERAL InitialScaleX="200" InitialScaleY="200" InitialScaleZ="200" />
-    <HULL Number="1"><Hull HullType="0">
-      <ObjectData ModelFileName="sun.mesh" PositionX="0" PositionY="0" PositionZ="5000" />
-      <PhysicalObjectData CollisionModelFileName="SPHEROID" ObjectMaterial="2" ObjectMass="0" />
-      <AliveObjectData ObjectMaximumLife="1000" />
-      <ComponentData HullIndexParent="-1" />
-    </Hull></HULL>
-    <PlanetData NumberOfCoronas="2" />
-  </PLANET>
-</PLANETS>)";
-    const std::string path = ::testing::TempDir() + "GravityWellStar.xml";
-    FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(text, file);
-    std::fclose(file);
-    planets->readPlanets(path);
-    std::remove(path.c_str());
+    ASSERT_NO_FATAL_FAILURE(readPlanetsText(
+        "<PLANETS Number=\"1\">" + planetEntry("sun.mesh", "5000", R"(NumberOfCoronas="2")") + "</PLANETS>",
+        "GravityWellStar.xml"));
     ASSERT_EQ(planets->getPool().getActive().size(), 1u);
     Planet* star = static_cast<Planet*>(planets->getPool().getActive().front().object);
     ASSERT_EQ(star->getCoronas().size(), 2u);

@@ -169,7 +169,7 @@ void GateSandbox::fixedUpdate()
     passThrough(oneWayGate);
     passThrough(passageGate);
     passThrough(exitGate);
-    if (exitGate && unsealMs != 0 && GravityWell::gameMs() >= unsealMs)
+    if (exitGate && unsealMs != 0 && now >= unsealMs)
     {
         gates->unsealGate(exitGate->areaIndex);
         unsealMs = 0;
