@@ -25,12 +25,6 @@ constexpr int commandGroup = 2;
 constexpr float canvasLineHeight = 0.025f;
 constexpr float commandLineTop = 0.95f;
 
-uint32_t gameTimeMs()
-{
-    GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 OverlayManager* overlays()
 {
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
@@ -148,7 +142,7 @@ DebugConsole::~DebugConsole() = default;
 
 void DebugConsole::reset()
 {
-    const uint32_t now = gameTimeMs();
+    const uint32_t now = GameClock::currentGameMs();
     lastKey = -1;
     cursorVisible = true;
     redraw = true;
@@ -167,7 +161,7 @@ void DebugConsole::reset()
 void DebugConsole::onKey(int keyCode)
 {
     lastKey = keyCode;
-    keyPressMs = gameTimeMs();
+    keyPressMs = GameClock::currentGameMs();
     repeating = false;
     applyKey(keyCode);
 }
@@ -208,7 +202,7 @@ void DebugConsole::moveCursor(int step)
 {
     cursorOffset = std::clamp(cursorOffset + step, 0, static_cast<int>(input.size()));
     cursorVisible = true;
-    blinkStampMs = gameTimeMs();
+    blinkStampMs = GameClock::currentGameMs();
 }
 
 int DebugConsole::translateKey(int keyCode) const
@@ -281,7 +275,7 @@ void DebugConsole::enterLine()
 void DebugConsole::printLine(const std::string& line)
 {
     busyStep = 1;
-    busyStampMs = gameTimeMs();
+    busyStampMs = GameClock::currentGameMs();
     const LocalDateTime now = LocalDateTime::now();
     char stamp[32];
     std::snprintf(stamp, sizeof(stamp), "[%02d:%02d:%02d] ", now.hour, now.minute, now.second);
@@ -309,7 +303,7 @@ void DebugConsole::update(bool takingKeys)
 
 void DebugConsole::stepBusyAnimation()
 {
-    const uint32_t now = gameTimeMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (now - busyStampMs <= busyStepMs)
         return;
     busyStampMs = now;
@@ -331,7 +325,7 @@ void DebugConsole::stepKeyRepeat()
 {
     if (lastKey < 0)
         return;
-    const uint32_t now = gameTimeMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (repeating)
     {
         if (!isKeyDown(lastKey))
@@ -352,7 +346,7 @@ void DebugConsole::stepKeyRepeat()
 
 void DebugConsole::stepCursorBlink()
 {
-    const uint32_t now = gameTimeMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (now - blinkStampMs < blinkIntervalMs)
         return;
     cursorVisible = !cursorVisible;

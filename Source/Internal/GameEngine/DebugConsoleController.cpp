@@ -8,17 +8,8 @@
 
 #include <algorithm>
 
-namespace
-{
-uint32_t gameTimeMs()
-{
-    GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 DebugConsoleController::DebugConsoleController()
-    : stateStartMs(gameTimeMs()), console(new DebugConsole)
+    : stateStartMs(GameClock::currentGameMs()), console(new DebugConsole)
 {
 }
 
@@ -31,7 +22,7 @@ void DebugConsoleController::enterState(int newState)
 {
     state = newState;
     fade = 0.0f;
-    stateStartMs = gameTimeMs();
+    stateStartMs = GameClock::currentGameMs();
 }
 
 bool DebugConsoleController::toggle()

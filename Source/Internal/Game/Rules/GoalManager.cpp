@@ -6,15 +6,6 @@
 
 #include <string>
 
-namespace
-{
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 Ogre::Vector3 GoalManager::getTargetPosition(Ogre::Vector3& out)
 {
     out = targetPosition;
@@ -32,13 +23,13 @@ void GoalManager::onEvent(int code)
 
 bool GoalManager::isColumnTimeout() const
 {
-    return columnsReached == 0 || gameMs() - columnTimerStart >= 2000;
+    return columnsReached == 0 || GameClock::currentGameMs() - columnTimerStart >= 2000;
 }
 
 void GoalManager::reachColumn()
 {
     ++columnsReached;
-    columnTimerStart = gameMs();
+    columnTimerStart = GameClock::currentGameMs();
 }
 
 void GoalManager::refreshTargets()

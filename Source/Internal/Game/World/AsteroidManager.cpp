@@ -18,12 +18,6 @@ Ogre::Vector3 followedPoint()
     return backdrop ? backdrop->getFollowedPoint() : Ogre::Vector3::ZERO;
 }
 
-uint32_t gameTime()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 // A value in [0, 1) from two generator steps.
 float draw(RandomGenerator& random)
 {
@@ -39,7 +33,7 @@ Asteroid* asAsteroid(Element* element)
 
 AsteroidManager::AsteroidManager()
 {
-    lastRefreshMs = gameTime();
+    lastRefreshMs = GameClock::currentGameMs();
     lastFollowedPoint = followedPoint();
     // Built while empty: a pool is copied only before it holds anything.
     pools.reserve(static_cast<size_t>(kindCount));

@@ -121,7 +121,7 @@ BlackHole::BlackHole(Player* owner, const std::string& path, const Ogre::Vector3
         return;
     zone = std::make_unique<BlackHoleZone>(this, zoneRadius);
     spin = std::make_unique<BlackHoleSpin>(this, "spin.mesh");
-    lastSpinDrawMs = GravityWell::gameMs();
+    lastSpinDrawMs = GameClock::currentGameMs();
     Ogre::Vector3 where;
     getPosition(where);
     materialise(where, RandomGenerator::shared().randomOrientation());
@@ -170,7 +170,7 @@ void BlackHole::restartEffects()
         zone->restart();
     if (spin)
         spin->reset();
-    lastSpinDrawMs = GravityWell::gameMs();
+    lastSpinDrawMs = GameClock::currentGameMs();
 }
 
 void BlackHole::releaseAffector()
@@ -203,7 +203,7 @@ void BlackHole::updateVisuals()
     Element::updateVisuals();
     if (zone)
         zone->update();
-    const uint32_t now = GravityWell::gameMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (now - lastSpinDrawMs > 100)
     {
         lastSpinDrawMs = now;

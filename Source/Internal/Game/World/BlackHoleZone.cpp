@@ -10,7 +10,7 @@
 #include <cmath>
 
 BlackHoleZone::BlackHoleZone(Element* owner, float radius)
-    : owner(owner), radius(radius), lastBeatMs(GravityWell::gameMs())
+    : owner(owner), radius(radius), lastBeatMs(GameClock::currentGameMs())
 {
 }
 
@@ -19,7 +19,7 @@ BlackHoleZone::~BlackHoleZone() = default;
 void BlackHoleZone::restart()
 {
     insideCount = 0;
-    lastBeatMs = GravityWell::gameMs();
+    lastBeatMs = GameClock::currentGameMs();
 }
 
 float BlackHoleZone::veilAlpha(float n)

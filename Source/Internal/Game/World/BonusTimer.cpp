@@ -10,19 +10,10 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 void BonusTimer::restart(float seconds)
 {
     remainingSeconds = durationSeconds = seconds;
-    start = now();
+    start = GameClock::currentGameMs();
     if (seconds > 0.0f)
         armed = true;
 }

@@ -317,9 +317,7 @@ float Compound::secondsSinceMovementStamp()
 {
     if (!movement)
         return 0.0f;
-    const GameClock* clock = Singleton<GameClock>::instance;
-    const uint32_t now = clock ? clock->gameMs : 0;
-    return static_cast<float>(now - movement->getCommandStamp()) * 0.001f;
+    return static_cast<float>(GameClock::currentGameMs() - movement->getCommandStamp()) * 0.001f;
 }
 
 float Compound::movementValue()

@@ -24,12 +24,6 @@ namespace
 {
 constexpr float threshold = 0.00001f;
 
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 bool renderStep()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
@@ -273,7 +267,7 @@ void Element::update()
 {
     if (materialising)
         countPhysicsStep();
-    if (expiryTime != 0 && gameMs() >= expiryTime)
+    if (expiryTime != 0 && GameClock::currentGameMs() >= expiryTime)
     {
         expiryTime = 0;
         if (isMainHullAlive())
@@ -357,7 +351,7 @@ void Element::fadeAlpha(float from, float to, float seconds)
     alphaFrom = from;
     alphaTo = to;
     alphaFadeSeconds = seconds;
-    alphaFadeStart = gameMs();
+    alphaFadeStart = GameClock::currentGameMs();
     alphaFadeDepthWrite = false;
 }
 
@@ -392,7 +386,7 @@ void Element::fadeStep()
         applyNow(alphaTo);
         return;
     }
-    const float t = static_cast<float>(gameMs() - alphaFadeStart) * 0.001f;
+    const float t = static_cast<float>(GameClock::currentGameMs() - alphaFadeStart) * 0.001f;
     if (alphaFadeSeconds > t)
         applyNow(alphaFrom + (alphaTo - alphaFrom) * t / alphaFadeSeconds);
     else
@@ -460,7 +454,7 @@ void Element::scaleFromTo(const Ogre::Vector3& from, const Ogre::Vector3& to, fl
     scale = scaleFrom = from;
     scaleTo = to;
     scaleSeconds = seconds;
-    scaleStart = gameMs();
+    scaleStart = GameClock::currentGameMs();
     if (logicStep())
         applyScale(from);
 }
@@ -488,7 +482,8 @@ void Element::scaleStep()
     }
     const GameClock* clock = Singleton<GameClock>::instance;
     const float stepSeconds = clock ? clock->logicStepSeconds : 0.0f;
-    const float t = std::max(0.0f, static_cast<float>(gameMs() - scaleStart) * 0.001f - stepSeconds);
+    const float elapsed = static_cast<float>(GameClock::currentGameMs() - scaleStart) * 0.001f;
+    const float t = std::max(0.0f, elapsed - stepSeconds);
     if (scaleSeconds > t)
         applyScale(scaleFrom + (scaleTo - scaleFrom) * (t / scaleSeconds));
     else
@@ -531,7 +526,7 @@ void Element::vanishNow()
 
 void Element::setExpiry(float seconds)
 {
-    expiryTime = seconds >= 0.0f ? gameMs() + static_cast<uint32_t>(seconds * 1000.0f) : 0;
+    expiryTime = seconds >= 0.0f ? GameClock::currentGameMs() + static_cast<uint32_t>(seconds * 1000.0f) : 0;
 }
 
 void Element::kill()

@@ -185,7 +185,7 @@ void Gate::resetState(bool sealDisabled)
     const GameClock* clock = Singleton<GameClock>::instance;
     phaseStartMs = realMs();
     savedTimeScale = clock ? clock->timeScale : 1.0f;
-    lastContactMs = GravityWell::gameMs();
+    lastContactMs = GameClock::currentGameMs();
     resetVisuals();
     resetSeal();
     linkedFollower = false;
@@ -397,7 +397,7 @@ int Gate::onContact(btCollisionShape* ownPart, ContactElement* other, btCollisio
         beginTravel(element);
         return 1;
     }
-    const uint32_t now = GravityWell::gameMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (now - lastContactMs > 1000)
         pushThrough(element);
     return 1;
@@ -652,7 +652,7 @@ void Gate::travelOneiricFinish()
 
 void Gate::pushThrough(Element* unit)
 {
-    lastContactMs = GravityWell::gameMs();
+    lastContactMs = GameClock::currentGameMs();
     if (tourRoute && tourRoute->getLocalScale().z > 1.0f)
         routeGlow = 1.0f;
     Ogre::Vector3 position;

@@ -323,7 +323,7 @@ void GateManager::recycleInLevelGates()
 
 void GateManager::clear()
 {
-    SinglePoolManager::clear();
+    PooledElementManager::clear();
     returnPosition = Ogre::Vector3::ZERO;
     returnOrientation = Ogre::Quaternion::IDENTITY;
 }
@@ -331,5 +331,5 @@ void GateManager::clear()
 void GateManager::shiftOrigin(const Ogre::Vector3& offset)
 {
     returnPosition += offset;
-    SinglePoolManager::shiftOrigin(offset);
+    PooledElementManager::shiftOrigin(offset);
 }

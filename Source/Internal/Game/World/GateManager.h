@@ -4,7 +4,7 @@
 // chains nearby plain gates into routes, lays marker totems in front of exit gates, and answers
 // the queries of the compass, the goals and the area catalogue about gates and seals.
 
-#include "Game/World/SinglePoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector3.h>
@@ -15,7 +15,7 @@
 class Gate;
 class XmlElement;
 
-class GateManager : public SinglePoolManager
+class GateManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 40;
@@ -25,7 +25,7 @@ public:
     static constexpr int openMarkerTotem = 72;
     static constexpr int completedMarkerTotem = 73;
 
-    GateManager() : SinglePoolManager(poolCapacity) {}
+    GateManager() : PooledElementManager(poolCapacity) {}
 
     // The template of a type ("..//XML//Gates//Gate" + digit + ".xml"; no digit outside 0..3).
     static std::string templatePath(int type);

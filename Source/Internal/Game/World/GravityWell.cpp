@@ -92,12 +92,6 @@ bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowH
     return true;
 }
 
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 std::array<WatchedUnit, 2> watchUnits(const Ogre::Vector3& centre)
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
@@ -165,7 +159,7 @@ float veilNearestCameras(const Ogre::Vector3& centre, float startSquared, float 
 
 bool beat(uint32_t& lastMs, float t)
 {
-    const uint32_t now = gameMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (static_cast<float>(now - lastMs) <= warningInterval(t) * 1000.0f)
         return false;
     lastMs = now;

@@ -33,8 +33,6 @@ void releasePull(Affector* affector);
 // else, when its main hull was touched and has life, it turns white and is destroyed (true).
 bool swallowOnContact(Element* other, btCollisionShape* otherPart, bool swallowHumans);
 
-// The game time in milliseconds (0 without a clock).
-uint32_t gameMs();
 // A player unit of the session with its squared distance to the centre it was measured from.
 struct WatchedUnit
 {

@@ -21,12 +21,6 @@
 
 namespace
 {
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 // The scaled length of this pass when it draws a frame, else -1.
 float scaledRenderStep()
 {
@@ -67,7 +61,7 @@ void Item::placementSetUp(bool construction)
     if (construction)
     {
         respawnPhase = -1.0f;
-        respawnStart = now();
+        respawnStart = GameClock::currentGameMs();
     }
     enableSimulation(isUnitOrProjectile());
     // Items are reported in contacts but never push anything.
@@ -166,13 +160,13 @@ void Item::ringStep()
 
 void Item::respawnStep()
 {
-    const float t = static_cast<float>(now() - respawnStart) * 0.001f;
+    const float t = static_cast<float>(GameClock::currentGameMs() - respawnStart) * 0.001f;
     if (respawnPhase < 0.5f)
     {
         respawnPhase = std::min(t / 20.0f, 0.5f);
         setAlphaTarget(1.0f - std::clamp(respawnPhase, 0.0f, 0.05f) / 0.05f);
         if (respawnPhase >= 0.5f)
-            respawnStart = now();
+            respawnStart = GameClock::currentGameMs();
         return;
     }
     if (respawnPhase < 1.0f)
@@ -190,7 +184,7 @@ void Item::startRespawn()
 {
     collected = false;
     respawnPhase = 0.0f;
-    respawnStart = now();
+    respawnStart = GameClock::currentGameMs();
 }
 
 int Item::onContact(btCollisionShape*, ContactElement* other, btCollisionShape* otherPart, const Ogre::Vector3&)

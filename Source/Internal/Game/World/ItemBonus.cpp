@@ -4,15 +4,6 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 
-namespace
-{
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 ItemBonus::ItemBonus(Player* owner, const std::string& path, const Ogre::Vector3* position,
                      const Ogre::Quaternion* orientation)
     : Item(owner, path, position, orientation)
@@ -30,7 +21,7 @@ void ItemBonus::startStep()
 {
     startPrograms14To13();
     timer = BonusTimer();
-    timer.start = now();
+    timer.start = GameClock::currentGameMs();
     const SessionManager* session = Singleton<SessionManager>::instance;
     if (session && session->checkModeFlags())
         timer.restart(30.0f);

@@ -10,15 +10,6 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 ItemGauge::ItemGauge(Player* owner, const std::string& path, const Ogre::Vector3* position,
                      const Ogre::Quaternion* orientation)
     : Item(owner, path, position, orientation), ringModel(hullChild("hudgasring.mesh"))
@@ -39,7 +30,7 @@ void ItemGauge::startStep()
     level = 0.0f;
     updateCounterText(1.0f);
     inUse = false;
-    useStart = now();
+    useStart = GameClock::currentGameMs();
     // The gauge takes contacts as a solid body again after the item's reset made it contact-free.
     clearCollisionFlags();
     ringModel->setAlpha(0.0f);
@@ -49,7 +40,7 @@ void ItemGauge::startStep()
 void ItemGauge::setInUse(bool flag)
 {
     if (flag && !inUse)
-        useStart = now();
+        useStart = GameClock::currentGameMs();
     inUse = flag;
 }
 

@@ -34,12 +34,6 @@
 
 namespace
 {
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 void showNotification(int entry, int title, int data)
 {
     NotificationLog* log = Singleton<NotificationLog>::instance;
@@ -72,7 +66,7 @@ ItemManager::~ItemManager() = default;
 
 void ItemManager::stampCreationTimes()
 {
-    lastCreationTimes.assign(ItemRules::kindCount, now());
+    lastCreationTimes.assign(ItemRules::kindCount, GameClock::currentGameMs());
 }
 
 void ItemManager::buildThisaurosTable()
@@ -152,7 +146,7 @@ bool ItemManager::createItem(Player* owner, int kind, const Ogre::Vector3* posit
     setUpByKind(*item, kind, index);
     applyKindColour(*item, kindColour(kind));
     lastItem = item;
-    lastCreationTimes[static_cast<size_t>(kind)] = now();
+    lastCreationTimes[static_cast<size_t>(kind)] = GameClock::currentGameMs();
     return true;
 }
 
@@ -251,7 +245,7 @@ bool ItemManager::createMessageItem(int textId, Player* owner, const Ogre::Vecto
     {
         hud->messageFocus.on = true;
         hud->messageFocus.size = size;
-        hud->messageFocus.startTime = now();
+        hud->messageFocus.startTime = GameClock::currentGameMs();
         hud->messageFocus.point = position + 50.0f * (orientation.xAxis() + orientation.yAxis());
         hud->messageFocus.orientation = orientation;
     }

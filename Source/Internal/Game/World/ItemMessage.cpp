@@ -6,15 +6,6 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GameLanguage.h"
 
-namespace
-{
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 ItemMessage::ItemMessage(Player* owner, const std::string& path, const Ogre::Vector3* position,
                          const Ogre::Quaternion* orientation)
     : Item(owner, path, position, orientation)
@@ -37,7 +28,7 @@ void ItemMessage::startStep()
         else
             startMarkerProgram(index, 19, 4, 2);
     }
-    shownTime = now();
+    shownTime = GameClock::currentGameMs();
     shown = false;
 }
 
@@ -49,7 +40,7 @@ void ItemMessage::updateVisuals()
         return;
     if (HudManager* hud = Singleton<HudManager>::instance)
         getPosition(hud->orbitDisplay.modelPosition);
-    if (now() - shownTime >= 1000)
+    if (GameClock::currentGameMs() - shownTime >= 1000)
         shown = false;
 }
 
@@ -64,10 +55,10 @@ void ItemMessage::onCollected(Element* collector, btCollisionShape*)
     HudManager* hud = Singleton<HudManager>::instance;
     if (hud)
     {
-        hud->orbitDisplay.startTime = now();
+        hud->orbitDisplay.startTime = GameClock::currentGameMs();
         hud->orbitDisplay.on = true;
     }
-    shownTime = now();
+    shownTime = GameClock::currentGameMs();
     if (!shown)
     {
         shown = true;

@@ -15,15 +15,6 @@
 
 #include <algorithm>
 
-namespace
-{
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 Knocker::Knocker(Player* owner, const std::string& path, const Ogre::Vector3* position,
                  const Ogre::Quaternion* orientation)
     : Element(owner, path, position, orientation)
@@ -79,7 +70,7 @@ void Knocker::restart()
     clearCollisionFlags();
     lit = false;
     lightPhase = 0;
-    lightStart = gameMs();
+    lightStart = GameClock::currentGameMs();
     lightQueue.clear();
     puzzle = nullptr;
     setAllMarkers(abilityType >= 2 && abilityType <= 9);
@@ -171,11 +162,11 @@ void Knocker::updateVisuals()
         }
         lit = lightQueue.front();
         setAllMarkers(lit);
-        lightStart = gameMs();
+        lightStart = GameClock::currentGameMs();
         lightPhase = 2;
         break;
     case 2:
-        if (gameMs() - lightStart >= stateMilliseconds)
+        if (GameClock::currentGameMs() - lightStart >= stateMilliseconds)
         {
             if (!lightQueue.empty())
                 lightQueue.erase(lightQueue.begin());

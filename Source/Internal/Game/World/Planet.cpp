@@ -86,7 +86,7 @@ void Planet::initialise()
     buildCoronas();
     unitsInside = 0;
     affector = nullptr;
-    lastWarningMs = GravityWell::gameMs();
+    lastWarningMs = GameClock::currentGameMs();
     startMarkers();
 }
 
@@ -170,7 +170,7 @@ void Planet::restart()
 {
     unitsInside = 0;
     releaseAffector();
-    lastWarningMs = GravityWell::gameMs();
+    lastWarningMs = GameClock::currentGameMs();
     restartCoronas();
     startMarkers();
 }

@@ -16,7 +16,7 @@ bool isSun(const ElementPool::Entry& entry)
 }
 }
 
-PlanetManager::PlanetManager() : SinglePoolManager(poolCapacity)
+PlanetManager::PlanetManager() : PooledElementManager(poolCapacity)
 {
     planetSizes.reserve(poolCapacity);
 }

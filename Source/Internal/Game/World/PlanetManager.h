@@ -3,14 +3,14 @@
 // player moves between areas and tours, and answers their mean position and sizes. Planets are
 // built once per play state and never recycled.
 
-#include "Game/World/SinglePoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <string>
 #include <vector>
 
 class Planet;
 
-class PlanetManager : public SinglePoolManager
+class PlanetManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 100;

@@ -56,8 +56,7 @@ void Projectile::saveData(XmlElement* root)
 
 uint32_t Projectile::gameTime()
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
+    return GameClock::currentGameMs();
 }
 
 float Projectile::logicStepSeconds()

@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-namespace
-{
-uint32_t gameTime()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 // Releases its rope once game time has passed the due time.
 class RopeManager::DelayedRelease : public RopeTask
 {
@@ -22,7 +13,7 @@ public:
     DelayedRelease(RopeManager& manager, SoftObjectRope* rope, uint32_t due) : manager(manager), rope(rope), due(due) {}
     void update() override
     {
-        if (!rope || gameTime() <= due)
+        if (!rope || GameClock::currentGameMs() <= due)
             return;
         SoftObjectRope* released = rope;
         finish();
@@ -72,7 +63,8 @@ void RopeManager::releaseRope(SoftObjectRope* rope, float delaySeconds)
         return;
     if (delaySeconds > 0.0f)
     {
-        auto* task = new DelayedRelease(*this, rope, gameTime() + static_cast<uint32_t>(delaySeconds * 1000.0f));
+        const uint32_t releaseMs = GameClock::currentGameMs() + static_cast<uint32_t>(delaySeconds * 1000.0f);
+        auto* task = new DelayedRelease(*this, rope, releaseMs);
         ownTasks.push_back(task);
         tasks.push_back(task);
         return;

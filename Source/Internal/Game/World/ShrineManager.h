@@ -5,7 +5,7 @@
 // the item manager's thisauros records, starts the wheels and queues their presentations, and
 // answers the shrines' centre and whether a wheel has set off the final boss fight.
 
-#include "Game/World/SinglePoolManager.h"
+#include "Game/World/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -14,14 +14,14 @@
 
 class Shrine;
 
-class ShrineManager : public SinglePoolManager
+class ShrineManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 5;
     // The goal mode of story play, the only one with gates beside the shrines.
     static constexpr int32_t storyMode = 0;
 
-    ShrineManager() : SinglePoolManager(poolCapacity) {}
+    ShrineManager() : PooledElementManager(poolCapacity) {}
     ~ShrineManager() override;
     ShrineManager(const ShrineManager&) = delete;
     ShrineManager& operator=(const ShrineManager&) = delete;

@@ -13,15 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-uint32_t now()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-}
-
 Spawner::Spawner(Player* owner, const std::string& path, const Ogre::Vector3* position,
                  const Ogre::Quaternion* orientation)
     : Element(owner, path, position, orientation)
@@ -64,7 +55,7 @@ void Spawner::restart()
     enableSimulation(isUnitOrProjectile());
     clearCollisionFlags();
     active = activationDistanceSquared <= 0.0f;
-    restartTime = now();
+    restartTime = GameClock::currentGameMs();
     countdown = 0.0f;
     spawned = 0;
     if (lifeTime > 0.0f)
@@ -104,7 +95,7 @@ void Spawner::updateVisuals()
     Element::updateVisuals();
     Ogre::Vector3 position;
     getPosition(position);
-    if (activationDistanceSquared > 0.0f && now() - restartTime >= 1000)
+    if (activationDistanceSquared > 0.0f && GameClock::currentGameMs() - restartTime >= 1000)
     {
         const AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance;
         const Ogre::Vector3 followed = backdrop ? backdrop->getFollowedPoint() : Ogre::Vector3::ZERO;

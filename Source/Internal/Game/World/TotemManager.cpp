@@ -36,12 +36,6 @@ const char* const stoneTypeNames[TotemManager::StoneKindCount] = {
     "TotemTypeSingle",  "TotemTypeForwardEntrance",     "TotemTypeForward",
     "TotemTypeForwardUp", "TotemTypeForwardLeftAndRight", "TotemTypeForwardEnd"};
 
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 Ogre::Vector3 followedPoint()
 {
     const AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance;
@@ -108,7 +102,7 @@ TotemManager::TotemManager() : PooledElementManager(poolCapacity)
 {
     dungeonTotems.reserve(100);
     keyPairs.reserve(100);
-    lastCheck = gameMs();
+    lastCheck = GameClock::currentGameMs();
 }
 
 TotemManager::~TotemManager()
@@ -418,9 +412,9 @@ void TotemManager::buildDungeon(int index)
 void TotemManager::updateFrame()
 {
     PooledElementManager::updateFrame();
-    if (gameMs() - lastCheck < checkMilliseconds)
+    if (GameClock::currentGameMs() - lastCheck < checkMilliseconds)
         return;
-    lastCheck = gameMs();
+    lastCheck = GameClock::currentGameMs();
     checkTotems();
 }
 
@@ -462,7 +456,7 @@ void TotemManager::clear()
     referencePosition = Ogre::Vector3::ZERO;
     PooledElementManager::clear();
     keyPairs.clear();
-    lastCheck = gameMs();
+    lastCheck = GameClock::currentGameMs();
 }
 
 void TotemManager::recycleAll()

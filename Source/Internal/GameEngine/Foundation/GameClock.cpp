@@ -1,5 +1,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 
+#include "GameEngine/Foundation/Singleton.h"
+
 #include "Platform/LocalDateTime.h"
 #include "Platform/Platform.h"
 
@@ -14,6 +16,12 @@ constexpr uint32_t renderIntervalMs = 8;
 constexpr float logicQuantumSeconds = 0.01f;
 constexpr float maximumStepSeconds = 0.05f;
 constexpr float statisticsPeriodSeconds = 0.2f;
+}
+
+uint32_t GameClock::currentGameMs()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->gameMs : 0;
 }
 
 void ClockTime::advance(uint32_t deltaMs)

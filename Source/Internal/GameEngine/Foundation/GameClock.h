@@ -38,6 +38,9 @@ public:
     void pauseTimeScale();
     void resumeTimeScale();
     ClockTime getGameTime() const { return gameTime; }
+    // The shared clock's game time in milliseconds; 0 when there is no clock (tools, early
+    // set-up, tests without one).
+    static uint32_t currentGameMs();
 
     uint32_t realMs = 60000;
     uint32_t realDeltaMs = 0;

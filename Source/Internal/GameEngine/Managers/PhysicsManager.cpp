@@ -44,12 +44,6 @@ const std::vector<int> admittedGroups[PhysicsManager::collisionGroupCount] = {
     {1, 3, 4, 7, 9, 10, 11, 12, 13},
 };
 
-uint32_t gameMilliseconds()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 // The closest hit, also remembering the child of a compound shape that the ray struck (Bullet
 // reports it as the triangle index of the local shape information); -1 until a hit is kept.
 struct ChildRayCallback : btCollisionWorld::ClosestRayResultCallback
@@ -89,7 +83,7 @@ PhysicsManager::PhysicsManager()
                                          collisionConfiguration.get()))
     , softBodyWorldInfo(new btSoftBodyWorldInfo())
 {
-    time = gameMilliseconds();
+    time = GameClock::currentGameMs();
 
     world->getDispatchInfo().m_enableSPU = true;
     btContactSolverInfo& solverInfo = world->getSolverInfo();
@@ -165,7 +159,7 @@ void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float)
     if (!physics || world != physics->world.get())
         return;
     physics->processContacts(world);
-    physics->time = gameMilliseconds();
+    physics->time = GameClock::currentGameMs();
     physics->softBodyWorldInfo->m_sparsesdf.GarbageCollect();
 }
 

@@ -12,17 +12,11 @@
 
 namespace
 {
-uint32_t gameMilliseconds()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 const char* const layoutBlanks = "                "; // 16
 }
 
 Component::Component(XmlElement* element, ComponentOwner* owner)
-    : AliveObject(element), ownerElement(owner), mobilityTime(gameMilliseconds())
+    : AliveObject(element), ownerElement(owner), mobilityTime(GameClock::currentGameMs())
 {
     loadComponentData(element);
     applyDirectionAndParent();
@@ -206,7 +200,7 @@ void Component::syncVisuals()
         mobile->setNodeOrientation(mobile->getNodeOrientation());
     }
     mobilityBlend = 1.0f;
-    mobilityTime = gameMilliseconds();
+    mobilityTime = GameClock::currentGameMs();
 }
 
 void Component::reset()

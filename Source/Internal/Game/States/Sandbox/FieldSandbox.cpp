@@ -32,12 +32,6 @@ constexpr uint32_t eventMs = 1500;
 // The tenth event kills an asteroid.
 constexpr int killEvent = 10;
 const Ogre::ColourValue fieldColour(0.55f, 0.7f, 1.0f, 1.0f);
-
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
 }
 
 Ogre::Vector3 FieldSandbox::loopPoint(float a)
@@ -96,7 +90,7 @@ FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
                           [this](const Ogre::Vector3& offset) { ether->shiftOrigin(offset); },
                           [this](const Ogre::Vector3& offset) { clouds->shiftPositions(offset); },
                           [this](const Ogre::Vector3& offset) { asteroids->shiftOrigin(offset); }};
-    nextEventMs = gameMs() + eventMs;
+    nextEventMs = GameClock::currentGameMs() + eventMs;
 }
 
 FieldSandbox::~FieldSandbox()
@@ -115,9 +109,9 @@ void FieldSandbox::update()
     if (clock && clock->renderStep)
     {
         fly(clock->renderStepSeconds * clock->timeScale);
-        if (gameMs() >= nextEventMs)
+        if (GameClock::currentGameMs() >= nextEventMs)
         {
-            nextEventMs = gameMs() + eventMs;
+            nextEventMs = GameClock::currentGameMs() + eventMs;
             fireTimer();
         }
     }

@@ -11,6 +11,7 @@
 #include "Game/World/GravityWell.h"
 #include "Game/World/Planet.h"
 #include "Game/World/PlanetManager.h"
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Physics/Component.h"
@@ -127,7 +128,7 @@ void GateSandbox::buildGates()
     passageGate = gates->createGate(0, true, -1, -1, Ogre::Vector3(0.0f, 0.0f, 900.0f), left);
     // Beside the loop's right side: a sealed exit gate to area 1 that opens after a while.
     exitGate = gates->createGate(2, false, 1, 0, Ogre::Vector3(900.0f, 0.0f, 450.0f), Ogre::Quaternion::IDENTITY);
-    unsealMs = GravityWell::gameMs() + unsealDelayMs;
+    unsealMs = GameClock::currentGameMs() + unsealDelayMs;
 }
 
 void GateSandbox::passThrough(Gate* gate)
@@ -148,7 +149,7 @@ void GateSandbox::populate()
     blackHole = blackHoles->createBlackHole(blackHolePosition, Ogre::Quaternion::IDENTITY, holeColour);
     planets->readPlanets(PlanetManager::planetsPath);
     arrangePlanets();
-    gatesDueMs = GravityWell::gameMs() + gatesDelayMs;
+    gatesDueMs = GameClock::currentGameMs() + gatesDelayMs;
 }
 
 void GateSandbox::fixedUpdate()
@@ -156,7 +157,7 @@ void GateSandbox::fixedUpdate()
     // Built a few seconds into the state rather than with it, so that the test levels start and
     // answer their keys as quickly as before; the gates, whose meshes and materials are new to
     // the scene, come a little later still.
-    const uint32_t now = GravityWell::gameMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (startMs == 0)
         startMs = now;
     if (!populated && now - startMs >= populateDelayMs)

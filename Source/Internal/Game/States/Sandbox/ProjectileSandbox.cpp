@@ -24,12 +24,6 @@ constexpr float shotPower = 60.0f;
 constexpr float dummyDistance = 80.0f;
 constexpr float dummyRange = 400.0f;
 
-uint32_t gameMs()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->gameMs : 0;
-}
-
 // The computer player that owns the dummies.
 class Opponent : public Player
 {
@@ -153,7 +147,7 @@ ProjectileSandbox::ProjectileSandbox(Compound* ship, WorldDrivers& drivers) : sh
                                               shotPower, shotColour);
         projectiles->recycleAll();
     }
-    nextShotMs = gameMs() + shotIntervalMs;
+    nextShotMs = GameClock::currentGameMs() + shotIntervalMs;
 }
 
 ProjectileSandbox::~ProjectileSandbox()
@@ -217,7 +211,7 @@ void ProjectileSandbox::replaceDummies()
 void ProjectileSandbox::fixedUpdate()
 {
     const Ogre::Vector3 shipVelocity = ship ? ship->getLinearVelocity() : Ogre::Vector3::ZERO;
-    const float seconds = static_cast<float>(gameMs() % 20000) * 0.001f;
+    const float seconds = static_cast<float>(GameClock::currentGameMs() % 20000) * 0.001f;
     for (size_t index = 0; index < dummies.size(); ++index)
     {
         Compound* dummy = dummies[index].get();
@@ -230,9 +224,9 @@ void ProjectileSandbox::fixedUpdate()
         dummy->update();
         dummy->updateVisuals();
     }
-    if (gameMs() < nextShotMs)
+    if (GameClock::currentGameMs() < nextShotMs)
         return;
-    nextShotMs = gameMs() + shotIntervalMs;
+    nextShotMs = GameClock::currentGameMs() + shotIntervalMs;
     replaceDummies();
     fire();
 }

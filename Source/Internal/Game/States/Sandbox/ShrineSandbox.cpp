@@ -13,6 +13,7 @@
 #include "Game/World/Shrine.h"
 #include "Game/World/ShrineManager.h"
 #include "Game/World/TotemManager.h"
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 
@@ -129,7 +130,7 @@ void ShrineSandbox::build()
 
 void ShrineSandbox::fixedUpdate()
 {
-    const uint32_t now = GravityWell::gameMs();
+    const uint32_t now = GameClock::currentGameMs();
     if (startMs == 0)
         startMs = now;
     if (!built && now - startMs >= buildDelayMs)
