@@ -1,5 +1,5 @@
 #include "Game/Rules/GameRulesLayer.h"
-#include "Game/World/ProjectileManager.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "Platform/Platform.h"

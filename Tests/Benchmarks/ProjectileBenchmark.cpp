@@ -5,8 +5,8 @@
 // Run in a Release build from Bin/ (the projectile files): ProjectileBenchmark [steps]
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/World/Projectile.h"
-#include "Game/World/ProjectileManager.h"
+#include "Game/World/Projectiles/Projectile.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"

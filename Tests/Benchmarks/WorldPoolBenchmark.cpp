@@ -7,10 +7,10 @@
 // Run in a Release build from Bin/ (the asteroid templates): WorldPoolBenchmark [steps]
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/World/Asteroid.h"
-#include "Game/World/AsteroidFieldRules.h"
-#include "Game/World/AsteroidManager.h"
-#include "Game/World/ElementPool.h"
+#include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Fields/AsteroidFieldRules.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Elements/ElementPool.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"

@@ -1,6 +1,6 @@
 #include "Game/Units/ModuleMovementAI.h"
 
-#include "Game/World/Compound.h"
+#include "Game/World/Elements/Compound.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"

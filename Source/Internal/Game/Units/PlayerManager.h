@@ -3,8 +3,8 @@
 // forwards the logic step and the frame to each of them. The game modes and screens that create
 // players add them.
 
-#include "Game/World/ObjectPool.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/Elements/ObjectPool.h"
+#include "Game/World/Elements/PoolManager.h"
 
 
 class Player;

@@ -2,7 +2,7 @@
 // A ship or creature of the game: a compound flown by a player or by the AI. For now a shell
 // with the casts and the operations the players call.
 
-#include "Game/World/Compound.h"
+#include "Game/World/Elements/Compound.h"
 
 class Unit : public Compound
 {

@@ -2,7 +2,7 @@
 
 #include "Game/ShellLog.h"
 #include "Game/Units/Player.h"
-#include "Game/World/Element.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // record the effect requests. The fixture's hulls show the test square.
 
 #include "Game/Units/Player.h"
-#include "Game/World/Element.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/PhysicsManager.h"

@@ -4,9 +4,9 @@
 // primary levels and mission groups for the wheels, and shrine files written for one test.
 
 #include "Game/Presentation/EventPresenter.h"
-#include "Game/World/Milestone.h"
-#include "Game/World/Shrine.h"
-#include "Game/World/ShrineManager.h"
+#include "Game/World/Landmarks/Milestone.h"
+#include "Game/World/Landmarks/Shrine.h"
+#include "Game/World/Landmarks/ShrineManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 
 #include "DungeonTestSupport.h"

@@ -2,9 +2,9 @@
 
 #include "Game/Units/Player.h"
 #include "Game/Units/UnitHuman.h"
-#include "Game/World/AffectorManager.h"
-#include "Game/World/DebrisManager.h"
-#include "Game/World/Element.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/DebrisManager.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"

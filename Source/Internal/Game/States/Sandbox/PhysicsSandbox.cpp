@@ -1,6 +1,6 @@
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 
-#include "Game/World/Element.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"

@@ -1,7 +1,7 @@
 #include "Game/States/Sandbox/WorldDrivers.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/World/PoolManager.h"
+#include "Game/World/Elements/PoolManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 

@@ -5,7 +5,7 @@
 
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/Units/UnitHuman.h"
-#include "Game/World/Element.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"

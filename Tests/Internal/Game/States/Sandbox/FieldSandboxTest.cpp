@@ -6,13 +6,13 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
-#include "Game/World/AffectorManager.h"
-#include "Game/World/AsteroidManager.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/AsteroidManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
-#include "Game/World/Element.h"
+#include "Game/World/Elements/Element.h"
 
 #include <gtest/gtest.h>
 

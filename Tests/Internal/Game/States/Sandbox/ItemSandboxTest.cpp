@@ -3,11 +3,11 @@
 // the timer's shots break blocks, which leave their items.
 
 #include "Game/States/Sandbox/ItemSandbox.h"
-#include "Game/World/Item.h"
-#include "Game/World/BlockManager.h"
-#include "Game/World/ItemManager.h"
-#include "Game/World/ItemRules.h"
-#include "Game/World/SpawnerManager.h"
+#include "Game/World/Items/Item.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/World/Items/ItemRules.h"
+#include "Game/World/LevelStructures/SpawnerManager.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Managers/MarkerRegistry.h"

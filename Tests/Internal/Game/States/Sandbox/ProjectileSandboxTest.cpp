@@ -8,7 +8,7 @@
 #include "Game/Units/Player.h"
 #include "Game/Units/UnitHuman.h"
 #include "Game/Units/UnitManager.h"
-#include "Game/World/ProjectileManager.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"

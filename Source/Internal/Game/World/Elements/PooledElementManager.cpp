@@ -1,0 +1,35 @@
+#include "Game/World/Elements/PooledElementManager.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+
+void PooledElementManager::update()
+{
+    pool.updateAndRecycle();
+}
+
+void PooledElementManager::updateFrame()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!clock || !clock->renderStep)
+        return;
+    for (const auto& entry : pool.getActive())
+        entry.object->updateVisuals();
+}
+
+void PooledElementManager::clear()
+{
+    pool.clear();
+}
+
+void PooledElementManager::shiftOrigin(const Ogre::Vector3& offset)
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->translate(offset);
+}
+
+void PooledElementManager::scaleElements(const Ogre::Vector3& factors)
+{
+    for (const auto& entry : pool.getActive())
+        entry.object->setNodeScale(entry.object->getScale() * factors);
+}

@@ -1,0 +1,145 @@
+#include "Game/World/Fields/DebrisManager.h"
+
+#include "Game/World/Fields/DebrisFamilies.h"
+#include "Game/World/Fields/DebrisPieceKinds.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Physics/PhysicalObject.h"
+#include "Game/World/Elements/Element.h"
+#include "GameEngine/Scene/ModelObject.h"
+
+#include <algorithm>
+
+namespace
+{
+DebrisPiece* buildPiece(const DebrisFamilyInfo& info, const Ogre::Vector3& position, float spread, float scale,
+                        float duration)
+{
+    switch (info.kind)
+    {
+    case DebrisClass::Scatter:
+        return new DebrisScatter(info.meshes, position, info.modelCount, spread, scale, duration);
+    case DebrisClass::Shell:
+        return new DebrisShell(info.meshes, position, info.modelCount, spread, scale, duration);
+    case DebrisClass::Puff:
+        return new DebrisPuff(info.meshes, position, info.modelCount, spread, scale, duration);
+    case DebrisClass::Flash:
+        return new DebrisFlash(info.meshes, position, info.modelCount, spread, scale, duration);
+    }
+    return nullptr;
+}
+}
+
+DebrisManager::DebrisManager() : pool(capacity)
+{
+    MaskEffectSpawners::debris = this;
+}
+
+DebrisManager::~DebrisManager()
+{
+    if (MaskEffectSpawners::debris == this)
+        MaskEffectSpawners::debris = nullptr;
+}
+
+void DebrisManager::update()
+{
+    pool.stepAndRecycle([](DebrisPiece* piece) { piece->update(); },
+                        [](DebrisPiece* piece) { return piece->isFinished(); });
+}
+
+void DebrisManager::updateFrame()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!clock || !clock->renderStep)
+        return;
+    for (const ObjectPool<DebrisPiece>::Entry& entry : pool.getActive())
+        entry.object->updateFrame();
+}
+
+void DebrisManager::clear()
+{
+    pool.clear();
+}
+
+DebrisPiece* DebrisManager::spawnPiece(const DebrisRequest& request)
+{
+    const DebrisFamilyInfo* info = DebrisFamilies::find(request.family);
+    if (!info)
+        return nullptr;
+    const Ogre::Vector3 position = request.position ? *request.position : Ogre::Vector3::ZERO;
+    DebrisPiece* piece = pool.acquire(request.family);
+    if (piece)
+        piece->restart(position, request.spread, request.scale, request.duration);
+    else if (request.reuseOnly)
+        return nullptr;
+    else
+    {
+        piece = buildPiece(*info, position, request.spread, request.scale, request.duration);
+        pool.add(piece, request.family);
+    }
+    if (request.tint && request.colour)
+        for (ModelObject* model : piece->getModels())
+            model->setPassColours(*request.colour, *request.colour, *request.colour, nullptr, false);
+    return piece;
+}
+
+void DebrisManager::spawnMaskEffects(uint32_t mask, float multiplier, Element*, const Ogre::Vector3& position,
+                                     const Ogre::Quaternion&, float size, const Ogre::ColourValue& colour,
+                                     ModelObject* mainHull)
+{
+    const Ogre::ColourValue white = Ogre::ColourValue::White;
+    for (const DebrisMaskRequest& burst : DebrisFamilies::maskRequests(mask, multiplier, size))
+    {
+        DebrisRequest request;
+        request.reuseOnly = true;
+        request.family = burst.family;
+        request.position = &position;
+        request.duration = burst.duration;
+        request.spread = burst.spread;
+        request.scale = burst.scale;
+        request.colour = burst.elementColour ? &colour : &white;
+        request.tint = true;
+        if (DebrisPiece* piece = spawnPiece(request))
+            piece->setTarget(mainHull);
+    }
+}
+
+void DebrisManager::spawnMaskEffects(uint32_t mask, float multiplier, const MaskEffectSource& source)
+{
+    spawnMaskEffects(mask, multiplier, dynamic_cast<Element*>(source.element), source.position, source.orientation,
+                     source.meanScale, source.colour, source.follow);
+}
+
+void DebrisManager::preloadPieces(const std::vector<int32_t>* excludedFamilies)
+{
+    const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t family = 0; family < DebrisFamilies::count; ++family)
+    {
+        if (excludedFamilies &&
+            std::find(excludedFamilies->begin(), excludedFamilies->end(), family) != excludedFamilies->end())
+            continue;
+        DebrisRequest request;
+        request.reuseOnly = false;
+        request.family = family;
+        request.position = &Ogre::Vector3::ZERO;
+        request.duration = 2.0f;
+        request.spread = 1.0f;
+        request.scale = 1.0f;
+        request.colour = &black;
+        request.tint = false;
+        for (int count = 0; count < DebrisFamilies::find(family)->preloadCount; ++count)
+            spawnPiece(request);
+    }
+    recycleAll();
+}
+
+void DebrisManager::recycleAll()
+{
+    pool.recycleAllWith([](DebrisPiece* piece) { piece->hide(); });
+}
+
+void DebrisManager::shiftOrigin(const Ogre::Vector3& offset)
+{
+    for (const ObjectPool<DebrisPiece>::Entry& entry : pool.getActive())
+        entry.object->shiftOrigin(offset);
+}

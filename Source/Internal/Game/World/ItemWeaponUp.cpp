@@ -1,7 +1,0 @@
-#include "Game/World/ItemWeaponUp.h"
-
-void ItemWeaponUp::onCollected(Element* collector, btCollisionShape*)
-{
-    if (isSessionPlayerUnit(collector))
-        sendGoalEvent(2001);
-}

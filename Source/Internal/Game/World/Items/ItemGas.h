@@ -1,0 +1,14 @@
+#pragma once
+// Gas (kind 7): goal event 2010 and the standard award when collected; it lives 10 s and is
+// pulled towards the ship when it has mass.
+
+#include "Game/World/Items/ItemTimedReward.h"
+
+class ItemGas : public ItemTimedReward
+{
+public:
+    ItemGas(Player* owner, const std::string& path, const Ogre::Vector3* position, const Ogre::Quaternion* orientation);
+    void onCollected(Element* collector, btCollisionShape* part) override;
+    void playCollectSound() override;
+    bool isAttracted() override { return getMass() > 0.0f; }
+};

@@ -1,0 +1,115 @@
+#include "Game/World/Items/ItemMarker.h"
+
+#include "Game/Presentation/HudManager.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/UnitHuman.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/World/Items/ItemRules.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/SoundManager.h"
+
+namespace
+{
+Ogre::UTFString gameText(int index)
+{
+    GameLanguage* language = Singleton<GameLanguage>::instance;
+    return language ? language->getText(index) : Ogre::UTFString();
+}
+}
+
+ItemMarker::ItemMarker(Player* owner, const std::string& path, const Ogre::Vector3* position,
+                       const Ogre::Quaternion* orientation)
+    : Item(owner, path, position, orientation)
+{
+    startStep();
+}
+
+void ItemMarker::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
+{
+    Item::reset(newOwner, position, orientation);
+    startStep();
+}
+
+void ItemMarker::startStep()
+{
+    startPrograms14To13();
+    targetArea = -1;
+    respawns = true;
+    attracted = false;
+    marksArea = false;
+}
+
+void ItemMarker::setTargetArea(int area, bool respawning)
+{
+    targetArea = area;
+    respawns = respawning;
+    for (size_t index = 0; index < markerProgramCount(); ++index)
+    {
+        if (index == 0)
+            startMarkerProgram(index, 14, 3, 1);
+        else if (index == 1)
+            startMarkerProgram(index, 14, 2, 1);
+        else
+            startMarkerProgram(index, 8, 2, 2);
+    }
+}
+
+void ItemMarker::assignNextArea()
+{
+    int alternatives = 0;
+    if (const GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        const MissionManager& missions = goals->missionManager;
+        for (size_t index = 0; index < missions.records.size() && static_cast<int>(index) <= missions.currentIndex;
+             ++index)
+            if (missions.records[index].completingEvent == 3000)
+                ++alternatives;
+    }
+    const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
+    const int area = areas ? ItemRules::nextArea(alternatives, areas->getAreaCount(), areas->currentArea) : 0;
+    const Ogre::ColourValue colour = areas ? areas->getAreaMainColour(area) : Ogre::ColourValue::White;
+    ItemManager::applyKindColour(*this, colour);
+    setTargetArea(area, true);
+}
+
+void ItemMarker::onCollected(Element* collector, btCollisionShape*)
+{
+    if (!isSessionPlayerUnit(collector))
+        return;
+    if (targetArea < 0)
+        sendGoalEvent(2000);
+    else
+    {
+        AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
+        if (marksArea && areas && !areas->hasPendingHandOver())
+            areas->setPendingHandOver(areas->currentArea);
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        if (UnitHuman* unit = session && session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr)
+            unit->areaIndex = targetArea;
+        if (areas && areas->isAreaLimbus(targetArea))
+        {
+            Ogre::Vector3 position;
+            getPosition(position);
+            if (SoundManager* sound = Singleton<SoundManager>::instance)
+                sound->playEffect(61, position, 2.0f, 0.09f);
+            HudManager* hud = Singleton<HudManager>::instance;
+            if (hud)
+                hud->spiritAnimation = -1.0f;
+            const GoalManager* goals = Singleton<GoalManager>::instance;
+            if (hud && goals && goals->event43Count < 2 && areas->countAllCompletedLevels() == 0)
+            {
+                hud->addNotification(gameText(450), false);
+                hud->addNotification(gameText(451), false);
+            }
+        }
+        if (respawns)
+            startRespawn();
+        sendGoalEvent(3000);
+    }
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    const int64_t cycles = goals ? goals->missionManager.cycles : 0;
+    registerScore((cycles + 1) * 100);
+}

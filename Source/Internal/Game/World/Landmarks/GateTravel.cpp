@@ -1,0 +1,172 @@
+// Gate travel of the gate manager: the destination inside the level, the landing, the clearing of
+// what is left behind, the change of area and level, and the return pose.
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/ShellLog.h"
+#include "Game/Units/Unit.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Landmarks/BlackHoleManager.h"
+#include "Game/World/Fields/CloudLayer.h"
+#include "Game/World/Fields/DebrisManager.h"
+#include "Game/World/Fields/EtherField.h"
+#include "Game/World/Landmarks/Gate.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+
+#include <algorithm>
+
+namespace
+{
+Ogre::Vector3 zAxis(const Element* element)
+{
+    Ogre::Quaternion orientation;
+    element->getOrientation(orientation);
+    return (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
+}
+}
+
+Ogre::Vector3 GateManager::landingPosition(const Gate* gate)
+{
+    Ogre::Vector3 position;
+    gate->getPosition(position);
+    return position + zAxis(gate) * std::max(gate->getLargestScale() * 0.2f, 100.0f);
+}
+
+Gate* GateManager::findTravelDestination(Gate* gate)
+{
+    const auto& active = pool.getActive();
+    const auto found = std::find_if(active.begin(), active.end(), [gate](const auto& entry) { return entry.object == gate; });
+    if (found != active.end() && gate->nextLinkedGate)
+    {
+        Gate* linked = gate->nextLinkedGate;
+        if (pool.isFree(linked))
+            pool.activate(linked);
+        return linked;
+    }
+    if (found == active.end())
+        return gate;
+    // Cyclically from the gate over the whole list: the last plain gate met, which is the nearest
+    // one before it in list order.
+    Gate* destination = gate;
+    const size_t start = static_cast<size_t>(found - active.begin());
+    for (size_t step = 0; step < active.size(); ++step)
+    {
+        Gate* candidate = static_cast<Gate*>(active[(start + step) % active.size()].object);
+        if (!candidate->leadsElsewhere())
+            destination = candidate;
+    }
+    return destination;
+}
+
+void GateManager::recycleForTravel()
+{
+    logShellCall("Unit manager", "recycleUnits, notifyOwnedUnits");
+    if (ProjectileManager* projectiles = Singleton<ProjectileManager>::instance)
+        projectiles->recycleAll();
+    if (DebrisManager* debris = Singleton<DebrisManager>::instance)
+        debris->recycleAll();
+    if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
+        asteroids->recycleAll();
+    if (EtherField* ether = Singleton<EtherField>::instance)
+        ether->reset();
+    logShellCall("Session manager", "hideListedElements");
+}
+
+void GateManager::clearForTravel()
+{
+    if (BlackHoleManager* holes = Singleton<BlackHoleManager>::instance)
+        holes->getPool().recycleAll();
+    if (AffectorManager* affectors = Singleton<AffectorManager>::instance)
+        affectors->recycleAll();
+    logShellCall("Gate manager", "shrines, blocks, spawners, knockers, puzzles and items of the level recycled");
+    recycleInLevelGates();
+}
+
+void GateManager::repopulateAsteroids(const Ogre::Vector3& shift)
+{
+    AsteroidManager* asteroids = Singleton<AsteroidManager>::instance;
+    if (asteroids && levelAsteroids.count > 0)
+    {
+        asteroids->populate(levelAsteroids.count, levelAsteroids.radius, levelAsteroids.respawnBand,
+                            levelAsteroids.scaleBase);
+        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        asteroids->applyTint(catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White);
+    }
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+        clouds->shiftPositions(shift);
+    if (EtherField* ether = Singleton<EtherField>::instance)
+        ether->shiftOrigin(shift);
+}
+
+void GateManager::travel(Element* element, Gate* gate)
+{
+    if (!element || !gate)
+        return;
+    Ogre::Vector3 start;
+    element->getPosition(start);
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    Unit* unit = element->asUnit();
+    const bool isPlayer = element->asUnitHuman() && session && session->playerUnit == unit;
+    Ogre::Quaternion gateOrientation;
+    gate->getOrientation(gateOrientation);
+    const Ogre::Vector3 gateAxis = zAxis(gate);
+    Player* owner = element->getOwner();
+
+    if (!gate->leadsElsewhere())
+    {
+        Gate* destination = findTravelDestination(gate);
+        recycleForTravel();
+        const Ogre::Vector3 landing = landingPosition(destination);
+        Ogre::Quaternion orientation;
+        destination->getOrientation(orientation);
+        element->reset(owner, &landing, &orientation);
+        if (unit)
+            logShellCall("Area catalogue", "placeAreaUnits");
+    }
+    else
+    {
+        logShellCall("Totem manager", "keys, dungeons, totems and extras of the level forgotten");
+        recycleForTravel();
+        clearForTravel();
+        AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        const bool leftSecondary = catalogue && catalogue->isCurrentLevelSecondary();
+        if (catalogue)
+        {
+            const int area = gate->areaIndex >= 0 ? gate->areaIndex : catalogue->currentArea;
+            const int level = std::max(gate->levelIndex, 0);
+            logShellCall("Mission manager", "onGateTravel(" + std::to_string(area) + ")");
+            catalogue->previousArea = catalogue->currentArea;
+            catalogue->currentArea = area;
+            catalogue->currentLevelSecondary = false;
+            logShellCall("Area catalogue", "setCurrent(" + std::to_string(area) + ", " + std::to_string(level) + ")");
+            if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary())
+                logShellCall("Backup manager", "save requested in 2.0 s");
+        }
+        // Leaving a secondary level lands in front of the gate it was entered by.
+        const Ogre::Vector3 landing = leftSecondary ? returnPosition : Ogre::Vector3::ZERO;
+        const Ogre::Quaternion orientation = leftSecondary ? returnOrientation : Ogre::Quaternion::IDENTITY;
+        if (element->isDead())
+        {
+            element->setPosition(landing);
+            element->setOrientation(orientation);
+        }
+        else
+            element->reset(owner, &landing, &orientation);
+        if (unit)
+            logShellCall("Area catalogue", "placeAreaUnits");
+    }
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+        backdrop->update();
+    Ogre::Vector3 arrival;
+    element->getPosition(arrival);
+    repopulateAsteroids(arrival - start);
+    if (isPlayer)
+        logShellCall("Movement", "10.0 over 0.5 s");
+    returnPosition = start - gateAxis * 200.0f;
+    returnOrientation = gateOrientation;
+    travelDone = true;
+}

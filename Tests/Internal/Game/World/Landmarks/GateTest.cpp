@@ -1,0 +1,497 @@
+// Gates and the gate manager on the shared window: the particle and marker rows, the far cut-off,
+// the seal's fade, the contact outcomes (sealed, passage, the one-way push once per second and
+// its bonus route once per reset), route chaining at 999 and 1000 units, the area marker rows for
+// three and four areas, the reader's defaults and the gate queries.
+
+#include "Internal/Game/World/DungeonTestSupport.h"
+
+#include "Game/Presentation/EventPresenter.h"
+#include "Game/Units/UnitHuman.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Landmarks/Gate.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/ModelObject.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+class GateTest : public DungeonTest
+{
+protected:
+    void SetUp() override
+    {
+        DungeonTest::SetUp();
+        affectors = std::make_unique<HeldSingleton<AffectorManager>>();
+        clock->renderStepSeconds = 0.01f;
+        (*backdrop)->place(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
+        (*backdrop)->update();
+        unit = std::make_unique<UnitHuman>(human.get(), fixture("CompoundSystems.xml"), &Ogre::Vector3::ZERO,
+                                           &Ogre::Quaternion::IDENTITY);
+        unit->enableSimulation(true);
+        unit->clearCollisionFlags();
+    }
+    void TearDown() override
+    {
+        (*gates)->clear();
+        unit.reset();
+        affectors.reset();
+        DungeonTest::TearDown();
+    }
+    GateManager& manager() { return *Singleton<GateManager>::instance; }
+    Gate* gate(int type, const Ogre::Vector3& where, int area = -1, int level = -1, bool sealDisabled = true)
+    {
+        return manager().createGate(type, sealDisabled, area, level, where, Ogre::Quaternion::IDENTITY);
+    }
+    void frames(Gate* g, int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            advance(10);
+            g->updateVisuals();
+        }
+    }
+    int touch(Gate* g, Element* other) { return g->onContact(g->getMainHull()->getShape(), other, nullptr, Ogre::Vector3::ZERO); }
+    size_t activeAffectors() const { return (*affectors)->getPool().getActive().size(); }
+
+    std::unique_ptr<HeldSingleton<AffectorManager>> affectors;
+    std::unique_ptr<UnitHuman> unit;
+};
+}
+
+TEST(GateRulesTest, ParticleAlphaAndBonusSteps)
+{
+    const std::pair<float, float> alphas[] = {{0.1f, 0.0f}, {0.2f, std::sin(Ogre::Math::HALF_PI / 2.0f)}, {0.3f, 1.0f}, {0.5f, 0.0f}};
+    for (const auto& a : alphas)
+        EXPECT_NEAR(Gate::particleAlpha(a.first), a.second, 1e-5f) << a.first;
+    // Size 40: a short route still lays 3 steps; stretched 10 times, 8 - 1.
+    EXPECT_EQ(Gate::bonusSteps(40.0f, 1.0f), 3);
+    EXPECT_EQ(Gate::bonusSteps(40.0f, 10.0f), 7);
+    EXPECT_EQ(Gate::bonusSteps(100.0f, 0.75f), 3);
+    EXPECT_FLOAT_EQ(GateManager::markerRowCentre(3), 1.0f);
+    EXPECT_FLOAT_EQ(GateManager::markerRowCentre(4), 2.5f);
+    EXPECT_EQ(GateManager::templatePath(2), "..//XML//Gates//Gate2.xml");
+    EXPECT_EQ(GateManager::templatePath(-1), "..//XML//Gates//Gate.xml");
+}
+
+TEST_F(GateTest, MarkerPulsesAndParticlesGrowBySphereOrStreak)
+{
+    (*areas)->areas = {{Ogre::ColourValue::Red, false, "11"}, {Ogre::ColourValue::Green, false, "10"}};
+    Gate* complete = gate(0, Ogre::Vector3(0.0f, 0.0f, 200.0f), 0, 0);
+    ASSERT_NE(complete, nullptr);
+    ASSERT_EQ(complete->getParticles().size(), 12u);
+    EXPECT_TRUE(complete->hasContactResponse()); // an exit gate stops bodies
+    // +4 per second of the gate's 1.5 x frame step: 10 frames of 10 ms reach 0.6.
+    frames(complete, 10);
+    EXPECT_NEAR(complete->getMarker()->getAlpha(), 0.6f, 1e-4f);
+    frames(complete, 7);
+    EXPECT_FLOAT_EQ(complete->getMarker()->getAlpha(), 1.0f);
+    EXPECT_FALSE(complete->isMarkerRising());
+    // -1.2 per second on the way down.
+    frames(complete, 10);
+    EXPECT_NEAR(complete->getMarker()->getAlpha(), 1.0f - 1.2f * 0.15f, 1e-4f);
+    for (ModelObject* particle : complete->getParticles())
+    {
+        const Ogre::Vector3 scale = particle->getLocalScale();
+        EXPECT_FLOAT_EQ(scale.x, scale.z);
+    }
+
+    Gate* open = gate(0, Ogre::Vector3(0.0f, 0.0f, 400.0f), 1, 0);
+    frames(open, 5);
+    bool streak = false;
+    for (ModelObject* particle : open->getParticles())
+    {
+        const Ogre::Vector3 scale = particle->getLocalScale();
+        if (scale.x > 0.1f && scale.x < 0.5f)
+        {
+            EXPECT_NEAR(scale.z, 300.0f * scale.x, 1e-2f);
+            streak = true;
+        }
+    }
+    EXPECT_TRUE(streak);
+}
+
+TEST_F(GateTest, FarGatesHideTheirParticlesOnceAndStop)
+{
+    Gate* far = gate(0, Ogre::Vector3(0.0f, 0.0f, 8000.0f), 0, 0);
+    ASSERT_NE(far, nullptr);
+    for (ModelObject* particle : far->getParticles())
+        particle->setAlpha(0.5f);
+    frames(far, 5);
+    for (ModelObject* particle : far->getParticles())
+        EXPECT_FLOAT_EQ(particle->getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(far->getMarker()->getAlpha(), 0.0f);
+    // A glowing route keeps it animating.
+    far->routeGlow = 1.0f;
+    frames(far, 5);
+    EXPECT_GT(far->getMarker()->getAlpha(), 0.0f);
+}
+
+TEST_F(GateTest, SealOpensAtThreeQuartersPerSecondAndBlocksPassage)
+{
+    Gate* exit = gate(2, Ogre::Vector3(0.0f, 0.0f, 300.0f), 1, 0, false);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(exit->getSeal(), nullptr);
+    EXPECT_TRUE(exit->sealed);
+    EXPECT_EQ(manager().findSealedGate(1), exit);
+    EXPECT_EQ(manager().findCompassGate(), nullptr);
+    EXPECT_EQ(touch(exit, unit.get()), 1);
+    EXPECT_EQ(exit->travelRequests, 0);
+
+    frames(exit, 200); // 2 s: fully sealed
+    EXPECT_FLOAT_EQ(exit->sealLevel, 1.0f);
+    EXPECT_EQ(manager().unsealGate(1), exit);
+    frames(exit, 100);
+    EXPECT_NEAR(exit->sealLevel, 0.25f, 1e-3f);
+    EXPECT_NEAR(exit->getSeal()->getAlpha(), 0.25f, 1e-3f);
+    EXPECT_EQ(touch(exit, unit.get()), 1);
+    EXPECT_EQ(exit->travelRequests, 1);
+    EXPECT_EQ(exit->traveller, unit.get());
+}
+
+TEST_F(GateTest, ContactOutcomes)
+{
+    Gate* plain = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    ASSERT_NE(plain, nullptr);
+    // A plain gate leading nowhere lets bodies through but still starts the passage.
+    EXPECT_FALSE(plain->hasContactResponse());
+    EXPECT_EQ(touch(plain, unit.get()), 1);
+    EXPECT_EQ(plain->travelRequests, 1);
+    // Elements that are not human units only collide.
+    humanShooter->clearCollisionFlags();
+    EXPECT_EQ(touch(plain, humanShooter.get()), 1);
+    EXPECT_EQ(plain->travelRequests, 1);
+    // Without contact response the contact does not count.
+    TestElement ghost;
+    ghost.setNoContactResponse();
+    EXPECT_EQ(touch(plain, &ghost), 0);
+}
+
+// An asteroid touching an open gate's main hull breaks into a push sphere; a sealed gate, or a part
+// of the gate other than its main hull, only collides.
+TEST_F(GateTest, OpenGatesBreakAsteroidsOnTheirMainHull)
+{
+    Gate* open = gate(2, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    Gate* closed = gate(2, Ogre::Vector3(0.0f, 0.0f, -300.0f), 1, 0, false);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(closed->hasSeal && closed->sealed);
+    for (Gate* g : {open, closed})
+        g->clearCollisionFlags();
+    const auto rock = [] {
+        auto asteroid = std::make_unique<Asteroid>("..//XML//Asteroids//Asteroid0.xml",
+                                                   Ogre::Vector3(0.0f, 0.0f, 100.0f), 500.0f, 450.0f);
+        if (asteroid->isMaterialising())
+            asteroid->finishMaterialising();
+        return asteroid;
+    };
+    const Ogre::Vector3 point = Ogre::Vector3::ZERO;
+
+    std::unique_ptr<Asteroid> sealedOff = rock();
+    EXPECT_EQ(sealedOff->onContact(nullptr, closed, closed->getMainHull()->getShape(), point), 1);
+    EXPECT_FALSE(sealedOff->isDestroyed());
+    EXPECT_EQ(activeAffectors(), 0u);
+
+    std::unique_ptr<Asteroid> broken = rock();
+    EXPECT_EQ(broken->onContact(nullptr, open, open->getMainHull()->getShape(), point), 1);
+    EXPECT_TRUE(broken->isDestroyed());
+    ASSERT_EQ(activeAffectors(), 1u);
+}
+
+TEST_F(GateTest, OneWayGatePushesOncePerSecondAndLaysItsRouteOncePerReset)
+{
+    Gate* oneWay = gate(1, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    ASSERT_NE(oneWay, nullptr);
+    ASSERT_TRUE(oneWay->oneWay);
+    advance(1001);
+    const size_t before = activeAffectors();
+    EXPECT_EQ(touch(oneWay, unit.get()), 1);
+    EXPECT_EQ(oneWay->travelRequests, 0);
+    const Ogre::Vector3 velocity = unit->getLinearVelocity();
+    EXPECT_NEAR(velocity.length(), 600.0f, 0.5f);
+    // Toward 400 ahead of the gate: the unit at the origin is pushed along +z.
+    EXPECT_NEAR(velocity.normalisedCopy().z, 1.0f, 1e-4f);
+    // One affector at the gate and one per step of the route (at least 3).
+    EXPECT_EQ(activeAffectors() - before, 4u);
+    EXPECT_FALSE(oneWay->firstPass);
+    EXPECT_FLOAT_EQ(oneWay->routeGlow, 1.0f);
+
+    unit->setLinearVelocity(Ogre::Vector3::ZERO);
+    advance(500);
+    touch(oneWay, unit.get());
+    EXPECT_EQ(unit->getLinearVelocity(), Ogre::Vector3::ZERO);
+    advance(600);
+    touch(oneWay, unit.get());
+    EXPECT_NEAR(unit->getLinearVelocity().length(), 600.0f, 0.5f);
+    EXPECT_EQ(activeAffectors() - before, 4u); // no second route
+}
+
+TEST_F(GateTest, PlainGatesChainUnderAThousandUnits)
+{
+    for (const float distance : {999.0f, 1000.0f})
+    {
+        manager().clear();
+        Gate* first = gate(0, Ogre::Vector3::ZERO);
+        Gate* second = gate(0, Ogre::Vector3(0.0f, 0.0f, distance));
+        ASSERT_NE(second, nullptr);
+        const bool chained = distance < 1000.0f;
+        EXPECT_EQ(first->nextLinkedGate == second, chained) << distance;
+        EXPECT_EQ(second->linkedFollower, chained) << distance;
+        if (chained)
+        {
+            EXPECT_TRUE(first->offsetToNext.positionEquals(Ogre::Vector3(0.0f, 0.0f, distance)));
+            // The route reaches toward the follower.
+            EXPECT_NEAR(first->getTourRoute()->getLocalScale().z, 0.5f * distance / first->getLargestScale(), 1e-3f);
+        }
+    }
+    // A plain gate after an exit gate is never linked to it.
+    manager().clear();
+    Gate* exit = gate(0, Ogre::Vector3::ZERO, 1, 0);
+    Gate* plain = gate(0, Ogre::Vector3(0.0f, 0.0f, 100.0f));
+    EXPECT_EQ(exit->nextLinkedGate, nullptr);
+    EXPECT_FALSE(plain->linkedFollower);
+}
+
+TEST_F(GateTest, AreaMarkerRowsForThreeAndFourAreas)
+{
+    struct Case
+    {
+        std::vector<Area> areas;
+        std::vector<float> offsets; // along the gate's x axis, in catalogue order of non-limbus areas
+        std::vector<int> totemTypes;
+    };
+    const Ogre::ColourValue c = Ogre::ColourValue::Blue;
+    const Case cases[] = {
+        // The gate leads to area 1, whose completion text gives each marker its look.
+        {{{c, false, "1"}, {c, false, "110"}, {c, false, "1"}}, {55.0f, 0.0f, -55.0f}, {73, 73, 72}},
+        // Area 1's text has one character: the markers of areas 1 to 4 lie past its end (open).
+        {{{c, true, "X"}, {c, false, "1"}, {c, false, "0"}, {c, false, "1"}, {c, false, "1"}},
+         {82.5f, 27.5f, -27.5f, -82.5f},
+         {72, 72, 72, 72}},
+    };
+    for (const Case& test : cases)
+    {
+        (*totems)->clear();
+        manager().clear();
+        (*areas)->areas = test.areas;
+        Gate* exit = manager().createGate(2, true, 1, 0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, true);
+        ASSERT_NE(exit, nullptr);
+        const auto& placed = (*totems)->getPool().getActive();
+        ASSERT_EQ(placed.size(), test.offsets.size());
+        const float h = exit->getScale().y * 0.93f;
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            Ogre::Vector3 where;
+            placed[i].object->getPosition(where);
+            EXPECT_TRUE(where.positionEquals(Ogre::Vector3(test.offsets[i], h, 0.0f), 1e-3f)) << i;
+            EXPECT_EQ(placed[i].typeId, test.totemTypes[i]) << i;
+        }
+    }
+}
+
+TEST_F(GateTest, ATemplateWithoutParticleCountHasNoParticles)
+{
+    const std::string path = ::testing::TempDir() + "GateWithoutParticleCount.xml";
+    XmlDocument document;
+    document.parse(R"(<GATE><GENERAL InitialScaleX="40" InitialScaleY="40" InitialScaleZ="40" />
+      <HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="gate.mesh" />
+        <PhysicalObjectData CollisionModelFileName="CYLINDER" ObjectMaterial="2" ObjectMass="0" />
+        <AliveObjectData ObjectMaximumLife="10" /><ComponentData HullIndexParent="-1" /></Hull></HULL>
+      <GateData MarkerFileName="gatemarker.mesh" ParticleFileName="gateparticle.mesh" /></GATE>)");
+    ASSERT_TRUE(document.saveFile(path));
+    Gate gate(path, true, -1, -1, nullptr, nullptr);
+    EXPECT_TRUE(gate.isBuilt());
+    EXPECT_EQ(gate.particleCount, 0);
+    EXPECT_TRUE(gate.getParticles().empty());
+    EXPECT_NE(gate.getMarker(), nullptr);
+    std::remove(path.c_str());
+}
+
+TEST_F(GateTest, ReaderDefaultsAndQueries)
+{
+    EXPECT_EQ(manager().findExitGate(), nullptr);
+    EXPECT_EQ(manager().getAveragePosition(-1), Ogre::Vector3::ZERO);
+    EXPECT_TRUE(manager().noneFlagged());
+    XmlDocument document;
+    document.parse(R"(<GATES Number="2">
+        <GateData GateType="2" AreaIndex="1" LevelIndex="0" LocalPositionX="10" LocalPositionY="0" LocalPositionZ="0" />
+        <GateData GateType="2" AreaIndex="3" SealDisabled="0" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="10" />
+        <GateData GateType="0" />
+    </GATES>)");
+    ASSERT_FALSE(document.error());
+    manager().readGates(document.firstChildElement("GATES"), Ogre::Vector3(0.0f, 100.0f, 0.0f),
+                        Ogre::Quaternion::IDENTITY, 2.0f, false);
+    ASSERT_EQ(manager().getPool().getActive().size(), 2u);
+    Gate* first = static_cast<Gate*>(manager().getPool().getActive()[0].object);
+    Gate* second = static_cast<Gate*>(manager().getPool().getActive()[1].object);
+    Ogre::Vector3 where;
+    first->getPosition(where);
+    EXPECT_TRUE(where.positionEquals(Ogre::Vector3(20.0f, 100.0f, 0.0f)));
+    // A missing "SealDisabled" disables the seal; 0 keeps it.
+    EXPECT_FALSE(first->sealed);
+    EXPECT_TRUE(second->sealed);
+    EXPECT_EQ(manager().findExitGate(), second);
+    EXPECT_EQ(manager().findGateToAreaOne(), first);
+    EXPECT_EQ(manager().findCompassGate(), first);
+    EXPECT_TRUE(manager().getAveragePosition(3).positionEquals(Ogre::Vector3(20.0f, 100.0f, 0.0f)));
+    first->travelPhase = 2;
+    EXPECT_FALSE(manager().noneFlagged());
+    first->travelPhase = 0;
+
+    // Travel's clean-up keeps the placed exit gates.
+    gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f));
+    manager().recycleInLevelGates();
+    EXPECT_EQ(manager().getPool().getActive().size(), 2u);
+}
+
+TEST(GatePassageRulesTest, FieldOfViewFactorAndRouteFlash)
+{
+    EXPECT_NEAR(Gate::fieldOfViewFactor(1.25f), 1.36366f, 1e-5f);
+    EXPECT_NEAR(Gate::fieldOfViewFactor(16.0f / 9.0f), 1.1f, 1e-4f);
+    // Over a 4 s flight: full at the start, gone after 3 s, back up near the end, off at 1.
+    EXPECT_FLOAT_EQ(Gate::routeFlash(0.0f, 4.0f), 1.0f);
+    EXPECT_NEAR(Gate::routeFlash(0.375f, 4.0f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(Gate::routeFlash(0.8f, 4.0f), 0.0f);
+    EXPECT_NEAR(Gate::routeFlash(0.98f, 4.0f), 0.2f, 1e-4f);
+    EXPECT_FLOAT_EQ(Gate::routeFlash(1.0f, 4.0f), 0.0f);
+}
+
+namespace
+{
+class GatePassageTest : public GateTest
+{
+protected:
+    void SetUp() override
+    {
+        GateTest::SetUp();
+        presenter = std::make_unique<HeldSingleton<EventPresenter>>();
+        (*session)->playerUnit = unit.get();
+        clock->timeScale = 1.0f;
+    }
+    void TearDown() override
+    {
+        (*session)->playerUnit = nullptr;
+        presenter.reset();
+        GateTest::TearDown();
+    }
+    // Frames of the given real milliseconds; game time stands still while the passage runs.
+    void realFrames(Gate* g, int count, uint32_t ms = 10)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            clock->realMs += ms;
+            g->updateVisuals();
+        }
+    }
+    std::unique_ptr<HeldSingleton<EventPresenter>> presenter;
+};
+}
+
+TEST_F(GatePassageTest, TimelineOfANearPassage)
+{
+    Gate* first = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    Gate* second = gate(0, Ogre::Vector3(0.0f, 0.0f, 1500.0f));
+    ASSERT_NE(second, nullptr);
+    touch(first, unit.get());
+    EXPECT_EQ(first->travelPhase, 1);
+    EXPECT_FLOAT_EQ(clock->timeScale, 0.0f);
+    // A second contact during the sequence changes nothing.
+    touch(first, unit.get());
+    EXPECT_EQ(first->travelPhase, 1);
+    realFrames(first, 74);
+    EXPECT_EQ(first->travelPhase, 1);
+    realFrames(first, 1);
+    EXPECT_EQ(first->travelPhase, 2);
+    realFrames(first, 1); // the jump: the unit lands 100 in front of the other gate
+    EXPECT_EQ(first->travelPhase, 3);
+    Ogre::Vector3 landed;
+    unit->getPosition(landed);
+    EXPECT_TRUE(landed.positionEquals(Ogre::Vector3(0.0f, 0.0f, 1600.0f), 1e-2f));
+    // Within 2,500 units there is no camera flight: closing at once, time running again.
+    realFrames(first, 1);
+    EXPECT_EQ(first->travelPhase, 4);
+    EXPECT_FLOAT_EQ(clock->timeScale, 1.0f);
+    realFrames(first, 174);
+    EXPECT_EQ(first->travelPhase, 4);
+    realFrames(first, 2);
+    EXPECT_EQ(first->travelPhase, 0);
+    // A gate within the level stays.
+    EXPECT_FALSE(manager().getPool().isFree(first));
+}
+
+TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
+{
+    struct Case
+    {
+        bool busy;
+        bool secondary;
+        bool oneiric;
+        int phaseAfterOpening;
+    };
+    const Case cases[] = {{true, false, false, 0}, {false, true, false, 0}, {false, false, true, 5}};
+    for (const Case& c : cases)
+    {
+        manager().clear();
+        (*presenter)->queue.clear();
+        if (c.busy)
+            (*presenter)->queue.push_back({3});
+        (*areas)->currentLevelSecondary = c.secondary;
+        (*areas)->currentLevelOneiric = c.oneiric;
+        clock->timeScale = 0.0f; // a saved scale of 0 comes back as 0 when the passage is skipped
+        Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+        touch(exit, unit.get());
+        ASSERT_EQ(exit->travelPhase, 1);
+        realFrames(exit, c.oneiric ? 75 : 1);
+        EXPECT_EQ(exit->travelPhase, c.phaseAfterOpening);
+        if (c.oneiric)
+        {
+            realFrames(exit, 1);
+            EXPECT_EQ(exit->travelPhase, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(clock->timeScale, 0.0f);
+        // An exit gate is deactivated once passed.
+        EXPECT_TRUE(manager().getPool().isFree(exit) || exit->getBodyAlpha() == 0.0f);
+    }
+    (*areas)->currentLevelSecondary = false;
+    (*areas)->currentLevelOneiric = false;
+}
+
+TEST_F(GateTest, TravelDestinationsLandingsAndReturnPose)
+{
+    // Two plain gates far apart: A leads to B and B to A.
+    Gate* a = gate(0, Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    Gate* b = gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f));
+    EXPECT_EQ(manager().findTravelDestination(a), b);
+    EXPECT_EQ(manager().findTravelDestination(b), a);
+    // Three: through B to A, through A to C, through C to B.
+    Gate* c = gate(0, Ogre::Vector3(0.0f, 0.0f, 10000.0f));
+    EXPECT_EQ(manager().findTravelDestination(b), a);
+    EXPECT_EQ(manager().findTravelDestination(a), c);
+    EXPECT_EQ(manager().findTravelDestination(c), b);
+
+    // Size 40 (0.2 x 40 = 8) and 300 (60) land 100 in front; 1000 lands 200 in front.
+    for (const std::pair<float, float>& sizes : {std::make_pair(40.0f, 100.0f), std::make_pair(300.0f, 100.0f),
+                                                 std::make_pair(1000.0f, 200.0f)})
+    {
+        a->setScale(Ogre::Vector3(sizes.first));
+        EXPECT_TRUE(GateManager::landingPosition(a).positionEquals(Ogre::Vector3(0.0f, 0.0f, sizes.second), 1e-2f))
+            << sizes.first;
+    }
+    a->setScale(Ogre::Vector3(40.0f));
+
+    const Ogre::Vector3 before(0.0f, 0.0f, 4990.0f);
+    unit->setPosition(before);
+    manager().travel(unit.get(), b);
+    Ogre::Vector3 after;
+    unit->getPosition(after);
+    EXPECT_TRUE(after.positionEquals(Ogre::Vector3(0.0f, 0.0f, 100.0f), 1e-2f));
+    EXPECT_TRUE(manager().returnPosition.positionEquals(before - Ogre::Vector3(0.0f, 0.0f, 200.0f), 1e-2f));
+    EXPECT_TRUE(manager().travelDone);
+}

@@ -1,0 +1,263 @@
+// Knockers and their puzzles on the shared window: which hits knock, the light queue, the order
+// check of a puzzle, its switch and one-time reward, and the option buttons.
+
+#include "Internal/Game/World/DungeonTestSupport.h"
+
+#include "Game/World/LevelStructures/Knocker.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Scene/MarkerProgram.h"
+
+#include <bitset>
+#include <cstdio>
+
+namespace
+{
+class KnockerTest : public DungeonTest
+{
+protected:
+    Knocker* makeKnocker(int type, float x = 0.0f)
+    {
+        Knocker* knocker = knockerManager().createKnocker(type, Ogre::Vector3(x, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+        EXPECT_NE(knocker, nullptr);
+        return knocker;
+    }
+    // Shows every queued state to the end.
+    void drain(Knocker& knocker)
+    {
+        for (int pass = 0; pass < 200 && (knocker.getLightPhase() != 0 || !knocker.getLightQueue().empty()); ++pass)
+        {
+            advance(10);
+            knocker.updateVisuals();
+        }
+    }
+    static int markerState(Knocker& knocker)
+    {
+        return knocker.getMainHull()->getMarkers().front()->getStates().front();
+    }
+};
+}
+
+TEST_F(KnockerTest, OnlyAHumanOwnersShotKnocksAndOnlyWithAnEmptyQueue)
+{
+    struct Case
+    {
+        const char* name;
+        Element* source;
+        bool knocks;
+    };
+    const Case cases[] = {{"human", humanShooter.get(), true},
+                          {"computer", computerShooter.get(), false},
+                          {"no owner", ownerlessShooter.get(), false},
+                          {"no source", nullptr, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Knocker* knocker = makeKnocker(0);
+        EXPECT_EQ(knocker->applyHit(c.source, 50.0f, nullptr, nullptr, 0), 0.0f);
+        EXPECT_EQ(knocker->getLightQueue().size(), c.knocks ? 1u : 0u);
+        // A second shot while a state waits is no knock.
+        knocker->applyHit(c.source, 50.0f, nullptr, nullptr, 0);
+        EXPECT_EQ(knocker->getLightQueue().size(), c.knocks ? 1u : 0u);
+    }
+}
+
+TEST_F(KnockerTest, LightQueueHoldsTwoStatesEachShownHalfASecond)
+{
+    Knocker* knocker = makeKnocker(0);
+    knocker->queueLight(true);
+    knocker->queueLight(false);
+    knocker->queueLight(true);
+    ASSERT_EQ(knocker->getLightQueue().size(), 2u);
+    knocker->updateVisuals();
+    knocker->updateVisuals();
+    EXPECT_TRUE(knocker->isLit());
+    EXPECT_EQ(markerState(*knocker), MarkerProgram::stateOn);
+    advance(499);
+    knocker->updateVisuals();
+    EXPECT_EQ(knocker->getLightQueue().size(), 2u);
+    advance(1);
+    knocker->updateVisuals();
+    knocker->updateVisuals();
+    EXPECT_FALSE(knocker->isLit());
+    EXPECT_EQ(markerState(*knocker), MarkerProgram::stateOff);
+    drain(*knocker);
+    EXPECT_TRUE(knocker->getLightQueue().empty());
+    EXPECT_EQ(knocker->getLightPhase(), 0);
+}
+
+TEST_F(KnockerTest, AbilityTypesDecideLightsAndButtonStates)
+{
+    // Type 1 lights once and never queues off.
+    Knocker* once = makeKnocker(1);
+    once->queueLight(false);
+    EXPECT_TRUE(once->getLightQueue().empty());
+    once->knock();
+    EXPECT_TRUE(knockerManager().getButtonState(1));
+    drain(*once);
+    EXPECT_TRUE(once->isLit());
+    // A lit type-1 knocker still toggles its state bit, but shows nothing more.
+    once->knock();
+    EXPECT_TRUE(once->getLightQueue().empty());
+    EXPECT_FALSE(knockerManager().getButtonState(1));
+
+    // Types 2 to 9 start lit and toggle their button state.
+    Knocker* button = makeKnocker(4);
+    EXPECT_EQ(markerState(*button), MarkerProgram::stateOn);
+    EXPECT_TRUE(knockerManager().getButtonState(4));
+    button->knock();
+    EXPECT_FALSE(knockerManager().getButtonState(4));
+    EXPECT_EQ(button->getLightQueue().size(), 1u);
+    EXPECT_EQ(markerState(*makeKnocker(0)), MarkerProgram::stateOff);
+}
+
+TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
+{
+    struct Case
+    {
+        int type;
+        Ogre::ColourValue start;
+        Ogre::ColourValue expected;
+        const char* text;
+    };
+    const Ogre::ColourValue grey(0.5f, 0.5f, 0.5f, 1.0f);
+    const Case cases[] = {{4, grey, Ogre::ColourValue(0.55f, 0.5f, 0.5f, 1.0f), "R:0.55 G:0.50 B:0.50"},
+                          {5, grey, Ogre::ColourValue(0.45f, 0.5f, 0.5f, 1.0f), "R:0.45 G:0.50 B:0.50"},
+                          {6, grey, Ogre::ColourValue(0.5f, 0.55f, 0.5f, 1.0f), "R:0.50 G:0.55 B:0.50"},
+                          {9, grey, Ogre::ColourValue(0.5f, 0.5f, 0.45f, 1.0f), "R:0.50 G:0.50 B:0.45"},
+                          {4, Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f), Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f), "R:1.00 G:0.00 B:0.00"},
+                          {7, Ogre::ColourValue(1.0f, 0.02f, 0.0f, 1.0f), Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f), "R:1.00 G:0.00 B:0.00"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        (*session)->sessionColour = c.start;
+        EXPECT_TRUE(knockerManager().pressButton(c.type));
+        const Ogre::ColourValue colour = (*session)->getPlayerColour();
+        EXPECT_NEAR(colour.r, c.expected.r, 1e-5f);
+        EXPECT_NEAR(colour.g, c.expected.g, 1e-5f);
+        EXPECT_NEAR(colour.b, c.expected.b, 1e-5f);
+        EXPECT_EQ((*hud)->lastColourText.asUTF8(), c.text);
+    }
+    (*session)->sessionColour = grey;
+    for (int type = 0; type <= 3; ++type)
+        EXPECT_TRUE(knockerManager().pressButton(type));
+    EXPECT_FALSE(knockerManager().pressButton(10));
+    EXPECT_FALSE(knockerManager().pressButton(11));
+    EXPECT_EQ((*session)->sessionColour, grey);
+}
+
+TEST_F(KnockerTest, TypesOutsideTheButtonsChangeNothing)
+{
+    for (int type : {-1, 10})
+    {
+        SCOPED_TRACE(type);
+        const std::string path = "KnockerOutOfRange.xml";
+        Knocker original(nullptr, "..//XML//Knockers//Knocker0.xml", nullptr, nullptr);
+        // The template writer's file with the ability type replaced.
+        original.saveTemplate(path);
+        XmlDocument document;
+        XmlElement* root = XmlFile::loadRoot(&document, path, "KNOCKER");
+        ASSERT_NE(root, nullptr);
+        root->firstChildElement("KnockerData")->setIntAttribute("AbilityType", type * 3);
+        ASSERT_TRUE(XmlFile::save(document, path));
+        Knocker knocker(nullptr, path, nullptr, nullptr);
+        EXPECT_EQ(knocker.getAbilityType(), type);
+        std::bitset<10> before;
+        for (int bit = 0; bit < 10; ++bit)
+            before[static_cast<size_t>(bit)] = knockerManager().getButtonState(bit);
+        knocker.knock();
+        EXPECT_TRUE(knocker.getLightQueue().empty());
+        for (int bit = 0; bit < 10; ++bit)
+            EXPECT_EQ(knockerManager().getButtonState(bit), before[static_cast<size_t>(bit)]);
+        std::remove(path.c_str());
+    }
+}
+
+namespace
+{
+class PuzzleTest : public KnockerTest
+{
+protected:
+    void SetUp() override
+    {
+        KnockerTest::SetUp();
+        door = std::make_unique<Totem>(nullptr, "..//XML//Totems//Totem113.xml", nullptr, nullptr);
+        ASSERT_TRUE(door->isBuilt());
+        KnockerPuzzleSettings settings;
+        settings.firstIterations = 1;
+        settings.secondIterations = 1;
+        settings.itemType = 3;
+        settings.itemNumber = 2;
+        settings.enemyType = 5;
+        settings.enemyNumber = 4;
+        for (int index = 0; index < 3; ++index)
+        {
+            buttons[index] = makeKnocker(0, 3.0f * static_cast<float>(index));
+            knockerManager().addPuzzle(door.get(), buttons[index], settings);
+        }
+        puzzle = knockerManager().findPuzzle(door.get());
+    }
+    void TearDown() override
+    {
+        knockerManager().clear();
+        door.reset();
+        KnockerTest::TearDown();
+    }
+    void knock(std::initializer_list<int> order)
+    {
+        for (int index : order)
+            knockerManager().knock(buttons[index], door.get());
+    }
+
+    std::unique_ptr<Totem> door;
+    Knocker* buttons[3] = {};
+    KnockerPuzzle* puzzle = nullptr;
+};
+}
+
+TEST_F(PuzzleTest, SequencesSwitchOnlyInTheRightOrder)
+{
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_EQ(puzzle->knockers.size(), 3u);
+    EXPECT_EQ(buttons[1]->getPuzzle(), puzzle);
+
+    // The second knocker first: the puzzle fails and says so.
+    knock({1});
+    EXPECT_TRUE(puzzle->knocked.empty());
+    EXPECT_EQ((*hud)->warningCount, 1);
+    // The same knocker twice counts once.
+    knock({0, 0});
+    EXPECT_EQ(puzzle->knocked.size(), 1u);
+    knock({1, 2});
+    EXPECT_EQ(puzzle->state, 1);
+    EXPECT_TRUE(puzzle->knocked.empty());
+    EXPECT_TRUE(door->anyLinkHasCount());
+    ASSERT_EQ(drops.items.size(), 2u);
+    EXPECT_EQ(drops.items[0].kind, 3);
+    EXPECT_EQ((*population)->lastCount, 4);
+}
+
+TEST_F(PuzzleTest, SolvedUnsolvedAndSolvedAgainRewardsOnce)
+{
+    for (int round = 0; round < 3; ++round)
+        knock({0, 1, 2});
+    EXPECT_EQ(puzzle->state, 1);
+    EXPECT_EQ(puzzle->solveCount, 2);
+    EXPECT_EQ(drops.items.size(), 2u);
+    EXPECT_EQ((*population)->requestCount, 1);
+}
+
+TEST_F(PuzzleTest, AHumanShotAdvancesThePuzzleAndClearForgetsIt)
+{
+    buttons[0]->applyHit(humanShooter.get(), 10.0f, nullptr, nullptr, 0);
+    EXPECT_EQ(puzzle->knocked.size(), 1u);
+    knockerManager().toggleButtonState(5);
+    knockerManager().clear();
+    EXPECT_TRUE(knockerManager().getPuzzles().empty());
+    EXPECT_TRUE(knockerManager().getPool().getActive().empty());
+    for (int bit = 0; bit < 10; ++bit)
+        EXPECT_EQ(knockerManager().getButtonState(bit), bit >= 2);
+}
