@@ -8,6 +8,8 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 find_package(OpenAL REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS thread date_time)
 find_package(Bullet REQUIRED)
+# The generators of the sources and data the build makes (scripts/*.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_package(GTest REQUIRED)
 
 add_library(bullet_all INTERFACE)

@@ -4,9 +4,11 @@ m_<id>.png (game texts, 454 lines) for the eight languages. The files are UTF-8 
 their names: a byte-order mark, comment lines starting with "//", then one text per line in
 index order; a backslash followed by 'n' is a line break inside a text.
 
-Run from anywhere: python3 scripts/make-language-tables.py. The output is committed."""
+The build writes them into the game's Media/Textures/Ads, again whenever this script changes:
+    python3 scripts/make-language-tables.py <output folder>"""
 
 import os
+import sys
 
 ENGINE_SIZE = 264
 GAME_SIZE = 454
@@ -313,7 +315,9 @@ TRANSLATIONS = {
 
 
 def write_table(path, title, lines):
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
+    # Written beside the table and renamed over it, so an interrupted build leaves no torn table.
+    partial = path + ".part"
+    with open(partial, "w", encoding="utf-8", newline="\n") as f:
         f.write("\ufeff")
         f.write("// %s\n" % title)
         f.write("// One text per line, in index order; \\n inside a text is a line break.\n")
@@ -321,11 +325,13 @@ def write_table(path, title, lines):
             assert line and "\n" not in line and not line.startswith("//"), line
             f.write(line)
             f.write("\n")
+    os.replace(partial, path)
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    folder = os.path.join(root, "Media", "Textures", "Ads")
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-language-tables.py <output folder, the game's Media/Textures/Ads>")
+    folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     engine = engine_english()
     game = [line.replace("\n", "\\n") for line in game_english()]

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Draws the game's three 512 x 512 RGBA logo pictures (maker, technology, partner) and writes
-them as PNG bytes into Source/Internal/GameEngine/Managers/Subsystems/LogoImages.cpp, so the
-program carries them without any file. Plain Python: zlib for the PNG encoding."""
+them as PNG bytes into a C++ source (the LogoImages arrays), so the program carries them without
+any file. The build runs it again whenever this script changes:
+    python3 scripts/make-logos.py <output LogoImages.cpp>
+Plain Python: zlib for the PNG encoding."""
 import math
 import os
 import struct
+import sys
 import zlib
 
 SIZE = 512
@@ -63,8 +66,9 @@ def partner(x, y):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    target = os.path.join(root, "Source/Internal/GameEngine/Managers/Subsystems/LogoImages.cpp")
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-logos.py <output LogoImages.cpp>")
+    target = sys.argv[1]
     lines = ["// Written by scripts/make-logos.py: the three 512 x 512 RGBA logo pictures as PNG bytes.",
              '#include "GameEngine/Managers/Subsystems/LogoImages.h"', "", "namespace LogoImages", "{"]
     for name, shade in (("maker", maker), ("technology", technology), ("partner", partner)):
@@ -76,8 +80,12 @@ def main():
         lines.append("const unsigned int %sLogoSize = %d;" % (name, len(data)))
         lines.append("")
     lines.append("}")
-    with open(target, "w") as out:
+    # Written beside the target and renamed over it, so an interrupted build leaves no torn source.
+    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+    partial = target + ".part"
+    with open(partial, "w") as out:
         out.write("\n".join(lines) + "\n")
+    os.replace(partial, target)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #pragma once
-// The three logo pictures the program carries (512 x 512 RGBA PNG bytes), drawn by
-// scripts/make-logos.py.
+// The three logo pictures the program carries (512 x 512 RGBA PNG bytes), drawn at build time by
+// scripts/make-logos.py into the build folder's Source/Generated/LogoImages.cpp.
 
 namespace LogoImages
 {
