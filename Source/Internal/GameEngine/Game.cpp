@@ -18,7 +18,7 @@
 #include "GameEngine/StateSceneHandler.h"
 
 #include <OgreRenderWindow.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <sstream>
 

@@ -5,7 +5,7 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Managers/SoundManager.h"
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 namespace
 {

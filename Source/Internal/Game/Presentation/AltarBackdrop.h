@@ -6,7 +6,7 @@
 // flight), and it reads the current scene's first camera rig; the planets and glyphs come later.
 
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 class AltarBackdrop
 {

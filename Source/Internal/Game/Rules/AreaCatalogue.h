@@ -6,7 +6,7 @@
 // session colour, the asteroid drift defaults).
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <string>
 #include <vector>

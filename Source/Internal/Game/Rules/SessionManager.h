@@ -4,7 +4,7 @@
 // rules.
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <vector>
 

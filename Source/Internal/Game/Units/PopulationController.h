@@ -1,7 +1,7 @@
 #pragma once
 // Keeps enemies coming. Shell until units and AI: a spawn request is logged and counted.
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 class Element;
 

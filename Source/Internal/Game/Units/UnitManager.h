@@ -5,7 +5,7 @@
 // whose owner's index differs from the asking player's id (an element without owner is everyone's
 // target); the answer is the found unit's main hull.
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <map>
 #include <string>

@@ -11,7 +11,7 @@
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "Game/States/Sandbox/WorldDrivers.h"
 
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <vector>

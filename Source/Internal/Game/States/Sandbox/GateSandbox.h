@@ -12,7 +12,7 @@
 
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <vector>

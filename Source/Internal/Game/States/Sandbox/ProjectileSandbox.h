@@ -9,7 +9,7 @@
 
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // ordered table. Managers that do not exist yet are left out of the tables; the play state's
 // own drivers take them over in the same orders.
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <functional>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Elements/PoolManager.h"
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // distance, and how the ether region and its rays size themselves by the travel speed. Pure
 // functions shared by the cloud layer, the ether field and their tests.
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 namespace AmbientRules
 {

@@ -9,7 +9,7 @@
 #include "Game/World/Elements/PoolManager.h"
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <vector>

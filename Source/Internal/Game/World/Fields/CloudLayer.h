@@ -6,7 +6,7 @@
 // the render thread is idle, else on the next render step.
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <vector>
 

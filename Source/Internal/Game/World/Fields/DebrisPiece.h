@@ -4,7 +4,7 @@
 // moving object. The debris manager builds pieces by family, restarts them for each request and
 // recycles them. The classes differ only in how the models move (DebrisPieceKinds.h).
 
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <string>
 #include <vector>

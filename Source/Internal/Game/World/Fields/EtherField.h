@@ -6,7 +6,7 @@
 // logic side, so a move queued while the render thread draws is measured at once.
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // comes, and a warning sound (77) that repeats faster the nearer it is.
 
 #include <OgreColourValue.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <array>
 #include <cstdint>

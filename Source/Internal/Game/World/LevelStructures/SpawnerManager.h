@@ -5,7 +5,7 @@
 #include "Game/World/Elements/PooledElementManager.h"
 
 #include <OgreQuaternion.h>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
