@@ -5,14 +5,16 @@
 // OpenAL device. The yardstick is the same world with the chain switched off (no tick callback).
 // The render-idle flag is run set (node syncs apply at once) and clear (they are queued; the
 // queued commands are counted and run as a frame would).
-// Run in a Release build from Bin/ (the sound files): PhysicsBenchmark [steps] [pull in m/s^2: 0.5 (default) closes the lattice's gaps, 5 packs the bodies densely]
+// Run in a Release build, from anywhere (it reads the sound files through the game's Bin/ folder): PhysicsBenchmark [steps] [pull in m/s^2: 0.5 (default) closes the lattice's gaps, 5 packs the bodies densely]
 
+#include "BenchmarkData.h"
 #include "GameEngine/DelayedFunction.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/Audio/SoundTable.h"
 #include "GameEngine/Physics/BulletConversions.h"
 #include "GameEngine/Physics/ContactElement.h"
 #include "GameEngine/Physics/PhysicalObject.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -209,6 +212,11 @@ Result run(int count, bool chain, bool renderIdle, int steps)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    std::vector<std::string> sounds;
+    for (int id = SoundTable::firstEffectId; id < SoundTable::soundCount; ++id)
+        sounds.push_back(SoundTable::filePath(id));
+    if (!BenchmarkData::enterGameFolder("PhysicsBenchmark", sounds))
+        return 1;
     if (argc > 2)
         pull = static_cast<float>(std::atof(argv[2]));
     setenv("ALSOFT_DRIVERS", "null", 1);

@@ -2,8 +2,10 @@
 // against one built from its file (file read, hull, rigid body); the goal is reuse at least 50
 // times cheaper. Second, 1000 flying bolts through one logic step of the projectile manager, in
 // milliseconds per step (reported; the world's physics step of the same bodies beside it).
-// Run in a Release build from Bin/ (the projectile files): ProjectileBenchmark [steps]
+// Run in a Release build, from anywhere (it reads the projectile files through the game's Bin/ folder):
+// ProjectileBenchmark [steps]
 
+#include "BenchmarkData.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
@@ -63,6 +65,8 @@ double reuseCost(int count)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    if (!BenchmarkData::enterGameFolder("ProjectileBenchmark", {ProjectileManager::typePath(1)}))
+        return 1;
     Singleton<RandomGenerator>::create();
     Singleton<GameClock>::create();
     GameClock* clock = Singleton<GameClock>::instance;

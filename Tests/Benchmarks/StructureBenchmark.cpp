@@ -5,8 +5,10 @@
 // step with the ropes, and both together, each against the yardstick of the same hulls stepped in
 // the world with every link rigidly connected and no rope. Hulls join only with scene nodes, so
 // the benchmark starts the graphics manager (a display is needed: run under Xvfb).
-// Run in a Release build from build/Sandbox/Bin: StructureBenchmark [steps] [fixture path]
+// Run in a Release build, from anywhere (it reads the meshes through the game's Bin/ folder):
+// StructureBenchmark [steps] [fixture path]
 
+#include "BenchmarkData.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -127,6 +129,8 @@ int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const std::string path = argc > 2 ? argv[2] : GAME_SOURCE_DIR "/XML/TestLevels/Structure0.xml";
+    if (!BenchmarkData::enterGameFolder("StructureBenchmark", {path, "../Configuration/Ogre/resources.cfg", "../Media/Generated/Meshes/cog0.mesh"}))
+        return 1;
     Singleton<GameClock>::create();
     Singleton<DelayedFunctionQueue>::create();
     Singleton<GraphicsManager>::create();

@@ -4,8 +4,10 @@
 // the other 200 loaded one by one) through one logic step, one streaming pass and one physics
 // step, in milliseconds per step; the goal is under 2 ms, a fifth of the 10 ms step. The
 // yardstick beside it is the physics step of the same world alone.
-// Run in a Release build from Bin/ (the asteroid templates): WorldPoolBenchmark [steps]
+// Run in a Release build, from anywhere (it reads the asteroid templates through the game's Bin/ folder):
+// WorldPoolBenchmark [steps]
 
+#include "BenchmarkData.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidFieldRules.h"
@@ -62,6 +64,9 @@ double reuseCost(int count)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    if (!BenchmarkData::enterGameFolder("WorldPoolBenchmark", {AsteroidField::templatePath(0), AsteroidField::templatePath(1),
+                                                                AsteroidField::templatePath(3)}))
+        return 1;
     Singleton<RandomGenerator>::create();
     Singleton<GameClock>::create();
     GameClock* clock = Singleton<GameClock>::instance;
@@ -89,6 +94,11 @@ int main(int argc, char** argv)
         size_t count = 0;
         for (const ElementPool& pool : field.getPools())
             count += pool.getActive().size();
+        if (count == 0)
+        {
+            std::fprintf(stderr, "WorldPoolBenchmark: no asteroid was built from the templates (see the log)\n");
+            return 1;
+        }
         AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance;
         PhysicsManager* physics = Singleton<PhysicsManager>::instance;
         // Two physics steps and a rendered pass turn the new asteroids solid.
