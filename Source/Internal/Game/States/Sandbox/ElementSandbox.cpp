@@ -11,6 +11,9 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include <cstdio>
+#include <string>
+
 namespace
 {
 // The player of the ship: a human (its kills are reported).
@@ -79,7 +82,14 @@ void ElementSandbox::fixedUpdate()
     if (target->isFinished())
     {
         if (finishedAt < 0.0f)
+        {
             finishedAt = seconds;
+            char masks[96];
+            std::snprintf(masks, sizeof masks, "kill effects mask 0x%08x, destroy effects mask 0x%08x",
+                          static_cast<unsigned>(target->getKillEffectsMask()),
+                          static_cast<unsigned>(target->getDestroyEffectsMask()));
+            logLine(std::string("Element sandbox: the target is gone; its ") + masks, 3);
+        }
         else if (seconds >= finishedAt + restartSeconds)
         {
             ++restarts;
