@@ -1,0 +1,36 @@
+# Run as a test: cmake -DOGRE_INCLUDE=<OGRE include folder> -DSOURCE_ROOT=<repository> -P CheckOgreHeaders.cmake
+# Fails when one of our sources includes an OGRE header that OGRE 1.12 keeps only for old code:
+# such a header prints a "#pragma message ... is deprecated" for every file that includes it,
+# which floods the build output. Its replacement is named in the message (OgreVector3.h ->
+# OgreVector.h, for example).
+cmake_policy(SET CMP0057 NEW)
+file(GLOB_RECURSE ogre_headers ${OGRE_INCLUDE}/*.h)
+set(deprecated)
+foreach(header ${ogre_headers})
+  file(STRINGS ${header} pragma REGEX "^#pragma message.*deprecated" LIMIT_COUNT 1)
+  if(pragma)
+    get_filename_component(name ${header} NAME)
+    list(APPEND deprecated ${name})
+  endif()
+endforeach()
+
+set(found 0)
+foreach(folder Source Tests Tools)
+  file(GLOB_RECURSE sources ${SOURCE_ROOT}/${folder}/*.h ${SOURCE_ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include [<\"]Ogre[A-Za-z0-9]*\\.h[>\"]")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include [<\"](Ogre[A-Za-z0-9]*\\.h)[>\"].*" "\\1" name "${line}")
+      if(name IN_LIST deprecated)
+        file(RELATIVE_PATH where ${SOURCE_ROOT} ${source})
+        message("${where} includes the deprecated OGRE header ${name}")
+        math(EXPR found "${found} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found GREATER 0)
+  message(FATAL_ERROR "${found} includes of deprecated OGRE headers (see the header's own #pragma message for its replacement)")
+endif()
+list(LENGTH deprecated count)
+message("No source includes one of the ${count} deprecated OGRE headers")
