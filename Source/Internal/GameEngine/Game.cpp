@@ -16,6 +16,7 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/StateSceneHandler.h"
+#include "Platform/Platform.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreVector.h>
@@ -27,6 +28,7 @@ namespace
 constexpr int suspendSoundId = 71;
 constexpr float suspendFadeSeconds = 1.0f;
 constexpr unsigned statisticsIntervalMs = 5000;
+constexpr unsigned memoryReleaseIntervalMs = 10000;
 
 // The layer used when the program installs none: no game-layer managers, no handlers.
 GameLayer emptyGameLayer;
@@ -255,6 +257,7 @@ void Game::frame()
         graphics->pumpWindowMessages();
     clock->update();
     logStatistics();
+    releaseFreeMemory();
 
     if (currentStateId != requestedStateId)
     {
@@ -375,6 +378,31 @@ void Game::runDelayedFunctions()
 {
     if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
         queue->run();
+}
+
+// Every few seconds the heap's free pages go back to the system, so that the resident size
+// follows what the game holds instead of the high-water mark of every burst (the software GL
+// driver's shader compiles allocate and free tens of megabytes at a time; without this the
+// resident size of the test levels grew by about 2 MB a minute). The first release is timed in
+// the log.
+void Game::releaseFreeMemory()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock->realMs - lastMemoryReleaseRealMs < memoryReleaseIntervalMs)
+        return;
+    const bool first = lastMemoryReleaseRealMs == 0;
+    lastMemoryReleaseRealMs = clock->realMs;
+    const int64_t start = Platform::queryPerformanceCounter();
+    if (Platform::releaseFreeHeapMemory() && first)
+    {
+        const double ms = 1000.0 * static_cast<double>(Platform::queryPerformanceCounter() - start) /
+                          static_cast<double>(Platform::queryPerformanceFrequency());
+        std::ostringstream line;
+        line.precision(3);
+        line << "Free heap memory handed back to the system in " << ms << " ms (every "
+             << memoryReleaseIntervalMs / 1000 << " s from now on)";
+        logLine(line.str(), 3);
+    }
 }
 
 void Game::logStatistics()

@@ -1,5 +1,6 @@
 #include "Platform/Platform.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -131,4 +132,14 @@ std::string takePriorityRefusal()
     reason.swap(priorityRefusal);
     return reason;
 }
+}
+
+bool Platform::releaseFreeHeapMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+    return true;
+#else
+    return false;
+#endif
 }

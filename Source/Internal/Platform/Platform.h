@@ -31,6 +31,12 @@ void setDebugOutputEnabled(bool enabled);
 bool raiseThreadPriority();
 // The kept reason of the first refusal, once; empty afterwards and when nothing was refused.
 std::string takePriorityRefusal();
+
+// Hands the heap's free pages back to the system. The C library keeps memory that was freed, so
+// the resident size would otherwise keep the high-water mark of every burst of allocations (the
+// software GL driver frees tens of megabytes at a time after compiling shaders). False where the
+// C library cannot.
+bool releaseFreeHeapMemory();
 }
 
 namespace Platform

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -21,6 +26,20 @@ int niceOf(pid_t thread)
 pid_t currentThread()
 {
     return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// The process's resident anonymous memory in kB ("RssAnon" of /proc/self/status), -1 if unknown.
+long residentAnonymousKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+    {
+        long kb = 0;
+        if (key == "RssAnon:" && status >> kb)
+            return kb;
+    }
+    return -1;
 }
 
 // Takes the right to raise priorities from the calling thread (capabilities are per thread).
@@ -101,4 +120,35 @@ TEST(Platform, MessageBoxReachesListenerWithoutBlocking)
     Platform::setMessageBoxListener(nullptr);
     EXPECT_EQ(seenCaption, "caption");
     EXPECT_EQ(seenText, "text");
+}
+
+// Memory freed below the heap's top stays resident after free(); the release hands it back.
+TEST(Platform, FreedHeapMemoryIsHandedBackToTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep a heap of their own";
+#endif
+    constexpr size_t blockSize = 4096; // far below the size the C library maps on its own
+    constexpr size_t blockCount = 64 * 256; // 64 MB
+    std::vector<char*> blocks(blockCount);
+    for (char*& block : blocks)
+    {
+        block = static_cast<char*>(std::malloc(blockSize));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, blockSize);
+        asm volatile("" : : "g"(block) : "memory"); // the compiler may not drop the blocks
+    }
+    // A block above them all keeps the heap's top in use, so free() alone cannot shrink it.
+    char* top = static_cast<char*>(std::malloc(blockSize));
+    asm volatile("" : : "g"(top) : "memory");
+    const long filled = residentAnonymousKb();
+    for (char* block : blocks)
+        std::free(block);
+    const long before = residentAnonymousKb();
+    ASSERT_GT(filled, 48 * 1024);
+    ASSERT_GT(before, 48 * 1024) << "free() alone gave the memory back";
+    EXPECT_TRUE(Platform::releaseFreeHeapMemory());
+    const long after = residentAnonymousKb();
+    std::free(top);
+    EXPECT_GT(before - after, 32 * 1024) << before << " kB before, " << after << " kB after";
 }
