@@ -29,6 +29,7 @@ constexpr int suspendSoundId = 71;
 constexpr float suspendFadeSeconds = 1.0f;
 constexpr unsigned statisticsIntervalMs = 5000;
 constexpr unsigned memoryReleaseIntervalMs = 10000;
+void releaseFreeMemory(const GameClock& clock);
 
 // The layer used when the program installs none: no game-layer managers, no handlers.
 GameLayer emptyGameLayer;
@@ -257,7 +258,7 @@ void Game::frame()
         graphics->pumpWindowMessages();
     clock->update();
     logStatistics();
-    releaseFreeMemory();
+    releaseFreeMemory(*clock);
 
     if (currentStateId != requestedStateId)
     {
@@ -380,18 +381,21 @@ void Game::runDelayedFunctions()
         queue->run();
 }
 
+namespace
+{
 // Every few seconds the heap's free pages go back to the system, so that the resident size
 // follows what the game holds instead of the high-water mark of every burst (the software GL
 // driver's shader compiles allocate and free tens of megabytes at a time; without this the
 // resident size of the test levels grew by about 2 MB a minute). The first release is timed in
 // the log.
-void Game::releaseFreeMemory()
+void releaseFreeMemory(const GameClock& clock)
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock->realMs - lastMemoryReleaseRealMs < memoryReleaseIntervalMs)
+    // One heap per process, so one timer per process.
+    static unsigned lastReleaseRealMs = 0;
+    if (clock.realMs - lastReleaseRealMs < memoryReleaseIntervalMs)
         return;
-    const bool first = lastMemoryReleaseRealMs == 0;
-    lastMemoryReleaseRealMs = clock->realMs;
+    const bool first = lastReleaseRealMs == 0;
+    lastReleaseRealMs = clock.realMs;
     const int64_t start = Platform::queryPerformanceCounter();
     if (Platform::releaseFreeHeapMemory() && first)
     {
@@ -403,6 +407,7 @@ void Game::releaseFreeMemory()
              << memoryReleaseIntervalMs / 1000 << " s from now on)";
         logLine(line.str(), 3);
     }
+}
 }
 
 void Game::logStatistics()

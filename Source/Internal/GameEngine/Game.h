@@ -95,7 +95,6 @@ private:
     void resume();
     void runDelayedFunctions();
     void logStatistics();
-    void releaseFreeMemory();
     StateSceneHandler* createHandler(int stateId);
 
     // Bottom to top by index, re-reading the size: a handler may pop the controls screen above it.
@@ -119,7 +118,6 @@ private:
     };
     LoopStatistics statistics;
     unsigned lastStatisticsRealMs = 0;
-    unsigned lastMemoryReleaseRealMs = 0;
     // The state whose input was last captured: the first capture after a switch is logged.
     int inputStateId = GameState::none;
 };
