@@ -84,7 +84,10 @@ protected:
         clock->logicStep = true;
         clock->logicStepSeconds = 0.01f;
         if (!Singleton<PhysicsManager>::instance)
+        {
             Singleton<PhysicsManager>::create();
+            ownsPhysics = true;
+        }
         MaskEffectSpawners::affectors = &affectors;
         MaskEffectSpawners::debris = &debris;
     }
@@ -94,6 +97,9 @@ protected:
         MaskEffectSpawners::debris = nullptr;
         *clock = saved;
         ModelObjectFixture::TearDown();
+        if (ownsPhysics)
+            Singleton<PhysicsManager>::destroy();
+        ownsPhysics = false;
     }
     // Game time moves on; the physics time follows when a physics step is taken.
     void advance(uint32_t milliseconds, bool physicsStep = true)
@@ -113,6 +119,7 @@ protected:
     }
 
     GameClock saved;
+    bool ownsPhysics = false;
     RecordingSpawner affectors;
     RecordingSpawner debris;
 };

@@ -11,15 +11,26 @@
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 
+#include "Internal/GameEngine/Support/HeldSingleton.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 class HeadlessWorldTest : public ::testing::Test
 {
 protected:
+    // The clock may be the shared window's (window tests of the same process): it is held, its
+    // values are set here and given back as they were found. The other singletons are this
+    // fixture's own and are destroyed again.
     void SetUp() override
     {
-        Singleton<GameClock>::create();
+        heldClock.emplace();
         clock = Singleton<GameClock>::instance;
+        saved = *clock;
+        // A clock as new, without a render thread even when the shared window runs (it is idle
+        // between window tests).
+        *clock = GameClock();
         clock->logicStepSeconds = 0.01f;
         Singleton<PhysicsManager>::create();
         Singleton<MarkerRegistry>::create();
@@ -35,9 +46,14 @@ protected:
         Singleton<AltarBackdrop>::destroy();
         Singleton<MarkerRegistry>::destroy();
         Singleton<PhysicsManager>::destroy();
-        Singleton<GameClock>::destroy();
+        *clock = saved;
+        heldClock.reset();
     }
 
     GameClock* clock = nullptr;
     AltarBackdrop* backdrop = nullptr;
+
+private:
+    std::optional<HeldSingleton<GameClock>> heldClock;
+    GameClock saved;
 };

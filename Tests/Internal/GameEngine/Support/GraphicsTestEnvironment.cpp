@@ -13,11 +13,20 @@
 namespace
 {
 bool createdClock = false;
+std::string createdFolder;
 
 class SharedGraphicsEnvironment : public ::testing::Environment
 {
 public:
-    void TearDown() override { GraphicsTestEnvironment::shutDown(); }
+    void TearDown() override
+    {
+        GraphicsTestEnvironment::shutDown();
+        if (!createdFolder.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(createdFolder, ignored);
+        }
+    }
 };
 
 const bool registered = [] {
@@ -34,6 +43,7 @@ const std::string& temporaryFolder()
         const std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("graphics-tests-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
+        createdFolder = path.string();
         return path.string();
     }();
     return folder;

@@ -14,6 +14,6 @@ namespace GraphicsTestEnvironment
 GraphicsManager* graphics();
 // Shuts the shared graphics manager down (no effect when it is not running).
 void shutDown();
-// A temporary folder of this test binary, created on first use.
+// A temporary folder of this test process, created on first use and removed at the end of the run.
 const std::string& temporaryFolder();
 }

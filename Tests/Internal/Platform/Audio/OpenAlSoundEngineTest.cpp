@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -252,8 +254,30 @@ TEST(OggDecoderTest, BadFilesDecodeToNothing)
 // Without a sound card the libraries print their own errors while the device is looked for
 // (OpenAL one line, ALSA eight); the game says it once in its log instead. Listing and opening
 // through the ALSA driver leaves the terminal quiet whether or not a card is there.
+// OpenAL Soft reads its log level once, when the library is first used in the process: the suite
+// runs in a process of its own (one CTest test per suite), before any other sound test.
 TEST(SoundDeviceProbeTest, ListingAndOpeningDevicesPrintsNothing)
 {
+    // The environment is given back as it was found.
+    struct SavedVariable
+    {
+        explicit SavedVariable(const char* name) : name(name)
+        {
+            if (const char* value = std::getenv(name))
+                saved = value;
+        }
+        ~SavedVariable()
+        {
+            if (saved)
+                setenv(name, saved->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        const char* name;
+        std::optional<std::string> saved;
+    };
+    SavedVariable logLevel("ALSOFT_LOGLEVEL");
+    SavedVariable drivers("ALSOFT_DRIVERS");
     unsetenv("ALSOFT_LOGLEVEL");
     setenv("ALSOFT_DRIVERS", "alsa", 1);
     ::testing::internal::CaptureStderr();

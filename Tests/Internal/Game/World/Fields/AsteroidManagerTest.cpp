@@ -93,7 +93,8 @@ TEST_F(AsteroidManagerTest, PopulateClampsTheCountAndPoolsByVariant)
     ASSERT_NE(again, nullptr);
     Ogre::Vector3 p;
     again->getPosition(p);
-    EXPECT_EQ(p, Ogre::Vector3(1.0f, 2.0f, 3.0f));
+    // Read back through the body's transform: float rounding, which depends on the random scale.
+    EXPECT_TRUE(p.positionEquals(Ogre::Vector3(1.0f, 2.0f, 3.0f), 1e-3f)) << p;
 }
 
 TEST_F(AsteroidManagerTest, AsteroidsLeftBehindComeBackAheadAndFadeWithDistance)
@@ -118,9 +119,16 @@ TEST_F(AsteroidManagerTest, AsteroidsLeftBehindComeBackAheadAndFadeWithDistance)
             EXPECT_LE(std::fabs(d.z) / d.x, 0.5f + 1e-4f);
         }
     }
-    // Respawned asteroids materialise again; once solid they fade by distance.
+    // Respawned asteroids materialise again; once solid they fade by distance. The positions are
+    // random: one placed inside another vanishes at once, so the check takes one that turned solid.
     settle();
-    Asteroid* asteroid = manager->getPools()[0].getActive().front().object->asAsteroid();
+    Asteroid* asteroid = nullptr;
+    for (const auto& entry : manager->getPools()[0].getActive())
+        if (Asteroid* candidate = entry.object->asAsteroid(); candidate && candidate->hasContactResponse())
+        {
+            asteroid = candidate;
+            break;
+        }
     ASSERT_NE(asteroid, nullptr);
     EXPECT_FLOAT_EQ(asteroid->getFadeDistanceSquared(), 500.0f * 500.0f);
     EXPECT_FLOAT_EQ(asteroid->getClearDistanceSquared(), 450.0f * 450.0f);

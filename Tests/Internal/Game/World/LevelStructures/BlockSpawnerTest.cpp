@@ -13,6 +13,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -241,7 +242,7 @@ TEST_F(BlockSpawnerTest, SpawnerDefaultsWriterAndSizes)
     EXPECT_EQ(bare.getUnitType(), -1);
 
     Spawner* nest = spawners->createSpawner(0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
-    const std::string written = std::string(GAME_SOURCE_DIR) + "/build/SpawnerWritten.xml";
+    const std::string written = GraphicsTestEnvironment::temporaryFolder() + "/SpawnerWritten.xml";
     nest->saveTemplate(written);
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, written, "SPAWNER");
