@@ -190,7 +190,7 @@ void TotemManager::readDungeons(XmlElement* element, const Ogre::Vector3& refere
             std::string fileName;
             int number = 0;
             enemies->queryStringAttribute("FileName", &fileName);
-            enemies->queryIntAttribute("Number", &number);
+            enemies->queryIntAttribute("Number", &number, 0, maximumDungeonEnemies);
             dungeon.enemies.emplace_back(lookUpUnitType(fileName), number);
         }
         dungeons.push_back(dungeon);
@@ -226,7 +226,7 @@ void TotemManager::readExtras(XmlElement* extras, const Ogre::Vector3& reference
         XmlElement* keys = extra->firstChildElement("Keys");
         int keyCount = 0;
         if (keys)
-            keys->queryIntAttribute("Number", &keyCount);
+            keys->queryIntAttribute("Number", &keyCount, 0, maximumKeys);
         if (!guarded || keyCount <= 0)
             continue;
         if (Prompter* prompter = guarded->getPrompter())
