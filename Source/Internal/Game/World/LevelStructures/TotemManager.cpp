@@ -421,11 +421,11 @@ void TotemManager::updateFrame()
 void TotemManager::checkTotems()
 {
     const Ogre::Vector3 point = followedPoint();
-    for (const ElementPool::Entry& entry : pool.getActive())
-    {
-        Totem* totem = static_cast<Totem*>(entry.object);
+    // A totem that spawns its dungeon's spawner may bring elements into play meanwhile.
+    pool.forEachActive([&point](Element* element) {
+        Totem* totem = static_cast<Totem*>(element);
         if (!totem->isMainHullAlive())
-            continue;
+            return;
         bool far = false;
         if (totem->getMass() > 0.0f)
             if (const Structure* hulls = totem->builtStructure())
@@ -434,18 +434,18 @@ void TotemManager::checkTotems()
         if (far)
         {
             totem->vanish(1.0f);
-            continue;
+            return;
         }
         Ogre::Vector3 position;
         totem->getPosition(position);
         if (!totem->hasActivationDistance() || position.squaredDistance(point) > totem->getActivationDistanceSquared())
-            continue;
+            return;
         totem->destroyAfter(dungeonDestroyDelay);
         Ogre::Quaternion orientation;
         totem->getOrientation(orientation);
         if (totem->getSpawnerKind() >= 0)
             DropServices::current().createSpawner(totem->getSpawnerKind(), position, orientation);
-    }
+    });
 }
 
 void TotemManager::clear()
