@@ -4,14 +4,12 @@
 
 void PlayerManager::update()
 {
-    for (const auto& entry : pool.getActive())
-        entry.object->update();
+    pool.forEachActive([](Player* player) { player->update(); });
 }
 
 void PlayerManager::updateFrame()
 {
-    for (const auto& entry : pool.getActive())
-        entry.object->updateFrame();
+    pool.forEachActive([](Player* player) { player->updateFrame(); });
 }
 
 int PlayerManager::countHumanPlayers() const

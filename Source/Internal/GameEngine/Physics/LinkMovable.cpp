@@ -24,7 +24,8 @@ void LinkMovable::update()
         return;
     Hull* first = firstHull();
     Hull* second = secondHull();
-    if (!second)
+    // A hull that another link holds is not this link's to move.
+    if (!second || (second->getParent() && second->getParent() != first))
         return;
     // The pose before any movement: every movement of this step starts from it.
     LinkMotionPose pose;

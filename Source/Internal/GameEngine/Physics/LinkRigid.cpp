@@ -31,10 +31,16 @@ void LinkRigid::connect()
     Hull* second = secondHull();
     if (first && second && second->getParent() != first)
     {
+        const std::string name =
+            "Link from hull " + std::to_string(hullIndexFirst) + " to hull " + std::to_string(hullIndexSecond);
         // A loop of links would hang a hull under itself.
         if (isAncestor(second, first))
-            logLine("Link from hull " + std::to_string(hullIndexFirst) + " to hull " + std::to_string(hullIndexSecond) +
-                        " would close a loop of links; it joins nothing",
+            logLine(name + " would close a loop of links; it joins nothing", 1);
+        // A hull merged into a second parent would leave its shape in the first one's body, to
+        // be deleted once by each when the structure goes.
+        else if (second->getParent())
+            logLine(name + ": hull " + std::to_string(hullIndexSecond) +
+                        " already hangs from another hull by a link; it joins nothing",
                     1);
         else
             first->attachChildInPlace(second, true, addsMass, false);

@@ -4,6 +4,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/ComponentOwner.h"
 #include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Physics/SoftObjectRope.h"
 
 #include <algorithm>
@@ -34,13 +35,8 @@ void LinkRope::load(XmlElement* element)
     }
     data->queryVector3Attribute("PositionFirst", &positionFirst);
     data->queryVector3Attribute("PositionSecond", &positionSecond);
-    data->queryIntAttribute("RopeElements", &ropeElements);
-    data->queryFloatAttribute("RopeMass", &ropeMass);
-    if (ropeElements < 0)
-    {
-        logLine("Rope link: " + std::to_string(ropeElements) + " rope elements read as 0", 1);
-        ropeElements = 0;
-    }
+    data->queryIntAttribute("RopeElements", &ropeElements, 0, SoftObjectRope::maximumRopeElements);
+    data->queryFloatAttribute("RopeMass", &ropeMass, 0.0f, PhysicalObject::maximumMass);
 }
 
 void LinkRope::save(XmlElement* element)

@@ -4,6 +4,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/BulletConversions.h"
 #include "GameEngine/Physics/CollisionComponent.h"
@@ -113,8 +114,15 @@ void PhysicalObject::loadPhysicalObjectData(XmlElement* element)
     if (!data)
         return;
     data->queryStringAttribute("CollisionModelFileName", &collisionModelFileName);
+    // The object is then built without a body, as for any name that gives no shape; the file is
+    // named here, where it is known.
+    if (isMissingCollisionMesh(collisionModelFileName))
+        logLine("File \"" + (data->getDocument() ? data->getDocument()->value() : std::string()) +
+                    "\": \"CollisionModelFileName\" names \"" + collisionModelFileName +
+                    "\", which is not among the collision meshes; that object has no body",
+                1);
     data->queryIntAttribute("ObjectMaterial", &material);
-    data->queryFloatAttribute("ObjectMass", &mass);
+    data->queryFloatAttribute("ObjectMass", &mass, 0.0f, maximumMass);
     for (CollisionComponent* component : collisionComponents)
         delete component;
     collisionComponents.clear();

@@ -41,6 +41,9 @@ private:
 class PhysicalObject : public ModelObject
 {
 public:
+    // The largest mass a file may give (0 is a body that does not move); the solver divides by
+    // masses and their inertias, which must stay finite.
+    static constexpr float maximumMass = 1000000.0f;
     // Bullet's collision flags and activation states used here.
     static constexpr int staticFlag = 1;
     static constexpr int kinematicFlag = 2;

@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/CollisionComponent.h"
+#include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Physics/BulletConversions.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -167,7 +168,7 @@ void PhysicalObjectWithoutGraphics::loadData(const XmlElement* element)
         return;
     data->queryStringAttribute("CollisionModelFileName", &collisionModelFileName);
     data->queryIntAttribute("ObjectMaterial", &material);
-    data->queryFloatAttribute("ObjectMass", &mass);
+    data->queryFloatAttribute("ObjectMass", &mass, 0.0f, PhysicalObject::maximumMass);
     if (collisionModelFileName == "COMPOUND")
     {
         for (CollisionComponent* component : collisionComponents)

@@ -233,8 +233,8 @@ void SoftObjectRope::loadSoftObjectRopeData(XmlElement* element)
     if (!data)
         return;
     data->queryIntAttribute("RopeType", &ropeType);
-    data->queryIntAttribute("RopeElements", &ropeElements);
-    data->queryFloatAttribute("RopeMass", &ropeMass);
+    data->queryIntAttribute("RopeElements", &ropeElements, 0, maximumRopeElements);
+    data->queryFloatAttribute("RopeMass", &ropeMass, 0.0f, PhysicalObject::maximumMass);
 }
 
 void SoftObjectRope::saveSoftObjectRopeData(XmlElement* element) const

@@ -20,6 +20,8 @@ class SoftObjectRope
 public:
     // Chains of more nodes than this come from the long-chain pool.
     static constexpr int shortChainNodes = 20;
+    // The most rope elements a file may give: a rope of 102 nodes is long beyond any in the game.
+    static constexpr int maximumRopeElements = 100;
     // Width of the two end caps of the chain, times the width factor.
     static constexpr float capWidth = 0.050000012f;
     static constexpr float nodeMass = 0.1f;

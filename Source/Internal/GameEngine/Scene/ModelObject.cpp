@@ -227,7 +227,7 @@ void ModelObject::readData(XmlElement* element)
     }
     if (const std::string* name = data->attribute("ModelFileName"))
         meshFileName = *name;
-    data->queryVector3Attribute("Scale", &scale);
+    data->queryVector3Attribute("Scale", &scale, smallestScale, largestScale);
     data->queryVector3Attribute("Position", &position);
     data->queryQuaternionAttribute("Orientation", &orientation);
 }

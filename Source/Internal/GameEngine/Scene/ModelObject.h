@@ -30,6 +30,11 @@ class XmlElement;
 class ModelObject
 {
 public:
+    // The range a scale read from a file is kept in: a scale of 0 or below has no size, and a
+    // larger one overflows the scene's bounds.
+    static constexpr float smallestScale = 0.001f;
+    static constexpr float largestScale = 100000.0f;
+
     ModelObject(const std::string& meshFileName, const Ogre::Vector3& scale, ModelObject* parent,
                 const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     // Unparented object read from the "ObjectData" child of element.

@@ -19,6 +19,7 @@
 
 #include <BulletSoftBody/btSoftBody.h>
 #include "Internal/GameEngine/Physics/PhysicsTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
 #include <OgreMath.h>
@@ -579,6 +580,39 @@ TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)
     const Ogre::Quaternion before = arm->getWorldOrientation();
     structure.update();
     EXPECT_TRUE(arm->getWorldOrientation().equals(before, Ogre::Radian(1e-5f)));
+}
+
+TEST_F(Structures, AHullNamedSecondByTwoLinksHangsFromTheFirstOnly)
+{
+    // Hull 2 is the second hull of a rigid link from hull 0, of another from hull 1 and of a
+    // movable one from hull 1: it hangs from hull 0 alone, the other two say so in the log and
+    // never move it, and breaking and deleting the structure frees its shape once.
+    const std::string swing = "<LinkMovableData LinkMovementType=\"0\" LinkMovementFunctionType=\"0\" "
+                              "LinkMovementControlState=\"0\" MovementDistancePositive=\"90\" "
+                              "MovementDistanceNegative=\"-90\" MovementSpeed=\"45\" MovementAxisX=\"0\" "
+                              "MovementAxisY=\"1\" MovementAxisZ=\"0\"/>";
+    CapturedLog log;
+    {
+        StructureOwner& owner = build(structureText(
+            {at(0), at(2), at(4)}, {linkText(0, 0, 2), linkText(0, 1, 2), linkText(3, 1, 2, 1, "", swing)}));
+        Structure& structure = *owner.structure;
+        Hull* shared = structure.getHull(2);
+        EXPECT_EQ(shared->getParent(), structure.getMainHull());
+        EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 2.0f);
+        EXPECT_FLOAT_EQ(structure.getHull(1)->getMass(), 1.0f);
+        const Ogre::Vector3 place = shared->getWorldPosition();
+        for (int step = 0; step < 100; ++step)
+            structure.update();
+        EXPECT_EQ(shared->getParent(), structure.getMainHull());
+        EXPECT_TRUE(shared->getWorldPosition().positionEquals(place, 1e-3f)) << shared->getWorldPosition();
+        structure.disconnectLinks(false);
+        EXPECT_EQ(shared->getParent(), nullptr);
+        EXPECT_FLOAT_EQ(structure.getMainHull()->getMass(), 1.0f);
+        structure.reset();
+        EXPECT_EQ(shared->getParent(), structure.getMainHull());
+        owners.clear();
+    }
+    EXPECT_GE(log.count("to hull 2: hull 2 already hangs from another hull by a link; it joins nothing"), 2) << log.text();
 }
 
 TEST_F(Structures, WriterReadsBack)

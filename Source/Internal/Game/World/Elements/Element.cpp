@@ -156,7 +156,7 @@ void Element::readGeneral(XmlElement* root)
         return;
     general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping);
     general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping);
-    general->queryVector3Attribute("InitialScale", &initialScale);
+    general->queryVector3Attribute("InitialScale", &initialScale, ModelObject::smallestScale, ModelObject::largestScale);
     // An absent destroy mask repeats the kill mask.
     destructionEffects().read(general, true);
 }

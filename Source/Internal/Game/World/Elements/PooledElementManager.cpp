@@ -13,8 +13,8 @@ void PooledElementManager::updateFrame()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
-    for (const auto& entry : pool.getActive())
-        entry.object->updateVisuals();
+    // A gate's passage brings gates into play or frees them while this loop runs.
+    pool.forEachActive([](Element* element) { element->updateVisuals(); });
 }
 
 void PooledElementManager::clear()

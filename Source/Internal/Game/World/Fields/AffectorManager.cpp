@@ -117,9 +117,8 @@ void AffectorManager::spawnMaskEffects(uint32_t mask, float multiplier, const Ma
 
 void AffectorManager::update()
 {
-    // By index: an affector that destroys itself may ask for effects that join this pool.
-    for (size_t index = 0; index < pool.getActive().size(); ++index)
-        pool.getActive()[index].object->update();
+    // An affector that destroys itself may ask for effects that join this pool.
+    pool.forEachActive([](Element* affector) { affector->update(); });
 }
 
 void AffectorManager::updateFrame()

@@ -200,10 +200,11 @@ bool AsteroidManager::hasSolidAsteroid() const
 
 void AsteroidManager::update()
 {
-    forEachActive([](Asteroid* asteroid) {
-        if (!asteroid->isDead())
-            asteroid->update();
-    });
+    for (ElementPool& pool : pools)
+        pool.forEachActive([](Element* element) {
+            if (Asteroid* asteroid = asAsteroid(element); asteroid && !asteroid->isDead())
+                asteroid->update();
+        });
 }
 
 void AsteroidManager::updateFrame()
@@ -212,10 +213,11 @@ void AsteroidManager::updateFrame()
     if (!clock || !clock->renderStep)
         return;
     if (fieldShown)
-        forEachActive([](Asteroid* asteroid) {
-            if (!asteroid->isFinished())
-                asteroid->updateVisuals();
-        });
+        for (ElementPool& pool : pools)
+            pool.forEachActive([](Element* element) {
+                if (Asteroid* asteroid = asAsteroid(element); asteroid && !asteroid->isFinished())
+                    asteroid->updateVisuals();
+            });
     const Ogre::Vector3 point = followedPoint();
     if (!AsteroidField::streamingDue(clock->gameMs, lastRefreshMs, point, lastFollowedPoint))
         return;

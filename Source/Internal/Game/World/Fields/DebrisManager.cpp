@@ -52,8 +52,7 @@ void DebrisManager::updateFrame()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
-    for (const ObjectPool<DebrisPiece>::Entry& entry : pool.getActive())
-        entry.object->updateFrame();
+    pool.forEachActive([](DebrisPiece* piece) { piece->updateFrame(); });
 }
 
 void DebrisManager::clear()

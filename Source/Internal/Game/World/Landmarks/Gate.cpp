@@ -115,8 +115,7 @@ void Gate::loadGateData(XmlElement* root)
         data->queryStringAttribute("ParticleFileName", &particleFileName);
         // A template without a count has no particles.
         particleCount = 0;
-        data->queryIntAttribute("NumberOfParticles", &particleCount);
-        particleCount = std::max(particleCount, 0);
+        data->queryIntAttribute("NumberOfParticles", &particleCount, 0, maximumParticles);
         int way = 0;
         data->queryIntAttribute("IsOneWay", &way);
         oneWay = way != 0;

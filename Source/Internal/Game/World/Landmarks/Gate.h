@@ -17,6 +17,8 @@ class Gate : public StaticElement
 public:
     // Far from the viewpoint (squared) nothing animates unless the route glows.
     static constexpr float farSquared = 60000000.0f;
+    // The most particles a gate template may ask for.
+    static constexpr int maximumParticles = 64;
     static constexpr float pushSpeed = 600.0f;
     static constexpr float pushReach = 400.0f;
     static constexpr float bonusStep = 100.0f;

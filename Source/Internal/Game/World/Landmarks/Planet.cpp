@@ -72,8 +72,7 @@ void Planet::loadPlanetData(XmlElement* element)
     if (!data)
         return;
     data->queryVector3Attribute("AtmosphereRGB", &atmosphereColour);
-    data->queryIntAttribute("NumberOfCoronas", &coronaCount);
-    coronaCount = std::max(coronaCount, 0);
+    data->queryIntAttribute("NumberOfCoronas", &coronaCount, 0, maximumCoronas);
     int sun = 0;
     data->queryIntAttribute("IsUsedAsSun", &sun);
     usedAsSun = sun != 0;

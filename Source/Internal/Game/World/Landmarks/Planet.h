@@ -17,6 +17,8 @@ class Planet : public StaticElement, public AffectorHolder
 {
 public:
     static constexpr float atmosphereDepth = 1000.0f;
+    // The most coronas a star may have.
+    static constexpr int maximumCoronas = 8;
     static constexpr float affectorReach = 5000.0f;
     // Notification of a star swallowing a player unit, with its title and data texts.
     static constexpr int swallowNotification = 16;

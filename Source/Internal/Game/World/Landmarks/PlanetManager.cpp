@@ -101,8 +101,7 @@ Ogre::Vector3 PlanetManager::getMeanPosition() const
 
 void PlanetManager::update()
 {
-    for (const auto& entry : pool.getActive())
-        entry.object->update();
+    pool.forEachActive([](Element* planet) { planet->update(); });
 }
 
 void PlanetManager::clear()

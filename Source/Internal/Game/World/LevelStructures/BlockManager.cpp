@@ -111,9 +111,9 @@ void BlockManager::buildBlocksMatrix(XmlElement* matrix, const Ogre::Vector3& po
     int nz = 0;
     if (XmlElement* dimensions = matrix->firstChildElement("DimensionsData"))
     {
-        dimensions->queryIntAttribute("DimensionX", &nx);
-        dimensions->queryIntAttribute("DimensionY", &ny);
-        dimensions->queryIntAttribute("DimensionZ", &nz);
+        dimensions->queryIntAttribute("DimensionX", &nx, 0, maximumMatrixDimension);
+        dimensions->queryIntAttribute("DimensionY", &ny, 0, maximumMatrixDimension);
+        dimensions->queryIntAttribute("DimensionZ", &nz, 0, maximumMatrixDimension);
     }
     Ogre::Vector3 local = Ogre::Vector3::ZERO;
     if (XmlElement* placement = matrix->firstChildElement("LocalPositionData"))

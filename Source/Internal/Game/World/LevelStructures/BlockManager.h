@@ -18,6 +18,8 @@ class BlockManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 1000;
+    // The most cells a block matrix may have along one axis: a full matrix fills the pool.
+    static constexpr int maximumMatrixDimension = 10;
     // The edge of a block at scale 14 plus a tenth.
     static constexpr float spacing = 16.165813f + 1.6165813f;
     static constexpr float blockScale = 14.0f;

@@ -103,7 +103,7 @@ void KnockerManager::readPuzzles(XmlElement* buttons, const std::vector<Element*
             int itemType = -1;
             if (items->queryIntAttribute("ItemType", &itemType) == 0 && itemType >= -1)
                 settings.itemType = itemType;
-            items->queryIntAttribute("Number", &settings.itemNumber);
+            items->queryIntAttribute("Number", &settings.itemNumber, 0, maximumPuzzleReward);
         }
         if (XmlElement* enemies = entry->firstChildElement("EnemiesData"))
         {
@@ -111,7 +111,7 @@ void KnockerManager::readPuzzles(XmlElement* buttons, const std::vector<Element*
             enemies->queryStringAttribute("FileName", &fileName);
             const UnitManager* units = Singleton<UnitManager>::instance;
             settings.enemyType = units ? units->findUnitType(fileName) : -1;
-            enemies->queryIntAttribute("Number", &settings.enemyNumber);
+            enemies->queryIntAttribute("Number", &settings.enemyNumber, 0, maximumPuzzleReward);
         }
         for (XmlElement* button = entry->firstChildElement("ButtonData"); button;
              button = button->nextSiblingElement("ButtonData"))

@@ -58,6 +58,8 @@ class KnockerManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 100;
+    // The most items or enemies a solved puzzle may give.
+    static constexpr int maximumPuzzleReward = 100;
     static constexpr int buttonCount = 10;
     static constexpr int wrongKnockText = 312;
     static constexpr float colourStep = 0.05f;

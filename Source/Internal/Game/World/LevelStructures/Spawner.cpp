@@ -42,7 +42,7 @@ void Spawner::loadSpawnerData(XmlElement* root)
     data->queryFloatAttribute("ActivationDistance", &distance);
     activationDistanceSquared = distance * distance;
     int maximum = 0;
-    data->queryIntAttribute("MaximumNumberOfUnitsSpawned", &maximum);
+    data->queryIntAttribute("MaximumNumberOfUnitsSpawned", &maximum, 0, maximumUnitsPerStart);
     maximumUnits = static_cast<uint32_t>(std::max(maximum, 0));
     data->queryFloatAttribute("ScaleDeviationFactor", &scaleDeviationFactor);
     data->queryStringAttribute("UnitSpawned", &unitSpawned);

@@ -8,6 +8,9 @@
 class Spawner : public Element
 {
 public:
+    // The most units a file may have a spawner make per (re)start.
+    static constexpr int maximumUnitsPerStart = 1000;
+
     Spawner(Player* owner, const std::string& path, const Ogre::Vector3* position,
             const Ogre::Quaternion* orientation);
     ~Spawner() override;

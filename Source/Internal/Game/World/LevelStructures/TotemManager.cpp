@@ -190,7 +190,7 @@ void TotemManager::readDungeons(XmlElement* element, const Ogre::Vector3& refere
             std::string fileName;
             int number = 0;
             enemies->queryStringAttribute("FileName", &fileName);
-            enemies->queryIntAttribute("Number", &number);
+            enemies->queryIntAttribute("Number", &number, 0, maximumDungeonEnemies);
             dungeon.enemies.emplace_back(lookUpUnitType(fileName), number);
         }
         dungeons.push_back(dungeon);
@@ -226,7 +226,7 @@ void TotemManager::readExtras(XmlElement* extras, const Ogre::Vector3& reference
         XmlElement* keys = extra->firstChildElement("Keys");
         int keyCount = 0;
         if (keys)
-            keys->queryIntAttribute("Number", &keyCount);
+            keys->queryIntAttribute("Number", &keyCount, 0, maximumKeys);
         if (!guarded || keyCount <= 0)
             continue;
         if (Prompter* prompter = guarded->getPrompter())
@@ -421,11 +421,11 @@ void TotemManager::updateFrame()
 void TotemManager::checkTotems()
 {
     const Ogre::Vector3 point = followedPoint();
-    for (const ElementPool::Entry& entry : pool.getActive())
-    {
-        Totem* totem = static_cast<Totem*>(entry.object);
+    // A totem that spawns its dungeon's spawner may bring elements into play meanwhile.
+    pool.forEachActive([&point](Element* element) {
+        Totem* totem = static_cast<Totem*>(element);
         if (!totem->isMainHullAlive())
-            continue;
+            return;
         bool far = false;
         if (totem->getMass() > 0.0f)
             if (const Structure* hulls = totem->builtStructure())
@@ -434,18 +434,18 @@ void TotemManager::checkTotems()
         if (far)
         {
             totem->vanish(1.0f);
-            continue;
+            return;
         }
         Ogre::Vector3 position;
         totem->getPosition(position);
         if (!totem->hasActivationDistance() || position.squaredDistance(point) > totem->getActivationDistanceSquared())
-            continue;
+            return;
         totem->destroyAfter(dungeonDestroyDelay);
         Ogre::Quaternion orientation;
         totem->getOrientation(orientation);
         if (totem->getSpawnerKind() >= 0)
             DropServices::current().createSpawner(totem->getSpawnerKind(), position, orientation);
-    }
+    });
 }
 
 void TotemManager::clear()

@@ -31,6 +31,9 @@ class TotemManager : public PooledElementManager
 {
 public:
     static constexpr int32_t poolCapacity = 1000;
+    // The most enemies of one kind a dungeon, and the most keys a guarded totem, may ask for.
+    static constexpr int maximumDungeonEnemies = 100;
+    static constexpr int maximumKeys = 32;
     static constexpr int highestBuiltType = 131;
     static constexpr int highestStoredType = 132;
     static constexpr uint32_t checkMilliseconds = 40;

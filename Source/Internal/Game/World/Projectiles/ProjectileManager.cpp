@@ -236,8 +236,7 @@ void ProjectileManager::updateFrame()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;
-    for (const ElementPool::Entry& entry : pool.getActive())
-        entry.object->updateVisuals();
+    pool.forEachActive([](Element* projectile) { projectile->updateVisuals(); });
 }
 
 void ProjectileManager::clear()

@@ -112,8 +112,7 @@ void RopeManager::updateFrame()
 {
     for (RopeTask* task : tasks)
         task->updateFrame();
-    for (const auto& entry : pool.getActive())
-        entry.object->updateChain();
+    pool.forEachActive([](SoftObjectRope* rope) { rope->updateChain(); });
 }
 
 void RopeManager::clear()

@@ -198,3 +198,66 @@ TEST(ObjectPoolTest, ElementPoolRefreshesWhatItAdds)
     EXPECT_EQ(pool.acquire(3), element);
     EXPECT_EQ(element->refreshes, 1); // handing out again is no add
 }
+
+TEST(ObjectPoolTest, AStepThatChangesTheListsStepsEachActiveObjectOnce)
+{
+    // a..d active, e free. While a is stepped it brings e back, frees c (not reached yet) and adds
+    // enough objects to move the list's storage; b, stepped next, frees a (already stepped) and
+    // d finishes. Each object still active when its turn comes is stepped exactly once, c never.
+    std::vector<char> deleted;
+    Pool pool(4);
+    std::vector<Pooled*> o;
+    for (char name : std::string("abcde"))
+    {
+        o.push_back(new Pooled(name, &deleted));
+        pool.add(o.back(), 1);
+    }
+    pool.release(o[4], 1);
+    o[3]->finishes = true;
+    std::vector<Pooled*> added;
+    std::string order;
+    pool.stepAndRecycle(
+        [&](Pooled* object) {
+            order += object->name;
+            object->update();
+            if (object == o[0])
+            {
+                pool.activate(o[4]);
+                pool.release(o[2], 1);
+                for (int index = 0; index < 64; ++index)
+                {
+                    added.push_back(new Pooled('n', &deleted));
+                    pool.add(added.back(), 2);
+                }
+            }
+            else if (object == o[1])
+                pool.release(o[0], 1);
+        },
+        [](Pooled* object) { return object->isFinished(); });
+    EXPECT_EQ(o[0]->updates, 1);
+    EXPECT_EQ(o[1]->updates, 1);
+    EXPECT_EQ(o[2]->updates, 0);
+    EXPECT_EQ(o[3]->updates, 1);
+    EXPECT_EQ(o[4]->updates, 1);
+    for (const Pooled* object : added)
+        EXPECT_EQ(object->updates, 1);
+    EXPECT_EQ(order.size(), 4u + added.size());
+    EXPECT_TRUE(pool.isFree(o[0]) && pool.isFree(o[2]) && pool.isFree(o[3]));
+
+    // The same care for a plain walk, also when a step deletes objects, and for a walk started
+    // from inside another one.
+    int walks = 0;
+    pool.forEachActive([&](Pooled* object) {
+        ++object->updates;
+        if (object == o[1])
+        {
+            pool.destroy(o[4], 1);
+            pool.forEachActive([&](Pooled*) { ++walks; });
+        }
+    });
+    EXPECT_EQ(o[1]->updates, 2);
+    EXPECT_EQ(walks, static_cast<int>(pool.getActive().size()));
+    for (const Pooled* object : added)
+        EXPECT_EQ(object->updates, 2);
+    EXPECT_EQ(deleted.size(), 1u);
+}

@@ -15,10 +15,12 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -295,22 +297,39 @@ TEST_F(GateTest, AreaMarkerRowsForThreeAndFourAreas)
     }
 }
 
-TEST_F(GateTest, ATemplateWithoutParticleCountHasNoParticles)
+TEST_F(GateTest, ATemplateWithoutParticleCountHasNoParticlesAndAHugeOneIsCapped)
 {
-    const std::string path = ::testing::TempDir() + "GateWithoutParticleCount.xml";
-    XmlDocument document;
-    document.parse(R"(<GATE><GENERAL InitialScaleX="40" InitialScaleY="40" InitialScaleZ="40" />
-      <HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="gate.mesh" />
-        <PhysicalObjectData CollisionModelFileName="CYLINDER" ObjectMaterial="2" ObjectMass="0" />
-        <AliveObjectData ObjectMaximumLife="10" /><ComponentData HullIndexParent="-1" /></Hull></HULL>
-      <GateData MarkerFileName="gatemarker.mesh" ParticleFileName="gateparticle.mesh" /></GATE>)");
-    ASSERT_TRUE(document.saveFile(path));
-    Gate gate(path, true, -1, -1, nullptr, nullptr);
-    EXPECT_TRUE(gate.isBuilt());
-    EXPECT_EQ(gate.particleCount, 0);
-    EXPECT_TRUE(gate.getParticles().empty());
-    EXPECT_NE(gate.getMarker(), nullptr);
-    std::remove(path.c_str());
+    // No count: no particles. A count nothing bounds: the most a gate has, with a log line that
+    // names the file and the attribute.
+    const struct
+    {
+        const char* count;
+        int particles;
+    } cases[] = {{"", 0}, {"NumberOfParticles=\"2147483647\"", Gate::maximumParticles}, {"NumberOfParticles=\"-3\"", 0}};
+    for (const auto& c : cases)
+    {
+        const std::string path = ::testing::TempDir() + "GateParticleCount.xml";
+        XmlDocument document;
+        document.parse((R"(<GATE><GENERAL InitialScaleX="40" InitialScaleY="40" InitialScaleZ="40" />
+          <HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="gate.mesh" />
+            <PhysicalObjectData CollisionModelFileName="CYLINDER" ObjectMaterial="2" ObjectMass="0" />
+            <AliveObjectData ObjectMaximumLife="10" /><ComponentData HullIndexParent="-1" /></Hull></HULL>
+          <GateData MarkerFileName="gatemarker.mesh" ParticleFileName="gateparticle.mesh" )" +
+                        std::string(c.count) + "/></GATE>")
+                           .c_str());
+        ASSERT_TRUE(document.saveFile(path));
+        CapturedLog log;
+        {
+            Gate gate(path, true, -1, -1, nullptr, nullptr);
+            EXPECT_TRUE(gate.isBuilt());
+            EXPECT_EQ(gate.particleCount, c.particles) << c.count;
+            EXPECT_EQ(gate.getParticles().size(), static_cast<size_t>(c.particles)) << c.count;
+            EXPECT_NE(gate.getMarker(), nullptr);
+        }
+        EXPECT_EQ(log.count("File \"" + path + "\": attribute \"NumberOfParticles\""), c.particles == 0 && *c.count == 0 ? 0 : 1)
+            << log.text();
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(GateTest, ReaderDefaultsAndQueries)
@@ -461,6 +480,34 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
     }
     (*areas)->currentLevelSecondary = false;
     (*areas)->currentLevelOneiric = false;
+}
+
+TEST_F(GatePassageTest, APassageThatGrowsTheGateListDuringTheFrameWalk)
+{
+    // The gate list is full (40) and the passed gate's route leads to a gate waiting in the free
+    // list: the travel brings it back into play while the manager's frame walk is on the passed
+    // gate, which moves the list's storage.
+    Gate* waiting = gate(1, Ogre::Vector3(0.0f, 0.0f, -5000.0f));
+    ASSERT_NE(waiting, nullptr);
+    manager().getPool().release(waiting, 1);
+    std::vector<Gate*> row;
+    for (int index = 0; index < GateManager::poolCapacity; ++index)
+        row.push_back(gate(0, Ogre::Vector3(3000.0f * static_cast<float>(index), 0.0f, 300.0f)));
+    ASSERT_EQ(manager().getPool().getActive().size(), static_cast<size_t>(GateManager::poolCapacity));
+    row.front()->nextLinkedGate = waiting;
+    (*presenter)->queue.push_back({3}); // a busy presenter: the passage happens on the next frame
+    touch(row.front(), unit.get());
+    ASSERT_EQ(row.front()->travelPhase, 1);
+    clock->renderStep = true;
+    clock->realMs += 10;
+    manager().updateFrame();
+    EXPECT_EQ(row.front()->travelPhase, 0);
+    EXPECT_FALSE(manager().getPool().isFree(waiting));
+    Ogre::Vector3 landed;
+    unit->getPosition(landed);
+    EXPECT_TRUE(landed.positionEquals(GateManager::landingPosition(waiting), 1e-2f));
+    manager().updateFrame();
+    (*presenter)->queue.clear();
 }
 
 TEST_F(GateTest, TravelDestinationsLandingsAndReturnPose)

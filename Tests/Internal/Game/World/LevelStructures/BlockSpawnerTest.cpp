@@ -106,6 +106,11 @@ TEST_F(BlockSpawnerTest, MatricesArePlacedScaledAndCountedByTheirChildren)
                                      "DimensionY=\"1\" DimensionZ=\"1\" /></BlocksMatrix></BLOCKSMATRICES>"),
                                Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f);
     EXPECT_TRUE(blocks->getPool().getActive().empty());
+    // A dimension nothing bounds: the matrix has the most cells an axis may have.
+    blocks->readBlocksMatrices(parse("<BLOCKSMATRICES Number=\"1\"><BlocksMatrix><DimensionsData DimensionX=\"100000\" "
+                                     "DimensionY=\"1\" DimensionZ=\"1\" /></BlocksMatrix></BLOCKSMATRICES>"),
+                               Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f);
+    EXPECT_EQ(blocks->getPool().getActive().size(), static_cast<size_t>(BlockManager::maximumMatrixDimension));
 }
 
 TEST_F(BlockSpawnerTest, BlocksHandedOutAreScaledAndSetUpByKind)

@@ -55,6 +55,56 @@ bool isWholeBulletFile(const std::vector<char>& bytes)
     return described;
 }
 
+// Whether a compound holds another compound or the same shape twice.
+bool holdsCompound(const btCompoundShape* compound)
+{
+    std::set<const btCollisionShape*> seen;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!child || child->isCompound() || !seen.insert(child).second)
+            return true;
+    }
+    return false;
+}
+
+// Adds the leaves under a compound to the flat compound, placed and scaled as the nesting places
+// them. A shape met a second time (a file may name one twice, or a compound inside itself) is
+// left out, so that no shape ends up with two owners.
+void gatherLeaves(const btCompoundShape* compound, const btTransform& place, const btVector3& scaling,
+                  btCompoundShape* flat, std::set<const btCollisionShape*>& used, int depth)
+{
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    {
+        btCollisionShape* child = const_cast<btCollisionShape*>(compound->getChildShape(i));
+        if (!child || !used.insert(child).second)
+            continue;
+        btTransform local = compound->getChildTransform(i);
+        local.setOrigin(local.getOrigin() * scaling);
+        const btTransform at = place * local;
+        if (child->isCompound())
+        {
+            if (depth < 16)
+                gatherLeaves(static_cast<const btCompoundShape*>(child), at, scaling * child->getLocalScaling(), flat,
+                             used, depth + 1);
+            continue;
+        }
+        if (scaling != btVector3(1, 1, 1))
+            child->setLocalScaling(child->getLocalScaling() * scaling);
+        flat->addChildShape(at, child);
+    }
+}
+
+// A new compound holding every leaf of the nesting at its place; the compounds of the nesting
+// (the first one too) are left to the caller to delete, their leaves not with them.
+btCompoundShape* flattenCompound(const btCompoundShape* compound)
+{
+    btCompoundShape* flat = new btCompoundShape();
+    std::set<const btCollisionShape*> used{compound};
+    gatherLeaves(compound, btTransform::getIdentity(), compound->getLocalScaling(), flat, used, 0);
+    return flat;
+}
+
 // Shapes are allocated 16-byte aligned (Bullet's own operator new of the shape classes).
 btCollisionShape* createKeywordShape(const std::string& name)
 {
@@ -103,6 +153,16 @@ btCollisionShape* createCollisionShape(const std::string& name)
     if (btCollisionShape* shape = createKeywordShape(name))
         return shape;
     return loadCollisionMeshShape(name);
+}
+
+bool isMissingCollisionMesh(const std::string& name)
+{
+    if (name.size() <= 3)
+        return false;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return (extension == ".obj" || extension == ".bcs") && !std::ifstream(meshFolder() + name).good();
 }
 
 btCollisionShape* loadCollisionMeshShape(const std::string& name)
@@ -182,16 +242,26 @@ btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& 
         importer.getNumCollisionShapes() < 1)
         return nullptr;
     btCollisionShape* shape = importer.getCollisionShapeByIndex(0);
-    // The caller owns the first shape (and a compound's children with it); the file's other
-    // shapes would be nobody's, so they go now.
+    if (!shape)
+        return nullptr;
+    // The caller owns the first shape (and a compound's children with it); nested compounds
+    // are flattened into it, so that every shape the caller gets is the first one or one of its
+    // direct children. The file's other shapes would be nobody's, so they go now.
     std::set<btCollisionShape*> kept{shape};
     if (shape->isCompound())
     {
         btCompoundShape* compound = static_cast<btCompoundShape*>(shape);
+        if (holdsCompound(compound))
+        {
+            logLine("Collision mesh \"" + path + "\" nests compound shapes: they are merged into the first", 2);
+            compound = flattenCompound(compound);
+            shape = compound;
+            kept = {shape};
+        }
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
             kept.insert(compound->getChildShape(i));
     }
-    for (int i = 1; i < importer.getNumCollisionShapes(); ++i)
+    for (int i = 0; i < importer.getNumCollisionShapes(); ++i)
         if (!kept.count(importer.getCollisionShapeByIndex(i)))
             delete importer.getCollisionShapeByIndex(i);
     shape->setLocalScaling(scale);

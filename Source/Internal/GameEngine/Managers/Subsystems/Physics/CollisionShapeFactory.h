@@ -12,6 +12,9 @@ class btVector3;
 
 // A new shape for the name, or null for a name that is no keyword and no loadable mesh.
 btCollisionShape* createCollisionShape(const std::string& name);
+// Whether the name is a collision mesh (".obj" or ".bcs") that is not in the mesh folder; such a
+// name gives no shape, and the object that names it no body.
+bool isMissingCollisionMesh(const std::string& name);
 // Chooses the mesh reader by the name's last four characters in lower case.
 btCollisionShape* loadCollisionMeshShape(const std::string& name);
 // The convex hull of a Wavefront mesh, pulled 0.0004 units in at vertices farther out than that.

@@ -3,14 +3,17 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <type_traits>
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlText.h"
+#include "GameEngine/Managers/LogManager.h"
 
 namespace
 {
@@ -33,8 +36,9 @@ const char* numberStart(const char* text)
 // Scans a number like "%d", "%lld" or "%f": digits followed by other characters give the
 // digits' number, and a float does not depend on the C locale's decimal point. Out of range, or
 // no digits, leaves the target and fails (the C scan would be undefined). "nan" and "inf" are
-// refused as well: no value of the game's files may be non-finite, and NaN would pass every
-// range check and clamp of the readers unchanged.
+// refused as well, and so is a float larger than XmlElement::largestFloat: no value of the game's
+// files may be non-finite, NaN would pass every range check and clamp of the readers unchanged,
+// and a huge one overflows the products and squares the physics and the scene make of it.
 template <typename T>
 bool scanNumber(const std::string& text, T* value)
 {
@@ -45,35 +49,75 @@ bool scanNumber(const std::string& text, T* value)
     return false;
   if constexpr (std::is_floating_point_v<T>)
   {
-    if (!std::isfinite(result))
+    if (!std::isfinite(result) || std::fabs(result) > XmlElement::largestFloat)
       return false;
   }
   *value = result;
   return true;
 }
 
+// The file an element was read from, for log lines: the document's path, or "XML text" for a
+// document parsed from memory.
+std::string sourceName(const XmlElement* element)
+{
+  const XmlDocument* document = element->getDocument();
+  if (document && !document->value().empty())
+    return "\"" + document->value() + "\"";
+  return "XML text";
+}
+
+// One log line for an attribute whose text gives no usable number.
+void reportUnusable(const XmlElement* element, const XmlAttribute* attribute)
+{
+  logLine("File " + sourceName(element) + ": attribute \"" + attribute->name() + "\" of <" + element->value() +
+              "> is \"" + attribute->value().substr(0, 40) + "\", not a usable number; it is ignored",
+          1);
+}
+
 template <typename T>
-int queryNumber(const XmlAttribute* found, T* value)
+int queryNumber(const XmlElement* element, const XmlAttribute* found, T* value)
 {
   if (!found)
     return XmlElement::queryMissing;
-  return scanNumber(found->value(), value) ? XmlElement::queryFound : XmlElement::queryWrongType;
+  if (scanNumber(found->value(), value))
+    return XmlElement::queryFound;
+  reportUnusable(element, found);
+  return XmlElement::queryWrongType;
 }
 
 // The float components of a vector or quaternion, attribute name + suffix each. A missing
 // component fails as missing; the others are still converted where they parse.
-int queryComponents(const XmlAttributeSet& attributes, const std::string& name, const char* const* suffixes,
+int queryComponents(const XmlElement* element, const std::string& name, const char* const* suffixes,
                     float* const* fields, int count)
 {
   bool allConverted = true;
   for (int i = 0; i < count; ++i)
   {
-    const XmlAttribute* found = attributes.find(name + suffixes[i]);
+    const XmlAttribute* found = element->attributes().find(name + suffixes[i]);
     if (!found)
       return XmlElement::queryMissing;
-    allConverted = scanNumber(found->value(), fields[i]) && allConverted;
+    if (!scanNumber(found->value(), fields[i]))
+    {
+      reportUnusable(element, found);
+      allConverted = false;
+    }
   }
   return allConverted ? XmlElement::queryFound : XmlElement::queryWrongType;
+}
+
+// Keeps a read value within [low, high], with one log line naming the file and the attribute
+// when it had to be moved.
+template <typename T>
+void clampRead(const XmlElement* element, const std::string& name, T* value, T low, T high)
+{
+  const T kept = std::clamp(*value, low, high);
+  if (kept == *value)
+    return;
+  std::ostringstream line;
+  line << "File " << sourceName(element) << ": attribute \"" << name << "\" of <" << element->value() << "> is "
+       << *value << ", outside " << low << " to " << high << "; " << kept << " is used";
+  logLine(line.str(), 1);
+  *value = kept;
 }
 
 // Six significant digits, the shorter of fixed and exponent notation ("%g" of the double).
@@ -147,17 +191,42 @@ void XmlElement::addAttribute(const std::string& name, const std::string& value)
 
 int XmlElement::queryIntAttribute(const std::string& name, int* value) const
 {
-  return queryNumber(attributeSet.find(name), value);
+  return queryNumber(this, attributeSet.find(name), value);
 }
 
 int XmlElement::queryFloatAttribute(const std::string& name, float* value) const
 {
-  return queryNumber(attributeSet.find(name), value);
+  return queryNumber(this, attributeSet.find(name), value);
 }
 
 int XmlElement::queryInt64Attribute(const std::string& name, int64_t* value) const
 {
-  return queryNumber(attributeSet.find(name), value);
+  return queryNumber(this, attributeSet.find(name), value);
+}
+
+int XmlElement::queryIntAttribute(const std::string& name, int* value, int low, int high) const
+{
+  const int result = queryIntAttribute(name, value);
+  if (result == queryFound)
+    clampRead(this, name, value, low, high);
+  return result;
+}
+
+int XmlElement::queryFloatAttribute(const std::string& name, float* value, float low, float high) const
+{
+  const int result = queryFloatAttribute(name, value);
+  if (result == queryFound)
+    clampRead(this, name, value, low, high);
+  return result;
+}
+
+int XmlElement::queryVector3Attribute(const std::string& name, Ogre::Vector3* value, float low, float high) const
+{
+  const int result = queryVector3Attribute(name, value);
+  static const char* const suffixes[] = {"X", "Y", "Z"};
+  for (int i = 0; i < 3; ++i)
+    clampRead(this, name + suffixes[i], &(*value)[i], low, high);
+  return result;
 }
 
 int XmlElement::queryStringAttribute(const std::string& name, std::string* value) const
@@ -173,14 +242,27 @@ int XmlElement::queryVector3Attribute(const std::string& name, Ogre::Vector3* va
 {
   static const char* const suffixes[] = {"X", "Y", "Z"};
   float* const fields[] = {&value->x, &value->y, &value->z};
-  return queryComponents(attributeSet, name, suffixes, fields, 3);
+  return queryComponents(this, name, suffixes, fields, 3);
 }
 
 int XmlElement::queryQuaternionAttribute(const std::string& name, Ogre::Quaternion* value) const
 {
   static const char* const suffixes[] = {"W", "X", "Y", "Z"};
+  const Ogre::Quaternion before = *value;
   float* const fields[] = {&value->w, &value->x, &value->y, &value->z};
-  return queryComponents(attributeSet, name, suffixes, fields, 4);
+  const int result = queryComponents(this, name, suffixes, fields, 4);
+  // A quaternion of (nearly) no length is no rotation: normalising it gives NaN, which the scene
+  // refuses with an assertion. Whether the file gave all of it or only some components, it is
+  // refused here and the value stays as it was.
+  if (!(value->Norm() > 1e-6f) && before.Norm() > 1e-6f)
+  {
+    logLine("File " + sourceName(this) + ": attribute \"" + name + "\" of <" + this->value() +
+                "> is a rotation of no length; it is ignored",
+            1);
+    *value = before;
+    return result == queryFound ? queryWrongType : result;
+  }
+  return result;
 }
 
 bool XmlElement::hasVector3Attribute(const std::string& name) const

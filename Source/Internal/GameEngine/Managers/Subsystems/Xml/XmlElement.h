@@ -37,13 +37,28 @@ public:
   // Replaces or appends, with no exception for "$".
   void setAttribute(const std::string& name, const std::string& value);
 
+  // The largest size a float read from a file may have; larger ones are refused like text that
+  // is no number. The game's largest quantities (positions, lives) stay below a million, and
+  // products and squares of numbers up to this size stay finite in a float.
+  static constexpr float largestFloat = 1e7f;
+
   // Typed queries: return a queryResult; the target is written only when a value was converted.
+  // An attribute whose text gives no number (text, an empty value, "nan", "inf", a float larger
+  // than largestFloat) is refused with one log line naming the file and the attribute.
   int queryIntAttribute(const std::string& name, int* value) const;                // "%d"
   int queryFloatAttribute(const std::string& name, float* value) const;            // "%f"
   int queryInt64Attribute(const std::string& name, int64_t* value) const;          // "%lld"
   int queryStringAttribute(const std::string& name, std::string* value) const;     // found or missing
   int queryVector3Attribute(const std::string& name, Ogre::Vector3* value) const;  // X, Y, Z
   int queryQuaternionAttribute(const std::string& name, Ogre::Quaternion* value) const; // W, X, Y, Z
+  // The same, with the value then kept within [low, high]: one outside is moved to the nearer
+  // end, with one log line naming the file and the attribute. The readers use these for counts
+  // that size loops or storage, and for masses and scales the physics divides by.
+  int queryIntAttribute(const std::string& name, int* value, int low, int high) const;
+  int queryFloatAttribute(const std::string& name, float* value, float low, float high) const;
+  // Each component within [low, high], a kept default too; components read before a missing
+  // one are kept, as by the plain query.
+  int queryVector3Attribute(const std::string& name, Ogre::Vector3* value, float low, float high) const;
   bool hasVector3Attribute(const std::string& name) const;
   bool hasQuaternionAttribute(const std::string& name) const;
 

@@ -47,13 +47,39 @@ bool XmlFile::save(const XmlDocument& document, const std::string& path)
   return document.saveFile(path);
 }
 
-XmlElement* XmlFile::loadRoot(XmlDocument* document, const std::string& path, const char* rootName)
+namespace
+{
+XmlElement* findRoot(XmlDocument* document, const std::string& path, const char* rootName)
 {
   if (!document->loadFile(path))
     return nullptr;
   if (rootName)
     return document->firstChildElement(rootName);
   return XmlHandle(document).firstChildElement().toElement();
+}
+
+// Why a file that is there gave no root: the parser's error and where it stopped, or the root
+// that is missing.
+std::string unreadableReason(const XmlDocument* document, const char* rootName)
+{
+  if (!document->error())
+    return std::string("no root element") + (rootName ? std::string(" \"") + rootName + "\"" : "");
+  std::string reason = document->errorDesc();
+  if (document->errorRow() >= 0)
+    reason = "at line " + std::to_string(document->errorRow() + 1) + ", column " +
+             std::to_string(document->errorCol() + 1) + ": " + reason;
+  return reason;
+}
+}
+
+XmlElement* XmlFile::loadRoot(XmlDocument* document, const std::string& path, const char* rootName)
+{
+  XmlElement* root = findRoot(document, path, rootName);
+  if (!root && exists(path))
+    logLineOrDebugOutput("\"" + path + "\" cannot be read (" + unreadableReason(document, rootName) +
+                             "): nothing is taken from it.",
+                         1);
+  return root;
 }
 
 bool XmlFile::exists(const std::string& path)
@@ -65,7 +91,7 @@ bool XmlFile::exists(const std::string& path)
 XmlElement* XmlFile::loadOrKeep(XmlDocument* document, const std::string& path, const char* rootName,
                                 LoadResult* result)
 {
-  XmlElement* root = loadRoot(document, path, rootName);
+  XmlElement* root = findRoot(document, path, rootName);
   LoadResult found = Loaded;
   if (!root)
     found = exists(path) ? Kept : Missing;

@@ -38,7 +38,8 @@ public:
   static bool save(const XmlDocument& document, const std::string& path);
 
   // Loads the file into the document and returns its root element of that name (any name when
-  // rootName is null); null when the file is missing or malformed or has no such root.
+  // rootName is null); null when the file is missing or malformed or has no such root. A file
+  // that is there but malformed or without the root gets one log line naming it and the reason.
   static XmlElement* loadRoot(XmlDocument* document, const std::string& path, const char* rootName);
 
   // What loadOrKeep found at the path.

@@ -3,6 +3,7 @@
 
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 
+#include <LinearMath/btSerializer.h>
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
@@ -170,4 +171,49 @@ TEST_F(CollisionShapeFactoryTest, MissingOrBrokenMeshFilesGiveNoShape)
     for (const char* name : {"missing.obj", "missing.bcs", "half.bcs", "empty.obj", "points.obj", "faraway.obj", "junk.bcs",
                              "short.bcs", "text.bcs"})
         EXPECT_EQ(createCollisionShape(name), nullptr) << name;
+}
+
+TEST_F(CollisionShapeFactoryTest, NestedCompoundsBecomeOneCompoundOfTheirLeaves)
+{
+    // A file whose first shape is a compound holding a compound (two boxes) and a sphere: the
+    // caller gets one compound whose direct children are every leaf once, placed and scaled as
+    // the nesting placed them, and owns each of them.
+    useOwnFolder();
+    btBoxShape left(btVector3(1, 1, 1)), right(btVector3(0.5f, 0.5f, 0.5f));
+    btSphereShape ball(2.0f);
+    btCompoundShape inner, outer;
+    inner.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-1, 0, 0)), &left);
+    inner.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)), &right);
+    outer.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 5, 0)), &inner);
+    outer.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 3)), &ball);
+    btDefaultSerializer serializer;
+    serializer.startSerialization();
+    outer.serializeSingleShape(&serializer);
+    serializer.finishSerialization();
+    write("nested.bcs", std::string(reinterpret_cast<const char*>(serializer.getBufferPointer()),
+                                    static_cast<size_t>(serializer.getCurrentBufferSize())));
+
+    std::unique_ptr<btCollisionShape> nested(loadBulletShapeFile("nested.bcs", btVector3(2, 2, 2)));
+    ASSERT_TRUE(nested);
+    ASSERT_TRUE(nested->isCompound());
+    btCompoundShape& flat = *static_cast<btCompoundShape*>(nested.get());
+    ASSERT_EQ(flat.getNumChildShapes(), 3);
+    int boxes = 0;
+    for (int i = 0; i < flat.getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* child = flat.getChildShape(i);
+        const btVector3 origin = flat.getChildTransform(i).getOrigin();
+        EXPECT_FALSE(child->isCompound());
+        if (child->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        {
+            ++boxes;
+            EXPECT_FLOAT_EQ(std::fabs(origin.x()), 2.0f);
+            EXPECT_FLOAT_EQ(origin.y(), 10.0f);
+        }
+        else
+            EXPECT_FLOAT_EQ(origin.z(), 6.0f);
+        delete flat.getChildShape(i);
+    }
+    EXPECT_EQ(boxes, 2);
+
 }

@@ -6,9 +6,14 @@
 #include <OgreVector.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <functional>
 
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 namespace
 {
@@ -162,3 +167,61 @@ TEST(XmlElement, VectorsAndQuaternionsUseComponentAttributes)
   EXPECT_EQ(Ogre::Quaternion(1, 0, 0, 0), untouched);
 }
 } // namespace
+
+namespace
+{
+// A file with numbers the game cannot use, read back through the typed and the ranged queries.
+TEST(XmlElement, UnusableNumbersAreRefusedOrClampedWithOneLineNamingTheFileAndAttribute)
+{
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("XmlElementLimits_" + std::to_string(::getpid()) + ".xml")).string();
+  std::ofstream(path) << "<ROOT><Data Huge=\"1e38\" Tiny=\"-1e38\" Big=\"20000000\" Text=\"heavy\" Empty=\"\" "
+                         "Count=\"100000\" Negative=\"-4\" Mass=\"5e6\" Fine=\"3\" ScaleX=\"0\" ScaleY=\"-2\" "
+                         "ScaleZ=\"2\" TurnW=\"0\" TurnX=\"0\" TurnY=\"0\" TurnZ=\"0\"/></ROOT>";
+  CapturedLog log;
+  {
+    XmlDocument document;
+    ASSERT_TRUE(document.loadFile(path));
+    const XmlElement* data = document.firstChildElementAny()->firstChildElement("Data");
+    ASSERT_NE(data, nullptr);
+    struct FloatCase
+    {
+      const char* name;
+      int result;
+      float value; // 7 = the default kept
+    };
+    for (const FloatCase& c : {FloatCase{"Huge", 2, 7.0f}, FloatCase{"Tiny", 2, 7.0f}, FloatCase{"Big", 2, 7.0f},
+                               FloatCase{"Text", 2, 7.0f}, FloatCase{"Empty", 2, 7.0f}, FloatCase{"Fine", 0, 3.0f}})
+    {
+      float value = 7.0f;
+      EXPECT_EQ(data->queryFloatAttribute(c.name, &value), c.result) << c.name;
+      EXPECT_EQ(value, c.value) << c.name;
+    }
+    int count = 1;
+    EXPECT_EQ(data->queryIntAttribute("Count", &count, 0, 100), 0);
+    EXPECT_EQ(count, 100);
+    int negative = 1;
+    data->queryIntAttribute("Negative", &negative, 0, 100);
+    EXPECT_EQ(negative, 0);
+    int fine = 1;
+    data->queryIntAttribute("Fine", &fine, 0, 100);
+    EXPECT_EQ(fine, 3);
+    float mass = 1.0f;
+    data->queryFloatAttribute("Mass", &mass, 0.0f, 1e6f);
+    EXPECT_EQ(mass, 1e6f);
+    Ogre::Vector3 scale(1.0f, 1.0f, 1.0f);
+    data->queryVector3Attribute("Scale", &scale, 0.001f, 10.0f);
+    EXPECT_EQ(scale, Ogre::Vector3(0.001f, 0.001f, 2.0f));
+    // A rotation of no length would turn into NaN when normalised: the value stays.
+    Ogre::Quaternion turn(Ogre::Quaternion::IDENTITY);
+    EXPECT_EQ(data->queryQuaternionAttribute("Turn", &turn), 2);
+    EXPECT_EQ(turn, Ogre::Quaternion::IDENTITY);
+  }
+  std::filesystem::remove(path);
+  // One line for each value not used as it stands, naming the file and the attribute.
+  for (const char* name : {"Huge", "Tiny", "Big", "Text", "Empty", "Count", "Negative", "Mass", "ScaleX", "ScaleY", "Turn"})
+    EXPECT_EQ(log.count("File \"" + path + "\": attribute \"" + std::string(name) + "\""), 1) << name << "\n" << log.text();
+  EXPECT_EQ(log.count("\"Fine\""), 0);
+  EXPECT_EQ(log.count("\"ScaleZ\""), 0);
+}
+}

@@ -1,0 +1,127 @@
+// Shipped element files with values no game file should hold: masses and scales out of range,
+// counts nothing bounds, and collision meshes that are missing. Each variant builds, runs through
+// physics steps, hits, breaks and resets with every hull at a finite place, and the log names the
+// file and the attribute.
+
+#include "Internal/Game/World/ElementTestSupport.h"
+
+#include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/Link.h"
+#include "GameEngine/Physics/LinkRope.h"
+#include "GameEngine/Physics/LinkSet.h"
+#include "GameEngine/Physics/SoftObjectRope.h"
+#include "GameEngine/Physics/Structure.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+std::string shipped(const std::string& name)
+{
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/XML/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool finite(const Ogre::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct Variant
+{
+    const char* file;      // under XML/
+    const char* attribute; // every value of it replaced
+    const char* value;
+    const char* logged;    // what the log must say about it, empty: nothing asked
+};
+
+class HostileElementFileTest : public WorldTest
+{
+protected:
+    // The shipped file with every value of the attribute replaced, written beside the test.
+    std::string variant(const Variant& v, int index)
+    {
+        const std::string text = std::regex_replace(shipped(v.file), std::regex("\\b" + std::string(v.attribute) + "=\"[^\"]*\""),
+                                                    std::string(v.attribute) + "=\"" + v.value + "\"");
+        const std::string path = "Hostile" + std::to_string(index) + ".xml";
+        std::ofstream(path) << text;
+        return path;
+    }
+    void expectFinite(TestElement& element, const char* what)
+    {
+        if (Structure* structure = element.getStructure())
+        {
+            for (Hull* hull : structure->getHulls())
+                EXPECT_TRUE(finite(hull->getWorldPosition()) && finite(hull->getWorldScale())) << what;
+        }
+    }
+};
+}
+
+TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefused)
+{
+    const Variant variants[] = {
+        {"Sandbox/Ship.xml", "ObjectMass", "1e38", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"1e38\""},
+        {"Sandbox/Ship.xml", "ObjectMass", "-1e38", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"-1e38\""},
+        {"Sandbox/RopePair.xml", "ObjectMass", "-3", "attribute \"ObjectMass\" of <PhysicalObjectData> is -3, outside 0 to"},
+        {"Sandbox/RopePair.xml", "ObjectMass", "nan", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"nan\""},
+        {"Sandbox/RopePair.xml", "RopeElements", "100000", "attribute \"RopeElements\" of <LinkRopeData> is 100000, outside 0 to 100"},
+        {"Sandbox/Ship.xml", "InitialScaleX", "1e38", "attribute \"InitialScaleX\" of <GENERAL> is \"1e38\""},
+        {"Sandbox/Ship.xml", "InitialScaleY", "-2", "attribute \"InitialScaleY\" of <GENERAL> is -2, outside 0.001 to"},
+        {"Sandbox/RopePair.xml", "ScaleX", "0", "attribute \"ScaleX\" of <ObjectData> is 0, outside 0.001 to"},
+        {"TestLevels/Structure0.xml", "CollisionModelFileName", "missing.obj", "\"missing.obj\" gives no shape"},
+        {"TestLevels/Structure0.xml", "PositionY", "1e38", "attribute \"PositionY\""},
+        // Rotations of no length (every "W" 0 where the others are 0): NaN poses before.
+        {"TestLevels/Structure0.xml", "OrientationW", "0", "attribute \"Orientation\" of <ObjectData> is a rotation of no length"},
+        {"Projectiles/ProjectileMine.xml", "OrientationW", "0", "attribute \"Orientation\" of <ObjectData> is a rotation of no length"},
+        {"TestLevels/Structure0.xml", "RopeElements", "2147483647", "attribute \"RopeElements\" of <LinkRopeData> is 2147483647"},
+    };
+    int index = 0;
+    for (const Variant& v : variants)
+    {
+        const std::string what = std::string(v.file) + " " + v.attribute + "=" + v.value;
+        const std::string path = variant(v, index++);
+        CapturedLog log;
+        {
+            TestElement element(path);
+            element.enableSimulation(true);
+            for (int step = 0; step < 20; ++step)
+            {
+                advance(10);
+                Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+                element.update();
+                element.updateVisuals();
+            }
+            expectFinite(element, what.c_str());
+            if (Structure* structure = element.getStructure())
+            {
+                const LinkSet* links = structure->getLinkSet();
+                for (const Link* link : links ? links->getLinks() : std::vector<Link*>())
+                {
+                    if (link->getLinkType() == Link::ropeType)
+                    {
+                        EXPECT_LE(static_cast<const LinkRope*>(link)->getRopeElements(), SoftObjectRope::maximumRopeElements)
+                            << what;
+                    }
+                }
+                structure->disconnectLinks(true);
+                advance(10);
+                Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+                structure->reset();
+                structure->update();
+            }
+            expectFinite(element, what.c_str());
+        }
+        const std::string text = log.text();
+        EXPECT_NE(text.find(path), std::string::npos) << what << "\n" << text;
+        EXPECT_NE(text.find(v.logged), std::string::npos) << what << "\n" << text;
+        std::remove(path.c_str());
+    }
+}
