@@ -5,7 +5,7 @@
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/GateSandbox.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/ProjectileSandbox.h"

@@ -1,9 +1,9 @@
 #include "Game/World/Projectiles/Projectile.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/Units/ModuleMovementAI.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Modules/ModuleMovementAI.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/Affector.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"

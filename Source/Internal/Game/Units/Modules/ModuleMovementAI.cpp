@@ -1,4 +1,4 @@
-#include "Game/Units/ModuleMovementAI.h"
+#include "Game/Units/Modules/ModuleMovementAI.h"
 
 #include "Game/World/Elements/Compound.h"
 #include "GameEngine/Foundation/GameClock.h"

@@ -3,7 +3,7 @@
 // move-to turns the body toward a point and pushes it there at the section's "Speed" (default
 // 300), matching the given velocity; a held target is steered at on every logic step.
 
-#include "Game/Units/ModuleMovement.h"
+#include "Game/Units/Modules/ModuleMovement.h"
 
 class ModuleMovementAI : public ModuleMovement
 {

@@ -1,4 +1,4 @@
-#include "Game/Units/ModuleWeaponryWeaponsHuman.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 
 int ModuleWeaponryWeaponsHuman::getPrimaryWeaponCount()
 {

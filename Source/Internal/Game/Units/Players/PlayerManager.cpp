@@ -1,6 +1,6 @@
-#include "Game/Units/PlayerManager.h"
+#include "Game/Units/Players/PlayerManager.h"
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 
 void PlayerManager::update()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The healers of a unit file's "HEALERS" section. Shell for now.
 
-#include "Game/Units/Module.h"
+#include "Game/Units/Modules/Module.h"
 
 class ModuleHealers : public Module
 {

@@ -2,11 +2,11 @@
 // controller blocks a human player reads, how units are handed controllers and how a human
 // player cycles its units.
 
-#include "Game/Units/ComputerPlayer.h"
-#include "Game/Units/HumanPlayer.h"
-#include "Game/Units/UnitAgent.h"
-#include "Game/Units/UnitGroupManager.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Players/ComputerPlayer.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/Units/Core/UnitAgent.h"
+#include "Game/Units/Core/UnitGroupManager.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"

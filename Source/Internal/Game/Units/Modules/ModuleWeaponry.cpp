@@ -1,4 +1,4 @@
-#include "Game/Units/ModuleWeaponry.h"
+#include "Game/Units/Modules/ModuleWeaponry.h"
 
 #include "Game/ShellLog.h"
 

@@ -1,8 +1,8 @@
-#include "Game/Units/HumanPlayer.h"
+#include "Game/Units/Players/HumanPlayer.h"
 
-#include "Game/Units/Unit.h"
-#include "Game/Units/UnitAgent.h"
-#include "Game/Units/UnitGroupManager.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitAgent.h"
+#include "Game/Units/Core/UnitGroupManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/SoundManager.h"

@@ -1,4 +1,4 @@
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 
 #include "Game/ShellLog.h"
 

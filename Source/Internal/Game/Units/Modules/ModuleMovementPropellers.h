@@ -1,7 +1,7 @@
 #pragma once
 // The propellers of a unit file's "MOVEMENTPROPELLERS" section. Shell for now.
 
-#include "Game/Units/ModuleMovement.h"
+#include "Game/Units/Modules/ModuleMovement.h"
 
 class ModuleMovementPropellers : public ModuleMovement
 {

@@ -3,7 +3,7 @@
 // blocks of the input profile, starting at its controller index, flies one of its human units
 // at a time (the others read the idle list) and points its camera rig at the selected unit.
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // What both weaponry containers offer the compound: the human cast, the time since the last
 // shot, the target of the weaponry's behaviour and the hover distance. Shell for now.
 
-#include "Game/Units/Module.h"
+#include "Game/Units/Modules/Module.h"
 
 class ModuleWeaponryWeaponsHuman;
 

@@ -1,4 +1,4 @@
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 
 #include "GameEngine/Managers/LogManager.h"
 

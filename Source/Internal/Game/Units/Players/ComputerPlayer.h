@@ -2,7 +2,7 @@
 // The computer opponent ("AIPlayer", "Enigma"): its units read the idle list and its AI units
 // join its unit groups.
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "Game/Units/ComputerPlayer.h"
+#include "Game/Units/Players/ComputerPlayer.h"
 
-#include "Game/Units/Unit.h"
-#include "Game/Units/UnitAgent.h"
-#include "Game/Units/UnitGroupManager.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitAgent.h"
+#include "Game/Units/Core/UnitGroupManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 
 ComputerPlayer::ComputerPlayer(const std::string& name, int index, int team, int adversary)

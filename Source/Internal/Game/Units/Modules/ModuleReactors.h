@@ -1,7 +1,7 @@
 #pragma once
 // The spinning reactors of a unit file's "REACTORS" section. Shell for now.
 
-#include "Game/Units/Module.h"
+#include "Game/Units/Modules/Module.h"
 
 class ModuleReactors : public Module
 {

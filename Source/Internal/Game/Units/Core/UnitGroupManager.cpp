@@ -1,4 +1,4 @@
-#include "Game/Units/UnitGroupManager.h"
+#include "Game/Units/Core/UnitGroupManager.h"
 
 UnitGroupManager::UnitGroupManager(Player* player) : player(player)
 {

@@ -1,4 +1,4 @@
-#include "Game/Units/Weapon.h"
+#include "Game/Units/Weapons/Weapon.h"
 
 #include "Game/ShellLog.h"
 

@@ -2,7 +2,7 @@
 // What both movement containers offer the compound: the held AI movement behaviour and its
 // target, and the propellers' command values with their time stamp. Shell for now.
 
-#include "Game/Units/Module.h"
+#include "Game/Units/Modules/Module.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Game/Units/ModuleMovement.h"
+#include "Game/Units/Modules/ModuleMovement.h"
 
 #include "Game/ShellLog.h"
 

@@ -1,7 +1,7 @@
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Core/UnitManager.h"
 
 #include "Game/ShellLog.h"
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Physics/Component.h"
 

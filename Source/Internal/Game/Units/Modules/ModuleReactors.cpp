@@ -1,4 +1,4 @@
-#include "Game/Units/ModuleReactors.h"
+#include "Game/Units/Modules/ModuleReactors.h"
 
 void ModuleReactors::setStopped(bool stopped)
 {

@@ -2,7 +2,7 @@
 // The human weaponry of a unit file's "WEAPONRYWEAPONSHUMAN" section: weapons in groups, each
 // with a selected weapon and an available count. Shell for now.
 
-#include "Game/Units/ModuleWeaponry.h"
+#include "Game/Units/Modules/ModuleWeaponry.h"
 
 class ModuleWeaponryWeaponsHuman : public ModuleWeaponry
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The AI weaponry of a unit file's "WEAPONRYWEAPONSAI" section. Shell for now.
 
-#include "Game/Units/ModuleWeaponry.h"
+#include "Game/Units/Modules/ModuleWeaponry.h"
 
 class ModuleWeaponryWeaponsAI : public ModuleWeaponry
 {

@@ -1,4 +1,4 @@
-#include "Game/Units/Module.h"
+#include "Game/Units/Modules/Module.h"
 
 #include "Game/ShellLog.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"

@@ -2,7 +2,7 @@
 // The unit a human player flies. For now a shell: its cast, the selection state the player sets,
 // its area index and a contact answer that lets every contact count.
 
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 
 class UnitHuman : public Unit
 {

@@ -1,4 +1,4 @@
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 
