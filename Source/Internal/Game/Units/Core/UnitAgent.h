@@ -1,6 +1,7 @@
 #pragma once
-// The small per-unit AI object of an AI unit, handed to its player's unit groups. Only the link
-// to its unit exists so far.
+// The small per-unit AI object of an AI unit, handed to its player's unit groups: the link to
+// its unit and the agent's state (1 on its own, 2 launch run, 3 in formation, 4 detached
+// attacker).
 
 class Unit;
 
@@ -11,4 +12,5 @@ public:
     virtual ~UnitAgent() = default;
 
     Unit* unit;  // not owned
+    int state = 1;
 };

@@ -3,7 +3,8 @@
 #include "Game/ShellLog.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
-Module::Module(Compound* owner, XmlElement* root, const std::string& section) : owner(owner), section(section)
+Module::Module(Compound* owner, XmlElement* root, const std::string& section, bool logged)
+    : owner(owner), section(section), quiet(!logged)
 {
     log("built from " + std::string(root && root->firstChildElement(section.c_str()) ? "its section" : "no section"));
 }
@@ -12,6 +13,8 @@ Module::~Module() = default;
 
 void Module::log(const std::string& call) const
 {
+    if (quiet)
+        return;
     logShellCall("Module " + section + " of compound " + describe(owner), call);
 }
 
@@ -131,5 +134,6 @@ void Module::translate(const Ogre::Vector3& d)
 
 void Module::setStructureEnabled(bool enabled)
 {
+    computerControlled = enabled;
     log("setStructureEnabled(" + std::to_string(enabled) + ")");
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A system of a compound: one of the module containers read from a unit file (movement,
-// reactors, healers, weaponry). The compound drives every system through this interface. For
-// now every container is a shell that logs each call with its arguments; the calls made every
-// step (logic and frame steps, their control steps, the alpha of fades) are logged once per
-// system so the log stays readable.
+// reactors, healers, weaponry). The compound drives every system through this interface. The
+// base does nothing; containers that are still shells (the weaponry) log each call that reaches
+// the base with its arguments, the calls made every step (logic and frame steps, their control
+// steps, the alpha of fades) once per system so the log stays readable. The built containers
+// switch that logging off.
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -22,8 +23,9 @@ class XmlElement;
 class Module
 {
 public:
-    // Reads nothing yet; section is the tag the container reads from the root.
-    Module(Compound* owner, XmlElement* root, const std::string& section);
+    // Section is the tag the container reads from the root; a built container passes logged
+    // false, a shell true.
+    Module(Compound* owner, XmlElement* root, const std::string& section, bool logged = true);
     virtual ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -52,7 +54,9 @@ public:
     virtual void setMaterialColour(float factor, float red, float green, float blue,
                                    const std::vector<std::string>* names, bool skipDiffuse, bool skipEmissive);
     virtual void translate(const Ogre::Vector3& d);
+    // The computer-controlled flag: while set, a module that holds a behaviour lets it drive.
     virtual void setStructureEnabled(bool enabled);
+    virtual bool isComputerControlled() const { return computerControlled; }
 
     Compound* getOwner() const { return owner; }
     const std::string& getSection() const { return section; }
@@ -64,6 +68,8 @@ protected:
 
     Compound* owner;
     std::string section;
+    bool computerControlled = true;
+    bool quiet = false;
     bool updateLogged = false;
     bool frameLogged = false;
     bool controlLogged = false;

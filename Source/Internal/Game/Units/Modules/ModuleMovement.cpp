@@ -1,6 +1,13 @@
 #include "Game/Units/Modules/ModuleMovement.h"
 
 #include "Game/ShellLog.h"
+#include "GameEngine/Foundation/GameClock.h"
+
+void ModuleMovement::reset()
+{
+    Module::reset();
+    lastActiveTime = GameClock::currentGameMs();
+}
 
 Element* ModuleMovement::getTarget()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What both movement containers offer the compound: the held AI movement behaviour and its
-// target, and the propellers' command values with their time stamp. Shell for now.
+// target, the last time the container produced motion, and the boost (a value over a duration,
+// and its charge), which only the propellers carry out.
 
 #include "Game/Units/Modules/Module.h"
 
@@ -19,14 +20,19 @@ class ModuleMovement : public Module
 public:
     using Module::Module;
 
+    void reset() override;
     virtual MovementBehaviour* getBehaviour() const { return nullptr; }
     virtual Element* getTarget();
     virtual void setTarget(Element* target, float a, float b);
     virtual bool getBehaviourFlag();
     virtual Element* getBehaviourObject();
-    // The propellers store both values and stamp the game time; the AI movement ignores them.
-    virtual void setCommand(float a, float b);
+    // A boost of the amount over seconds; the AI movement has none.
+    virtual void setCommand(float amount, float seconds);
+    // The boost charge, 0..1; 0 without propellers.
     virtual float getCommandValue() const { return 0.0f; }
-    // Game milliseconds of the last command.
-    virtual uint32_t getCommandStamp() const { return 0; }
+    // Game milliseconds of the last time the container produced motion.
+    virtual uint32_t getCommandStamp() const { return lastActiveTime; }
+
+protected:
+    uint32_t lastActiveTime = 0;
 };

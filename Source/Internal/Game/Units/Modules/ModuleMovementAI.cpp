@@ -1,6 +1,6 @@
 #include "Game/Units/Modules/ModuleMovementAI.h"
 
-#include "Game/World/Elements/Compound.h"
+#include "Game/Units/Core/Unit.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -30,6 +30,10 @@ void ModuleMovementAI::setTarget(Element* newTarget, float, float)
 void ModuleMovementAI::update()
 {
     ModuleMovement::update();
+    // A unit that is braking keeps still; a module handed to the player does not steer.
+    const Unit* unit = owner ? owner->asUnit() : nullptr;
+    if (!computerControlled || (unit && unit->isBraking()))
+        return;
     if (target && !target->isDestroyed())
     {
         Ogre::Vector3 point;

@@ -178,7 +178,7 @@ void Totem::update()
     Ogre::Vector3 position;
     getPosition(position);
     const Player* owner = getOwner();
-    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getIndex() : -1, position) : nullptr);
+    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getTeam() : -1, position) : nullptr);
 }
 
 void Totem::updateVisuals()

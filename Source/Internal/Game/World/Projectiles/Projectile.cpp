@@ -85,8 +85,7 @@ void Projectile::update()
     if (hasActiveWeapon())
     {
         UnitManager* units = Singleton<UnitManager>::instance;
-        Component* nearest = units ? units->findNearestUnit(owner ? owner->getIndex() : -1, position(), false) : nullptr;
-        setWeaponryTarget(nearest ? dynamic_cast<Element*>(nearest->getOwner()) : nullptr);
+        setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getTeam() : -1, position()) : nullptr);
     }
     if (!isDead() && ownExpiry != 0 && gameTime() > ownExpiry)
     {

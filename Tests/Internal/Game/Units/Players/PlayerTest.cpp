@@ -35,6 +35,10 @@ struct FakeUnitOf : Base
     void highlight(bool inOwnColour) override { highlights.push_back(inOwnColour); }
     Component* getMainHull() const override { return hull; }
     int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
+    void respawn(const Ogre::Vector3&, const Ogre::Quaternion&, const Ogre::Vector3&) override {}
+    void setShowcaseMode(bool) override {}
+    bool isInputEnabled() const override { return true; }
+    void setInputEnabled(bool) override {}
 
     bool selected = false;
     Component* hull = nullptr;
