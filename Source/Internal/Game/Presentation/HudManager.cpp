@@ -48,6 +48,14 @@ void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float f
     logShellCall("HUD", call.str());
 }
 
+void HudManager::appendTicker(const Ogre::UTFString& text)
+{
+    if (ticker.size() >= tickerCapacity)
+        return;
+    ticker.push_back(text);
+    logShellCall("HUD", "ticker \"" + oneLine(text) + "\"");
+}
+
 void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)
 {
     lastColour = colour;

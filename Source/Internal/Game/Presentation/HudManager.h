@@ -44,6 +44,12 @@ public:
         Ogre::Vector3 modelPosition = Ogre::Vector3::ZERO;
     };
 
+    // Appends a text to the compass's ticker while it holds fewer than tickerCapacity texts
+    // (logged).
+    void appendTicker(const Ogre::UTFString& text);
+    static constexpr size_t tickerCapacity = 10;
+    std::vector<Ogre::UTFString> ticker;
+
     MessageFocus messageFocus;
     OrbitDisplay orbitDisplay;
     float spiritAnimation = 0.0f; // -1 restarts the spirit model's animation

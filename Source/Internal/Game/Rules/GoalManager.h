@@ -9,6 +9,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class GoalManager
@@ -27,6 +28,14 @@ public:
     void refreshTargets();
     // Starts the boss fight of a unit type (logged and recorded).
     void startBossFight(int unitType);
+    // The mission step with the goal notice completes when it is the current waiting record
+    // (it is then done and the run advances); the goal view is refreshed in every case.
+    void completeMissionStep(int notice);
+    // The handlers of the special deaths (logged and recorded in handlerCalls).
+    void onBossDefeated(int unitType);
+    void onFinalBossDefeated();
+    void onTrialBossDefeated();
+    void onSecondaryLevelExit();
 
     MissionManager missionManager;
     Ogre::Vector3 targetPosition = Ogre::Vector3::ZERO;
@@ -38,4 +47,6 @@ public:
     int targetRefreshes = 0;
     std::vector<int> bossFights; // unit types of the boss fights started
     std::vector<int> events; // every goal event so far, in order
+    int allTimeAIPwnagesCounter = 0; // AI units the human player has destroyed
+    std::vector<std::string> handlerCalls; // the special-death handlers run so far, in order
 };

@@ -19,4 +19,5 @@ public:
     int64_t lastPoints = 0;
     int64_t totalPoints = 0;
     int32_t multiplierStage = 0;
+    int32_t playerLevel = 0; // the player's level, 1 to 100; 0 before one is known
 };

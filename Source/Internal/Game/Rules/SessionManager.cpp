@@ -19,6 +19,7 @@ void SessionManager::endAttractLoop()
 void SessionManager::clearPlayTimeFields()
 {
     player = nullptr;
+    adversary = nullptr;
     playerUnit = nullptr;
     secondPlayerUnit = nullptr;
     for (void*& reference : playTimeReferences)
@@ -26,4 +27,12 @@ void SessionManager::clearPlayTimeFields()
     storedPosition = Ogre::Vector3::ZERO;
     playTimeFlag = false;
     playTimeList.clear();
+}
+
+std::string SessionManager::findColourName(const Ogre::ColourValue& colour) const
+{
+    for (const auto& entry : colourList)
+        if (entry.first == colour)
+            return entry.second;
+    return std::string();
 }

@@ -6,6 +6,8 @@
 #include <OgreColourValue.h>
 #include <OgreVector.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class Player;
@@ -34,11 +36,18 @@ public:
     Ogre::ColourValue fallbackColour = Ogre::ColourValue::White;
     int bestProgress = 0;
     bool modeFlags[2] = {false, false};
+    bool inPlay = false; // set while a play state runs: units report their deaths only then
+    Ogre::ColourValue antiColour = Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f); // the adversary's colour
+    // The unit file of each player colour (the session's colour list), searched by colour.
+    std::vector<std::pair<Ogre::ColourValue, std::string>> colourList;
+    // The unit file of the colour; empty when the list has none.
+    std::string findColourName(const Ogre::ColourValue& colour) const;
     // Owner of the enemy nests (spawners, totems); null when the session holds none.
     Player* enemyNestOwner = nullptr;
 
     // Play-time fields: object references of the running play state.
     Player* player = nullptr;     // owner of the items that blocks, gates and totems drop
+    Player* adversary = nullptr;  // owner of the level's enemies
     Unit* playerUnit = nullptr;   // the unit the player flies; only it collects items
     Unit* secondPlayerUnit = nullptr;
     void* playTimeReferences[4] = {nullptr, nullptr, nullptr, nullptr};

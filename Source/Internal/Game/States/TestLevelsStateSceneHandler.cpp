@@ -3,9 +3,10 @@
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
+#include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/GateSandbox.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/ProjectileSandbox.h"
@@ -104,12 +105,14 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
         if (!rig->getHandler(index)->isTargetless())
             static_cast<AdvancedCameraHandler*>(rig->getHandler(index))->setTargetPosition(1, lookPoint);
     rig->setTarget(ship, true);
+    flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete flightScene; // before the drivers it joined and the unit manager the item show owns
     delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
     delete gateSandbox; // before the drivers it joined
     delete projectileSandbox; // before the drivers it joined and the unit manager the item show owns
@@ -147,6 +150,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         itemSandbox->fixedUpdate();
     if (elementSandbox)
         elementSandbox->fixedUpdate();
+    if (flightScene)
+        flightScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -175,6 +180,8 @@ void TestLevelsStateSceneHandler::update()
         itemSandbox->update();
     if (dungeonSandbox)
         dungeonSandbox->update();
+    if (flightScene)
+        flightScene->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -14,6 +14,7 @@ class PhysicsSandbox;
 class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
+class FlightScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -52,4 +53,5 @@ private:
     GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
+    FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
 };

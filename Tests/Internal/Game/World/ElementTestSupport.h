@@ -3,7 +3,7 @@
 // world, a concrete element that lets every contact count, a plain player, and spawners that
 // record the effect requests. The fixture's hulls show the test square.
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"

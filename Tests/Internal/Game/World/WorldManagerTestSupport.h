@@ -5,7 +5,7 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/ScoreManager.h"
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/MarkerRegistry.h"

@@ -1,7 +1,7 @@
 #include "Game/States/Sandbox/ElementSandbox.h"
 
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/DebrisManager.h"
 #include "Game/World/Elements/Element.h"

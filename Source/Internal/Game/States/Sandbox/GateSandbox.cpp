@@ -3,7 +3,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Landmarks/BlackHole.h"
 #include "Game/World/Landmarks/BlackHoleManager.h"
 #include "Game/World/Landmarks/Gate.h"

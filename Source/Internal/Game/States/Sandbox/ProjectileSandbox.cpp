@@ -1,9 +1,9 @@
 #include "Game/States/Sandbox/ProjectileSandbox.h"
 
 #include "Game/States/Sandbox/WorldDrivers.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitManager.h"
-#include "Game/Units/Weapon.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Weapons/Weapon.h"
 #include "Game/World/Elements/Compound.h"
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"

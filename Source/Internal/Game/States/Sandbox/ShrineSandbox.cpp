@@ -5,7 +5,7 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/Landmarks/GravityWell.h"
 #include "Game/World/Items/ItemManager.h"

@@ -1,6 +1,6 @@
 #include "Game/World/Elements/Element.h"
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"

@@ -2,7 +2,7 @@
 
 #include "Game/World/Elements/Element.h"
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "GameEngine/Physics/Component.h"
 
 #include <algorithm>

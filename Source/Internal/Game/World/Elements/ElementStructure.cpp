@@ -3,7 +3,7 @@
 
 #include "Game/World/Elements/Element.h"
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Physics/VitalHull.h"

@@ -4,7 +4,7 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/AsteroidFieldRules.h"
 #include "Game/World/Landmarks/Gate.h"

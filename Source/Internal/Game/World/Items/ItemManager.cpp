@@ -7,7 +7,7 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Items/ItemBonus.h"
 #include "Game/World/Items/ItemExtraBonus.h"
 #include "Game/World/Items/ItemGauge.h"

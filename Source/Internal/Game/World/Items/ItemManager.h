@@ -77,6 +77,8 @@ public:
     static Ogre::ColourValue kindColour(int kind);
 
     Item* getLastItem() const { return lastItem; }
+    // Game time of the last armour drop of a dungeon boss; 0 before the first.
+    uint32_t armourDropStamp = 0;
     int32_t getLastThisaurosIndex() const { return lastThisaurosIndex; }
     const std::vector<uint32_t>& getLastCreationTimes() const { return lastCreationTimes; }
     std::vector<ThisaurosRecord>& getThisaurosRecords() { return thisaurosRecords; }

@@ -4,7 +4,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Items/ItemRules.h"
 #include "GameEngine/Foundation/Singleton.h"

@@ -1,6 +1,6 @@
 #include "Game/World/Landmarks/BlackHoleZone.h"
 
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 #include "Game/World/Landmarks/GravityWell.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"

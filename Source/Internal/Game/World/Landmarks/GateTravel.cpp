@@ -5,7 +5,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/ShellLog.h"
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "Game/World/Landmarks/BlackHoleManager.h"

@@ -1,7 +1,7 @@
 #include "Game/World/Landmarks/GravityWell.h"
 
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/Affector.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Elements/Element.h"

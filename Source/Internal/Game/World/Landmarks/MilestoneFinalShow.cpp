@@ -8,7 +8,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "GameEngine/Foundation/GameClock.h"

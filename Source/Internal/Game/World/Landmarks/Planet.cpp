@@ -2,7 +2,7 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/EventPresenter.h"
-#include "Game/Units/Unit.h"
+#include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/Affector.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Landmarks/GravityWell.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/World/Items/ItemManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"

@@ -1,6 +1,6 @@
 #include "Game/World/LevelStructures/Knocker.h"
 
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/LevelStructures/KnockerManager.h"
 #include "GameEngine/Foundation/GameClock.h"

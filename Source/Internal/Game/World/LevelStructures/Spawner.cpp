@@ -1,8 +1,8 @@
 #include "Game/World/LevelStructures/Spawner.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/Units/PopulationController.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"

@@ -2,10 +2,10 @@
 
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/Module.h"
-#include "Game/Units/ModuleWeaponry.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Modules/Module.h"
+#include "Game/Units/Modules/ModuleWeaponry.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/LevelStructures/DropServices.h"
 #include "Game/World/Elements/GlyphNumeral.h"
@@ -178,7 +178,7 @@ void Totem::update()
     Ogre::Vector3 position;
     getPosition(position);
     const Player* owner = getOwner();
-    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getIndex() : -1, position) : nullptr);
+    setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getTeam() : -1, position) : nullptr);
 }
 
 void Totem::updateVisuals()

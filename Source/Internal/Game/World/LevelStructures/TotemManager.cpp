@@ -4,7 +4,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/LevelStructures/DropServices.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/LevelStructures/Knocker.h"

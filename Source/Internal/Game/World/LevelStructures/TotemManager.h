@@ -88,6 +88,7 @@ public:
     float getActivationDistance() const { return activationDistance; }
     int getStoneType(StoneKind kind) const { return stoneTypes[kind]; }
     int getCurrentBossType() const { return currentBossType; }
+    void setCurrentBossType(int type) { currentBossType = type; }
 
 private:
     void restoreDefaults();

@@ -1,9 +1,9 @@
 #include "Game/World/Projectiles/Projectile.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-#include "Game/Units/ModuleMovementAI.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Modules/ModuleMovementAI.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/Affector.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -85,8 +85,7 @@ void Projectile::update()
     if (hasActiveWeapon())
     {
         UnitManager* units = Singleton<UnitManager>::instance;
-        Component* nearest = units ? units->findNearestUnit(owner ? owner->getIndex() : -1, position(), false) : nullptr;
-        setWeaponryTarget(nearest ? dynamic_cast<Element*>(nearest->getOwner()) : nullptr);
+        setWeaponryTarget(units ? units->findNearestUnitElement(owner ? owner->getTeam() : -1, position()) : nullptr);
     }
     if (!isDead() && ownExpiry != 0 && gameTime() > ownExpiry)
     {

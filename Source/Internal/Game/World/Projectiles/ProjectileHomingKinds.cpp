@@ -1,11 +1,11 @@
 #include "Game/World/Projectiles/ProjectileHomingKinds.h"
 
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/ModuleMovementAI.h"
-#include "Game/Units/ModuleWeaponry.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitManager.h"
-#include "Game/Units/Weapon.h"
+#include "Game/Units/Modules/ModuleMovementAI.h"
+#include "Game/Units/Modules/ModuleWeaponry.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Weapons/Weapon.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -108,7 +108,7 @@ void ProjectileMissile::update()
     if (!followTarget())
     {
         UnitManager* manager = units();
-        const int playerId = owner ? owner->getIndex() : -1;
+        const int playerId = owner ? owner->getTeam() : -1;
         const Ogre::Vector3 here = position();
         const Ogre::Vector3 direction = getDirection();
         Component* candidate = nullptr;
@@ -206,7 +206,7 @@ void ProjectileHook::update()
         UnitManager* manager = units();
         const Ogre::Vector3 here = position();
         Component* candidate =
-            manager ? manager->findNearestTargetFrom(owner ? owner->getIndex() : -1, here, getDirection(), humanCone,
+            manager ? manager->findNearestTargetFrom(owner ? owner->getTeam() : -1, here, getDirection(), humanCone,
                                                      false)
                     : nullptr;
         if (candidate && candidate->getWorldPosition().squaredDistance(here) < lockSquaredRange)
@@ -269,11 +269,11 @@ void ProjectileMine::update()
         Ogre::Vector3 from;
         launcher->getPosition(from);
         const Player* shooter = launcher->getOwner();
-        found = manager->findNearestTargetFrom(shooter ? shooter->getIndex() : -1, from, launcher->getDirection(),
+        found = manager->findNearestTargetFrom(shooter ? shooter->getTeam() : -1, from, launcher->getDirection(),
                                                ProjectileMissile::facingLimit, false);
     }
     else if (manager)
-        found = manager->findNearestTarget(owner ? owner->getIndex() : -1, here);
+        found = manager->findNearestTarget(owner ? owner->getTeam() : -1, here);
     if (found)
     {
         const Ogre::Vector3 hull = found->getWorldPosition();

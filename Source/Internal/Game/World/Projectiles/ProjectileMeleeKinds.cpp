@@ -1,7 +1,7 @@
 #include "Game/World/Projectiles/ProjectileMeleeKinds.h"
 
 #include "Game/Rules/ColourScaling.h"
-#include "Game/Units/Player.h"
+#include "Game/Units/Players/Player.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/SoundManager.h"

@@ -4,7 +4,7 @@
 // delay and comes back.
 
 #include "Game/States/Sandbox/ElementSandbox.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"

@@ -5,9 +5,9 @@
 
 #include "Game/States/Sandbox/ProjectileSandbox.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
-#include "Game/Units/Player.h"
-#include "Game/Units/UnitHuman.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"

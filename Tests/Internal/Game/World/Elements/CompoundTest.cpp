@@ -5,8 +5,8 @@
 #include "Internal/Game/World/ElementTestSupport.h"
 
 #include "Game/Rules/GoalManager.h"
-#include "Game/Units/ModuleReactors.h"
-#include "Game/Units/ModuleWeaponryWeaponsAI.h"
+#include "Game/Units/Modules/ModuleReactors.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsAI.h"
 #include "Game/World/Elements/Compound.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"

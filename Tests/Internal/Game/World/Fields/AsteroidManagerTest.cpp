@@ -4,7 +4,7 @@
 
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "Internal/Game/World/WorldManagerTestSupport.h"

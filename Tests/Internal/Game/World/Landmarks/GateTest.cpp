@@ -6,7 +6,7 @@
 #include "Internal/Game/World/DungeonTestSupport.h"
 
 #include "Game/Presentation/EventPresenter.h"
-#include "Game/Units/UnitHuman.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Landmarks/Gate.h"

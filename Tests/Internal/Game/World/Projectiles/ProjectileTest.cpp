@@ -7,9 +7,9 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Elements/GlyphNumeral.h"
-#include "Game/Units/PopulationController.h"
-#include "Game/Units/UnitHuman.h"
-#include "Game/Units/UnitManager.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/Affector.h"
 #include "Game/World/Projectiles/ProjectileCapturingKinds.h"
 #include "Game/World/Projectiles/ProjectileHomingKinds.h"

@@ -1,0 +1,48 @@
+#pragma once
+// The unit a human player flies. For now what the unit core needs of it: its cast, the
+// selection state the player sets, its area index, the input and showcase switches, the compass
+// guidance switch and the gas bottles the boost asks about; a contact answer that lets every
+// contact count.
+
+#include "Game/Units/Core/Unit.h"
+
+class UnitHuman : public Unit
+{
+public:
+    using Unit::Unit;
+
+    UnitHuman* asUnitHuman() override { return this; }
+    void setSelected(bool value) override { selected = value; }
+    bool isSelected() const { return selected; }
+    void respawn(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                 const Ogre::Vector3& direction) override;
+    void setShowcaseMode(bool value) override { showcase = value; }
+    bool isInputEnabled() const override { return inputEnabled; }
+    void setInputEnabled(bool value) override { inputEnabled = value; }
+
+    // The compass guidance (off on versus ships).
+    virtual void setGuidanceShown(bool shown) { guidanceShown = shown; }
+    bool isGuidanceShown() const { return guidanceShown; }
+    // Gas bottles: the boost charges from them while the ship carries any.
+    virtual bool hasGasBottles() const { return gasBottles > 0; }
+    virtual bool areGasBottlesIdle() const { return !gasBottlesInUse; }
+    virtual void startUsingGasBottles() { gasBottlesInUse = gasBottles > 0; }
+    virtual void stopUsingGasBottles() { gasBottlesInUse = false; }
+
+    // The area whose unit the player flies; an area marker hands the unit to its target area.
+    int32_t areaIndex = 0;
+    int gasBottles = 0;
+    int armourMaximum = 0;
+    int armourCount = 0;
+    int onContact(btCollisionShape*, ContactElement*, btCollisionShape*, const Ogre::Vector3&) override { return 1; }
+    int getCollisionGroup() const override { return 2; }
+    // Black holes leave human units alone; planets swallow them all the same.
+    bool isSwallowable() override { return false; }
+
+protected:
+    bool selected = false;
+    bool showcase = false;
+    bool inputEnabled = true;
+    bool guidanceShown = true;
+    bool gasBottlesInUse = false;
+};

@@ -1,0 +1,422 @@
+#include "Game/Units/Core/UnitManager.h"
+
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Modules/SectionWalk.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Players/PlayerManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Physics/Structure.h"
+#include "GameEngine/Physics/VitalHull.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+Unit* unitOf(const ElementPool::Entry& entry)
+{
+    return entry.object ? entry.object->asUnit() : nullptr;
+}
+
+// The nearest rule of the queries: a best score of 0 means none yet, so ties keep the earlier
+// candidate and a candidate at score 0 gives way to any later one.
+template <typename T>
+void consider(T* candidate, float score, T*& best, float& bestScore)
+{
+    if (bestScore == 0.0f || bestScore > score)
+    {
+        best = candidate;
+        bestScore = score;
+    }
+}
+
+// Whether the hull's body never deactivates (activation state 4).
+bool isAlwaysActive(const Component* hull)
+{
+    const btRigidBody* body = hull ? const_cast<Component*>(hull)->getBody() : nullptr;
+    return body && body->getActivationState() == DISABLE_DEACTIVATION;
+}
+}
+
+UnitManager::UnitManager(const std::string& tablePath)
+{
+    loadUnitTypes(tablePath);
+    pools.reserve(static_cast<size_t>(poolCount));
+    for (int32_t index = 0; index < poolCount; ++index)
+        pools.emplace_back(poolCapacity);
+}
+
+UnitManager::~UnitManager()
+{
+    clear();
+}
+
+void UnitManager::loadUnitTypes(const std::string& path)
+{
+    fileToType.clear();
+    XmlDocument document;
+    XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
+    if (!root || root->value() != "UNITS")
+    {
+        logLine("Unit manager: no unit-type table in \"" + path + "\"", 1);
+        return;
+    }
+    const int number = SectionWalk::count(root);
+    XmlElement* entry = root->firstChildElement("UnitData");
+    std::string name;
+    for (int index = 0; index < number && entry; ++index, entry = entry->nextSiblingElement("UnitData"))
+    {
+        int type = 0;
+        entry->queryIntAttribute("UnitType", &type);
+        entry->queryStringAttribute("UnitFileName", &name);
+        if (fileToType.count(name))
+            continue;
+        fileToType[name] = type;
+        typeToFile.emplace(type, name);
+    }
+}
+
+void UnitManager::update()
+{
+    for (ElementPool& pool : pools)
+        pool.stepAndRecycle([](Element* unit) { unit->update(); },
+                            [](Element* unit) { return unit->isFinished() && !unit->isMaterialising(); });
+}
+
+void UnitManager::updateFrame()
+{
+    for (ElementPool& pool : pools)
+        for (const ElementPool::Entry& entry : pool.getActive())
+            entry.object->updateVisuals();
+}
+
+void UnitManager::clear()
+{
+    for (ElementPool& pool : pools)
+        pool.clear();
+    pools.clear();
+}
+
+void UnitManager::shiftOrigin(const Ogre::Vector3& offset)
+{
+    for (ElementPool& pool : pools)
+        for (const ElementPool::Entry& entry : pool.getActive())
+            entry.object->translate(offset);
+}
+
+int UnitManager::findUnitType(const std::string& fileName) const
+{
+    const auto found = fileToType.find(fileName);
+    return found != fileToType.end() ? found->second : -1;
+}
+
+std::string UnitManager::findUnitFile(int type) const
+{
+    const auto found = typeToFile.find(type);
+    return found != typeToFile.end() ? found->second : std::string();
+}
+
+ElementPool* UnitManager::poolOf(const Player* player)
+{
+    if (!player || player->getIndex() < 0 || static_cast<size_t>(player->getIndex()) >= pools.size())
+        return nullptr;
+    return &pools[static_cast<size_t>(player->getIndex())];
+}
+
+const ElementPool* UnitManager::poolOf(const Player* player) const
+{
+    return const_cast<UnitManager*>(this)->poolOf(player);
+}
+
+bool UnitManager::searchesPool(size_t index, int team) const
+{
+    PlayerManager* players = Singleton<PlayerManager>::instance;
+    if (!players)
+        return false;
+    const auto& list = players->getPool().getActive();
+    return index < list.size() && list[index].object && list[index].object->getTeam() != team;
+}
+
+Unit* UnitManager::findUnitOfType(int type) const
+{
+    for (const ElementPool& pool : pools)
+        for (const ElementPool::Entry& entry : pool.getActive())
+            if (Unit* unit = unitOf(entry))
+                if (unit->getUnitType() == type)
+                    return unit;
+    return nullptr;
+}
+
+Unit* UnitManager::findNearestUnit(int team, const Ogre::Vector3& point, bool armedOnly) const
+{
+    Unit* best = nullptr;
+    float bestScore = 0.0f;
+    for (size_t index = 0; index < pools.size(); ++index)
+    {
+        if (!searchesPool(index, team))
+            continue;
+        for (const ElementPool::Entry& entry : pools[index].getActive())
+        {
+            Unit* unit = unitOf(entry);
+            if (!unit || !unit->isTargetable() || unit->getLife() == 0.0f || unit->getUnitType() == 9 ||
+                (armedOnly && !unit->hasActiveWeapon()))
+                continue;
+            Ogre::Vector3 position;
+            unit->getPosition(position);
+            consider(unit, position.squaredDistance(point), best, bestScore);
+        }
+    }
+    return best;
+}
+
+template <typename Visit>
+void UnitManager::forEachHullCandidate(int team, const Ogre::Vector3& point, bool armedOnly, Visit visit) const
+{
+    (void)point;
+    for (size_t index = 0; index < pools.size(); ++index)
+    {
+        if (!searchesPool(index, team))
+            continue;
+        for (const ElementPool::Entry& entry : pools[index].getActive())
+        {
+            Unit* unit = unitOf(entry);
+            if (!unit || !unit->isTargetable() || unit->getLife() == 0.0f || unit->getUnitType() == 9 ||
+                (armedOnly && !unit->hasActiveWeapon()))
+                continue;
+            if (unit->hasOnlyLayerZeroVitals() || !unit->hasVitalHulls())
+            {
+                for (int hull = 0; hull < unit->getHullCount(); ++hull)
+                    if (Component* candidate = unit->getHull(hull))
+                        if (isAlwaysActive(candidate))
+                            visit(candidate);
+            }
+            else if (Structure* structure = unit->builtStructure())
+                for (Component* candidate : structure->getVitalHulls())
+                    if (isAlwaysActive(candidate))
+                        visit(candidate);
+        }
+    }
+    // Registered target elements (not units) offer their main hull.
+    for (Element* element : targets)
+    {
+        if (element->isDead() || element->isDestroyed() || element->getLife() == 0.0f)
+            continue;
+        const Player* owner = element->getOwner();
+        if (owner && owner->getTeam() == team)
+            continue;
+        if (Component* hull = element->getMainHull())
+            visit(hull);
+    }
+}
+
+Component* UnitManager::findNearestTarget(int team, const Ogre::Vector3& point, bool armedOnly) const
+{
+    Component* best = nullptr;
+    float bestScore = 0.0f;
+    forEachHullCandidate(team, point, armedOnly, [&](Component* hull) {
+        consider(hull, hull->getWorldPosition().squaredDistance(point), best, bestScore);
+    });
+    return best;
+}
+
+Component* UnitManager::findNearestTargetFrom(int team, const Ogre::Vector3& point, const Ogre::Vector3& direction,
+                                              float maxAngle, bool armedOnly) const
+{
+    if (!(maxAngle > 0.0f))
+        return nullptr;
+    Component* best = nullptr;
+    float bestScore = 0.0f;
+    forEachHullCandidate(team, point, armedOnly, [&](Component* hull) {
+        const Ogre::Vector3 offset = hull->getWorldPosition() - point;
+        const float angle = direction.angleBetween(offset).valueRadians();
+        if (angle > maxAngle)
+            return;
+        const float weight = 10.0f * angle + 1.0f;
+        consider(hull, offset.squaredLength() * weight * weight, best, bestScore);
+    });
+    return best;
+}
+
+Element* UnitManager::findNearestUnitElement(int team, const Ogre::Vector3& point) const
+{
+    Element* best = findNearestUnit(team, point, false);
+    float bestScore = 0.0f;
+    if (best)
+    {
+        Ogre::Vector3 position;
+        best->getPosition(position);
+        bestScore = position.squaredDistance(point);
+    }
+    for (Element* element : targets)
+    {
+        const Player* owner = element->getOwner();
+        if (element->isDead() || element->isDestroyed() || (owner && owner->getTeam() == team))
+            continue;
+        Ogre::Vector3 position;
+        element->getPosition(position);
+        consider(element, position.squaredDistance(point), best, bestScore);
+    }
+    return best;
+}
+
+void UnitManager::collectUnits(std::vector<Unit*>& out) const
+{
+    PlayerManager* players = Singleton<PlayerManager>::instance;
+    if (!players)
+        return;
+    const auto& list = players->getPool().getActive();
+    for (size_t index = 0; index < pools.size() && index < list.size(); ++index)
+    {
+        if (!list[index].object || list[index].object->getAdversary() != 0)
+            continue;
+        for (const ElementPool::Entry& entry : pools[index].getActive())
+            if (Unit* unit = unitOf(entry))
+                if (unit->getController())
+                    out.push_back(unit);
+    }
+}
+
+int UnitManager::countLivingUnitsOfType(const Player* player, int type) const
+{
+    int count = 0;
+    if (const ElementPool* pool = poolOf(player))
+        for (const ElementPool::Entry& entry : pool->getActive())
+            if (Unit* unit = unitOf(entry))
+                count += unit->getUnitType() == type && unit->getLife() != 0.0f;
+    return count;
+}
+
+int UnitManager::countEnabledUnitsOfType(const Player* player, int type) const
+{
+    int count = 0;
+    if (const ElementPool* pool = poolOf(player))
+        for (const ElementPool::Entry& entry : pool->getActive())
+            if (Unit* unit = unitOf(entry))
+                count += unit->getUnitType() == type && unit->isMaterialising();
+    return count;
+}
+
+int UnitManager::countUnitsOfType(const Player* player, int type) const
+{
+    int count = 0;
+    if (const ElementPool* pool = poolOf(player))
+        for (const ElementPool::Entry& entry : pool->getActive())
+            if (Unit* unit = unitOf(entry))
+                count += unit->getUnitType() == type && (unit->getLife() != 0.0f || unit->isMaterialising());
+    return count;
+}
+
+int UnitManager::countUnitsOfRequest(const Player* player, const SpawnRequest* request) const
+{
+    int count = 0;
+    if (const ElementPool* pool = poolOf(player))
+        for (const ElementPool::Entry& entry : pool->getActive())
+            if (Unit* unit = unitOf(entry))
+                count += unit->isMaterialising() && unit->getPopulationRequest() == request;
+    return count;
+}
+
+void UnitManager::removeUnitsOfRequest(const Player* player, const SpawnRequest* request)
+{
+    if (ElementPool* pool = poolOf(player))
+        for (const ElementPool::Entry& entry : pool->getActive())
+            if (Unit* unit = unitOf(entry))
+                if (unit->isMaterialising() && unit->getPopulationRequest() == request)
+                    unit->vanishNow();
+}
+
+void UnitManager::recycleUnits()
+{
+    for (ElementPool& pool : pools)
+        for (size_t index = pool.getActive().size(); index-- > 0;)
+        {
+            Element* unit = pool.getActive()[index].object;
+            if (unit->asUnitHuman())
+                continue;
+            unit->vanish(0.0f);
+            pool.moveActiveToFree(index);
+        }
+}
+
+void UnitManager::destroyUnitsExcept(const std::vector<int>* keptTypes)
+{
+    for (ElementPool& pool : pools)
+        for (size_t index = pool.getActive().size(); index-- > 0;)
+        {
+            Unit* unit = unitOf(pool.getActive()[index]);
+            if (!unit || unit->asUnitHuman() || unit->getLife() == 0.0f || unit->isDying())
+                continue;
+            if (keptTypes && std::find(keptTypes->begin(), keptTypes->end(), unit->getUnitType()) != keptTypes->end())
+                continue;
+            unit->destroyAfter(0.0f);
+        }
+}
+
+void UnitManager::resetHumanWeaponry()
+{
+    for (ElementPool& pool : pools)
+        for (size_t index = pool.getActive().size(); index-- > 0;)
+            if (UnitHuman* unit = pool.getActive()[index].object->asUnitHuman())
+                unit->resetWeaponry();
+}
+
+void UnitManager::spawnLevelUnits()
+{
+    // The largest count any mission asks for, per type. Counts below 1 ask for nothing, and no
+    // type places more units than a pool is meant to hold.
+    std::map<int, int> needed;
+    if (const GoalManager* goals = Singleton<GoalManager>::instance)
+        for (const MissionRecord& record : goals->missionManager.records)
+            for (const auto& enemy : record.enemies)
+            {
+                if (enemy.second < 1)
+                    continue;
+                int& count = needed[enemy.first];
+                count = std::max(count, std::min(enemy.second, static_cast<int>(poolCapacity)));
+            }
+    SessionManager* session = Singleton<SessionManager>::instance;
+    Player* adversary = session ? session->adversary : nullptr;
+    const Ogre::Vector3 origin = Ogre::Vector3::ZERO;
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    for (const auto& [type, count] : needed)
+    {
+        int& amount = spawnTable[type];
+        amount = std::max(amount, count);
+        for (int index = 0; index < count; ++index)
+            createUnit(type, adversary, origin, identity, 1.0f, true);
+    }
+    if (session && session->checkModeFlags())
+    {
+        spawnTable[16] = 1;
+        createUnitType16(findUnitFile(16), adversary, origin, identity, 1.0f, true);
+    }
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (session && session->inPlay && clock && (clock->season == 0 || clock->season == 2))
+    {
+        const int type = clock->season == 0 ? 55 : 58;
+        spawnTable[type] = 4;
+        const std::string file = findUnitFile(type);
+        for (int index = 0; index < 4; ++index)
+            createUnitDefault(file, adversary, origin, identity, 1.0f, true);
+    }
+}
+
+void UnitManager::addTarget(Element* element)
+{
+    if (element && std::find(targets.begin(), targets.end(), element) == targets.end())
+        targets.push_back(element);
+}
+
+void UnitManager::removeTarget(Element* element)
+{
+    targets.erase(std::remove(targets.begin(), targets.end(), element), targets.end());
+}

@@ -1,0 +1,227 @@
+// The unit manager: the unit-type table, the pools' logic step, the nearest queries, the level's
+// units and the factory.
+
+#include "Internal/Game/Units/UnitTestSupport.h"
+
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+namespace
+{
+class UnitManagerTest : public UnitWorldTest
+{
+protected:
+    // An AI unit of the type placed at the position in the adversary's pool (or the player's).
+    UnitAI* place(int type, const Ogre::Vector3& position, Player* owner = nullptr)
+    {
+        Player* player = owner ? owner : adversary;
+        UnitAI* unit = makeAI(type, "Drone.xml", position, player).release();
+        units->getPools()[static_cast<size_t>(player->getIndex())].add(unit, type);
+        return unit;
+    }
+    size_t activeCount(size_t pool) const { return units->getPools()[pool].getActive().size(); }
+};
+
+TEST_F(UnitManagerTest, TypeTableKeepsTheFirstEntriesAndStopsAtItsLastChild)
+{
+    const std::string path = write("Types.xml", R"(<?xml version="1.0" ?>
+<UNITS Number="9">
+  <UnitData UnitType="3" UnitFileName="A.xml" />
+  <!-- a comment between entries -->
+  <UnitData UnitType="4" UnitFileName="A.xml" />
+  <UnitData UnitType="3" UnitFileName="B.xml" />
+  <UnitData UnitType="5" />
+</UNITS>)");
+    UnitManager table(path);
+    EXPECT_EQ(table.findUnitType("A.xml"), 3);
+    EXPECT_EQ(table.findUnitType("B.xml"), 3);
+    EXPECT_EQ(table.findUnitFile(3), "A.xml");
+    EXPECT_EQ(table.findUnitFile(4), "");
+    // The last entry repeats the previous name, which is listed already.
+    EXPECT_EQ(table.findUnitFile(5), "");
+    EXPECT_EQ(table.getFileTypes().size(), 2u);
+    EXPECT_EQ(table.getPools().size(), 2u);
+    EXPECT_EQ(table.getPools()[1].getCapacity(), 170);
+
+    for (const char* number : {"", "Number=\"-3\""})
+    {
+        UnitManager empty(write("Bad.xml", std::string("<UNITS ") + number +
+                                               "><UnitData UnitType=\"1\" UnitFileName=\"A.xml\" /></UNITS>"));
+        EXPECT_TRUE(empty.getFileTypes().empty()) << number;
+    }
+    UnitManager missing((folder / "Missing.xml").string());
+    EXPECT_TRUE(missing.getFileTypes().empty());
+
+    // The game's own table.
+    EXPECT_EQ(units->findUnitFile(9), "Soul.xml");
+    EXPECT_EQ(units->findUnitFile(16), "TrialBoss.xml");
+    EXPECT_EQ(units->findUnitType("Drone.xml"), 17);
+    EXPECT_EQ(units->findUnitType("Scout.xml"), 27);
+}
+
+TEST_F(UnitManagerTest, LogicStepRecyclesFinishedUnitsInTheSamePass)
+{
+    UnitAI* first = place(17, Ogre::Vector3::ZERO);
+    UnitAI* second = place(17, Ogre::Vector3(20, 0, 0));
+    first->vanish(0.0f);
+    ASSERT_TRUE(first->isFinished());
+    units->update();
+    EXPECT_EQ(activeCount(1), 1u);
+    EXPECT_EQ(units->getPools()[1].getActive()[0].object, second);
+    EXPECT_TRUE(units->getPools()[1].isFree(first));
+}
+
+TEST_F(UnitManagerTest, NearestUnitRules)
+{
+    // Team 0 asks: only the adversary's pool counts.
+    UnitAI* own = place(17, Ogre::Vector3(1, 0, 0), human);
+    EXPECT_EQ(units->findNearestUnit(0, Ogre::Vector3::ZERO, false), nullptr);
+    UnitAI* atPoint = place(17, Ogre::Vector3::ZERO);
+    UnitAI* farther = place(17, Ogre::Vector3(0, 0, 30));
+    // A candidate exactly at the point gives way to any later one.
+    EXPECT_EQ(units->findNearestUnit(0, Ogre::Vector3::ZERO, false), farther);
+    UnitAI* tie = place(17, Ogre::Vector3(0, 0, -30));
+    EXPECT_EQ(units->findNearestUnit(0, Ogre::Vector3::ZERO, false), farther); // ties keep the earlier
+    farther->setTargetable(false);
+    EXPECT_EQ(units->findNearestUnit(0, Ogre::Vector3::ZERO, false), tie);
+    place(9, Ogre::Vector3(0, 0, -5));
+    EXPECT_EQ(units->findNearestUnit(0, Ogre::Vector3::ZERO, false), tie); // souls never
+    EXPECT_EQ(units->findNearestUnit(1, Ogre::Vector3::ZERO, false), own); // team 1 sees pool 0 only
+    (void)atPoint;
+}
+
+TEST_F(UnitManagerTest, NearestTargetHullsInACone)
+{
+    UnitAI* ahead = place(17, Ogre::Vector3(0, 0, 100));
+    UnitAI* aside = place(17, Ogre::Vector3(40, 0, 40));
+    const Ogre::Vector3 forward = Ogre::Vector3::UNIT_Z;
+    EXPECT_EQ(units->findNearestTargetFrom(0, Ogre::Vector3::ZERO, forward, 0.0f, false), nullptr);
+    // Nearest by distance: the unit aside; weighted by angle: the one ahead.
+    EXPECT_EQ(units->findNearestTarget(0, Ogre::Vector3::ZERO), aside->getMainHull());
+    EXPECT_EQ(units->findNearestTargetFrom(0, Ogre::Vector3::ZERO, forward, 1.0f, false), ahead->getMainHull());
+    EXPECT_EQ(units->findNearestTargetFrom(0, Ogre::Vector3::ZERO, -forward, 1.0f, false), nullptr);
+    // Only hulls whose body never sleeps count.
+    ahead->getMainHull()->getBody()->forceActivationState(ACTIVE_TAG);
+    aside->getMainHull()->getBody()->forceActivationState(ACTIVE_TAG);
+    EXPECT_EQ(units->findNearestTarget(0, Ogre::Vector3::ZERO), nullptr);
+}
+
+TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
+{
+    std::vector<MissionRecord> records(3);
+    records[0].enemies = {{17, 3}, {27, -4}};
+    records[1].enemies = {{17, 5}};
+    records[2].enemies = {{42, 100000}};
+    goals->missionManager.setRecords(records);
+    units->spawnLevelUnits();
+    // 5 drones, tinted and out of the world; a negative count places nothing; a huge count of
+    // a type the table does not list raises the spawn table only to a pool's size.
+    EXPECT_EQ(activeCount(1), 5u);
+    for (const auto& entry : units->getPools()[1].getActive())
+    {
+        EXPECT_EQ(entry.typeId, 17);
+        EXPECT_FALSE(entry.object->isMaterialising());
+    }
+    EXPECT_EQ(units->getSpawnTable().at(17), 5);
+    EXPECT_EQ(units->getSpawnTable().count(27), 0u);
+    EXPECT_EQ(units->getSpawnTable().at(42), 170);
+    EXPECT_EQ(units->getSpawnTable().count(16), 0u);
+    EXPECT_EQ(units->getSpawnTable().count(55) + units->getSpawnTable().count(58), 0u);
+}
+
+TEST_F(UnitManagerTest, TrialBossAndSeasonalGuests)
+{
+    goals->missionManager.setRecords({});
+    session->modeFlags[1] = true;
+    clock->season = 0;
+    units->spawnLevelUnits();
+    EXPECT_EQ(units->getSpawnTable().at(16), 1);
+    EXPECT_EQ(units->getSpawnTable().at(55), 4);
+    ASSERT_EQ(activeCount(1), 1u); // the boss; type 55 has no file in the table
+    EXPECT_TRUE(units->getPools()[1].getActive()[0].object->isBuilt());
+    session->modeFlags[1] = false;
+    clock->season = 2;
+    units->spawnLevelUnits();
+    EXPECT_EQ(units->getSpawnTable().at(58), 4);
+    clock->season = -1;
+    session->inPlay = false;
+    UnitManager other;
+    other.spawnLevelUnits();
+    EXPECT_TRUE(other.getSpawnTable().empty());
+}
+
+TEST_F(UnitManagerTest, FactoryReusesFreeUnitsAndFollowsTheTable)
+{
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    UnitAI* drone = units->createUnit(17, adversary, Ogre::Vector3(5, 0, 0), identity, 2.0f, false);
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ(drone->getUnitType(), 17);
+    EXPECT_TRUE(drone->isMaterialising());
+    EXPECT_FLOAT_EQ(drone->getScale().x, 2.0f * drone->getInitialScale().x);
+    units->recycleUnits();
+    EXPECT_EQ(activeCount(1), 0u);
+    UnitAI* again = units->createUnit(17, adversary, Ogre::Vector3(9, 0, 0), identity, 1.0f, true);
+    EXPECT_EQ(again, drone); // reused: reset only
+    EXPECT_FALSE(again->isMaterialising());
+    EXPECT_EQ(units->getPools()[1].getFree().size(), 0u);
+
+    // A file listed under type 42 yields units of type 42 through the default builder.
+    UnitManager table(write("Types.xml", R"(<UNITS Number="1"><UnitData UnitType="42" UnitFileName="Drone.xml" /></UNITS>)"));
+    UnitAI* listed = table.createUnit(42, adversary, Ogre::Vector3::ZERO, identity, 1.0f, true);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->getUnitType(), 42);
+    // A type the table does not list builds nothing.
+    EXPECT_EQ(table.createUnit(17, adversary, Ogre::Vector3::ZERO, identity, 1.0f, true), nullptr);
+    EXPECT_EQ(table.createUnitDefault("Nothing.xml", adversary, Ogre::Vector3::ZERO, identity, 1.0f, true), nullptr);
+    table.clear();
+}
+
+TEST_F(UnitManagerTest, PlayerShipsTintTheirFrameAndVersusShipsLoadTheirOwnFile)
+{
+    MaterialColourManager* colours = graphics->materialColourManager;
+    ASSERT_NE(colours, nullptr);
+    const auto tinted = [colours](const char* name) {
+        return std::find(colours->colouredMaterials.begin(), colours->colouredMaterials.end(), name) !=
+               colours->colouredMaterials.end();
+    };
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    human->colour[0] = 0.2f;
+    UnitHuman* ship = units->createPlayerShip(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::UNIT_X, "Ship.xml");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_TRUE(tinted("FrameMain"));
+    EXPECT_FALSE(ship->isStructureEnabled());
+    EXPECT_TRUE(ship->getDirection().positionEquals(Ogre::Vector3::UNIT_X, 1e-3f));
+
+    const Ogre::ColourValue anti = session->antiColour;
+    adversary->colour[0] = anti.r, adversary->colour[1] = anti.g, adversary->colour[2] = anti.b,
+    adversary->colour[3] = anti.a;
+    UnitHuman* versus = units->createVersusShip(adversary, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO,
+                                                "Ship.xml");
+    ASSERT_NE(versus, nullptr);
+    EXPECT_TRUE(tinted("FrameAntagonist"));
+    EXPECT_FALSE(tinted("FrameMain"));
+    EXPECT_FALSE(versus->isGuidanceShown());
+    EXPECT_EQ(UnitManager::versusFileName("Vermis.xml"), "VermisVersus.xml");
+    EXPECT_EQ(UnitManager::versusFileName("Vermis"), "VermisVersus.xml");
+    EXPECT_EQ(units->createVersusShip(adversary, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Vermis.xml"),
+              nullptr);
+}
+
+TEST_F(UnitManagerTest, EveryUnitFileOfTheTableBuilds)
+{
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    for (const auto& [type, name] : units->getTypeFiles())
+    {
+        if (name == "Stinger.xml" || name == "Warden.xml")
+            continue; // listed for the spawners' nests; built by the population controller later
+        UnitAI* unit = units->createUnit(type, adversary, Ogre::Vector3::ZERO, identity, 1.0f, true);
+        ASSERT_NE(unit, nullptr) << name;
+        EXPECT_TRUE(unit->isBuilt()) << name;
+    }
+}
+}
