@@ -9,6 +9,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
+# Each step says how long it took, so a slow run shows where its time went.
+timed() # <what> <command...>
+{
+  local what=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $what: $((SECONDS - start)) s"
+}
+
 run_tests() # <build folder> [ctest options]
 {
   local folder=$1
@@ -20,12 +29,12 @@ run_tests() # <build folder> [ctest options]
   fi
 }
 
-scripts/build.sh -DGAME_FUZZ=ON
-run_tests build
-
+timed "build" scripts/build.sh -DGAME_FUZZ=ON
 if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
+  run_tests build
   exit 0
 fi
+timed "tests" run_tests build
 
 # The settings hold for the build too: the media tools run instrumented while it builds.
 # OGRE 1.12's image codec frees with delete[] what it allocated with malloc; GCC 12's
@@ -37,10 +46,11 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressi
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
 echo "AddressSanitizer and UBSan: every test"
-scripts/build.sh -B build-asan -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
-run_tests build-asan
+timed "AddressSanitizer build" scripts/build.sh -B build-asan -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
+timed "AddressSanitizer tests" run_tests build-asan
 
 echo "ThreadSanitizer: the tests that start the render thread"
-scripts/build.sh -B build-tsan -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
+timed "ThreadSanitizer build" scripts/build.sh -B build-tsan -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
   --target GameRuntime --target EngineTests --target GameTests
+# Last, untimed: CTest's summary stays the run's closing lines.
 run_tests build-tsan -L render-thread

@@ -6,6 +6,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/GameLayer.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ protected:
 
     void SetUp() override
     {
+        // The game object makes its own clock and managers: a shared window started by a window
+        // test earlier in this process goes first (the next window test starts it again).
+        GraphicsTestEnvironment::shutDown();
         setenv("ALSOFT_DRIVERS", "null", 1);
         counterNs = 1000000000LL;
         Platform::setPerformanceCounterSource([this] { return counterNs; });
