@@ -187,7 +187,7 @@ void DungeonSandbox::build()
     if (door)
     {
         door->materialise(doorPlace, facing);
-        knockers.readPuzzles(missionBlock(document, goalsPath, "BUTTONS"), {door}, doorPlace);
+        knockers.readPuzzles(missionBlock(document, goalsPath, "BUTTONS"), door, doorPlace, facing);
         if (const KnockerPuzzle* puzzle = knockers.findPuzzle(door))
             for (Knocker* knocker : puzzle->knockers)
                 knocker->materialise(positionOf(knocker), facing);

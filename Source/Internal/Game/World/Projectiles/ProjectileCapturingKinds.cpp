@@ -3,9 +3,9 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/World/Elements/GlyphNumeral.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Player.h"
 #include "Game/Units/PopulationController.h"
+#include "Game/World/LevelStructures/Totem.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/Structure.h"
@@ -13,14 +13,13 @@
 
 namespace
 {
-// Takes a soul from a totem with souls left; false for any other element. Shell until totems
-// exist: logged, and a totem is taken to have souls.
+// Pays a soul in the colour to a totem with souls left; false for any other element.
 bool consumeTotemSoul(Element* other, const Ogre::ColourValue& colour)
 {
-    Totem* totem = other->asTotem();
-    if (!totem)
+    Totem* totem = other ? other->asTotem() : nullptr;
+    if (!totem || totem->getSoulsRemaining() <= 0)
         return false;
-    logShellCall("Totem " + describe(totem), "consumeSoul(" + describe(colour) + ")");
+    totem->consumeSoul(colour);
     return true;
 }
 
