@@ -6,7 +6,7 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/Units/PopulationController.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/Landmarks/PlanetManager.h"

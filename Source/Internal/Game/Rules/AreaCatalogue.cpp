@@ -21,6 +21,14 @@ bool AreaCatalogue::isAreaLimbus(int index) const
     return index >= 0 && index < getAreaCount() && areas[static_cast<size_t>(index)].limbus;
 }
 
+bool AreaCatalogue::isLevelSecondary(int area, int level) const
+{
+    if (area < 0 || area >= getAreaCount())
+        return false;
+    const std::vector<Level>& levels = areas[static_cast<size_t>(area)].levels;
+    return level >= 0 && level < static_cast<int>(levels.size()) && levels[static_cast<size_t>(level)].secondary;
+}
+
 Ogre::ColourValue AreaCatalogue::getCurrentColour() const
 {
     return sessionColour();

@@ -48,6 +48,8 @@ public:
     bool isCurrentAreaLimbus() const { return currentAreaLimbus || isAreaLimbus(currentArea); }
     // False out of range.
     bool isAreaLimbus(int index) const;
+    // Whether the area's level is a secondary level; false out of range.
+    bool isLevelSecondary(int area, int level) const;
     // The session's current colour.
     Ogre::ColourValue getCurrentColour() const;
     // The current area's main colour; without areas the session's colour.

@@ -92,7 +92,9 @@ void Component::readMobileObjects(XmlElement* element)
     {
         item->queryStringAttribute("ModelFileName", &name);
         item->queryVector3Attribute("LocalPosition", &position);
-        mobileObjects.push_back(new ModelObject(name, getLocalScale(), this, position, Ogre::Quaternion::IDENTITY));
+        ModelObject* mobile = new ModelObject(name, getLocalScale(), this, position, Ogre::Quaternion::IDENTITY);
+        mobileObjects.push_back(mobile);
+        mobileRestScales.push_back(mobile->getLocalScale());
     }
 }
 
@@ -183,6 +185,44 @@ void Component::forgetMarkerPrograms()
 float Component::getMarkerBodyAlpha() const
 {
     return ownerElement && ownerElement->getStructure() ? ownerElement->getBodyAlpha() : getAlpha();
+}
+
+void Component::setAlpha(float a)
+{
+    AliveObject::setAlpha(a);
+    for (MarkerProgram* program : markers)
+        program->setAlpha(a);
+    for (ModelObject* mobile : mobileObjects)
+        mobile->setAlpha(a);
+}
+
+void Component::setAlphaKeepDepth(float a)
+{
+    AliveObject::setAlphaKeepDepth(a);
+    for (MarkerProgram* program : markers)
+        program->setAlphaDepthWrite(a);
+    for (ModelObject* mobile : mobileObjects)
+        mobile->setAlphaKeepDepth(a);
+}
+
+void Component::setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                           const std::vector<std::string>* names, bool makeDefault)
+{
+    AliveObject::setColours(diffuse, emissive, names, makeDefault);
+    for (MarkerProgram* program : markers)
+        program->setMaterialParameters(diffuse, emissive, names, makeDefault);
+    for (ModelObject* mobile : mobileObjects)
+        mobile->setColours(diffuse, emissive, names, makeDefault);
+}
+
+void Component::blendColours(float t, float red, float green, float blue, const std::vector<std::string>* names,
+                             bool skipDiffuse, bool skipEmissive)
+{
+    AliveObject::blendColours(t, red, green, blue, names, skipDiffuse, skipEmissive);
+    for (MarkerProgram* program : markers)
+        program->setMaterialColour(t, red, green, blue, names, skipDiffuse, skipEmissive);
+    for (ModelObject* mobile : mobileObjects)
+        mobile->blendColours(t, red, green, blue, names, skipDiffuse, skipEmissive);
 }
 
 void Component::resetMarkers()

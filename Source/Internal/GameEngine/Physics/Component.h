@@ -37,6 +37,13 @@ public:
     virtual void setDirection(const Ogre::Vector3& direction);
     virtual void syncVisuals();
     void update() override {}
+    // A component's look reaches its marker programs and its mobile objects too.
+    void setAlpha(float a) override;
+    void setAlphaKeepDepth(float a) override;
+    void setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                    const std::vector<std::string>* names, bool makeDefault) override;
+    void blendColours(float t, float red, float green, float blue, const std::vector<std::string>* names,
+                      bool skipDiffuse, bool skipEmissive) override;
     virtual int getHullIndexParent() const { return hullIndexParent; }
     // Names the owner's hull i as parent hull; an index naming no hull gives none (-1).
     virtual void setHullIndexParent(int index);
@@ -71,4 +78,7 @@ protected:
     float mobilityBlend = 1.0f;
     uint32_t mobilityTime = 0;
     std::vector<ModelObject*> mobileObjects; // owned
+    // Each mobile object's scale relative to the component as built: the rest pose of the
+    // animations that squash them (they already carry the component's own scale through it).
+    std::vector<Ogre::Vector3> mobileRestScales;
 };

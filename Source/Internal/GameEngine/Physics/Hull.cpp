@@ -128,9 +128,10 @@ void Hull::blink(float)
         return;
     }
     const float c = std::min(static_cast<float>(nowMs() - mobilityTime) * 0.001f / 0.75f, 0.95f);
-    for (ModelObject* object : mobileObjects)
+    for (size_t i = 0; i < mobileObjects.size(); ++i)
     {
-        const Ogre::Vector3 initial = object->getBaseScale();
+        ModelObject* object = mobileObjects[i];
+        const Ogre::Vector3 initial = mobileRestScales[i];
         const float open = c <= 0.15f ? 1.0f - Math::remapClamped(c, 0.0f, 0.15f, 0.0f, 0.9f)
                                       : Math::remapClamped(c, 0.15f, 0.95f, 0.0f, 0.9f) + 0.1f;
         object->setLocalScale(Ogre::Vector3(initial.x, open * initial.y, initial.z));
@@ -167,7 +168,7 @@ void Hull::runMachinery(float dt)
         }
         else
         {
-            const Ogre::Vector3 initial = object->getBaseScale();
+            const Ogre::Vector3 initial = mobileRestScales[i];
             Ogre::Vector3 current = object->getLocalScale();
             if (initial.y > current.y)
             {

@@ -51,6 +51,8 @@ public:
     // Scales the rope; its total mass grows with the largest component.
     virtual void setScale(const Ogre::Vector3& factor);
     virtual void setColour(const Ogre::ColourValue& c) { colour = c; }
+    // The colour the rope's chain is drawn in (before its fade).
+    const Ogre::ColourValue& getColour() const { return colour; }
     // The sum of the links' rest lengths.
     virtual float getLength() const;
     virtual void setLength(float length);

@@ -581,12 +581,12 @@ void Structure::destroyTrails()
         hull->destroyTrails();
 }
 
-void Structure::setTrailColour(const Ogre::ColourValue& colour)
+void Structure::setTrailColour(const Ogre::ColourValue& colour, bool store)
 {
     if (Hull* main = getMainHull())
         main->setTrailColour(colour);
     if (linkSet)
-        linkSet->setColour(colour, false);
+        linkSet->setColour(colour, store);
 }
 
 void Structure::flashHulls()

@@ -101,7 +101,9 @@ public:
     // True unless some hull with an entity has an alpha above 0.
     bool isInvisible() const;
     void destroyTrails();
-    void setTrailColour(const Ogre::ColourValue& colour);
+    // The main hull's trails and the links take the colour; with store the links keep it as the
+    // colour their flashes blend from and return to.
+    void setTrailColour(const Ogre::ColourValue& colour, bool store);
     void flashHulls();
     bool hasIterationsLeft(int link, int movement) const;
     bool linkHasIterationsLeft(int link) const;

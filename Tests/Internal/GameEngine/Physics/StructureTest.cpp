@@ -16,6 +16,7 @@
 #include "GameEngine/Physics/SoftObjectRope.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Physics/VitalHull.h"
+#include "GameEngine/Scene/MarkerProgram.h"
 
 #include <BulletSoftBody/btSoftBody.h>
 #include "Internal/GameEngine/Physics/PhysicsTestSupport.h"
@@ -23,6 +24,7 @@
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
 #include <OgreMath.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +530,77 @@ TEST_F(Structures, MobileObjectsBlinkAndTurnAndAnUnknownTypeStopsAtOnce)
         EXPECT_FLOAT_EQ(face->getMobileObjects()[0]->getLocalScale().x, 1.0f);
     }
     EXPECT_FLOAT_EQ(face->getMobilityBlend(), 0.95f);
+}
+
+TEST_F(Structures, RopesKeepTheTrailColourStoredAtResetThroughAFlash)
+{
+    const std::string rope = "<LinkRopeData " + vector("PositionFirst", Ogre::Vector3(0, -1, 0)) + " " +
+                             vector("PositionSecond", Ogre::Vector3(0, -4, 0)) + " RopeElements=\"4\" RopeMass=\"2\"/>";
+    StructureOwner& owner = build(structureText({at(0), at(0, -5)}, {linkText(1, 0, 1, 1, "", rope)}));
+    const auto* link = static_cast<LinkRope*>(owner.structure->getLinkSet()->getLinks().at(0));
+    ASSERT_NE(link->getRope(), nullptr);
+    // The element's reset gives its owner's colour, to be kept; a flash blends from it and back.
+    const Ogre::ColourValue ownerColour(0.2f, 0.6f, 1.0f, 1.0f);
+    owner.structure->setTrailColour(ownerColour, true);
+    owner.structure->setMaterialColour(0.5f, 1.0f, 1.0f, 1.0f, nullptr, false, false);
+    EXPECT_EQ(link->getRope()->getColour(), ownerColour + (Ogre::ColourValue::White - ownerColour) * 0.5f);
+    owner.structure->setMaterialColour(0.0f, 1.0f, 1.0f, 1.0f, nullptr, false, false);
+    EXPECT_EQ(link->getRope()->getColour(), ownerColour);
+    // A colour given without store shows until the next flash only.
+    owner.structure->setTrailColour(Ogre::ColourValue::Red, false);
+    EXPECT_EQ(link->getRope()->getColour(), Ogre::ColourValue::Red);
+    owner.structure->setMaterialColour(0.0f, 1.0f, 1.0f, 1.0f, nullptr, false, false);
+    EXPECT_EQ(link->getRope()->getColour(), ownerColour);
+}
+
+TEST_F(Structures, MobileObjectsAndMarkersShowTheHullsFadeAndTintAndItsScaleOnce)
+{
+    // Eyes (blinking mobile objects) and one marker on a hull of scale 1.5.
+    HullPlan plan = at(0);
+    plan.scale = 1.5f;
+    plan.extra = "<MarkersSets Number=\"1\"><MarkersSet><Markers Number=\"1\"><MarkerData "
+                 "ModelFileName=\"SceneTestSquare.mesh\"/></Markers></MarkersSet></MarkersSets>"
+                 "<MobileObjects Number=\"2\" MobilityType=\"7\"><MobileObject ModelFileName=\"SceneTestSquare.mesh\" "
+                 "LocalPositionX=\"1\" LocalPositionY=\"0\" LocalPositionZ=\"0\"/><MobileObject "
+                 "ModelFileName=\"SceneTestSquare.mesh\" LocalPositionX=\"-1\" LocalPositionY=\"0\" "
+                 "LocalPositionZ=\"0\"/></MobileObjects>";
+    StructureOwner& owner = build(structureText({plan}));
+    Hull* hull = owner.structure->getMainHull();
+    ASSERT_EQ(hull->getMobileObjects().size(), 2u);
+    ASSERT_EQ(hull->getMarkers().size(), 1u);
+    ModelObject* marker = hull->getMarkers()[0]->getMarkers().at(0);
+    hull->getMarkers()[0]->setAllMarkers(MarkerProgram::stateOn);
+
+    // The hull shown at 0.5 shows its eyes and its lit marker at 0.5, in the scene graph.
+    owner.structure->setAlpha(0.5f);
+    for (ModelObject* shown : {hull->getMobileObjects()[0], hull->getMobileObjects()[1], marker})
+    {
+        ASSERT_NE(shown->getMaterialSet(), nullptr);
+        EXPECT_FLOAT_EQ(firstPass(shown)->getDiffuse().a, 0.5f);
+        EXPECT_NE(shown->getNode()->getParent(), nullptr);
+    }
+    // A tint of the hull reaches them; a fade to 0 takes them out of the scene with it.
+    owner.structure->setMaterialColour(1.0f, 0.0f, 1.0f, 0.0f, nullptr, false, false);
+    for (ModelObject* tinted : {hull->getMobileObjects()[0], marker})
+        EXPECT_FLOAT_EQ(firstPass(tinted)->getDiffuse().g, 1.0f);
+    owner.structure->setAlpha(0.0f);
+    EXPECT_EQ(hull->getMobileObjects()[0]->getNode()->getParent(), nullptr);
+    EXPECT_FLOAT_EQ(firstPass(marker)->getDiffuse().a, 0.0f);
+
+    // A blink squashes and restores the eyes at the hull's scale: 1.5 on screen, not 1.5 x 1.5.
+    ModelObject* eye = hull->getMobileObjects()[0];
+    const auto drawnScale = [&] { return eye->getNode()->getScale() * hull->getNode()->getScale(); };
+    EXPECT_TRUE(drawnScale().positionEquals(Ogre::Vector3(1.5f), 1e-4f));
+    const uint32_t start = clock->gameMs;
+    for (uint32_t ms : {56u, 113u, 413u, 713u})
+    {
+        clock->gameMs = start + ms;
+        owner.structure->updateVisuals();
+        EXPECT_NEAR(drawnScale().x, 1.5f, 1e-4f) << ms;
+    }
+    EXPECT_TRUE(drawnScale().positionEquals(Ogre::Vector3(1.5f), 1e-4f));
+    owner.structure->reset();
+    EXPECT_TRUE(drawnScale().positionEquals(Ogre::Vector3(1.5f), 1e-4f));
 }
 
 TEST_F(Structures, MovableLinksMoveTheirHullEachStepAndStayAttached)

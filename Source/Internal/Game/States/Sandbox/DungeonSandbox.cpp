@@ -187,7 +187,7 @@ void DungeonSandbox::build()
     if (door)
     {
         door->materialise(doorPlace, facing);
-        knockers.readPuzzles(missionBlock(document, goalsPath, "BUTTONS"), {door}, doorPlace);
+        knockers.readPuzzles(missionBlock(document, goalsPath, "BUTTONS"), door, doorPlace, facing);
         if (const KnockerPuzzle* puzzle = knockers.findPuzzle(door))
             for (Knocker* knocker : puzzle->knockers)
                 knocker->materialise(positionOf(knocker), facing);
@@ -197,6 +197,10 @@ void DungeonSandbox::build()
     if (vault)
     {
         vault->materialise(vaultPlace, facing);
+        // The guardian's extra is taken by the ship each cycle, and a taken extra is never laid
+        // again: the show puts its extras back before it reads them, or every later cycle would
+        // have no guardian and no keys to break.
+        forgetTakenExtras(missionBlock(document, goalsPath, "EXTRAS"));
         totems.readExtras(missionBlock(document, goalsPath, "EXTRAS"), vaultPlace, facing, 1.0f, vaultPlace, vault);
         for (const auto& pair : totems.getKeyPairs())
             keyStones.push_back(pair.first);
@@ -215,6 +219,21 @@ void DungeonSandbox::build()
     event = 0;
     nextSoulShot = 2.0f;
     collectAt = -1.0f;
+}
+
+void DungeonSandbox::forgetTakenExtras(XmlElement* extras)
+{
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!items || !extras)
+        return;
+    std::vector<ItemManager::ThisaurosRecord>& records = items->getThisaurosRecords();
+    for (XmlElement* extra = extras->firstChildElement("Extra"); extra; extra = extra->nextSiblingElement("Extra"))
+    {
+        int id = -1;
+        extra->queryIntAttribute("ExtraID", &id);
+        if (id >= 0 && id < static_cast<int>(records.size()))
+            records[static_cast<size_t>(id)].collected = false;
+    }
 }
 
 Ogre::Vector3 DungeonSandbox::shotStart() const

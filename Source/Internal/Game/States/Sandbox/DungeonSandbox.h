@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class XmlElement;
 class DropServices;
 class Element;
 class HumanPlayer;
@@ -54,6 +55,8 @@ public:
 private:
     struct Shot;
     void build();
+    // Marks the extras of a mission's "EXTRAS" block as not taken, so that the next read lays them.
+    void forgetTakenExtras(XmlElement* extras);
     void step(float seconds);
     // Fires a spark at the target; when it lands, hit runs.
     void fire(Element* target, void (*hit)(DungeonSandbox&, Element*));

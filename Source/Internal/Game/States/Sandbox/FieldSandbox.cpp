@@ -142,7 +142,9 @@ void FieldSandbox::fly(float seconds)
 void FieldSandbox::fireTimer()
 {
     const Ogre::Vector3 forward = shipOrientation * Ogre::Vector3::UNIT_Z;
-    const Ogre::Vector3 ahead = shipPosition + forward * 40.0f;
+    // Far enough ahead, and (below) small enough, that the camera behind the ship stays outside
+    // what grows there: inside a spark's or ring's models the screen was all white.
+    const Ogre::Vector3 ahead = shipPosition + forward * 80.0f;
     const int event = affectorsFired + burstsFired;
     if (event + 1 == killEvent && !killedAsteroid)
         if (Asteroid* asteroid = nearestAsteroid(0))
@@ -161,7 +163,7 @@ void FieldSandbox::fireTimer()
         request.position = &ahead;
         request.orientation = &Ogre::Quaternion::IDENTITY;
         request.startScale = 1.0f;
-        request.power = type == 7 || type == 8 ? 0.5f : 20.0f;
+        request.power = type == 7 || type == 8 ? 0.5f : 2.0f;
         request.colour = &fieldColour;
         Ogre::Vector3 rockPosition;
         if (type == 0)

@@ -238,7 +238,7 @@ public:
     virtual void addTrail(int kind, int pointCount, float length, float width, const Ogre::ColourValue& colour,
                           const Ogre::Vector3& offset, bool turbulence);
     virtual void destroyTrails();
-    virtual void setTrailColour(const Ogre::ColourValue& colour, bool flag);
+    virtual void setTrailColour(const Ogre::ColourValue& colour, bool store);
     virtual void setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                        const std::vector<std::string>* names, bool resnapshot);
     virtual void setMaterialColour(float factor, float red, float green, float blue,

@@ -385,10 +385,10 @@ void Element::destroyTrails()
         hulls->destroyTrails();
 }
 
-void Element::setTrailColour(const Ogre::ColourValue& trailColour, bool)
+void Element::setTrailColour(const Ogre::ColourValue& trailColour, bool store)
 {
     if (Structure* hulls = builtStructure())
-        hulls->setTrailColour(trailColour);
+        hulls->setTrailColour(trailColour, store);
 }
 
 void Element::setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,

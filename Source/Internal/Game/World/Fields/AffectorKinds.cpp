@@ -85,17 +85,20 @@ void AffectorWithModels::setMaterialColour(float factor, float red, float green,
         model->blendColours(factor, red, green, blue, names, skipDiffuse, skipEmissive);
 }
 
+// The models show their own alpha: the element's body stays faint (at most 0.1, and 0.0001 for
+// the radial ray), so scaling the models by it would all but hide them. Only a hidden element
+// (alpha 0) hides its models with it.
 void AffectorWithModels::applyAlpha(float a)
 {
     Affector::applyAlpha(a);
     for (size_t i = 0; i < models.size(); ++i)
-        models[i]->setAlpha(modelAlphas[i] * a);
+        models[i]->setAlpha(a > 0.0f ? modelAlphas[i] : 0.0f);
 }
 
 void AffectorWithModels::setModelAlpha(size_t index, float a)
 {
     modelAlphas[index] = a;
-    models[index]->setAlpha(a * alpha);
+    models[index]->setAlpha(alpha > 0.0f ? a : 0.0f);
 }
 
 void AffectorWithModels::setModelScale(size_t index, float s)

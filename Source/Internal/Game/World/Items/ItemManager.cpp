@@ -390,6 +390,12 @@ void ItemManager::updateFrame()
     }
 }
 
+void ItemManager::recycleLevelItems()
+{
+    pool.recycleAll();
+    lastItem = nullptr;
+}
+
 void ItemManager::clear()
 {
     stampCreationTimes();

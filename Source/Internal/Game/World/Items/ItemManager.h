@@ -70,6 +70,9 @@ public:
     void updateFrame() override;
     // Recycles every item (they wait in the free list) and empties the pending requests.
     void clear() override;
+    // A change of level: every item of the level left behind goes to the free list, and the last
+    // item handed out is no longer the current one.
+    void recycleLevelItems();
 
     // Colours the parts of an item's models that use the light materials.
     static void applyKindColour(Item& item, const Ogre::ColourValue& colour);

@@ -9,6 +9,7 @@
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/PlanetManager.h"
 #include "Game/World/Landmarks/GravityWell.h"
 #include "Game/World/Items/ItemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -500,7 +501,10 @@ void Gate::passAtOnce()
 void Gate::travelOpening()
 {
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
-    if (catalogue && catalogue->isCurrentLevelSecondary())
+    // Into or out of a secondary level the passage is a short screen effect, not the whole show.
+    const bool intoSecondary = catalogue && areaIndex >= 0 && levelIndex > 0 &&
+                               catalogue->isLevelSecondary(areaIndex, levelIndex);
+    if (catalogue && (catalogue->isCurrentLevelSecondary() || intoSecondary))
     {
         if (ScreenEffects* effects = screenEffects())
         {
@@ -576,7 +580,16 @@ void Gate::travelCameraRoute()
             routeSeconds = limbus ? 2.5f : std::max(3.0f, position.distance(arrival) * 0.000005f);
             routeStartMs = realMs();
             if (leadsElsewhere())
-                logShellCall("Altar backdrop", limbus ? "hideGlyphs, planets shown, showPlanets" : "showPlanets");
+            {
+                if (limbus)
+                {
+                    logShellCall("Altar backdrop", "hideGlyphs");
+                    if (PlanetManager* planets = Singleton<PlanetManager>::instance)
+                        planets->showPlanets();
+                }
+                logShellCall("Altar backdrop", "showPlanets");
+                logShellCall("Area", "clearFog");
+            }
             if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
                 if (graphics->compositorController)
                     graphics->compositorController->enableMotionBlur();
@@ -614,7 +627,11 @@ void Gate::travelCameraRoute()
         presenterEventQueued = true;
     }
     if (limbus)
-        logShellCall("Altar backdrop", "dimGlyphs, planets hidden");
+    {
+        logShellCall("Altar backdrop", "dimGlyphs");
+        if (PlanetManager* planets = Singleton<PlanetManager>::instance)
+            planets->hidePlanets();
+    }
     logShellCall("Area", "applyFog(-1.0)");
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         if (graphics->compositorController)

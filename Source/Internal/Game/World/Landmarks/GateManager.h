@@ -59,6 +59,10 @@ public:
     // previous plain gate of the level (cyclically), or another area and level; clears what it
     // leaves behind and remembers the pose 200 units before the gate it entered by.
     void travel(Element* element, Gate* gate);
+    // Moves the element into another area and level without a gate (a negative area stays in
+    // the current one, a negative level enters level 0), clearing the level left behind; the
+    // return pose is where it left from.
+    void travelToArea(Element* element, int areaIndex, int levelIndex);
     // The gate a travel through gate leads to inside the level (the gate itself when none).
     Gate* findTravelDestination(Gate* gate);
     // Where a unit lands in front of a gate: max(0.2 x size, 100) along its z axis.
@@ -93,6 +97,9 @@ public:
     int lastType = -1;
 
 private:
+    // The change of area and level shared by exit travel and travel to an area: the level left
+    // behind cleared, the catalogue's current area and level set, the element landed.
+    void changeLevel(Element* element, int areaIndex, int levelIndex);
     void colourGate(Gate* gate);
     void buildAreaMarkers(Gate* gate);
     std::vector<Gate*> activeGates() const;

@@ -12,8 +12,14 @@
 #include "Game/World/Fields/CloudLayer.h"
 #include "Game/World/Fields/DebrisManager.h"
 #include "Game/World/Fields/EtherField.h"
+#include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/LevelStructures/KnockerManager.h"
+#include "Game/World/LevelStructures/SpawnerManager.h"
+#include "Game/World/LevelStructures/TotemManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 
@@ -82,8 +88,18 @@ void GateManager::clearForTravel()
         holes->getPool().recycleAll();
     if (AffectorManager* affectors = Singleton<AffectorManager>::instance)
         affectors->recycleAll();
-    logShellCall("Gate manager", "shrines, blocks, spawners, knockers, puzzles and items of the level recycled");
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->getPool().recycleAll();
+    if (BlockManager* blocks = Singleton<BlockManager>::instance)
+        blocks->getPool().recycleAll();
+    if (SpawnerManager* spawners = Singleton<SpawnerManager>::instance)
+        spawners->getPool().recycleAll();
+    // The knockers go with their puzzles.
+    if (KnockerManager* knockers = Singleton<KnockerManager>::instance)
+        knockers->recycleAll();
     recycleInLevelGates();
+    if (ItemManager* items = Singleton<ItemManager>::instance)
+        items->recycleLevelItems();
 }
 
 void GateManager::repopulateAsteroids(const Ogre::Vector3& shift)
@@ -128,37 +144,7 @@ void GateManager::travel(Element* element, Gate* gate)
             logShellCall("Area catalogue", "placeAreaUnits");
     }
     else
-    {
-        logShellCall("Totem manager", "keys, dungeons, totems and extras of the level forgotten");
-        recycleForTravel();
-        clearForTravel();
-        AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
-        const bool leftSecondary = catalogue && catalogue->isCurrentLevelSecondary();
-        if (catalogue)
-        {
-            const int area = gate->areaIndex >= 0 ? gate->areaIndex : catalogue->currentArea;
-            const int level = std::max(gate->levelIndex, 0);
-            logShellCall("Mission manager", "onGateTravel(" + std::to_string(area) + ")");
-            catalogue->previousArea = catalogue->currentArea;
-            catalogue->currentArea = area;
-            catalogue->currentLevelSecondary = false;
-            logShellCall("Area catalogue", "setCurrent(" + std::to_string(area) + ", " + std::to_string(level) + ")");
-            if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary())
-                logShellCall("Backup manager", "save requested in 2.0 s");
-        }
-        // Leaving a secondary level lands in front of the gate it was entered by.
-        const Ogre::Vector3 landing = leftSecondary ? returnPosition : Ogre::Vector3::ZERO;
-        const Ogre::Quaternion orientation = leftSecondary ? returnOrientation : Ogre::Quaternion::IDENTITY;
-        if (element->isDead())
-        {
-            element->setPosition(landing);
-            element->setOrientation(orientation);
-        }
-        else
-            element->reset(owner, &landing, &orientation);
-        if (unit)
-            logShellCall("Area catalogue", "placeAreaUnits");
-    }
+        changeLevel(element, gate->areaIndex, gate->levelIndex);
     if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
         backdrop->update();
     Ogre::Vector3 arrival;
@@ -168,5 +154,56 @@ void GateManager::travel(Element* element, Gate* gate)
         logShellCall("Movement", "10.0 over 0.5 s");
     returnPosition = start - gateAxis * 200.0f;
     returnOrientation = gateOrientation;
+    travelDone = true;
+}
+
+void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
+{
+    if (TotemManager* totems = Singleton<TotemManager>::instance)
+        totems->recycleAll();
+    recycleForTravel();
+    clearForTravel();
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const bool leftSecondary = catalogue && catalogue->isCurrentLevelSecondary();
+    if (catalogue)
+    {
+        const int area = areaIndex >= 0 ? areaIndex : catalogue->currentArea;
+        const int level = std::max(levelIndex, 0);
+        logShellCall("Mission manager", "onGateTravel(" + std::to_string(area) + ")");
+        catalogue->previousArea = catalogue->currentArea;
+        catalogue->currentArea = area;
+        catalogue->currentLevelSecondary = catalogue->isLevelSecondary(area, level);
+        logShellCall("Area catalogue", "setCurrent(" + std::to_string(area) + ", " + std::to_string(level) + ")");
+        if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary())
+            logShellCall("Backup manager", "save requested in 2.0 s");
+    }
+    // Leaving a secondary level lands in front of the gate it was entered by.
+    const Ogre::Vector3 landing = leftSecondary ? returnPosition : Ogre::Vector3::ZERO;
+    const Ogre::Quaternion orientation = leftSecondary ? returnOrientation : Ogre::Quaternion::IDENTITY;
+    if (element->isDead())
+    {
+        element->setPosition(landing);
+        element->setOrientation(orientation);
+    }
+    else
+        element->reset(element->getOwner(), &landing, &orientation);
+    if (element->asUnit())
+        logShellCall("Area catalogue", "placeAreaUnits");
+}
+
+void GateManager::travelToArea(Element* element, int areaIndex, int levelIndex)
+{
+    if (!element)
+        return;
+    Ogre::Vector3 start;
+    element->getPosition(start);
+    changeLevel(element, areaIndex, levelIndex);
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+        backdrop->update();
+    Ogre::Vector3 arrival;
+    element->getPosition(arrival);
+    repopulateAsteroids(arrival - start);
+    returnPosition = start;
+    returnOrientation = Ogre::Quaternion::IDENTITY;
     travelDone = true;
 }

@@ -75,60 +75,56 @@ Knocker* KnockerManager::createKnocker(int templateNumber, const Ogre::Vector3& 
     return knocker;
 }
 
-void KnockerManager::readPuzzles(XmlElement* buttons, const std::vector<Element*>& elements,
-                                 const Ogre::Vector3& referencePosition)
+void KnockerManager::readPuzzles(XmlElement* buttons, Element* element, const Ogre::Vector3& referencePosition,
+                                 const Ogre::Quaternion& orientation)
 {
     if (!buttons)
         return;
+    if (!element)
+    {
+        logLine("A \"BUTTONS\" block has no element to move; its knockers are not built", 1);
+        return;
+    }
+    KnockerPuzzleSettings settings;
+    buttons->queryIntAttribute("ReferenceLinkIndex", &settings.referenceLink);
+    buttons->queryIntAttribute("FirstMovementIndex", &settings.firstMovement);
+    buttons->queryIntAttribute("SecondMovementIndex", &settings.secondMovement);
+    buttons->queryIntAttribute("FirstIterationsNumber", &settings.firstIterations);
+    buttons->queryIntAttribute("SecondIterationsNumber", &settings.secondIterations);
+    buttons->queryIntAttribute("PuzzleSolved", &settings.state);
+    if (XmlElement* items = buttons->firstChildElement("ItemsData"))
+    {
+        int itemType = -1;
+        if (items->queryIntAttribute("ItemType", &itemType) == 0 && itemType >= -1)
+            settings.itemType = itemType;
+        items->queryIntAttribute("Number", &settings.itemNumber, 0, maximumPuzzleReward);
+    }
+    if (XmlElement* enemies = buttons->firstChildElement("EnemiesData"))
+    {
+        std::string fileName;
+        enemies->queryStringAttribute("FileName", &fileName);
+        const UnitManager* units = Singleton<UnitManager>::instance;
+        settings.enemyType = units ? units->findUnitType(fileName) : -1;
+        enemies->queryIntAttribute("Number", &settings.enemyNumber, 0, maximumPuzzleReward);
+    }
     int count = 0;
     buttons->queryIntAttribute("Number", &count);
-    XmlElement* entry = buttons->firstChildElement("Puzzle");
-    for (int index = 0; index < count && entry; ++index, entry = entry->nextSiblingElement("Puzzle"))
+    int read = 0;
+    for (XmlElement* button = buttons->firstChildElement("ButtonData"); button && read < count;
+         button = button->nextSiblingElement("ButtonData"), ++read)
     {
-        Element* element = index < static_cast<int>(elements.size()) ? elements[static_cast<size_t>(index)] : nullptr;
-        if (!element)
-        {
-            logLine("Puzzle " + std::to_string(index) + " has no element to move; its knockers are not built", 1);
+        int type = 0;
+        int startOn = 0;
+        Ogre::Vector3 offset = Ogre::Vector3::ZERO;
+        button->queryIntAttribute("ButtonType", &type);
+        button->queryIntAttribute("StartOn", &startOn);
+        button->queryVector3Attribute("GlobalPosition", &offset);
+        Knocker* knocker = createKnocker(type, referencePosition + offset, orientation);
+        if (!knocker)
             continue;
-        }
-        KnockerPuzzleSettings settings;
-        entry->queryIntAttribute("ReferenceLinkIndex", &settings.referenceLink);
-        entry->queryIntAttribute("FirstMovementIndex", &settings.firstMovement);
-        entry->queryIntAttribute("SecondMovementIndex", &settings.secondMovement);
-        entry->queryIntAttribute("FirstIterationsNumber", &settings.firstIterations);
-        entry->queryIntAttribute("SecondIterationsNumber", &settings.secondIterations);
-        entry->queryIntAttribute("PuzzleSolved", &settings.state);
-        if (XmlElement* items = entry->firstChildElement("ItemsData"))
-        {
-            int itemType = -1;
-            if (items->queryIntAttribute("ItemType", &itemType) == 0 && itemType >= -1)
-                settings.itemType = itemType;
-            items->queryIntAttribute("Number", &settings.itemNumber, 0, maximumPuzzleReward);
-        }
-        if (XmlElement* enemies = entry->firstChildElement("EnemiesData"))
-        {
-            std::string fileName;
-            enemies->queryStringAttribute("FileName", &fileName);
-            const UnitManager* units = Singleton<UnitManager>::instance;
-            settings.enemyType = units ? units->findUnitType(fileName) : -1;
-            enemies->queryIntAttribute("Number", &settings.enemyNumber, 0, maximumPuzzleReward);
-        }
-        for (XmlElement* button = entry->firstChildElement("ButtonData"); button;
-             button = button->nextSiblingElement("ButtonData"))
-        {
-            int type = 0;
-            int startOn = 0;
-            Ogre::Vector3 offset = Ogre::Vector3::ZERO;
-            button->queryIntAttribute("ButtonType", &type);
-            button->queryIntAttribute("StartOn", &startOn);
-            button->queryVector3Attribute("GlobalPosition", &offset);
-            Knocker* knocker = createKnocker(type, referencePosition + offset, Ogre::Quaternion::IDENTITY);
-            if (!knocker)
-                continue;
-            if (startOn != 0)
-                knocker->queueLight(true);
-            addPuzzle(element, knocker, settings);
-        }
+        if (startOn != 0)
+            knocker->queueLight(true);
+        addPuzzle(element, knocker, settings);
     }
 }
 
@@ -228,18 +224,24 @@ void KnockerManager::switchPuzzle(KnockerPuzzle& puzzle)
     }
     const bool wasSet = puzzle.state != 0;
     puzzle.state = wasSet ? 0 : 1;
-    const int movement = wasSet ? puzzle.secondMovement : puzzle.firstMovement;
-    const int iterations = wasSet ? puzzle.secondIterations : puzzle.firstIterations;
     if (puzzle.element)
     {
         if (puzzle.referenceLink == -1)
         {
+            // Every link takes the movement of the new side.
+            const int movement = wasSet ? puzzle.secondMovement : puzzle.firstMovement;
+            const int iterations = wasSet ? puzzle.secondIterations : puzzle.firstIterations;
             const int count = linkCount(puzzle.element);
             for (int link = 0; link < count; ++link)
                 puzzle.element->setLinkMovementIterations(link, movement, iterations);
         }
         else
+        {
+            // The reference link takes the movement of the side the puzzle leaves.
+            const int movement = wasSet ? puzzle.firstMovement : puzzle.secondMovement;
+            const int iterations = wasSet ? puzzle.firstIterations : puzzle.secondIterations;
             puzzle.element->setLinkMovementIterations(puzzle.referenceLink, movement, iterations);
+        }
     }
     puzzle.knocked.clear();
     if (puzzle.state == 0)

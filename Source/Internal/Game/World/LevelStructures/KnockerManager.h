@@ -73,11 +73,11 @@ public:
     // A knocker of the template number at the pose: a pooled one reset there, else a new one
     // built from "..//XML//Knockers//Knocker<n>.xml". Null (logged) when the template builds none.
     Knocker* createKnocker(int templateNumber, const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
-    // Reads a mission's "BUTTONS" block of "Puzzle" children: puzzle i moves elements[i]; each "ButtonData" builds a
-    // knocker at the reference position plus its "GlobalPosition". A puzzle without an element
-    // builds nothing.
-    void readPuzzles(XmlElement* buttons, const std::vector<Element*>& elements,
-                     const Ogre::Vector3& referencePosition);
+    // Reads a mission's "BUTTONS" block: one puzzle of the mission's element, its settings on the
+    // block, and up to "Number" "ButtonData" children, each a knocker at the reference position
+    // plus its "GlobalPosition" with the orientation. Without an element nothing is built.
+    void readPuzzles(XmlElement* buttons, Element* element, const Ogre::Vector3& referencePosition,
+                     const Ogre::Quaternion& orientation = Ogre::Quaternion::IDENTITY);
     // Joins the knocker to the element's puzzle, or starts that puzzle with these settings.
     void addPuzzle(Element* element, Knocker* knocker, const KnockerPuzzleSettings& settings);
     // Forgets every puzzle of the element; their knockers leave with them (they vanish over 1 s).

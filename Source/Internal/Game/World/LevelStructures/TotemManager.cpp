@@ -344,7 +344,7 @@ void TotemManager::placeBossNest(Totem* stone, const Dungeon& dungeon)
     currentBossType = dungeon.bossType;
     const Ogre::Vector3 gatePosition = position + orientation * (stone->getScale() * stone->getSacredPositionOffset());
     if (GateManager* gates = Singleton<GateManager>::instance)
-        gates->createGate(exitGateType, true, areas->getPreviousAreaIndex(), areas->getPreviousLevelIndex(),
+        gates->createGate(exitGateType, false, areas->getPreviousAreaIndex(), areas->getPreviousLevelIndex(),
                           gatePosition, orientation);
 }
 

@@ -6,6 +6,7 @@
 #include "Game/ShellLog.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/Units/Core/PopulationController.h"
+#include "Game/World/LevelStructures/Totem.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/Structure.h"
@@ -13,14 +14,13 @@
 
 namespace
 {
-// Takes a soul from a totem with souls left; false for any other element. Shell until totems
-// exist: logged, and a totem is taken to have souls.
+// Pays a soul in the colour to a totem with souls left; false for any other element.
 bool consumeTotemSoul(Element* other, const Ogre::ColourValue& colour)
 {
-    Totem* totem = other->asTotem();
-    if (!totem)
+    Totem* totem = other ? other->asTotem() : nullptr;
+    if (!totem || totem->getSoulsRemaining() <= 0)
         return false;
-    logShellCall("Totem " + describe(totem), "consumeSoul(" + describe(colour) + ")");
+    totem->consumeSoul(colour);
     return true;
 }
 

@@ -9,7 +9,13 @@
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/Gate.h"
+#include "Game/World/Landmarks/PlanetManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/LevelStructures/Knocker.h"
+#include "Game/World/LevelStructures/SpawnerManager.h"
 #include "Game/World/LevelStructures/Totem.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -452,8 +458,15 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
         bool secondary;
         bool oneiric;
         int phaseAfterOpening;
+        int level = 0; // of the gate's area 2, whose level 1 is secondary
     };
-    const Case cases[] = {{true, false, false, 0}, {false, true, false, 0}, {false, false, true, 5}};
+    Level secondaryLevel;
+    secondaryLevel.secondary = true;
+    (*areas)->areas = {Area(), Area(), Area(Ogre::ColourValue::White, false, "00", {Level(), secondaryLevel})};
+    const Case cases[] = {{true, false, false, 0},
+                          {false, true, false, 0},
+                          {false, false, true, 5},
+                          {false, false, false, 0, 1}};
     for (const Case& c : cases)
     {
         manager().clear();
@@ -463,7 +476,7 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
         (*areas)->currentLevelSecondary = c.secondary;
         (*areas)->currentLevelOneiric = c.oneiric;
         clock->timeScale = 0.0f; // a saved scale of 0 comes back as 0 when the passage is skipped
-        Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+        Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, c.level);
         touch(exit, unit.get());
         ASSERT_EQ(exit->travelPhase, 1);
         realFrames(exit, c.oneiric ? 75 : 1);
@@ -480,6 +493,7 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
     }
     (*areas)->currentLevelSecondary = false;
     (*areas)->currentLevelOneiric = false;
+    (*areas)->areas.clear();
 }
 
 TEST_F(GatePassageTest, APassageThatGrowsTheGateListDuringTheFrameWalk)
@@ -541,4 +555,102 @@ TEST_F(GateTest, TravelDestinationsLandingsAndReturnPose)
     EXPECT_TRUE(after.positionEquals(Ogre::Vector3(0.0f, 0.0f, 100.0f), 1e-2f));
     EXPECT_TRUE(manager().returnPosition.positionEquals(before - Ogre::Vector3(0.0f, 0.0f, 200.0f), 1e-2f));
     EXPECT_TRUE(manager().travelDone);
+}
+
+TEST_F(GateTest, ExitTravelLeavesNothingOfTheLevelBehind)
+{
+    HeldSingleton<ShrineManager> shrines;
+    HeldSingleton<BlockManager> blocks;
+    HeldSingleton<SpawnerManager> spawners;
+    HeldSingleton<ItemManager> items;
+    const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
+    ASSERT_NE(shrines->createShrine(0, Ogre::Vector3(0.0f, 0.0f, 800.0f), facing), nullptr);
+    ASSERT_NE(blocks->createBlock(0, Ogre::Vector3(50.0f, 0.0f, 0.0f), facing), nullptr);
+    ASSERT_NE(spawners->createSpawner(0, Ogre::Vector3(-50.0f, 0.0f, 0.0f), facing), nullptr);
+    Totem* door = totemManager().createTotem(113, Ogre::Vector3(0.0f, 80.0f, 0.0f), facing);
+    ASSERT_NE(door, nullptr);
+    Knocker* knocker = knockerManager().createKnocker(0, Ogre::Vector3(0.0f, 60.0f, 0.0f), facing);
+    ASSERT_NE(knocker, nullptr);
+    knockerManager().addPuzzle(door, knocker, KnockerPuzzleSettings());
+    ASSERT_TRUE(items->createItem(human.get(), 4, &Ogre::Vector3::UNIT_X, &facing, 0, true));
+    ASSERT_NE(items->getLastItem(), nullptr);
+    Gate* inLevel = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
+    Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+    ASSERT_TRUE(inLevel && exit);
+
+    manager().travel(unit.get(), exit);
+    // Everything of the level left behind waits hidden in its pool's free list.
+    EXPECT_TRUE(shrines->getPool().getActive().empty());
+    EXPECT_TRUE(blocks->getPool().getActive().empty());
+    EXPECT_TRUE(spawners->getPool().getActive().empty());
+    EXPECT_TRUE(knockerManager().getPool().getActive().empty());
+    EXPECT_TRUE(knockerManager().getPuzzles().empty());
+    EXPECT_TRUE(totemManager().getPool().getActive().empty());
+    EXPECT_TRUE(items->getPool().getActive().empty());
+    EXPECT_EQ(items->getLastItem(), nullptr);
+    EXPECT_TRUE(manager().getPool().isFree(inLevel));
+    EXPECT_EQ((*areas)->currentArea, 2);
+    EXPECT_TRUE(manager().travelDone);
+}
+
+TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
+{
+    Totem* stone = totemManager().createTotem(100, Ogre::Vector3(0.0f, 80.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(stone, nullptr);
+    Gate* plain = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
+    const Ogre::Vector3 from(10.0f, 20.0f, 30.0f);
+    unit->setPosition(from);
+    manager().travelToArea(unit.get(), 3, -1);
+    Ogre::Vector3 landed;
+    unit->getPosition(landed);
+    EXPECT_TRUE(landed.positionEquals(Ogre::Vector3::ZERO, 1e-3f));
+    EXPECT_EQ((*areas)->currentArea, 3);
+    EXPECT_EQ((*areas)->previousArea, 0);
+    EXPECT_TRUE(totemManager().getPool().getActive().empty());
+    EXPECT_TRUE(manager().getPool().isFree(plain));
+    EXPECT_TRUE(manager().returnPosition.positionEquals(from, 1e-3f));
+    EXPECT_TRUE(manager().returnOrientation.equals(Ogre::Quaternion::IDENTITY, Ogre::Radian(1e-4f)));
+    EXPECT_TRUE(manager().travelDone);
+
+    // Out of a secondary level: back at the return pose that the entry wrote.
+    (*areas)->currentLevelSecondary = true;
+    manager().returnPosition = Ogre::Vector3(0.0f, 0.0f, -200.0f);
+    unit->setPosition(Ogre::Vector3(500.0f, 0.0f, 0.0f));
+    manager().travelToArea(unit.get(), -1, 0);
+    unit->getPosition(landed);
+    EXPECT_TRUE(landed.positionEquals(Ogre::Vector3(0.0f, 0.0f, -200.0f), 1e-3f));
+    EXPECT_EQ((*areas)->currentArea, 3);
+    EXPECT_FALSE((*areas)->currentLevelSecondary);
+    EXPECT_TRUE(manager().returnPosition.positionEquals(Ogre::Vector3(500.0f, 0.0f, 0.0f), 1e-3f));
+}
+
+TEST_F(GatePassageTest, ALimbusPassageShowsThePlanetsDuringTheFlightAndHidesThemAfter)
+{
+    HeldSingleton<PlanetManager> planets;
+    planets->readPlanets(PlanetManager::planetsPath);
+    ASSERT_FALSE(planets->getPool().getActive().empty());
+    planets->hidePlanets();
+    const auto allShown = [&](float alpha) {
+        for (const auto& entry : planets->getPool().getActive())
+            if (std::fabs(entry.object->getBodyAlpha() - alpha) > 1e-4f)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(allShown(0.0f));
+    (*areas)->areas = {Area(Ogre::ColourValue::White, true), Area(), Area()};
+    (*areas)->currentArea = 0;
+    // Far enough that the camera flies from the gate to the landing at the level's start.
+    Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f), 0, 0);
+    touch(exit, unit.get());
+    realFrames(exit, 75);
+    ASSERT_EQ(exit->travelPhase, 2);
+    realFrames(exit, 1);
+    ASSERT_EQ(exit->travelPhase, 3);
+    realFrames(exit, 1);
+    EXPECT_TRUE(allShown(1.0f));
+    // The flight is over (the presenter's event ends the passage): the planets are hidden again.
+    realFrames(exit, 300);
+    EXPECT_NE(exit->travelPhase, 3);
+    EXPECT_TRUE(allShown(0.0f));
+    (*areas)->areas.clear();
 }

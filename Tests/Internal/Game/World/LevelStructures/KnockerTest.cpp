@@ -11,6 +11,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 
@@ -260,4 +261,60 @@ TEST_F(PuzzleTest, AHumanShotAdvancesThePuzzleAndClearForgetsIt)
     EXPECT_TRUE(knockerManager().getPool().getActive().empty());
     for (int bit = 0; bit < 10; ++bit)
         EXPECT_EQ(knockerManager().getButtonState(bit), bit >= 2);
+}
+
+namespace
+{
+// A door that records the link movements its puzzle gives it.
+class RecordingDoor : public Totem
+{
+public:
+    RecordingDoor() : Totem(nullptr, "..//XML//Totems//Totem113.xml", nullptr, nullptr) {}
+    void setLinkMovementIterations(int link, int movement, int iterations) override
+    {
+        given.push_back({link, movement, iterations});
+        Totem::setLinkMovementIterations(link, movement, iterations);
+    }
+    std::vector<std::array<int, 3>> given;
+};
+}
+
+TEST_F(KnockerTest, ButtonsBlockMakesOnePuzzleAndItsReferenceLinkTakesTheSideItLeaves)
+{
+    XmlDocument document;
+    document.parse("<BUTTONS Number=\"2\" ReferenceLinkIndex=\"0\" FirstMovementIndex=\"1\" SecondMovementIndex=\"2\" "
+                   "FirstIterationsNumber=\"3\" SecondIterationsNumber=\"4\" PuzzleSolved=\"0\">"
+                   "<ItemsData ItemType=\"3\" Number=\"2\" />"
+                   "<ButtonData ButtonType=\"0\" StartOn=\"0\" GlobalPositionX=\"1\" />"
+                   "<ButtonData ButtonType=\"0\" StartOn=\"1\" GlobalPositionX=\"2\" />"
+                   "<ButtonData ButtonType=\"0\" StartOn=\"0\" GlobalPositionX=\"3\" /></BUTTONS>");
+    RecordingDoor door;
+    ASSERT_TRUE(door.isBuilt());
+    const Ogre::Vector3 reference(0.0f, 0.0f, 50.0f);
+    knockerManager().readPuzzles(document.firstChildElement("BUTTONS"), &door, reference);
+    const KnockerPuzzle* puzzle = knockerManager().findPuzzle(&door);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_EQ(knockerManager().getPuzzles().size(), 1u);
+    // "Number" counts the knockers read.
+    ASSERT_EQ(puzzle->knockers.size(), 2u);
+    Ogre::Vector3 second;
+    puzzle->knockers[1]->getPosition(second);
+    EXPECT_TRUE(second.positionEquals(reference + Ogre::Vector3(2.0f, 0.0f, 0.0f), 1e-3f));
+    EXPECT_FALSE(puzzle->knockers[1]->getLightQueue().empty());
+    EXPECT_EQ(puzzle->referenceLink, 0);
+    EXPECT_EQ(puzzle->itemType, 3);
+    EXPECT_EQ(puzzle->itemNumber, 2);
+
+    // Solved (leaving side 0): the second movement; unsolved (leaving side 1): the first.
+    const std::array<int, 3> expected[] = {{0, 2, 4}, {0, 1, 3}};
+    for (const std::array<int, 3>& movement : expected)
+    {
+        door.given.clear();
+        for (Knocker* knocker : std::vector<Knocker*>(puzzle->knockers))
+            knockerManager().knock(knocker, &door);
+        ASSERT_EQ(door.given.size(), 1u);
+        EXPECT_EQ(door.given.front(), movement);
+    }
+    EXPECT_EQ(puzzle->state, 0);
+    knockerManager().clear();
 }

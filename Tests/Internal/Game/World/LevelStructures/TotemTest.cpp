@@ -5,6 +5,7 @@
 #include "Internal/Game/World/DungeonTestSupport.h"
 
 #include "Game/World/Elements/GlyphNumeral.h"
+#include "Game/World/Landmarks/Gate.h"
 #include "Game/World/LevelStructures/Knocker.h"
 #include "Game/World/LevelStructures/Totem.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -246,6 +247,8 @@ TEST_F(DungeonBuildTest, UnbuiltStonesLeaveGapsAndASecondBuildDestroysTheFirst)
     EXPECT_EQ(knockerManager().getPuzzles().size(), 1u);
 
     (*areas)->currentLevelSecondary = true;
+    (*areas)->previousArea = 2;
+    (*areas)->previousLevel = 0;
     read(block("{c]"));
     totemManager().buildDungeon(0);
     for (Totem* stone : first)
@@ -255,6 +258,12 @@ TEST_F(DungeonBuildTest, UnbuiltStonesLeaveGapsAndASecondBuildDestroysTheFirst)
     EXPECT_NE(knockerManager().getPuzzles().front()->element, first[0]);
     EXPECT_EQ((*gates)->gateRequests, 1);
     EXPECT_EQ((*gates)->lastType, 3);
+    // The way back out of the dungeon is sealed until the boss is beaten.
+    const Gate* exit = (*gates)->findExitGate();
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->areaIndex, 2);
+    EXPECT_TRUE(exit->hasSeal);
+    EXPECT_TRUE(exit->sealed);
     // Past the end of the list: the old stones go and nothing is built.
     totemManager().buildDungeon(1);
     EXPECT_TRUE(totemManager().getDungeonTotems().empty());

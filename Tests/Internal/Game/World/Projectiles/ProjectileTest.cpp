@@ -11,6 +11,7 @@
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/Affector.h"
+#include "Game/World/LevelStructures/Totem.h"
 #include "Game/World/Projectiles/ProjectileCapturingKinds.h"
 #include "Game/World/Projectiles/ProjectileHomingKinds.h"
 #include "Game/World/Projectiles/ProjectileImpactKinds.h"
@@ -369,6 +370,31 @@ TEST_F(ProjectileTest, UnstoppableCallsUpItsChargesLeft)
     fire(9, 1.0f);
     manager->recycleAll();
     EXPECT_EQ(population->requestCount, 17);
+}
+
+TEST_F(ProjectileTest, UnstoppablePaysASoulToATotemThatStillTakesSouls)
+{
+    PopulationController* population = Singleton<PopulationController>::instance;
+    const Ogre::Vector3 there(0.0f, 0.0f, 40.0f);
+    auto souls = std::make_unique<Totem>(nullptr, "..//XML//Totems//Totem111.xml", &there, &Ogre::Quaternion::IDENTITY);
+    auto plain = std::make_unique<Totem>(nullptr, "..//XML//Totems//Totem100.xml", &there, &Ogre::Quaternion::IDENTITY);
+    souls->refresh();
+    plain->refresh();
+    ASSERT_EQ(souls->getSoulsRemaining(), 40);
+    ASSERT_EQ(plain->getSoulsRemaining(), 0);
+    auto* shot = dynamic_cast<ProjectileUnstoppable*>(fire(9, 1.0f));
+    ASSERT_NE(shot, nullptr);
+    // A totem that takes souls gets one per charge, and nothing is called up.
+    contact(shot, souls.get());
+    contact(shot, souls.get());
+    EXPECT_EQ(souls->getSoulsRemaining(), 38);
+    EXPECT_EQ(population->requestCount, 0);
+    EXPECT_EQ(shot->getCharges(), 8u);
+    // A totem without souls is like any other element: the charge calls up a soul unit.
+    contact(shot, plain.get());
+    EXPECT_EQ(population->requestCount, 1);
+    EXPECT_EQ(souls->getSoulsRemaining(), 38);
+    manager->recycleAll();
 }
 
 TEST_F(ProjectileTest, MissilesAndHooksLockOnlyInsideTheirRules)
