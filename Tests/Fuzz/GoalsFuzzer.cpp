@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlElement* root = XmlFile::loadRoot(&document, path, "MISSIONS");
     XmlElement* mission = root ? root->firstChildElement("MISSION") : nullptr;
     if (!mission)
+    {
+        WorldFuzz::noteLogLines();
         return 0;
+    }
     const Ogre::Vector3 place(0.0f, 0.0f, 300.0f);
     const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
     BlockManager& blocks = *Singleton<BlockManager>::instance;

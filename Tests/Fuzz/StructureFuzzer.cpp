@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     document.parse(text.get());
     XmlElement* root = document.firstChildElementAny();
     if (!root)
+    {
+        WorldFuzz::noteLogLines();
         return 0;
+    }
     {
         FuzzOwner owner;
         owner.structure = std::make_unique<Structure>(&owner, root);

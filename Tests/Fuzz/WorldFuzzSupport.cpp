@@ -24,8 +24,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -151,5 +155,62 @@ void settle()
     Singleton<GraphicsManager>::instance->syncWithRenderThread();
     Singleton<GameClock>::instance->renderIdle = true;
     Singleton<DelayedFunctionQueue>::instance->run();
+    noteLogLines();
 }
+
+void noteLogLines()
+{
+    // Counters libFuzzer reads beside its own coverage. The game's libraries carry none, so what
+    // the game wrote to its log (each line without its time and numbers) tells one input's path
+    // through the readers from another's, and libFuzzer keeps the inputs that reach new lines.
+    __attribute__((section("__libfuzzer_extra_counters"))) static uint8_t counters[1 << 12];
+    static std::streamoff readUpTo = 0;
+    std::ifstream log(folder() + "/Log.txt");
+    log.seekg(readUpTo);
+    std::string line;
+    while (std::getline(log, line))
+    {
+        uint32_t hash = 2166136261u;
+        for (size_t at = line.size() > 9 ? 9 : 0; at < line.size(); ++at)
+            if (!std::isdigit(static_cast<unsigned char>(line[at])))
+                hash = (hash ^ static_cast<uint8_t>(line[at])) * 16777619u;
+        ++counters[hash % sizeof(counters)];
+    }
+    log.clear();
+    readUpTo = log.tellg() >= 0 ? static_cast<std::streamoff>(log.tellg()) : readUpTo;
+}
+}
+
+// libFuzzer's own mutations of an XML file mostly break its syntax, and the libraries give no
+// coverage to lead them back. Every other mutation therefore keeps the file well formed and puts
+// a value no game file should hold into one attribute: the readers' limits are what is tried.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random(seed);
+    std::vector<std::pair<size_t, size_t>> values; // [begin, end) of each attribute value
+    for (size_t at = 0; at + 1 < size; ++at)
+        if (data[at] == '=' && data[at + 1] == '"')
+        {
+            const void* end = std::memchr(data + at + 2, '"', size - at - 2);
+            if (!end)
+                break;
+            const size_t close = static_cast<size_t>(static_cast<const uint8_t*>(end) - data);
+            values.emplace_back(at + 2, close);
+            at = close;
+        }
+    if (values.empty() || random() % 2 == 0)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    static const char* const hostile[] = {"nan",  "inf",  "-inf", "1e38", "-1e38", "0",           "-1",
+                                          "",     "text", "1e7",  "-1e7", "2147483647", "-2147483648", "100000",
+                                          "0.0001", "missing.obj", "missing.mesh", "1e-38"};
+    const std::string value = hostile[random() % (sizeof(hostile) / sizeof(hostile[0]))];
+    const std::pair<size_t, size_t> target = values[random() % values.size()];
+    const size_t newSize = size - (target.second - target.first) + value.size();
+    if (newSize > maxSize)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    std::memmove(data + target.first + value.size(), data + target.second, size - target.second);
+    std::memcpy(data + target.first, value.data(), value.size());
+    return newSize;
 }

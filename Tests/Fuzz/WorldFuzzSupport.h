@@ -20,6 +20,8 @@ std::string writeInput(const uint8_t* data, size_t size, const std::string& name
 void steps(Element* element, int count);
 // A physics step of 10 ms with the game time.
 void physicsStep();
-// Runs the queued scene changes, as the end of a frame does.
+// Runs the queued scene changes, as the end of a frame does, and notes the new log lines.
 void settle();
+// Marks each log line written since the last call as a feature for libFuzzer.
+void noteLogLines();
 }

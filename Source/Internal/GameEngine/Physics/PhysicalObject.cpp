@@ -122,7 +122,7 @@ void PhysicalObject::loadPhysicalObjectData(XmlElement* element)
                     "\", which is not among the collision meshes; that object has no body",
                 1);
     data->queryIntAttribute("ObjectMaterial", &material);
-    data->queryFloatAttribute("ObjectMass", &mass, 0.0f, maximumMass);
+    data->queryFloatAttribute("ObjectMass", &mass, -maximumMass, maximumMass);
     for (CollisionComponent* component : collisionComponents)
         delete component;
     collisionComponents.clear();
@@ -337,6 +337,11 @@ void PhysicalObject::setNodePosition(const Ogre::Vector3& p)
 {
     if (p == posePosition)
         return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+    {
+        logLine("Physical object \"" + meshFileName + "\": a position that is not finite is ignored", 1);
+        return;
+    }
     posePosition = p;
     moveBodyTo(getWorldPosition());
 }

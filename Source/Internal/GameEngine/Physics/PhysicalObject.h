@@ -41,8 +41,8 @@ private:
 class PhysicalObject : public ModelObject
 {
 public:
-    // The largest mass a file may give (0 is a body that does not move); the solver divides by
-    // masses and their inertias, which must stay finite.
+    // The largest size of a mass a file may give (0 is a body that does not move, a negative
+    // mass counts by its size); the solver divides by masses and inertias, which must stay finite.
     static constexpr float maximumMass = 1000000.0f;
     // Bullet's collision flags and activation states used here.
     static constexpr int staticFlag = 1;

@@ -251,6 +251,20 @@ void PhysicalObject::syncNodeFromBody()
         transform = transform * localTransform;
     Ogre::Vector3 position = toOgre(transform.getOrigin());
     Ogre::Quaternion orientation = toOgre(transform.getRotation());
+    // A body the solver could not keep finite (values at the edge of what files may give) is
+    // put back where its node is and stopped, instead of passing NaN on to the scene.
+    if (position.isNaN() || orientation.isNaN() || !std::isfinite(position.squaredLength()))
+    {
+        const Ogre::Vector3 keptPosition = getWorldPosition();
+        const Ogre::Quaternion keptOrientation = getWorldOrientation();
+        btTransform kept(toBullet(keptOrientation), toBullet(keptPosition));
+        if (!localIsIdentity)
+            kept = kept * localTransform.inverse();
+        body->setWorldTransform(kept);
+        body->setInterpolationWorldTransform(kept);
+        stop();
+        return;
+    }
     if (parent)
     {
         position = worldToLocalPosition(position);

@@ -168,7 +168,7 @@ void PhysicalObjectWithoutGraphics::loadData(const XmlElement* element)
         return;
     data->queryStringAttribute("CollisionModelFileName", &collisionModelFileName);
     data->queryIntAttribute("ObjectMaterial", &material);
-    data->queryFloatAttribute("ObjectMass", &mass, 0.0f, PhysicalObject::maximumMass);
+    data->queryFloatAttribute("ObjectMass", &mass, -PhysicalObject::maximumMass, PhysicalObject::maximumMass);
     if (collisionModelFileName == "COMPOUND")
     {
         for (CollisionComponent* component : collisionComponents)

@@ -20,10 +20,33 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+// Whether a pose value can go to the scene: OGRE refuses NaN with an assertion, and infinite
+// values spoil every bound computed from them. A refused value leaves the node as it was; the
+// first few refusals are logged (a broken pose repeats every frame).
+bool refused(const std::string& meshFileName, const char* what)
+{
+    static std::atomic<int> lines{0};
+    if (lines.fetch_add(1) < 10)
+        logLine("Model \"" + meshFileName + "\": a " + what + " that is not finite is refused; the model stays as it was", 1);
+    return false;
+}
+
+bool usable(const Ogre::Vector3& v, const std::string& meshFileName)
+{
+    return (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) || refused(meshFileName, "position or scale");
+}
+
+bool usable(const Ogre::Quaternion& q, const std::string& meshFileName)
+{
+    return (std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) ||
+           refused(meshFileName, "rotation");
+}
+
 Ogre::Vector3 divide(const Ogre::Vector3& a, const Ogre::Vector3& b)
 {
     return Ogre::Vector3(b.x != 0.0f ? a.x / b.x : 0.0f, b.y != 0.0f ? a.y / b.y : 0.0f, b.z != 0.0f ? a.z / b.z : 0.0f);
@@ -389,7 +412,9 @@ void ModelObject::attachChildNow(ModelObject* child, const Ogre::Vector3& localP
         else if (hanging != node)
             hanging->removeChild(child->node);
     }
-    child->node->setScale(child->node->getScale() * divide(Ogre::Vector3::UNIT_SCALE, getWorldScale()));
+    if (const Ogre::Vector3 heldScale = child->node->getScale() * divide(Ogre::Vector3::UNIT_SCALE, getWorldScale());
+        usable(heldScale, child->meshFileName))
+        child->node->setScale(heldScale);
     if (!child->node->getParent())
         node->addChild(child->node);
     ModelObject* former = child->holder;
@@ -399,8 +424,10 @@ void ModelObject::attachChildNow(ModelObject* child, const Ogre::Vector3& localP
     adoptChild(child);
     if (former && former != this)
         former->forgetChildUnlessRelated(child);
-    child->node->setPosition(localPosition);
-    child->node->setOrientation(localOrientation);
+    if (usable(localPosition, child->meshFileName))
+        child->node->setPosition(localPosition);
+    if (usable(localOrientation, child->meshFileName))
+        child->node->setOrientation(localOrientation);
     const bool hidden = child->materialSet ? child->materialSet->getAppliedAlpha() == 0.0f
                                            : (!meshFileName.empty() && !entity);
     if (hidden)
@@ -440,7 +467,8 @@ void ModelObject::detachChildNow(ModelObject* child)
     worldTransform(child->node, worldPosition, worldOrientation, worldScale);
     if (child->node->getParent() == node)
         node->removeChild(child->node);
-    child->node->setScale(child->node->getScale() * getWorldScale());
+    if (const Ogre::Vector3 freeScale = child->node->getScale() * getWorldScale(); usable(freeScale, child->meshFileName))
+        child->node->setScale(freeScale);
     Ogre::SceneNode* root = sceneManager->getRootSceneNode();
     if (!child->node->getParent())
         root->addChild(child->node);
@@ -450,8 +478,10 @@ void ModelObject::detachChildNow(ModelObject* child)
     if (child->holder == this)
         child->holder = nullptr;
     forgetChildUnlessRelated(child);
-    child->node->setPosition(worldPosition);
-    child->node->setOrientation(worldOrientation);
+    if (usable(worldPosition, child->meshFileName))
+        child->node->setPosition(worldPosition);
+    if (usable(worldOrientation, child->meshFileName))
+        child->node->setOrientation(worldOrientation);
     const bool hidden = child->materialSet ? child->materialSet->getAppliedAlpha() == 0.0f
                                            : (!meshFileName.empty() && !entity);
     if (hidden)
@@ -490,7 +520,7 @@ Ogre::Quaternion ModelObject::getWorldOrientation() const
 
 void ModelObject::setNodePosition(const Ogre::Vector3& p)
 {
-    if (!node)
+    if (!node || !usable(p, meshFileName))
         return;
     if (!sceneChangesDeferred())
         node->setPosition(p);
@@ -500,7 +530,7 @@ void ModelObject::setNodePosition(const Ogre::Vector3& p)
 
 void ModelObject::setNodeOrientation(const Ogre::Quaternion& q)
 {
-    if (!node)
+    if (!node || !usable(q, meshFileName))
         return;
     if (!sceneChangesDeferred())
         node->setOrientation(q);
@@ -876,6 +906,6 @@ void ModelObject::applyWorldScale(const Ogre::Vector3& v)
 
 void ModelObject::applyLocalScale(const Ogre::Vector3& v)
 {
-    if (node && !nearlyEqual(node->getScale(), v))
+    if (node && !nearlyEqual(node->getScale(), v) && usable(v, meshFileName))
         node->setScale(v);
 }

@@ -13,7 +13,10 @@
 #include "GameEngine/Physics/Structure.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
+#include <OgreSceneNode.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -70,7 +73,7 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
     const Variant variants[] = {
         {"Sandbox/Ship.xml", "ObjectMass", "1e38", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"1e38\""},
         {"Sandbox/Ship.xml", "ObjectMass", "-1e38", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"-1e38\""},
-        {"Sandbox/RopePair.xml", "ObjectMass", "-3", "attribute \"ObjectMass\" of <PhysicalObjectData> is -3, outside 0 to"},
+        {"Sandbox/RopePair.xml", "ObjectMass", "5e6", "attribute \"ObjectMass\" of <PhysicalObjectData> is 5e+06, outside"},
         {"Sandbox/RopePair.xml", "ObjectMass", "nan", "attribute \"ObjectMass\" of <PhysicalObjectData> is \"nan\""},
         {"Sandbox/RopePair.xml", "RopeElements", "100000", "attribute \"RopeElements\" of <LinkRopeData> is 100000, outside 0 to 100"},
         {"Sandbox/Ship.xml", "InitialScaleX", "1e38", "attribute \"InitialScaleX\" of <GENERAL> is \"1e38\""},
@@ -124,4 +127,42 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
         EXPECT_NE(text.find(v.logged), std::string::npos) << what << "\n" << text;
         std::remove(path.c_str());
     }
+}
+
+// The inputs with which the fuzzers once stopped the game (bodies and poses that turned NaN,
+// rotations of no length) build, run, break, reset and go without an assertion or a crash; the
+// scene keeps every node at a finite place even where a hull's own pose is lost.
+TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
+{
+    const std::filesystem::path found = std::filesystem::path(GAME_SOURCE_DIR) / "Tests/Fuzz/corpus-world";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(found))
+    {
+        const std::string what = entry.path().filename().string();
+        ++files;
+        TestElement element(entry.path().string());
+        element.enableSimulation(true);
+        for (int step = 0; step < 20; ++step)
+        {
+            advance(10);
+            Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+            element.update();
+            element.updateVisuals();
+        }
+        if (Structure* structure = element.getStructure())
+        {
+            structure->disconnectLinks(true);
+            advance(10);
+            Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+            structure->reset();
+            structure->update();
+            for (Hull* hull : structure->getHulls())
+                if (const Ogre::SceneNode* node = hull->getNode())
+                {
+                    EXPECT_FALSE(node->getPosition().isNaN()) << what;
+                    EXPECT_FALSE(node->getScale().isNaN()) << what;
+                }
+        }
+    }
+    EXPECT_GE(files, 5);
 }
