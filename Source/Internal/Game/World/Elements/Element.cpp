@@ -199,8 +199,6 @@ void Element::refresh()
     // scale until its next logic step.
     if (!scaleChosen)
         setScale(initialScale);
-    if (hulls)
-        hulls->refreshCollisionGroups();
 }
 
 void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)

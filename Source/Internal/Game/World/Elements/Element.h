@@ -74,9 +74,8 @@ public:
     explicit Element(XmlElement* root);
 
     // Lifecycle, files and updates.
-    // As the element enters play (its pool's add): the vital layers come up, the element takes
-    // its initial scale unless its own construction already chose a starting scale, and its
-    // bodies take the collision group of its kind.
+    // As the element enters play (its pool's add): the vital layers come up, and the element
+    // takes its initial scale unless its own construction already chose a starting scale.
     virtual void refresh();
     ~Element() override;
     virtual void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation);
