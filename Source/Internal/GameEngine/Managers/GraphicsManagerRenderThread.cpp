@@ -3,6 +3,7 @@
 
 #include "GameEngine/Managers/GraphicsManager.h"
 
+#include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/EngineLanguage.h"
@@ -260,6 +261,11 @@ void GraphicsManager::settleFrame()
     }
     setRenderState(RenderState::Idle);
     clearDebugLines();
+    // What was queued while the frame was drawn lands now, before anything the logic thread
+    // changes at once from here on: a queued change must never overtake a later immediate one
+    // (a queued hide landing after an immediate show would leave the object hidden).
+    if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+        queue->run();
 }
 
 void GraphicsManager::renderFrame()

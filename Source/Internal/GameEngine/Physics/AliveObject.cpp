@@ -76,10 +76,12 @@ float AliveObject::applyDamage(ContactElement* source, float amount, const Ogre:
         return 0.0f;
     const float meanScale = getMeanScale();
     float taken = meanScale != 0.0f ? amount / meanScale : amount;
+    // Life changes go through setLife, so that kinds which react to it (a vital hull drops its
+    // lock-on mark at life 0) see the hit that ends them too.
     if (taken >= life)
     {
         taken = life;
-        life = 0.0f;
+        setLife(0.0f);
     }
     else
         setLife(life - taken);
@@ -108,7 +110,7 @@ void AliveObject::kill(bool force)
 {
     if (!force && !isAlive())
         return;
-    life = 0.0f;
+    setLife(0.0f);
     spawnKillEffects();
 }
 
@@ -116,7 +118,7 @@ void AliveObject::destroy(bool withEffects)
 {
     if (isAlive())
     {
-        life = 0.0f;
+        setLife(0.0f);
         if (withEffects)
             spawnAllEffects();
     }

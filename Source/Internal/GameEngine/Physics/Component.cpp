@@ -273,14 +273,16 @@ void Component::kill(bool force)
         return;
     if (parentHull && parent)
         detachFromParentHull();
-    life = 0.0f;
+    setLife(0.0f);
     spawnKillEffects();
 }
 
 void Component::attachToParentHull()
 {
+    // The pose from the file, relative to the hull: a component killed off its hull keeps its
+    // world pose on its node, and would otherwise come back offset by the hull's own pose.
     if (parentHull)
-        parentHull->attachChild(this, getNodePosition(), getNodeOrientation(), true, true, false);
+        parentHull->attachChild(this, getInitialPosition(), getInitialOrientation(), true, true, false);
 }
 
 void Component::detachFromParentHull()

@@ -148,6 +148,11 @@ public:
     virtual void setCharacter();
     virtual void clearCharacterFlag() { clearCollisionFlags(); }
 
+    // A body already in the world takes the collision group and mask its owning element answers
+    // now. A body that entered the world while its element was still being built got the group
+    // of the element's base class (a virtual call made during construction).
+    void refreshCollisionGroup();
+
     void applyMaterial();
     void buildBody();
     btCollisionShape* createShape(const std::string& name, const Ogre::Vector3& scale);

@@ -71,6 +71,26 @@ void PhysicalObject::addBodyToWorld(bool alwaysActive)
     }
 }
 
+void PhysicalObject::refreshCollisionGroup()
+{
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    btSoftRigidDynamicsWorld* world = physics ? physics->getWorld() : nullptr;
+    const ContactElement* owner = getOwnerElement();
+    btBroadphaseProxy* proxy = body ? body->getBroadphaseHandle() : nullptr;
+    if (!world || !owner || !proxy || !body->isInWorld())
+        return;
+    const int index = owner->getCollisionGroup();
+    const int group = physics->getCollisionGroup(index);
+    const int mask = physics->getCollisionMask(index);
+    if (proxy->m_collisionFilterGroup == group && proxy->m_collisionFilterMask == mask)
+        return;
+    // The filter changes in place (the body keeps its gravity, flags and activation); the pairs
+    // found under the old filter go, and the broadphase finds the right ones again.
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = mask;
+    world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world->getDispatcher());
+}
+
 btRigidBody* PhysicalObject::clearForces()
 {
     if (!body || parent)

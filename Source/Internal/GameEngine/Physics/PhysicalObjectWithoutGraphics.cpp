@@ -132,7 +132,8 @@ void PhysicalObjectWithoutGraphics::buildBody()
             for (CollisionComponent* component : collisionComponents)
             {
                 component->shape = createShape(component->collisionModelFileName, scale * component->scale);
-                component->localPosition *= scale;
+                // Stored scaled; a rebuild starts again from the file's (unscaled) position.
+                component->localPosition = unscaled(component->localPosition) * scale;
                 component->updateTransform();
                 if (component->shape)
                     compound->addChildShape(component->localTransform, component->shape);
@@ -141,6 +142,7 @@ void PhysicalObjectWithoutGraphics::buildBody()
                                 component->collisionModelFileName + "\"; the compound goes without it",
                             1);
             }
+            positionScale = scale;
         }
         btVector3 inertia(0, 0, 0);
         shape->calculateLocalInertia(mass, inertia);
@@ -178,7 +180,15 @@ void PhysicalObjectWithoutGraphics::loadData(const XmlElement* element)
         }
         collisionComponents.clear();
         CollisionComponent::loadList(data, collisionComponents);
+        positionScale = Ogre::Vector3::UNIT_SCALE;
     }
+}
+
+Ogre::Vector3 PhysicalObjectWithoutGraphics::unscaled(const Ogre::Vector3& stored) const
+{
+    const Ogre::Vector3& s = positionScale;
+    return Ogre::Vector3(s.x != 0.0f ? stored.x / s.x : 0.0f, s.y != 0.0f ? stored.y / s.y : 0.0f,
+                         s.z != 0.0f ? stored.z / s.z : 0.0f);
 }
 
 void PhysicalObjectWithoutGraphics::saveData(XmlElement* parent) const
@@ -189,7 +199,18 @@ void PhysicalObjectWithoutGraphics::saveData(XmlElement* parent) const
     const float largest = std::max(scale.x, std::max(scale.y, scale.z));
     data->setFloatAttribute("ObjectMass", largest != 0.0f ? mass / largest : mass);
     if (collisionModelFileName == "COMPOUND")
+    {
+        // The body build stored the positions scaled; the file holds them as they are read.
+        std::vector<Ogre::Vector3> stored;
+        for (CollisionComponent* component : collisionComponents)
+        {
+            stored.push_back(component->localPosition);
+            component->localPosition = unscaled(component->localPosition);
+        }
         CollisionComponent::saveList(data, collisionComponents);
+        for (size_t index = 0; index < stored.size(); ++index)
+            collisionComponents[index]->localPosition = stored[index];
+    }
     parent->linkEndChild(data);
 }
 

@@ -96,6 +96,8 @@ public:
 private:
     btCollisionShape* createShape(const std::string& name, const Ogre::Vector3& shapeScale);
     void destroyBody();
+    // A compound component's stored position in the file's terms (divided by positionScale).
+    Ogre::Vector3 unscaled(const Ogre::Vector3& stored) const;
     // Bullet's non-forced activation (nothing for static or kinematic bodies).
     void wake();
     // Whether the body is in the physics world. A world that goes away takes its bodies' places
@@ -109,6 +111,9 @@ private:
     float friction = 0.5f;
     float restitution = 0.2f;
     Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+    // The scale the compound components' stored positions were multiplied by in the last body
+    // build ((1, 1, 1) while they hold the file's values).
+    Ogre::Vector3 positionScale = Ogre::Vector3::UNIT_SCALE;
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     int material = 0;

@@ -166,7 +166,8 @@ void SoftObjectRope::buildChain()
 {
     fade = 1.0f;
     const int n = getNodeCount();
-    const float half = static_cast<float>(n / 2);
+    // Half the node count as a float: with an odd count the widest point lies between two nodes.
+    const float half = static_cast<float>(n) / 2.0f;
     const auto element = [this](const Ogre::Vector3& position, float width) {
         return ChainElement(
             Ogre::BillboardChain::Element(position, width * widthFactor, 0.0f, colour, Ogre::Quaternion::IDENTITY));

@@ -386,6 +386,12 @@ void Structure::enableSimulation(bool alwaysActive)
         linkSet->connectIfNeeded();
 }
 
+void Structure::refreshCollisionGroups()
+{
+    for (Hull* hull : hulls)
+        hull->refreshCollisionGroup();
+}
+
 void Structure::disableSimulation()
 {
     for (Hull* hull : hulls)

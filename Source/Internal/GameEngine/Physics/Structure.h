@@ -79,6 +79,8 @@ public:
     float getTotalMass() const;
     bool isSimulationDisabled() const;
     void enableSimulation(bool alwaysActive);
+    // Every hull body in the world takes its element's current collision group.
+    void refreshCollisionGroups();
     void disableSimulation();
     void clearCollisionFlags();
     void setNoContactResponse();

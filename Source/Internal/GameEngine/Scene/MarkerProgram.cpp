@@ -349,11 +349,19 @@ void MarkerProgram::update(float dt)
     if (cycleEnd)
     {
         elapsed = 0.0f;
-        if (repetitions != -1 && cycleCount == repetitions)
+        if (ranAllCycles())
             reset();
     }
-    else if (!continuous && repetitions != -1 && cycleCount == repetitions)
+    else if (!continuous && ranAllCycles())
         reset();
+}
+
+bool MarkerProgram::ranAllCycles() const
+{
+    // The counter stands at -1 from the start until the first cycle ends, so a counted program
+    // has run its cycles when the counter reaches one less than their number: a program of one
+    // repetition (kind 12's single fade) ends with its first cycle.
+    return repetitions != -1 && cycleCount + 1 == repetitions;
 }
 
 void MarkerProgram::applyKind(bool cycleEnd, float dt)

@@ -106,6 +106,8 @@ private:
     int markerCount() const { return static_cast<int>(markers.size()); }
     // max(1, n - 1): the divisor of the endless counter and of the ring spacing.
     int spacingDivisor() const;
+    // A counted program (repetitions not -1) has run all its cycles.
+    bool ranAllCycles() const;
     void applyKind(bool cycleEnd, float dt);
     void fadeMarkers(float dt);
     void rotateStates(bool towardHigher);

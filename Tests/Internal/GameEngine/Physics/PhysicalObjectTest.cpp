@@ -550,7 +550,8 @@ std::string componentBlocks(int hullIndex, const std::string& direction, const s
 TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
 {
     TestElement owner;
-    auto hull = std::make_unique<Component>(element(objectText(componentBlocks(-1, ""))), &owner);
+    auto hull = std::make_unique<Component>(
+        element(objectText(componentBlocks(-1, ""), Ogre::Vector3::UNIT_SCALE, Ogre::Vector3(10, 0, 0))), &owner);
     owner.hulls.push_back(hull.get());
     hull->enableSimulation(false);
     hull->clearCollisionFlags();
@@ -600,12 +601,18 @@ TEST_F(PhysicalObjects, ComponentsHangOnTheirHullAndPassHitsToTheirElement)
     EXPECT_FLOAT_EQ(reread.getMaximumLife(), 10.0f);
 
     // Killing detaches it first: it leaves the hull's compound and enters the world on its own.
+    // A reset hangs it back where the file puts it on the hull, not offset by the hull's position.
+    const Ogre::Vector3 placed = part->getWorldPosition();
+    EXPECT_TRUE(placed.positionEquals(Ogre::Vector3(10, 2, 0), 1e-4f));
     part->kill(true);
     EXPECT_EQ(part->getParent(), nullptr);
     EXPECT_FLOAT_EQ(hull->getMass(), 1.0f);
     EXPECT_TRUE(part->getBody()->isInWorld());
+    EXPECT_TRUE(part->getWorldPosition().positionEquals(placed, 1e-4f));
     part->reset();
     EXPECT_EQ(part->getParent(), hull.get());
+    EXPECT_TRUE(part->getNodePosition().positionEquals(Ogre::Vector3(0, 2, 0), 1e-4f));
+    EXPECT_TRUE(part->getWorldPosition().positionEquals(placed, 1e-4f));
 
     // A state change deletes the programs under the component's feet: it forgets them.
     Singleton<MarkerRegistry>::instance->deleteAll();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -122,6 +123,26 @@ TEST_F(PhysicalObjectWithoutGraphicsTest, CompoundOfOneComponentIsThatShapeAndMo
     EXPECT_EQ(compound.getChildTransform(0).getOrigin(), btVector3(2, 0, 0)) << "placed at the scaled position";
     EXPECT_EQ(pair->getCollisionComponents()[1]->localPosition, Ogre::Vector3(-2, 0, 0));
     EXPECT_LT((halfExtents(compound.getChildShape(0)) - btVector3(2, 2, 2)).length(), 1e-5f);
+
+    // The writer gives the positions back as they were read, not scaled a second time, and a
+    // rebuild places the children where the first build did.
+    XmlElement saved("E");
+    pair->saveData(&saved);
+    const XmlElement* list = saved.firstChildElement("PhysicalObjectWithoutGraphicsData")->firstChildElement("CollisionComponents");
+    ASSERT_NE(list, nullptr);
+    std::vector<float> written;
+    for (const XmlElement* child = list->firstChildElement("CollisionComponent"); child;
+         child = child->nextSiblingElement("CollisionComponent"))
+    {
+        float x = 0.0f;
+        child->firstChildElement("CollisionComponentData")->queryFloatAttribute("ComponentLocalPositionX", &x);
+        written.push_back(x);
+    }
+    EXPECT_EQ(written, (std::vector<float>{1.0f, -1.0f}));
+    EXPECT_EQ(pair->getCollisionComponents()[0]->localPosition, Ogre::Vector3(2, 0, 0));
+    pair->buildBody();
+    ASSERT_EQ(pair->getShape()->getShapeType(), COMPOUND_SHAPE_PROXYTYPE);
+    EXPECT_EQ(static_cast<btCompoundShape*>(pair->getShape())->getChildTransform(0).getOrigin(), btVector3(2, 0, 0));
 }
 
 // Mass grows with the largest scale component (not the volume); the writer gives the read value

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -108,6 +109,28 @@ TEST_F(SoftObjectRopeTest, ZeroElementsGiveTwoNodesAndFourChainElements)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(chain[i].width, widths[i] * w, 1e-6f);
     EXPECT_EQ(chain.back().position, Ogre::Vector3(0, 0, 2));
+}
+
+// Node widths follow 0.5 - 0.45 (i - h)^2 / h^2 with h half the node count as a float: an odd count
+// is widest between its two middle nodes, not at one of them.
+TEST_F(SoftObjectRopeTest, NodeWidthsTakeHalfTheNodeCountAsAFloat)
+{
+    struct Case
+    {
+        int elements;
+        std::vector<float> widths; // per node, before the width factor
+    };
+    for (const Case& c : {Case{1, {0.05f, 0.45f, 0.45f}}, Case{2, {0.05f, 0.3875f, 0.5f, 0.3875f}},
+                          Case{3, {0.05f, 0.338f, 0.482f, 0.482f, 0.338f}}})
+    {
+        SCOPED_TRACE(c.elements);
+        SoftObjectRope rope(Ogre::Vector3::ZERO, Ogre::Vector3(0, 0, 10), nullptr, nullptr, 1, c.elements, 1.0f);
+        const std::vector<ChainElement>& chain = rope.getChainElements();
+        ASSERT_EQ(chain.size(), c.widths.size() + 2);
+        const float w = rope.getWidthFactor();
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_NEAR(chain[i + 1].width, c.widths[i] * w, 1e-5f) << i;
+    }
 }
 
 // More than 20 nodes take the long-chain pool: 19 elements (21 nodes) long, 18 (20 nodes) short.

@@ -370,6 +370,29 @@ TEST_F(Structures, VitalLayersOpenFromTheTopAndTheLastOneFinishesTheElement)
     EXPECT_EQ(flat.destroyDelays.size(), 1u);
 }
 
+// Whatever ends a vital hull (a hit, a kill, a destruction) takes its lock-on mark with it, though
+// its core is still flagged active.
+TEST_F(Structures, AVitalHullEndedByAHitOrAKillIsNoLongerALockOnTarget)
+{
+    StructureOwner& owner = build(structureText({at(0), vital(2, 0), vital(4, 0), vital(6, 0)}));
+    std::vector<VitalHull*> vitals;
+    for (int index : {1, 2, 3})
+        vitals.push_back(owner.structure->getHull(index)->asVitalHull());
+    for (VitalHull* hull : vitals)
+    {
+        ASSERT_TRUE(hull->isCoreActive());
+        EXPECT_EQ(hull->getQueryFlags(), 4u);
+    }
+    vitals[0]->applyDamage(&owner, 100.0f, Ogre::ColourValue::White, 0);
+    vitals[1]->kill(true);
+    vitals[2]->destroy(false);
+    for (VitalHull* hull : vitals)
+    {
+        EXPECT_FALSE(hull->isAlive());
+        EXPECT_EQ(hull->getQueryFlags(), 2u);
+    }
+}
+
 TEST_F(Structures, HitsWalkDownToTheHullsThatCannotBeHit)
 {
     HullPlan shell = at(2);

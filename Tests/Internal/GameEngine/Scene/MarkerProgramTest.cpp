@@ -146,9 +146,17 @@ TEST_F(MarkerProgramTest, CycleEndsMoveThePattern)
     EXPECT_EQ(markers->getStates(), std::vector<int>(4, 1));
     markers->update(0.1f);
     EXPECT_EQ(markers->getStates(), std::vector<int>(4, 0));
+    EXPECT_EQ(markers->getKind(), 2);
     markers->update(0.1f);
-    markers->update(0.1f);
-    EXPECT_EQ(markers->getKind(), 0); // cycle counter -1, 0, 1, 2, 3 = repetitions
+    EXPECT_EQ(markers->getKind(), 0); // three repetitions: three cycles (the counter runs -1, 0, 1, 2)
+
+    // Kind 12 with its one default repetition fades its markers out once and stops.
+    markers->startKind(12, 0.5f);
+    markers->update(0.25f);
+    EXPECT_NEAR(markers->getMarkers()[0]->getAlpha(), 0.5f, 1e-5f);
+    markers->update(0.25f);
+    EXPECT_FLOAT_EQ(markers->getMarkers()[0]->getAlpha(), 0.0f);
+    EXPECT_EQ(markers->getKind(), 0);
 
     markers->start(0.1f, 1, -1, 1);
     const std::vector<int> first = markers->getStates();

@@ -110,9 +110,10 @@ TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f); // applied later
     EXPECT_TRUE(object->getLocalScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
     EXPECT_EQ(queue->size(), before + 6);
-    settle();
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
-    queue->run();
+    // The changes land, in order, as soon as the frame is settled and the scene is ours again.
+    settle();
+    EXPECT_TRUE(queue->empty());
     EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, 10.0f)));
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(firstPass(object)->getDiffuse().a, 0.5f);
@@ -123,9 +124,31 @@ TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
     ModelObject* late = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
     EXPECT_FALSE(late->hasEntity());
     settle();
-    queue->run();
     EXPECT_TRUE(late->hasEntity());
     delete late;
+    delete object;
+}
+
+// A change queued while a frame is drawn never lands after a later change made at once: the
+// pass that only collects the finished frame lands the queue before a logic step can change the
+// object directly (here: hidden while drawing, shown at once afterwards, so it stays shown).
+TEST_F(ModelObjects, AQueuedChangeNeverLandsAfterALaterImmediateOne)
+{
+    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    object->setAlpha(1.0f);
+    handOver();
+    object->setAlpha(0.0f);
+    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f);
+    graphics->waitForRenderThread();
+    clock->renderStep = false; // a pass that only collects the finished frame
+    graphics->renderFrame();
+    ASSERT_TRUE(clock->renderIdle);
+    object->setAlpha(1.0f); // a logic step changes it at once
+    clock->renderStep = true;
+    queue->run(); // the next render step
+    EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(object->getAlpha(), 1.0f);
+    EXPECT_NE(object->getNode()->getParent(), nullptr);
     delete object;
 }
 

@@ -191,9 +191,14 @@ void Element::resetState()
 
 void Element::refresh()
 {
-    if (Structure* hulls = builtStructure())
+    Structure* hulls = builtStructure();
+    if (hulls)
         hulls->refreshVitalLayers();
-    setScale(initialScale);
+    // An affector starts at its start scale and an item grows in from a tenth of its size: a
+    // scale chosen by the kind's construction stays, or the element would show its template's
+    // scale until its next logic step.
+    if (!scaleChosen)
+        setScale(initialScale);
 }
 
 void Element::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
@@ -437,6 +442,7 @@ Ogre::Vector3 Element::getScale() const
 void Element::setScale(const Ogre::Vector3& v)
 {
     scalePending = true;
+    scaleChosen = true;
     scale = scaleFrom = scaleTo = v;
     scaleSeconds = 0.0f;
     if (logicStep())
@@ -451,6 +457,7 @@ void Element::scaleFromTo(const Ogre::Vector3& from, const Ogre::Vector3& to, fl
         return;
     }
     scalePending = true;
+    scaleChosen = true;
     scale = scaleFrom = from;
     scaleTo = to;
     scaleSeconds = seconds;

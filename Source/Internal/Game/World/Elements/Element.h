@@ -74,6 +74,8 @@ public:
     explicit Element(XmlElement* root);
 
     // Lifecycle, files and updates.
+    // As the element enters play (its pool's add): the vital layers come up, and the element
+    // takes its initial scale unless its own construction already chose a starting scale.
     virtual void refresh();
     ~Element() override;
     virtual void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation);
@@ -365,6 +367,8 @@ protected:
     uint32_t alphaFadeStart = 0;
     bool alphaFadeDepthWrite = false;
     bool scalePending = false;
+    // Some scale was set on the element since it was built (its kind's own starting scale).
+    bool scaleChosen = false;
     Ogre::Vector3 initialScale = Ogre::Vector3::UNIT_SCALE;
     Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
     Ogre::Vector3 scaleFrom = Ogre::Vector3::UNIT_SCALE;

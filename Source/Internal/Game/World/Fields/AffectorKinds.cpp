@@ -6,6 +6,7 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/ModelObject.h"
 
@@ -309,6 +310,10 @@ AffectorRadialRay::AffectorRadialRay(const AffectorSetup& setup)
     addModels("radialparticle.mesh", particleCount);
     finishConstruction();
     setAlpha(0.0001f);
+    // The body entered the world while the affector was being built, in the affectors' group 5
+    // (a virtual call made during construction answers for the base class): it takes group 6 now.
+    if (Structure* hulls = builtStructure())
+        hulls->refreshCollisionGroups();
 }
 
 void AffectorRadialRay::restart(const AffectorSetup& setup)

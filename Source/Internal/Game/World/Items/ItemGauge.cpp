@@ -50,7 +50,7 @@ void ItemGauge::updateCounterText(float value)
     counter = std::clamp(value, 0.0f, 1.0f);
     if (!prompter)
         return;
-    const int percent = ItemRules::gaugePercent(value);
+    const int percent = ItemRules::gaugePercent(counter);
     if (percent != previous || percent == 100)
         prompter->setText(0.0f, -1.0f, std::to_string(percent) + "%", true, 0.5f);
 }

@@ -140,8 +140,6 @@ bool ItemManager::createItem(Player* owner, int kind, const Ogre::Vector3* posit
         if (!item)
             return false; // not an item kind: callers never ask for one
         pool.add(item, kind);
-        // Entering the pool sets the item to its initial scale: it grows in from there again.
-        item->scaleFromTo(item->getInitialScale() * 0.1f, item->getInitialScale(), 2.0f);
     }
     setUpByKind(*item, kind, index);
     applyKindColour(*item, kindColour(kind));

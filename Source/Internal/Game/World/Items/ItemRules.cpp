@@ -100,7 +100,8 @@ int thisaurosStage(int collected)
 
 int gaugePercent(float counter)
 {
-    return std::min(static_cast<int>(counter * 100.0f), 100);
+    // Truncated toward zero and kept within 0..100: an overdrawn counter reads 0, never "-1".
+    return std::clamp(static_cast<int>(counter * 100.0f), 0, 100);
 }
 
 const std::vector<std::string>& thisaurosNames()

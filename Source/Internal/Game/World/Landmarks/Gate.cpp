@@ -737,13 +737,14 @@ void Gate::setPartMaterialParameters(const Ogre::ColourValue& diffuse, const Ogr
                                      const Ogre::ColourValue& ambient, const std::vector<std::string>* names,
                                      bool flag)
 {
+    // The part names select the materials on the marker and the route as on every other part.
     Element::setMaterialParameters(diffuse, emissive, names, flag);
     if (marker)
-        marker->setPassColours(diffuse, emissive, ambient, nullptr, flag);
+        marker->setPassColours(diffuse, emissive, ambient, names, flag);
     for (ModelObject* particle : particles)
         particle->setColours(diffuse, emissive, names, flag);
     if (tourRoute)
-        tourRoute->setPassColours(diffuse, emissive, ambient, nullptr, flag);
+        tourRoute->setPassColours(diffuse, emissive, ambient, names, flag);
 }
 
 void Gate::setQueryFlags(uint32_t flags)

@@ -283,9 +283,11 @@ void Planet::updateAtmosphere()
         {
             if (alive && !hasContactResponse() && d2 < surface * surface)
             {
-                // A unit sunk into a planet that no longer stops it is swallowed.
+                // A unit sunk into a planet that no longer stops it is swallowed; its camera
+                // leaves the atmosphere with it, so its veil clears as on any other way out.
                 unit->leavePlanetField();
                 unit->destroyAfter(0.0f);
+                GravityWell::clearWatchedVeil(index);
                 --unitsInside;
                 NotificationLog* log = Singleton<NotificationLog>::instance;
                 if (!coronas.empty() && log && log->getEntryCount() > swallowNotification)

@@ -256,9 +256,11 @@ float Totem::applyHit(Element* source, float amount, btCollisionShape* part, con
             highlights->addElementGlowFlash(1.0f, this, own);
         else if (mode == 1)
         {
+            // The tint shows the share of life lost; a main hull without a maximum life has no
+            // share to show and takes no tint (not a full one).
             const Component* main = getMainHull();
             const float maximum = main ? main->getMaximumLife() : 0.0f;
-            const float ratio = maximum > 0.0f ? main->getLife() / maximum : 0.0f;
+            const float ratio = maximum > 0.0f ? std::clamp(main->getLife() / maximum, 0.0f, 1.0f) : 1.0f;
             highlights->addElementColourSet(1.0f - ratio, this, own);
         }
     }

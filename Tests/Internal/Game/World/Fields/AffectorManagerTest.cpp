@@ -12,10 +12,12 @@
 #include "Platform/Audio/SoundEngine.h"
 #include "GameEngine/Physics/Component.h"
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -235,6 +237,26 @@ TEST_F(AffectorManagerTest, KindsAnimateTheirModelsOnRenderSteps)
     EXPECT_FALSE(ray->showsAlpha());
     EXPECT_EQ(ray->getCollisionGroup(), 6);
     EXPECT_EQ(ray->getModels().size(), 26u);
+}
+
+// A new affector shows its start scale at once (not its template's scale until its first logic
+// step), and a new radial ray's body is in the radial ray's collision group 6 (not the affectors'
+// 5, which a virtual call made while the affector was being built would give).
+TEST_F(AffectorManagerTest, NewAffectorsStartAtTheirStartScaleInTheirOwnCollisionGroup)
+{
+    Affector* sphere = request(0, 3.0f, 100.0f);
+    Affector* ray = request(7, 1.0f, 0.5f); // start scale 10 p
+    ASSERT_TRUE(sphere && ray);
+    EXPECT_NEAR(sphere->getScale().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(ray->getScale().x, 5.0f, 1e-5f);
+    const PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    const auto filterOf = [](Affector* affector) {
+        const btRigidBody* body = affector->getMainHull()->getBody();
+        const btBroadphaseProxy* proxy = body && body->isInWorld() ? body->getBroadphaseHandle() : nullptr;
+        return proxy ? std::make_pair(proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask) : std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(filterOf(sphere), std::make_pair(int(physics->getCollisionGroup(5)), int(physics->getCollisionMask(5))));
+    EXPECT_EQ(filterOf(ray), std::make_pair(int(physics->getCollisionGroup(6)), int(physics->getCollisionMask(6))));
 }
 
 TEST_F(AffectorManagerTest, AnAttachedAffectorFollowsWithoutTurningUntilItsElementDies)

@@ -99,6 +99,8 @@ TEST(ItemRulesTest, ThisaurosStagesAndGaugePercent)
     EXPECT_EQ(ItemRules::gaugePercent(0.998f), 99);
     EXPECT_EQ(ItemRules::gaugePercent(0.0f), 0);
     EXPECT_EQ(ItemRules::gaugePercent(1.5f), 100);
+    EXPECT_EQ(ItemRules::gaugePercent(-0.015f), 0);
+    EXPECT_EQ(ItemRules::gaugePercent(-2.0f), 0);
 
     const auto& names = ItemRules::thisaurosNames();
     ASSERT_EQ(names.size(), 12u);

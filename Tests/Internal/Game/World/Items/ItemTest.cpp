@@ -332,7 +332,11 @@ TEST_F(ItemTest, GaugesShowTruncatedPercentAndStaggerTheirStreams)
         EXPECT_FALSE(bottle->streamActive[s]) << i;
         EXPECT_FLOAT_EQ(bottle->streamPhase[s], static_cast<float>(i) * -0.33f) << i;
     }
-    // Empty: the streams still flow at the minimum size.
+    // Overdrawn, the gauge reads 0 % (never "-1%"); empty, the streams still flow at the minimum size.
+    bottle->updateCounterText(0.005f);
+    bottle->updateCounterText(-0.02f);
+    EXPECT_FLOAT_EQ(bottle->counter, 0.0f);
+    EXPECT_EQ(prompterText(*bottle), "0%");
     bottle->updateCounterText(0.0f);
     bottle->setInUse(true);
     run(*bottle, 40, 20);

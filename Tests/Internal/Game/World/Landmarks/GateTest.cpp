@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -123,6 +124,37 @@ TEST_F(GateTest, MarkerPulsesAndParticlesGrowBySphereOrStreak)
         }
     }
     EXPECT_TRUE(streak);
+}
+
+// The gate manager's part colouring reaches the marker and the tour route only through the part
+// names, as it reaches every other part.
+TEST_F(GateTest, PartColoursReachTheMarkerAndTheRouteByPartName)
+{
+    Gate* g = gate(0, Ogre::Vector3(0.0f, 0.0f, 200.0f));
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->getMarker() && g->getMarker()->getMaterialSet());
+    ASSERT_TRUE(g->getTourRoute() && g->getTourRoute()->getMaterialSet());
+    const auto rgb = [](const ModelObject* model) {
+        const Ogre::ColourValue c = firstPass(model)->getDiffuse();
+        return Ogre::Vector3(c.r, c.g, c.b);
+    };
+    const Ogre::ColourValue blue(0.0f, 0.0f, 1.0f, 1.0f);
+    const Ogre::ColourValue green(0.0f, 1.0f, 0.0f, 1.0f);
+    g->setPartMaterialParameters(blue, blue, blue, nullptr, true);
+    ASSERT_EQ(rgb(g->getMarker()), Ogre::Vector3(0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(rgb(g->getTourRoute()), Ogre::Vector3(0.0f, 0.0f, 1.0f));
+
+    const std::vector<std::string> marker{"GateMarker"};
+    g->setPartMaterialParameters(green, green, green, &marker, true);
+    EXPECT_EQ(rgb(g->getMarker()), Ogre::Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(rgb(g->getTourRoute()), Ogre::Vector3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::string> route{"AltarLight"};
+    g->setPartMaterialParameters(green, green, green, &route, true);
+    EXPECT_EQ(rgb(g->getTourRoute()), Ogre::Vector3(0.0f, 1.0f, 0.0f));
+    const std::vector<std::string> door{"GateDoor"};
+    g->setPartMaterialParameters(blue, blue, blue, &door, true);
+    EXPECT_EQ(rgb(g->getMarker()), Ogre::Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(rgb(g->getTourRoute()), Ogre::Vector3(0.0f, 1.0f, 0.0f));
 }
 
 TEST_F(GateTest, FarGatesHideTheirParticlesOnceAndStop)

@@ -372,13 +372,18 @@ TEST_F(GravityWellTest, AStarThatLetsAUnitSinkInSwallowsItAndNotifies)
     place(centre + Ogre::Vector3(500.0f, 0.0f, 0.0f));
     star->updateVisuals();
     ASSERT_TRUE(unit->isInPlanetField(star));
-    // Hidden planets let bodies through: a unit that sinks in is swallowed by the atmosphere.
+    // Hidden planets let bodies through: a unit that sinks in is swallowed by the atmosphere, and
+    // its camera's veil clears.
     planets->hidePlanets();
+    rig->mount->applyPose(centre + Ogre::Vector3(300.0f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+    star->updateVisuals();
+    ASSERT_GT(veilAlpha(), 0.5f);
     place(centre + Ogre::Vector3(50.0f, 0.0f, 0.0f));
     star->updateVisuals();
     EXPECT_FALSE(unit->isAlive());
     EXPECT_FALSE(unit->isInPlanetField(star));
     EXPECT_EQ(star->getUnitsInside(), 0);
+    EXPECT_FLOAT_EQ(veilAlpha(), 0.0f);
     const NotificationLog::Entry& entry = Singleton<NotificationLog>::instance->entries[Planet::swallowNotification];
     EXPECT_TRUE(entry.shown);
     EXPECT_EQ(entry.titleText, Planet::swallowTitleText);

@@ -8,6 +8,7 @@
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/LevelStructures/Knocker.h"
 #include "Game/World/LevelStructures/Totem.h"
+#include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
@@ -97,6 +98,20 @@ TEST_F(DungeonTest, DestroyAfterRowsAndChannelledHits)
     auto channel = loadTotem(102);
     EXPECT_GT(channel->applyHit(humanShooter.get(), 50.0f, nullptr, nullptr, 0), 0.0f);
     EXPECT_LT(channel->getHull(1)->getLife(), channel->getHull(1)->getMaximumLife());
+
+    // A channelled hit of mode 1 tints by the share of main-hull life lost: none at full life,
+    // and none either when the main hull has no maximum life (not a full tint).
+    HeldSingleton<HighlightAnimator> highlights;
+    const auto tint = [&](float maximumLife) {
+        channel->getMainHull()->setMaximumLife(maximumLife);
+        channel->applyHit(humanShooter.get(), 1.0f, nullptr, nullptr, 1);
+        const std::vector<ElementEffect>& effects = highlights->getElementEffects();
+        return effects.empty() || effects.back().kind != HighlightEffect::ColourSet ? -1.0f : effects.back().value;
+    };
+    const float full = channel->getMainHull()->getMaximumLife();
+    ASSERT_GT(full, 0.0f);
+    EXPECT_FLOAT_EQ(tint(full), 0.0f);
+    EXPECT_FLOAT_EQ(tint(0.0f), 0.0f);
 }
 
 TEST_F(DungeonTest, ExtrasDropAtTheCentreAndKeysDropWithTheirTarget)
