@@ -17,6 +17,7 @@ class FieldSandbox;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
+class RecordsSandbox;
 class ShrineSandbox;
 class ElementSandbox;
 class StructureSandbox;
@@ -52,4 +53,5 @@ private:
     GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
+    RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };
