@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Totem* door = totems.createTotem(113, place + Ogre::Vector3(24.0f, 18.0f, 12.0f), facing);
     if (XmlElement* buttons = mission->firstChildElement("BUTTONS"))
-        knockers.readPuzzles(buttons, {door}, place);
+        knockers.readPuzzles(buttons, door, place);
     if (XmlElement* extras = mission->firstChildElement("EXTRAS"))
         totems.readExtras(extras, place, facing, 1.0f, place, door);
     stepManagers(4);

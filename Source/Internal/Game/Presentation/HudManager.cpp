@@ -62,3 +62,15 @@ void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFStri
     lastColourText = text;
     logShellCall("HUD", "showColour(" + describe(colour) + ", \"" + oneLine(text) + "\")");
 }
+
+void HudManager::addScorePopup(const ScorePopup& popup)
+{
+    lastScorePopup = popup;
+    ++scorePopupCount;
+}
+
+void HudManager::queueMessageText(const Ogre::UTFString& text, float, float, bool)
+{
+    ++queuedMessageCount;
+    logShellCall("HUD", "queueMessageText(\"" + oneLine(text) + "\")");
+}

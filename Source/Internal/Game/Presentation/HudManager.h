@@ -27,6 +27,31 @@ public:
     // The colour buttons' text display and colour display.
     void showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text);
 
+    // A score pop-up: the score, the chain's points, the hit's points, multiplier and chain count,
+    // and three display values of the HUD's own.
+    struct ScorePopup
+    {
+        int64_t score = 0;
+        int64_t chainPoints = 0;
+        int64_t points = 0;
+        int64_t multiplier = 1;
+        uint32_t chainCount = 0;
+        float values[3] = {0.0f, 0.0f, 0.0f};
+    };
+    void addScorePopup(const ScorePopup& popup);
+    // A level reached: the level, its display speed and time, whether animated, and its fade.
+    struct LevelRecord
+    {
+        uint32_t level = 1;
+        float secondsPerCharacter = 0.0f;
+        float displayTime = 0.0f;
+        bool animated = true;
+        float fadeTime = 0.0f;
+    };
+    std::vector<LevelRecord> levelRecords;
+    // Repeats of the message text queued on the message prompter.
+    void queueMessageText(const Ogre::UTFString& text, float secondsPerCharacter, float displayTime, bool animated);
+
     // The message focus that message items set.
     struct MessageFocus
     {
@@ -49,6 +74,9 @@ public:
     void appendTicker(const Ogre::UTFString& text);
     static constexpr size_t tickerCapacity = 10;
     std::vector<Ogre::UTFString> ticker;
+    ScorePopup lastScorePopup;
+    int scorePopupCount = 0;
+    int queuedMessageCount = 0;
 
     MessageFocus messageFocus;
     OrbitDisplay orbitDisplay;

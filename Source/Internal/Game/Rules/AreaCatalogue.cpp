@@ -12,7 +12,7 @@ namespace
 Ogre::ColourValue sessionColour()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? session->sessionColour : Ogre::ColourValue::White;
+    return session ? session->primeColour : Ogre::ColourValue::White;
 }
 }
 

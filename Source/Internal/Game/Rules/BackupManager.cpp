@@ -1,18 +1,318 @@
 #include "Game/Rules/BackupManager.h"
 
-#include "Game/ShellLog.h"
-
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/RecordText.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/World/Items/ItemManager.h"
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/Subsystems/ColourRampImage.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+
+#include <OgreColourValue.h>
+
+#include <algorithm>
+
+BackupManager::BackupManager(const std::string& backupFolder, const std::string& pictureFolder)
+    : pendingSince(GameClock::currentGameMs()), backupFolder(backupFolder), pictureFolder(pictureFolder)
+{
+    slots.resize(slotCount);
+    loadSlots();
+}
+
+BackupManager::~BackupManager()
+{
+    currentSlot = -1;
+    shotBackup = -1;
+}
+
+std::string BackupManager::backupPath(int slot, int backup) const
+{
+    return backupFolder + "Slot_" + RecordText::paddedNumber(slot, slotCount) + "_Backup_" +
+           RecordText::paddedNumber(backup, backupsPerSlot) + ".xml";
+}
+
+std::string BackupManager::picturePath(int slot, int backup) const
+{
+    return pictureFolder + "Slot_" + RecordText::paddedNumber(slot, slotCount) + "_Backup_" +
+           RecordText::paddedNumber(backup, backupsPerSlot) + ".png";
+}
+
+void BackupManager::makeFolders() const
+{
+    RecordText::makeFolder(backupFolder);
+    RecordText::makeFolder(pictureFolder);
+}
+
+void BackupManager::loadSlots()
+{
+    if (!enabled)
+        return;
+    for (int slot = 0; slot < slotCount; ++slot)
+        loadAll(slot);
+}
+
+void BackupManager::loadAll(int slot)
+{
+    if (!enabled || slot < 0 || slot >= static_cast<int>(slots.size()))
+        return;
+    std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
+    records.clear();
+    for (int backup = 0; backup < backupsPerSlot; ++backup)
+    {
+        BackupRecord record;
+        record.load(backupPath(slot, backup));
+        records.push_back(record);
+    }
+}
+
+void BackupManager::selectFreeBackup()
+{
+    ++freeBackupSelections;
+    if (!enabled || !savingEnabled || currentSlot < 0 || currentSlot >= slotCount)
+        return;
+    const std::vector<BackupRecord>& records = slots[static_cast<size_t>(currentSlot)];
+    shotBackup = backupsPerSlot - 1;
+    for (size_t backup = 0; backup < records.size(); ++backup)
+        if (records[backup].isEmpty())
+        {
+            shotBackup = static_cast<int>(backup);
+            break;
+        }
+}
+
+void BackupManager::requestSave(float delay)
+{
+    savePending = true;
+    pendingSince = GameClock::currentGameMs();
+    pendingDelay = delay;
+}
+
+void BackupManager::update()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!enabled || (clock && clock->timeScale == 0.0f))
+        return;
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (shotBackup != -1 && !(graphics && graphics->screenEffects && graphics->screenEffects->countRunning(2) > 0))
+    {
+        shotBackup = -1;
+        if (graphics && graphics->settings.backupScreenshotScale > 0.0f)
+            graphics->takeScreenshot(false, "Shot_TMP", pictureFolder, graphics->settings.backupScreenshotScale);
+    }
+    if (savePending && static_cast<float>(GameClock::currentGameMs() - pendingSince) * 0.001f > pendingDelay)
+    {
+        savePending = false;
+        save(false);
+    }
+}
+
+void BackupManager::captureState(BackupRecord& record, bool fresh) const
+{
+    if (!enabled)
+        return;
+    if (const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance; catalogue && !fresh)
+        record.AreaIndex = catalogue->currentArea;
+    if (const GoalManager* goals = Singleton<GoalManager>::instance; goals && !fresh)
+        record.CurrentSoulsCounter = goals->currentSoulsCounter;
+    if (const ScoreManager* score = Singleton<ScoreManager>::instance)
+    {
+        record.Dif = score->difficulty;
+        record.Ext = score->extendedWeaponry;
+        record.Lvl = static_cast<int32_t>(score->level);
+        record.Scr = score->score;
+    }
+    record.Date = RecordText::currentDate();
+    record.Time = RecordText::currentTime();
+    if (const GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        for (const MissionGroup& group : goals->missionManager.groups)
+        {
+            DataSet set;
+            set.GoalsFileName = group.goalsFile;
+            if (!fresh)
+            {
+                set.Cycles = goals->missionManager.cycles;
+                const bool complete = !group.records.empty() &&
+                                      std::all_of(group.records.begin(), group.records.end(),
+                                                  [](const MissionRecord& r) { return r.isDone(); });
+                set.CurrentGoalIndex = complete ? static_cast<int32_t>(group.records.size()) : group.currentIndex;
+            }
+            else if (group.goalsFile.find("_D_") != std::string::npos ||
+                     group.goalsFile.find("Khaos") != std::string::npos)
+                set.CurrentGoalIndex = group.currentIndex;
+            record.dataSets.push_back(set);
+        }
+    }
+    if (ItemManager* items = Singleton<ItemManager>::instance)
+        for (const ItemManager::ThisaurosRecord& thisauros : items->getThisaurosRecords())
+            if (thisauros.collected)
+                record.thisaurosNames.push_back(thisauros.name);
+    if (const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
+        for (const Area& area : catalogue->areas)
+        {
+            std::string mask = area.completion;
+            if (fresh)
+                std::replace(mask.begin(), mask.end(), '1', '0');
+            record.completionMasks.push_back(mask);
+        }
+    if (const SessionManager* session = Singleton<SessionManager>::instance)
+        record.Zizir = static_cast<int32_t>(session->zizirLevel);
+    record.Cod = record.computeCheckCode();
+}
+
+void BackupManager::placeScreenshot(int slot, int backup)
+{
+    // The screenshot job writes "Shot_TMP.png" on a thread of its own: wait for it, or the
+    // rename could run before the file exists (the backup would lose its picture) or while it
+    // is being written.
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (graphics->getPendingScreenshots() > 0)
+        {
+            graphics->syncWithRenderThread();
+            graphics->waitForScreenshots();
+        }
+    RecordText::removeFile(picturePath(slot, backup));
+    RecordText::renameFile(shotPath(), picturePath(slot, backup));
+}
+
+bool BackupManager::save(bool fresh)
+{
+    if (!enabled || !savingEnabled || currentSlot < 0 || currentSlot >= slotCount)
+        return false;
+    std::vector<BackupRecord>& records = slots[static_cast<size_t>(currentSlot)];
+    records.resize(backupsPerSlot);
+    BackupRecord record;
+    captureState(record, fresh);
+    for (const BackupRecord& earlier : records)
+        record.sequence = std::max(record.sequence, earlier.sequence + 1);
+
+    const auto empty = std::find_if(records.begin(), records.end(), [](const BackupRecord& r) { return r.isEmpty(); });
+    if (empty != records.end())
+    {
+        const int target = static_cast<int>(empty - records.begin());
+        if (!record.write(backupPath(currentSlot, target)))
+        {
+            logLine("Backup not saved: \"" + backupPath(currentSlot, target) + "\" could not be written");
+            return false;
+        }
+        placeScreenshot(currentSlot, target);
+        *empty = record;
+        lastSavedBackup = target;
+        return true;
+    }
+
+    // A full slot drops backup 0. The new backup is written whole under a staging name first;
+    // only then do the older files and pictures move down and the new one take the last place,
+    // each move an atomic rename, so an interruption anywhere leaves every earlier backup
+    // readable.
+    const std::string staging = backupFolder + "Slot_" + RecordText::paddedNumber(currentSlot, slotCount) +
+                                "_Backup_New.xml";
+    if (!record.write(staging))
+    {
+        logLine("Backup not saved: \"" + staging + "\" could not be written; the slot stays as it was");
+        return false;
+    }
+    for (int backup = 0; backup + 1 < backupsPerSlot; ++backup)
+    {
+        RecordText::renameFile(backupPath(currentSlot, backup + 1), backupPath(currentSlot, backup));
+        RecordText::removeFile(picturePath(currentSlot, backup));
+        RecordText::renameFile(picturePath(currentSlot, backup + 1), picturePath(currentSlot, backup));
+    }
+    const int last = backupsPerSlot - 1;
+    if (!RecordText::renameFile(staging, backupPath(currentSlot, last)))
+    {
+        logLine("Backup not saved: \"" + staging + "\" could not be moved into place");
+        loadAll(currentSlot);
+        return false;
+    }
+    placeScreenshot(currentSlot, last);
+    records.erase(records.begin());
+    records.push_back(record);
+    lastSavedBackup = last;
+    return true;
+}
+
+const BackupRecord* BackupManager::getLatestBackup(int slot) const
+{
+    if (!enabled || slot < 0 || slot >= static_cast<int>(slots.size()))
+        return nullptr;
+    const std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
+    if (records.empty())
+        return nullptr;
+    const BackupRecord* latest = &records.front();
+    for (const BackupRecord& record : records)
+        if (isLaterBackup(record, *latest))
+            latest = &record;
+    return latest;
+}
+
+bool BackupManager::isSlotUsed(int slot) const
+{
+    if (!enabled || slot < 0 || slot >= slotCount || slots[static_cast<size_t>(slot)].empty())
+        return false;
+    const BackupRecord* latest = getLatestBackup(slot);
+    return latest && !latest->isEmpty();
+}
+
+const BackupRecord* BackupManager::getLatestUsedBackup(int slot) const
+{
+    if (!isSlotUsed(slot))
+        return nullptr;
+    const BackupRecord* latest = getLatestBackup(slot);
+    if (latest && !fitsCatalogue(*latest))
+    {
+        logLine("Backup of slot " + std::to_string(slot) + " (" + latest->Date + " " + latest->Time +
+                ") does not fit the levels of this game; it counts as empty");
+        return nullptr;
+    }
+    return latest;
+}
+
+bool BackupManager::fitsCatalogue(const BackupRecord& record) const
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (!catalogue || catalogue->areas.empty())
+        return true;
+    const size_t areas = catalogue->areas.size();
+    if (static_cast<uint32_t>(record.AreaIndex) >= areas || static_cast<uint32_t>(record.ArmorIndex) >= areas)
+        return false;
+    const std::vector<Level>& levels = catalogue->areas[static_cast<size_t>(record.AreaIndex)].levels;
+    if (!levels.empty() && static_cast<uint32_t>(record.LevelIndex) >= levels.size())
+        return false;
+    if (const GoalManager* goals = Singleton<GoalManager>::instance)
+        for (const DataSet& set : record.dataSets)
+            for (const MissionGroup& group : goals->missionManager.groups)
+                if (group.goalsFile == set.GoalsFileName &&
+                    static_cast<uint32_t>(set.CurrentGoalIndex) > group.records.size())
+                    return false;
+    return true;
+}
+
+void BackupManager::deleteSlot(int slot)
+{
+    if (slot < 0 || slot >= slotCount)
+        return;
+    for (int backup = 0; backup < backupsPerSlot; ++backup)
+    {
+        RecordText::removeFile(backupPath(slot, backup));
+        RecordText::removeFile(picturePath(slot, backup));
+        saveColourRampImage(picturePath(slot, backup), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+}
 
 void BackupManager::showFeedback()
 {
-    if (!feedbackIndicator)
+    if (!indicatorsShown)
         return;
-    const char* const backupText = backupIndicator ? "BACKUP: OK" : "BACKUP: X";
-    const char* const savingText = savingIndicator ? "SAVING: OK" : "SAVING: X";
+    const char* const backupText = enabled ? "BACKUP: OK" : "BACKUP: X";
+    const char* const savingText = savingEnabled ? "SAVING: OK" : "SAVING: X";
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (graphics && graphics->overlayManager)
     {
@@ -22,8 +322,74 @@ void BackupManager::showFeedback()
     logLine(std::string(backupText) + ", " + savingText, 3);
 }
 
-void BackupManager::selectFreeBackup()
+void BackupManager::showProgressNotifications()
 {
-    ++freeBackupSelections;
-    logShellCall("Backup manager", "selectFreeBackup()");
+    notificationFlags.reset();
+    const ScoreManager* score = Singleton<ScoreManager>::instance;
+    if (score && score->enabled && score->currentRankingSlot >= 0 && score->hasRanking(score->currentRankingSlot))
+        if (const RankingRecord* ranking = score->getLatestRanking(score->currentRankingSlot))
+            for (const ScoreEntry& entry : ranking->entries)
+            {
+                if (entry.value >= 25000)
+                    notificationFlags.set(13);
+                if (entry.value >= 50000)
+                    notificationFlags.set(14);
+                if (entry.value >= 100000)
+                    notificationFlags.set(15);
+                if (notificationFlags[13] && notificationFlags[14] && notificationFlags[15])
+                    break;
+            }
+    for (int slot = 0; enabled && slot < slotCount; ++slot)
+    {
+        const BackupRecord* latest = getLatestUsedBackup(slot);
+        if (!latest)
+            continue;
+        const BackupRecord& r = *latest;
+        if (r.thisaurosNames.size() >= 12)
+            notificationFlags.set(12);
+        if (r.thisaurosNames.size() >= 2)
+            notificationFlags.set(9);
+        if (r.Zizir == 0)
+        {
+            if (r.completionMasks.size() < 5)
+                continue;
+            for (size_t k = 1; k <= 4; ++k)
+            {
+                const std::string& mask = r.completionMasks[k];
+                if (mask.size() >= 5 && mask[k] == '1')
+                {
+                    notificationFlags.set(2 * k - 2);
+                    notificationFlags.set(2 * k - 1);
+                }
+            }
+            if (std::none_of(r.completionMasks.begin(), r.completionMasks.end(),
+                             [](const std::string& mask) { return mask.find('0') != std::string::npos; }))
+                notificationFlags.set(10);
+        }
+        else
+        {
+            for (size_t k = 0; k <= 7; ++k)
+                notificationFlags.set(k);
+            if (r.thisaurosNames.size() == 12)
+                notificationFlags.set(8);
+            notificationFlags.set(10);
+            notificationFlags.set(11);
+            if (r.Zizir >= 4)
+                notificationFlags.set(20);
+            if (r.Zizir >= 3)
+                notificationFlags.set(19);
+            if (r.Zizir >= 2)
+                notificationFlags.set(18);
+            notificationFlags.set(17);
+        }
+    }
+    NotificationLog* log = Singleton<NotificationLog>::instance;
+    for (size_t kind = 0; kind < notificationFlags.size(); ++kind)
+        if (notificationFlags[kind])
+        {
+            if (log)
+                log->showEntry(static_cast<int>(kind), NotificationLog::getTitleText(static_cast<int>(kind)),
+                               NotificationLog::getDataText(static_cast<int>(kind)));
+            notificationFlags.reset(kind);
+        }
 }

@@ -1,30 +1,79 @@
 #pragma once
-// Save slots and their backups (four slots of three backups). Start-up shell: the indicator
-// flags the start-up sets; slots and backups come with the game rules;
-// for now the current backup record is only its list of collected thisauros names.
+// Save slots and their backups: four slots of three backup files, each with a screenshot. Reads
+// every slot at start-up, captures the running game into a record, writes it with its picture,
+// finds a slot's latest backup, deletes slots, shows the "BACKUP"/"SAVING" indicators and turns
+// the latest backups into progress notifications. Logic thread only.
 
+#include "Game/Rules/BackupRecord.h"
+
+#include <bitset>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class BackupManager
 {
 public:
-    BackupManager() = default;
+    static constexpr int slotCount = 4;
+    static constexpr int backupsPerSlot = 3;
 
-    // While the feedback flag is set, writes the indicators into the debug overlay's
-    // "Backup_TextArea" and "Saving_TextArea" (and the log).
-    void showFeedback();
-    // Picks, in the current slot, the first empty backup as the next one to write (else the
-    // last). The shell logs and counts the requests.
+    // Reads every slot from the folders given ("..//XML//Backups//" and
+    // "..//Media//Textures//Backup//" in the game).
+    explicit BackupManager(const std::string& backupFolder = "..//XML//Backups//",
+                           const std::string& pictureFolder = "..//Media//Textures//Backup//");
+    ~BackupManager();
+
+    std::string backupPath(int slot, int backup) const;
+    std::string picturePath(int slot, int backup) const;
+    std::string shotPath() const { return pictureFolder + "Shot_TMP.png"; }
+    const std::string& getPictureFolder() const { return pictureFolder; }
+    // The backup and picture folders, made when missing (start-up).
+    void makeFolders() const;
+
+    void loadSlots();
+    void loadAll(int slot);
     void selectFreeBackup();
+    // Each rendered frame of a play state: the requested screenshot, then a due delayed save.
+    void update();
+    // Captures and writes a backup of the current slot. The new file is complete before any
+    // older one moves; false (memory and files as they were) when it could not be written.
+    bool save(bool fresh);
+    void captureState(BackupRecord& record, bool fresh) const;
+    const BackupRecord* getLatestBackup(int slot) const;
+    bool isSlotUsed(int slot) const;
+    // The latest backup when the slot is used and the backup fits the running catalogue and
+    // mission runs; none otherwise (a backup that does not fit is logged and counts as empty).
+    const BackupRecord* getLatestUsedBackup(int slot) const;
+    // Whether the record's area, level, ship area and goal indices exist in the running
+    // catalogue and mission runs (true while there is no catalogue to check against).
+    bool fitsCatalogue(const BackupRecord& record) const;
+    int getSlotCount() const { return enabled ? slotCount : 0; }
+    void deleteSlot(int slot);
+    void showFeedback();
+    void showProgressNotifications();
+    // Requests a save after delay seconds of game time.
+    void requestSave(float delay);
 
+    bool enabled = true;
+    bool savingEnabled = true;
+    bool indicatorsShown = false;
+    bool savePending = false;
+    uint32_t pendingSince = 0;
+    float pendingDelay = 1.0f;
+    int currentSlot = -1;
+    int shotBackup = -1;
+    std::vector<std::vector<BackupRecord>> slots;
+    std::bitset<27> notificationFlags;
+
+    // The backup index the last successful save wrote, -1 before any (the sandbox shows it).
+    int lastSavedBackup = -1;
+    // Requests of a free backup so far (counted even when no slot is chosen).
     int freeBackupSelections = 0;
 
-    bool backupIndicator = false;
-    bool savingIndicator = false;
-    bool feedbackIndicator = false;
+private:
+    // Moves the fresh screenshot to the backup's picture name (after the screenshot job is done).
+    void placeScreenshot(int slot, int backup);
 
-    // The current slot's backup record: whether there is one, and its collected thisauros names.
-    bool hasCurrentRecord = false;
-    std::vector<std::string> thisaurosNames;
+    std::string backupFolder;
+    std::string pictureFolder;
 };

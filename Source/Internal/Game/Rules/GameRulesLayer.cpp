@@ -2,6 +2,7 @@
 
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/RecordText.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/StateFactory.h"
@@ -11,7 +12,11 @@
 
 void GameRulesLayer::createRecordManagers()
 {
+    // fopen makes no folders: the backup, picture and ranking folders are made here, once, so
+    // that the first save of a fresh installation can be written.
+    RecordText::makeFolder("..//XML//Rankings//");
     Singleton<BackupManager>::create();
+    Singleton<BackupManager>::instance->makeFolders();
     Singleton<ScoreManager>::create();
     Singleton<SessionManager>::create();
 }
@@ -34,9 +39,36 @@ void GameRulesLayer::destroySessionManager()
         Singleton<SessionManager>::destroy();
 }
 
-void GameRulesLayer::buildPreloadList(PreloadList&)
+void GameRulesLayer::buildPreloadList(PreloadList& list)
 {
-    // Nothing to preload until the game's own meshes and textures exist.
+    // The game's own meshes and pictures are not carried in the program yet; the backup
+    // pictures, the colour texture and the invisible materials are.
+    PreloadList::ColourTexture backupTexture;
+    backupTexture.brightness = 0.0f;
+    backupTexture.colour = Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f);
+    backupTexture.materialName = "Backup";
+    list.colourTextures.push_back(backupTexture);
+    const BackupManager* backups = Singleton<BackupManager>::instance;
+    if (backups && backups->enabled)
+        for (int slot = 0; slot < BackupManager::slotCount; ++slot)
+            for (int backup = 0; backup < BackupManager::backupsPerSlot; ++backup)
+            {
+                const std::string picture = backups->picturePath(slot, backup);
+                PreloadList::FileTexture texture;
+                texture.filtering = 0;
+                texture.folder = backups->getPictureFolder();
+                texture.fileName = picture.substr(texture.folder.size());
+                texture.materialName = texture.fileName.substr(0, texture.fileName.size() - 4);
+                list.fileTextures.push_back(texture);
+            }
+    for (const char* name : {"Invisible", "AltarInvisible"})
+    {
+        PreloadList::MaterialAlpha material;
+        material.alpha = 0.0f;
+        material.materialName = name;
+        list.materialAlphas.push_back(material);
+    }
+    list.forgetMaterials = true;
 }
 
 void GameRulesLayer::initialiseIndicators()
@@ -44,14 +76,7 @@ void GameRulesLayer::initialiseIndicators()
     BackupManager* backups = Singleton<BackupManager>::instance;
     if (!backups)
         return;
-    // Each flag is shown only once feedback is on, so the overlay ends with both set.
-    backups->backupIndicator = true;
-    if (backups->feedbackIndicator)
-        backups->showFeedback();
-    backups->savingIndicator = true;
-    if (backups->feedbackIndicator)
-        backups->showFeedback();
-    backups->feedbackIndicator = true;
+    backups->indicatorsShown = true;
     backups->showFeedback();
 
     // The overlay texts take the session's colour at full brightness with their next change.
@@ -59,7 +84,7 @@ void GameRulesLayer::initialiseIndicators()
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (session && graphics && graphics->overlayManager)
     {
-        Ogre::ColourValue colour = session->sessionColour;
+        Ogre::ColourValue colour = session->primeColour;
         scaleColourToBrightness(colour, 1.0f);
         graphics->overlayManager->setPendingTextColour(colour);
     }
@@ -73,13 +98,13 @@ StateSceneHandler* GameRulesLayer::createStateHandler(int stateId)
 void GameRulesLayer::setTestLevelsFlag()
 {
     if (SessionManager* session = Singleton<SessionManager>::instance)
-        session->testLevels = true;
+        session->storyFlag = true;
 }
 
 void GameRulesLayer::setGameStarted()
 {
     if (SessionManager* session = Singleton<SessionManager>::instance)
-        session->gameStarted = true;
+        session->startupDone = true;
 }
 
 bool GameRulesLayer::isAttractLoopRunning() const

@@ -1,7 +1,178 @@
 #include "Game/Rules/SessionManager.h"
 
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Units/Players/Player.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+namespace
+{
+// The controller actions of flight and fire that the dream levels hold back.
+const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
+
+void readVector(const XmlElement& element, const std::string& name, float* values)
+{
+    static const char* const suffixes[] = {"X", "Y", "Z"};
+    for (int index = 0; index < 3; ++index)
+        if (element.queryFloatAttribute(name + suffixes[index], &values[index]) == XmlElement::queryMissing)
+            return;
+}
+
+Ogre::ColourValue readColour(const XmlElement& element, const char* alphaName, const char* rgbName)
+{
+    float alpha = 1.0f;
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    element.queryFloatAttribute(alphaName, &alpha);
+    readVector(element, rgbName, rgb);
+    return Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha);
+}
+
+ControllerList* playerControllers(const SessionManager& session)
+{
+    if (!session.playerUnit || !session.player)
+        return nullptr;
+    return session.player->getControllers();
+}
+} // namespace
+
+SessionManager::SessionManager(const std::string& dataFolder) : dataFolder(dataFolder)
+{
+    listedElements.reserve(3);
+    const std::string levels = dataFolder + "Levels//LevelsDefault.xml";
+    loadPrimeColours(levels);
+    loadFinalColour(levels);
+    loadColours(dataFolder + "Colours//ColoursWarm.xml", warmColours);
+    loadColours(dataFolder + "Colours//ColoursCool.xml", coolColours);
+    refreshBackupSlots();
+    buildProgressionTable();
+}
+
+void SessionManager::loadPrimeColours(const std::string& levelsPath)
+{
+    primeColour = Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
+    XmlDocument document;
+    if (!document.loadFile(levelsPath))
+        return;
+    if (const XmlElement* prime = document.firstChildElement("PRIMECOLOUR"))
+        primeColour = readColour(*prime, "PrimeAlpha", "PrimeRGB");
+    areaColours.clear();
+    const XmlElement* areas = document.firstChildElement("AREAS");
+    if (!areas)
+        return;
+    int number = 0;
+    areas->queryIntAttribute("Number", &number);
+    const XmlElement* area = areas->firstChildElement("AREA");
+    for (int index = 0; index < number && area; ++index, area = area->nextSiblingElement("AREA"))
+    {
+        const XmlElement* data = area->firstChildElement("AreaData");
+        if (!data)
+            break;
+        Ogre::ColourValue colour = readColour(*data, "MainAlpha", "MainRGB");
+        scaleColourToBrightness(colour, 0.55f);
+        areaColours.push_back(colour);
+    }
+}
+
+void SessionManager::loadFinalColour(const std::string& levelsPath)
+{
+    finalColour = Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
+    XmlDocument document;
+    if (!document.loadFile(levelsPath))
+        return;
+    if (const XmlElement* final = document.firstChildElement("FINALCOLOUR"))
+        finalColour = readColour(*final, "FinalAlpha", "FinalRGB");
+}
+
+void SessionManager::loadColours(const std::string& path, std::vector<Ogre::ColourValue>& list)
+{
+    list.clear();
+    for (const ColourName& entry : ColourList::load(path))
+    {
+        list.push_back(entry.colour);
+        colourNames.push_back(entry);
+    }
+}
+
+void SessionManager::buildProgressionTable()
+{
+    progressionTable.assign(progressionCount, 1.0f);
+    for (size_t index = 1; index < progressionTable.size(); ++index)
+        progressionTable[index] = progressionTable[index - 1] * 1.25f;
+}
+
+float SessionManager::getProgression() const
+{
+    if (progressionTable.empty())
+        return 1.0f;
+    return progressionTable[std::min<size_t>(zizirLevel, progressionTable.size() - 1)];
+}
+
+void SessionManager::refreshBackupSlots()
+{
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+        backups->loadSlots();
+}
+
+const std::string& SessionManager::findColourName(const Ogre::ColourValue& colour) const
+{
+    static const std::string none;
+    if (colourNames.empty())
+    {
+        logLine("Session: no colour list is loaded; no ship file for the colour");
+        return none;
+    }
+    for (const ColourName& entry : colourNames)
+        if (entry.colour.r == colour.r && entry.colour.g == colour.g && entry.colour.b == colour.b &&
+            entry.colour.a == colour.a)
+            return entry.unitFileName;
+    return colourNames.front().unitFileName;
+}
+
+Ogre::ColourValue SessionManager::getDreamColour(bool warm) const
+{
+    const std::vector<Ogre::ColourValue>& list = warm ? warmColours : coolColours;
+    if (list.size() >= 2)
+        return list[1];
+    logLine(std::string("Session: the ") + (warm ? "warm" : "cool") + " colour list has " +
+            std::to_string(list.size()) + " entries, fewer than two; its first entry (or white) is used");
+    return list.empty() ? Ogre::ColourValue::White : list.front();
+}
+
+void SessionManager::suspendPlayerActions()
+{
+    if (ControllerList* controllers = playerControllers(*this))
+        for (int action : suspendedActions)
+            controllers->setTrailingCount(action, 100u);
+}
+
+void SessionManager::resumePlayerActions()
+{
+    if (ControllerList* controllers = playerControllers(*this))
+        for (int action : suspendedActions)
+            controllers->setTrailingCount(action, 0u);
+}
+
+bool SessionManager::arePlayerActionsSuspended() const
+{
+    const Game* game = Game::getSingletonPtr();
+    if (!startupDone || !game || !game->isPlayStateActive() || game->currentStateId != 32)
+        return false;
+    ControllerList* controllers = playerControllers(*this);
+    return controllers && controllers->getTrailingCount(12) != 0;
+}
+
+const Ogre::ColourValue& SessionManager::getAreaColour(size_t index)
+{
+    if (areaColours.empty())
+        areaColours.push_back(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+    return index < areaColours.size() ? areaColours[index] : areaColours.front();
+}
 
 void SessionManager::endAttractLoop()
 {
@@ -19,20 +190,12 @@ void SessionManager::endAttractLoop()
 void SessionManager::clearPlayTimeFields()
 {
     player = nullptr;
-    adversary = nullptr;
     playerUnit = nullptr;
+    secondHumanPlayer = nullptr;
     secondPlayerUnit = nullptr;
-    for (void*& reference : playTimeReferences)
-        reference = nullptr;
+    adversaryPlayer = nullptr;
+    lastDefeatedPlayer = nullptr;
     storedPosition = Ogre::Vector3::ZERO;
-    playTimeFlag = false;
-    playTimeList.clear();
-}
-
-std::string SessionManager::findColourName(const Ogre::ColourValue& colour) const
-{
-    for (const auto& entry : colourList)
-        if (entry.first == colour)
-            return entry.second;
-    return std::string();
+    inPlay = false;
+    listedElements.clear();
 }

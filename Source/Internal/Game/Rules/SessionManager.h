@@ -1,57 +1,104 @@
 #pragma once
-// The record of the game in progress. Start-up shell: the flags and play-time fields that the
-// game object reads and clears; players, colours and the progression table come with the game
-// rules.
+// The shared record of a play session: which players and units are in play, the colours the
+// menus, HUD and areas use, the flags the front end and the game modes set for each other, the
+// telos level with its progression table, and the start area and level. Built once at start-up
+// (it reads the levels file's colours and the warm and cool colour lists). Logic thread only.
+
+#include "Game/Rules/ColourList.h"
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 class Player;
 class Unit;
+class Element;
 
 class SessionManager
 {
 public:
-    SessionManager() = default;
+    static constexpr int progressionCount = 100;
+
+    // Reads the colours from the data folder ("..//XML//" in the game).
+    explicit SessionManager(const std::string& dataFolder = "..//XML//");
+
+    void loadPrimeColours(const std::string& levelsPath);
+    void loadFinalColour(const std::string& levelsPath);
+    // Fills the list (warm or cool) and appends its colours to colourNames.
+    void loadColours(const std::string& path, std::vector<Ogre::ColourValue>& list);
+    void buildProgressionTable();
+    // Every save slot's backups are read again.
+    void refreshBackupSlots();
+    // The ship file of the first colour-name entry equal to the colour, else of the first entry;
+    // "" (logged) when there are no colour names.
+    const std::string& findColourName(const Ogre::ColourValue& colour) const;
+    // The warm or cool colour the start of the dream levels takes: entry 1 of the list, or with a
+    // shorter list its first entry (white when empty), logged.
+    Ogre::ColourValue getDreamColour(bool warm) const;
+    // Trailing count 100 (suspend) or 0 (resume) for the player's flight and fire actions.
+    void suspendPlayerActions();
+    void resumePlayerActions();
+    bool arePlayerActionsSuspended() const;
+    bool checkModeFlags() const { return storyFlag || arcadeFlag; }
+    // The progression factor of the telos level (the last entry past the end).
+    float getProgression() const;
+    // The area's colour for the save-slot screens; the first entry for an index past the end.
+    const Ogre::ColourValue& getAreaColour(size_t index);
+    int getStartArea() const { return startArea; }
+    bool getSecondModeFlag() const { return arcadeFlag; }
+    bool getStoryFlag() const { return storyFlag; }
+    Ogre::ColourValue getPlayerColour() const { return primeColour; }
 
     // Ends the attract loop of the home menus (the return-home keys were pressed).
     void endAttractLoop();
-    // Cleared at every state reset.
+    // Cleared at every top-level state change.
     void clearPlayTimeFields();
-    // A copy of the prime colour (the levels file's "PRIMECOLOUR").
-    Ogre::ColourValue getPlayerColour() const { return sessionColour; }
-    // True when either of the two run-mode flags is set (bonus timers start at once then).
-    bool checkModeFlags() const { return modeFlags[0] || modeFlags[1]; }
 
-    bool testLevels = false;
-    bool gameStarted = false;
-    bool attractLoop = false;
-    bool musicMuted = false;
-    Ogre::ColourValue sessionColour = Ogre::ColourValue::White; // the prime colour
-    Ogre::ColourValue finalColour = Ogre::ColourValue::White;   // "FINALCOLOUR"
-    Ogre::ColourValue fallbackColour = Ogre::ColourValue::White;
-    int bestProgress = 0;
-    bool modeFlags[2] = {false, false};
-    bool inPlay = false; // set while a play state runs: units report their deaths only then
-    Ogre::ColourValue antiColour = Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f); // the adversary's colour
-    // The unit file of each player colour (the session's colour list), searched by colour.
-    std::vector<std::pair<Ogre::ColourValue, std::string>> colourList;
-    // The unit file of the colour; empty when the list has none.
-    std::string findColourName(const Ogre::ColourValue& colour) const;
+    std::vector<float> progressionTable;
+    // Play-time references (not owned), cleared at every state change.
+    Player* player = nullptr; // the first human player; owner of the items blocks, gates and totems drop
+    Unit* playerUnit = nullptr;
+    Player* secondHumanPlayer = nullptr;
+    Unit* secondPlayerUnit = nullptr;
+    Player* adversaryPlayer = nullptr;
+    Player* lastDefeatedPlayer = nullptr;
     // Owner of the enemy nests (spawners, totems); null when the session holds none.
     Player* enemyNestOwner = nullptr;
-
-    // Play-time fields: object references of the running play state.
-    Player* player = nullptr;     // owner of the items that blocks, gates and totems drop
-    Player* adversary = nullptr;  // owner of the level's enemies
-    Unit* playerUnit = nullptr;   // the unit the player flies; only it collects items
-    Unit* secondPlayerUnit = nullptr;
-    void* playTimeReferences[4] = {nullptr, nullptr, nullptr, nullptr};
     Ogre::Vector3 storedPosition = Ogre::Vector3::ZERO;
-    bool playTimeFlag = false;
-    std::vector<void*> playTimeList;
+    // Reserved: nothing fills it yet; emptied at every state change.
+    std::vector<Element*> listedElements;
+
+    std::vector<Ogre::ColourValue> areaColours;
+    std::vector<Ogre::ColourValue> warmColours;
+    std::vector<Ogre::ColourValue> coolColours;
+    std::vector<ColourName> colourNames;
+    Ogre::ColourValue primeColour = Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
+    Ogre::ColourValue finalColour = Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
+    Ogre::ColourValue firstColour = Ogre::ColourValue::White;
+    Ogre::ColourValue secondColour = Ogre::ColourValue::White;
+    // The adversary's colour: ships of this colour wear "FrameAntagonist".
+    Ogre::ColourValue antiColour = Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f);
+
+    bool startupDone = false;
+    bool bossNoHit = false;
+    bool tickerMessagePending = false;
+    bool travelFlag = true;
+    bool attractLoop = false; // the home menu's attract mode
+    bool replaySound = true;
+    bool replayRequested = false;
+    bool musicMuted = false;
+    bool storyFlag = false;
+    bool arcadeFlag = false;
+    bool inPlay = false;
+    uint32_t zizirLevel = 0;
+    int startArea = 0;
+    int startLevel = 0;
+    int viewMode = 0;
+    int goalMode = -1;
+
+private:
+    std::string dataFolder;
 };

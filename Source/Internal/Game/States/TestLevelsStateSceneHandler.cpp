@@ -10,6 +10,7 @@
 #include "Game/States/Sandbox/ElementSandbox.h"
 #include "Game/States/Sandbox/PhysicsSandbox.h"
 #include "Game/States/Sandbox/ProjectileSandbox.h"
+#include "Game/States/Sandbox/RecordsSandbox.h"
 #include "Game/States/Sandbox/ShrineSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
@@ -93,6 +94,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     projectileSandbox = new ProjectileSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     gateSandbox = new GateSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
     shrineSandbox = new ShrineSandbox(elementSandbox->getShip(), fieldSandbox->getDrivers());
+    recordsSandbox = new RecordsSandbox();
 
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(musicTrack, true);
@@ -113,6 +115,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
+    delete recordsSandbox;
     delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
     delete gateSandbox; // before the drivers it joined
     delete projectileSandbox; // before the drivers it joined and the unit manager the item show owns
@@ -182,6 +185,8 @@ void TestLevelsStateSceneHandler::update()
         dungeonSandbox->update();
     if (flightScene)
         flightScene->update();
+    if (recordsSandbox)
+        recordsSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!clock || !clock->renderStep)
         return;

@@ -18,6 +18,7 @@ class FlightScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
+class RecordsSandbox;
 class ShrineSandbox;
 class ElementSandbox;
 class StructureSandbox;
@@ -54,4 +55,5 @@ private:
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
+    RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

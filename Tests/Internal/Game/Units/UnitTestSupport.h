@@ -47,7 +47,7 @@ protected:
         players->getPool().add(human, 0);
         players->getPool().add(adversary, 1);
         session->player = human;
-        session->adversary = adversary;
+        session->adversaryPlayer = adversary;
         session->inPlay = true;
         folder = std::filesystem::temp_directory_path() /
                  ("UnitTests" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +

@@ -77,7 +77,7 @@ protected:
         backdrop = std::make_unique<HeldSingleton<AltarBackdrop>>();
         knockers = std::make_unique<HeldSingleton<KnockerManager>>();
         totems = std::make_unique<HeldSingleton<TotemManager>>();
-        (*session)->sessionColour = Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
+        (*session)->primeColour = Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
         DropServices::install(&drops);
         human = std::make_unique<HumanPlayer>("Human", 0, 0, 0, 0);
         computer = std::make_unique<TestPlayer>(1, 1, 1);

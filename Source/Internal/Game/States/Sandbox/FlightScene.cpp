@@ -65,8 +65,8 @@ FlightScene::~FlightScene()
     if (rig && cameraOnShip)
         rig->setTarget(loopShip, true);
     SessionManager* session = Singleton<SessionManager>::instance;
-    if (session && session->adversary == adversary)
-        session->adversary = nullptr;
+    if (session && session->adversaryPlayer == adversary)
+        session->adversaryPlayer = nullptr;
     if (units)
         units->clear();
     owned.destroyAll();
@@ -86,12 +86,12 @@ void FlightScene::placeLevelUnits()
     const std::vector<MissionRecord> kept = goals->missionManager.records;
     const int keptIndex = goals->missionManager.currentIndex;
     goals->missionManager.readGoals(goalsPath, [this](const std::string& name) { return units->findUnitType(name); });
-    Player* keptAdversary = session->adversary;
-    session->adversary = adversary;
+    Player* keptAdversary = session->adversaryPlayer;
+    session->adversaryPlayer = adversary;
     units->spawnLevelUnits();
     goals->missionManager.setRecords(kept);
     goals->missionManager.currentIndex = keptIndex;
-    session->adversary = keptAdversary ? keptAdversary : adversary;
+    session->adversaryPlayer = keptAdversary ? keptAdversary : adversary;
 
     for (const auto& entry : units->getPools()[1].getActive())
         if (entry.typeId == droneType)

@@ -384,7 +384,7 @@ void UnitManager::spawnLevelUnits()
                 count = std::max(count, std::min(enemy.second, static_cast<int>(poolCapacity)));
             }
     SessionManager* session = Singleton<SessionManager>::instance;
-    Player* adversary = session ? session->adversary : nullptr;
+    Player* adversary = session ? session->adversaryPlayer : nullptr;
     const Ogre::Vector3 origin = Ogre::Vector3::ZERO;
     const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
     for (const auto& [type, count] : needed)

@@ -114,7 +114,7 @@ float ModuleMovementPropellers::getBoostReloadTime() const
     if (player && player->getAdversary() != 0)
         return moduleBoostReloadTime;
     const ScoreManager* score = Singleton<ScoreManager>::instance;
-    const int level = score ? score->playerLevel : 0;
+    const int level = score ? static_cast<int>(score->level) : 0;
     if (level == 0)
         return moduleBoostReloadTime;
     const float clamped = static_cast<float>(std::clamp(level, 1, 100));

@@ -336,7 +336,7 @@ void ItemManager::collectThisauros(Item* item)
     {
         showNotification(12, 370, 396);
         const SessionManager* session = Singleton<SessionManager>::instance;
-        if (session && session->bestProgress != 0)
+        if (session && session->zizirLevel != 0)
             showNotification(8, 363, 389);
         return;
     }
@@ -351,15 +351,16 @@ void ItemManager::collectThisauros(Item* item)
 void ItemManager::restoreCollectedThisauros()
 {
     const BackupManager* backups = Singleton<BackupManager>::instance;
-    if (!backups || !backups->hasCurrentRecord)
+    const BackupRecord* latest = backups ? backups->getLatestUsedBackup(backups->currentSlot) : nullptr;
+    if (!latest)
     {
         for (ThisaurosRecord& record : thisaurosRecords)
             record.collected = false;
         return;
     }
     for (ThisaurosRecord& record : thisaurosRecords)
-        if (std::find(backups->thisaurosNames.begin(), backups->thisaurosNames.end(), record.name) !=
-            backups->thisaurosNames.end())
+        if (std::find(latest->thisaurosNames.begin(), latest->thisaurosNames.end(), record.name) !=
+            latest->thisaurosNames.end())
             record.collected = true;
 }
 

@@ -50,7 +50,7 @@ const SessionManager* session()
 
 Ogre::ColourValue primeColour()
 {
-    return session() ? session()->sessionColour : Ogre::ColourValue::White;
+    return session() ? session()->primeColour : Ogre::ColourValue::White;
 }
 
 Ogre::ColourValue finalColour()

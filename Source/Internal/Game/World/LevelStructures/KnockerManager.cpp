@@ -315,11 +315,11 @@ bool KnockerManager::pressButton(int buttonType)
 void KnockerManager::changeColour(int channel, float change)
 {
     SessionManager* session = Singleton<SessionManager>::instance;
-    Ogre::ColourValue colour = session ? session->sessionColour : Ogre::ColourValue::White;
+    Ogre::ColourValue colour = session ? session->primeColour : Ogre::ColourValue::White;
     float* value = channel == 0 ? &colour.r : channel == 1 ? &colour.g : &colour.b;
     *value = std::clamp(*value + change, 0.0f, 1.0f);
     if (session)
-        session->sessionColour = colour;
+        session->primeColour = colour;
     if (Player* player = sessionPlayer())
     {
         player->colour[0] = colour.r;

@@ -28,7 +28,7 @@ Ogre::ColourValue playerColour(const Player* player)
 Ogre::ColourValue sessionPlayerColour()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? session->sessionColour : Ogre::ColourValue::White;
+    return session ? session->primeColour : Ogre::ColourValue::White;
 }
 
 UnitManager* units()

@@ -193,6 +193,35 @@ void MaterialColourManager::createImageTexture(const std::string& materialName, 
     }
 }
 
+bool MaterialColourManager::loadPictureTexture(const std::string& textureName, const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file.good())
+        return false;
+    try
+    {
+        Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
+        Ogre::Image image;
+        const size_t dot = path.find_last_of('.');
+        image.load(stream, dot == std::string::npos ? std::string() : path.substr(dot + 1));
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        Ogre::TexturePtr texture = textures.getByName(textureName, group);
+        if (texture)
+        {
+            texture->unload();
+            texture->loadImage(image);
+        }
+        else
+            textures.loadImage(textureName, group, image);
+        return true;
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("MaterialColourManager: picture \"" + path + "\" could not be loaded: " + error.getDescription());
+        return false;
+    }
+}
+
 void MaterialColourManager::createFileTexture(const std::string& materialName, const std::string& fileName,
                                               const std::string& folder, int filtering)
 {
@@ -203,6 +232,10 @@ void MaterialColourManager::createFileTexture(const std::string& materialName, c
         saveColourRampImage(path, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     try
     {
+        // The picture is read from its own path: its folder need not be a resource location,
+        // and a file written after the resource folders were indexed (the placeholder above,
+        // or a later save) is still found.
+        loadPictureTexture(fileName, path);
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(materialName, group);
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         setFiltering(pass->createTextureUnitState(fileName), filtering);

@@ -137,14 +137,14 @@ TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
 TEST_F(UnitManagerTest, TrialBossAndSeasonalGuests)
 {
     goals->missionManager.setRecords({});
-    session->modeFlags[1] = true;
+    session->arcadeFlag = true;
     clock->season = 0;
     units->spawnLevelUnits();
     EXPECT_EQ(units->getSpawnTable().at(16), 1);
     EXPECT_EQ(units->getSpawnTable().at(55), 4);
     ASSERT_EQ(activeCount(1), 1u); // the boss; type 55 has no file in the table
     EXPECT_TRUE(units->getPools()[1].getActive()[0].object->isBuilt());
-    session->modeFlags[1] = false;
+    session->arcadeFlag = false;
     clock->season = 2;
     units->spawnLevelUnits();
     EXPECT_EQ(units->getSpawnTable().at(58), 4);

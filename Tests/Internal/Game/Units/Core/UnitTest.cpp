@@ -135,7 +135,7 @@ TEST_F(UnitTest, DeathReportsByUnitType)
     {
         SCOPED_TRACE("type " + std::to_string(c.type) + (c.modeFlag ? " with flags" : "") +
                      (c.humanOwner ? ", human owner" : ""));
-        session->modeFlags[0] = c.modeFlag;
+        session->storyFlag = c.modeFlag;
         totems->setCurrentBossType(c.dungeonBoss ? c.type : -1);
         std::vector<MissionRecord> records;
         for (int notice : c.completedNotices)
@@ -162,7 +162,7 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         unit->applyHit(nullptr, 10.0f, nullptr, nullptr, 0);
         EXPECT_TRUE(goals->handlerCalls.empty());
     }
-    session->modeFlags[0] = false;
+    session->storyFlag = false;
     totems->setCurrentBossType(-1);
 }
 

@@ -196,10 +196,10 @@ TEST_F(PropellerTest, BoostTimelineAndReload)
     // Reload time by player level: all of it at 1 (and without a level), a tenth at 100.
     for (const auto& [level, seconds] : std::vector<std::pair<int, float>>{{0, 4.0f}, {1, 4.0f}, {100, 0.4f}, {250, 0.4f}})
     {
-        score->playerLevel = level;
+        score->level = static_cast<uint32_t>(level);
         EXPECT_NEAR(movement->getBoostReloadTime(), seconds, 1e-5f) << level;
     }
-    score->playerLevel = 0;
+    score->level = 1;
 }
 
 TEST_F(PropellerTest, HealerRepairsTenLifeAndStopsWhenFiring)

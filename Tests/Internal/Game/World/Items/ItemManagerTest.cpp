@@ -90,7 +90,7 @@ TEST_F(ItemManagerTest, ReuseAndTheCreateFlag)
 
 TEST_F(ItemManagerTest, ColoursByKind)
 {
-    session->sessionColour = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1.0f);
+    session->primeColour = Ogre::ColourValue(0.2f, 0.4f, 0.6f, 1.0f);
     session->finalColour = Ogre::ColourValue(1.0f, 0.5f, 0.0f, 0.5f);
     player->colour[0] = 0.9f;
     player->colour[1] = 0.1f;
@@ -121,7 +121,7 @@ TEST_F(ItemManagerTest, ThisaurosRecordsStagesAndNotifications)
     ASSERT_EQ(records.size(), 12u);
     EXPECT_FLOAT_EQ(items->getCollectedRatio(), 0.0f);
     auto* log = Singleton<NotificationLog>::instance;
-    session->bestProgress = 1;
+    session->zizirLevel = 1;
     for (int index = 0; index < 12; ++index)
     {
         const Ogre::Vector3 origin = Ogre::Vector3::ZERO;
@@ -132,7 +132,7 @@ TEST_F(ItemManagerTest, ThisaurosRecordsStagesAndNotifications)
         // The prompter's text starts with the blank its typing begins with.
         EXPECT_EQ(thisauros->getPrompter()->getPendingText().asUTF8(),
                   " " + records[static_cast<size_t>(index)].displayText.asUTF8());
-        score->multiplierStage = 0;
+        score->resetRun(); // the charge of earlier collections would raise the stage itself
         EXPECT_EQ(touch(*thisauros, *unit), 1);
         EXPECT_EQ(items->getLastThisaurosIndex(), index);
         EXPECT_EQ(score->multiplierStage, index == 1 ? 1 : index == 3 ? 2 : 0) << index;
@@ -155,15 +155,18 @@ TEST_F(ItemManagerTest, ThisaurosRecordsStagesAndNotifications)
 
     // Restored from the backup: only the names it lists; without a backup record, none.
     auto* backups = Singleton<BackupManager>::instance;
-    backups->hasCurrentRecord = true;
-    backups->thisaurosNames = {records[2].name, records[5].name};
+    backups->currentSlot = 0;
+    backups->slots[0].assign(BackupManager::backupsPerSlot, BackupRecord());
+    backups->slots[0][1].thisaurosNames = {records[2].name, records[5].name};
+    backups->slots[0][1].Date = "2024-01-01";
     for (auto& record : records)
         record.collected = false;
     items->restoreCollectedThisauros();
     EXPECT_TRUE(records[2].collected && records[5].collected && !records[0].collected);
     EXPECT_NEAR(items->getCollectedRatio(), 2.0f / 12.0f, 1e-6f);
-    backups->hasCurrentRecord = false;
+    backups->slots[0][1].reset();
     items->restoreCollectedThisauros();
+    backups->currentSlot = -1;
     EXPECT_FLOAT_EQ(items->getCollectedRatio(), 0.0f);
 }
 
@@ -212,7 +215,7 @@ TEST_F(ItemManagerTest, GoalItemsAndNearestItems)
     // Messages are not tracked; extra bonus 10 is, unless the session's mode flags are set.
     EXPECT_EQ(items->findNearestTrackedItem(kind), bonus);
     EXPECT_EQ(kind, 10);
-    session->modeFlags[0] = true;
+    session->storyFlag = true;
     EXPECT_EQ(items->findNearestTrackedItem(kind), near);
     EXPECT_EQ(kind, 5);
     items->clear();

@@ -227,7 +227,7 @@ TEST_F(ItemTest, BonusTimersRunOnScaledRenderTime)
     run(*plain, 100);
     EXPECT_TRUE(plain->isAlive());
 
-    session->modeFlags[1] = true;
+    session->arcadeFlag = true;
     items->clear();
     ItemBonus* timed = make<ItemBonus>(6);
     EXPECT_FLOAT_EQ(timed->timer.remainingSeconds, 30.0f);

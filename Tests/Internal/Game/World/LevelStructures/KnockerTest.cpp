@@ -134,7 +134,7 @@ TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
-        (*session)->sessionColour = c.start;
+        (*session)->primeColour = c.start;
         EXPECT_TRUE(knockerManager().pressButton(c.type));
         const Ogre::ColourValue colour = (*session)->getPlayerColour();
         EXPECT_NEAR(colour.r, c.expected.r, 1e-5f);
@@ -142,12 +142,12 @@ TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
         EXPECT_NEAR(colour.b, c.expected.b, 1e-5f);
         EXPECT_EQ((*hud)->lastColourText.asUTF8(), c.text);
     }
-    (*session)->sessionColour = grey;
+    (*session)->primeColour = grey;
     for (int type = 0; type <= 3; ++type)
         EXPECT_TRUE(knockerManager().pressButton(type));
     EXPECT_FALSE(knockerManager().pressButton(10));
     EXPECT_FALSE(knockerManager().pressButton(11));
-    EXPECT_EQ((*session)->sessionColour, grey);
+    EXPECT_EQ((*session)->primeColour, grey);
 }
 
 TEST_F(KnockerTest, TypesOutsideTheButtonsChangeNothing)

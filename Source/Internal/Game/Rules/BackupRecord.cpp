@@ -1,0 +1,267 @@
+#include "Game/Rules/BackupRecord.h"
+
+#include "Game/Rules/RecordText.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const spacer = "         "; // nine blanks between the "BackupData" attributes
+
+struct IntField
+{
+    const char* name;
+    int32_t BackupRecord::*field;
+};
+
+// The "BackupData" attributes before "Scr", in file order.
+const IntField intFields[] = {{"CurrentDataSetIndex", &BackupRecord::CurrentDataSetIndex},
+                              {"AreaIndex", &BackupRecord::AreaIndex},
+                              {"LevelIndex", &BackupRecord::LevelIndex},
+                              {"ArmorIndex", &BackupRecord::ArmorIndex},
+                              {"AllTimeAIPwnagesCounter", &BackupRecord::AllTimeAIPwnagesCounter},
+                              {"CurrentWeaponUpsCollectedCounter", &BackupRecord::CurrentWeaponUpsCollectedCounter},
+                              {"CurrentItemsCollectedCounter", &BackupRecord::CurrentItemsCollectedCounter},
+                              {"CurrentSoulsCounter", &BackupRecord::CurrentSoulsCounter},
+                              {"AllTimeItemsCollectedCounter", &BackupRecord::AllTimeItemsCollectedCounter},
+                              {"AllTimeItemsSummonedCounter", &BackupRecord::AllTimeItemsSummonedCounter},
+                              {"AllTimeWeaponUpsSummonedCounter", &BackupRecord::AllTimeWeaponUpsSummonedCounter},
+                              {"AllTimeSoulsCounter", &BackupRecord::AllTimeSoulsCounter},
+                              {"Shl", &BackupRecord::Shl},
+                              {"Dif", &BackupRecord::Dif},
+                              {"Ext", &BackupRecord::Ext},
+                              {"Lvl", &BackupRecord::Lvl}};
+
+uint32_t u(int32_t value)
+{
+    return static_cast<uint32_t>(value);
+}
+
+// The file holds its integers as unsigned decimals (a negative value reads as its 32-bit
+// pattern); both forms read back to the same value.
+bool readInteger(const XmlElement& element, const char* name, int32_t* value)
+{
+    int64_t wide = 0;
+    if (element.queryInt64Attribute(name, &wide) != XmlElement::queryFound || wide < INT32_MIN ||
+        wide > static_cast<int64_t>(UINT32_MAX))
+        return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(wide));
+    return true;
+}
+
+bool fail(std::string* failure, const std::string& reason)
+{
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+// A list element: its "Number" and that many children of the name, each read by the reader.
+template <typename Reader>
+bool readList(const XmlElement& root, const char* listName, const char* childName, Reader reader,
+              std::string* failure)
+{
+    const XmlElement* list = root.firstChildElement(listName);
+    int number = 0;
+    if (!list || list->queryIntAttribute("Number", &number) != XmlElement::queryFound || number < 0)
+        return fail(failure, std::string("no \"") + listName + "\" with its \"Number\"");
+    const XmlElement* child = list->firstChildElement(childName);
+    for (int index = 0; index < number; ++index, child = child->nextSiblingElement(childName))
+        if (!child || !reader(*child))
+            return fail(failure, std::string("\"") + listName + "\" lists fewer complete \"" + childName +
+                                     "\" than its \"Number\"");
+    return true;
+}
+} // namespace
+
+int64_t BackupRecord::computeCheckCode() const
+{
+    uint32_t sum = u(CurrentDataSetIndex) * 2u + u(AreaIndex) * 3u + u(LevelIndex) * 4u + u(ArmorIndex) * 5u +
+                   u(AllTimeAIPwnagesCounter) * 6u + u(CurrentWeaponUpsCollectedCounter) * 7u +
+                   u(CurrentItemsCollectedCounter) * 8u + (u(CurrentSoulsCounter) % 4000u) * 9u +
+                   u(AllTimeItemsCollectedCounter) * 2u + u(AllTimeItemsSummonedCounter) * 3u +
+                   u(AllTimeWeaponUpsSummonedCounter) * 4u + u(AllTimeSoulsCounter) * 5u + u(Shl) * 8u + u(Dif) * 9u +
+                   u(Ext) * 6u + u(Lvl) * 7u;
+    // The score enters with wrapping 64-bit arithmetic: a score near the limit must not make
+    // the sum undefined.
+    const uint64_t scoreTerms = 8u * static_cast<uint64_t>(Scr % 4000) + static_cast<uint64_t>(Scr);
+    int64_t value = static_cast<int64_t>(static_cast<uint64_t>(sum) + static_cast<uint64_t>(9u * u(Zizir)) + scoreTerms);
+    uint64_t total = static_cast<uint64_t>(value);
+    total += static_cast<uint64_t>(RecordText::weightedDigitRuns(Time, 17));
+    total += static_cast<uint64_t>(RecordText::weightedDigitRuns(Date, 11));
+    for (const DataSet& set : dataSets)
+        total += 2u * u(set.Cycles) + 3u * u(set.CurrentMarkersCollectedCounter) + 4u * u(set.DungeonLevel) +
+                 5u * u(set.CurrentGoalIndex);
+    for (const std::string& name : thisaurosNames)
+        total += static_cast<uint64_t>(RecordText::weightedLeadingNumber(name, 201));
+    for (const std::string& mask : completionMasks)
+        total += static_cast<uint64_t>(RecordText::weightedDigitRuns(mask, 401));
+    value = static_cast<int64_t>(total);
+    return (2 * (value - (value / 2014) * 1007)) % 1000000;
+}
+
+bool BackupRecord::read(const XmlDocument& document, std::string* failure)
+{
+    reset();
+    BackupRecord result;
+    const XmlElement* root = document.firstChildElement("BACKUP");
+    const XmlElement* data = root ? root->firstChildElement("BackupData") : nullptr;
+    if (!data)
+        return fail(failure, "no \"BACKUP\" with \"BackupData\"");
+    for (const IntField& field : intFields)
+        if (!readInteger(*data, field.name, &(result.*field.field)))
+            return fail(failure, std::string("\"") + field.name + "\" is missing or not a number");
+    if (data->queryInt64Attribute("Scr", &result.Scr) != XmlElement::queryFound ||
+        data->queryInt64Attribute("Cod", &result.Cod) != XmlElement::queryFound ||
+        data->queryStringAttribute("Date", &result.Date) != XmlElement::queryFound ||
+        data->queryStringAttribute("Time", &result.Time) != XmlElement::queryFound)
+        return fail(failure, "\"Scr\", \"Cod\", \"Date\" or \"Time\" is missing or not readable");
+    auto readDataSet = [&result](const XmlElement& element) {
+        DataSet set;
+        if (!readInteger(element, "Cycles", &set.Cycles) ||
+            !readInteger(element, "CurrentMarkersCollectedCounter", &set.CurrentMarkersCollectedCounter) ||
+            !readInteger(element, "DungeonLevel", &set.DungeonLevel) ||
+            !readInteger(element, "CurrentGoalIndex", &set.CurrentGoalIndex) ||
+            element.queryStringAttribute("GoalsFileName", &set.GoalsFileName) != XmlElement::queryFound)
+            return false;
+        result.dataSets.push_back(set);
+        return true;
+    };
+    auto readText = [](std::vector<std::string>& list, const char* name) {
+        return [&list, name](const XmlElement& element) {
+            std::string text;
+            if (element.queryStringAttribute(name, &text) != XmlElement::queryFound)
+                return false;
+            list.push_back(text);
+            return true;
+        };
+    };
+    if (!readList(*root, "DATASETS", "DataSet", readDataSet, failure) ||
+        !readList(*root, "THISAUROUS", "Thisauros", readText(result.thisaurosNames, "ThisaurosName"), failure) ||
+        !readList(*root, "COMPLETIONS", "Completion", readText(result.completionMasks, "CompletionMask"), failure))
+        return false;
+    const XmlElement* zizir = root->firstChildElement("ZIZIR");
+    if (!zizir || !readInteger(*zizir, "Value", &result.Zizir))
+        return fail(failure, "no \"ZIZIR\" with its \"Value\"");
+    if (result.computeCheckCode() != result.Cod)
+        return fail(failure, "its check code does not match its contents");
+
+    // A valid code proves only that the file was written as it stands; indices must still
+    // point into the record's own lists before anything uses them.
+    const int32_t masks = static_cast<int32_t>(result.completionMasks.size());
+    const int32_t sets = static_cast<int32_t>(result.dataSets.size());
+    if (result.AreaIndex < 0 || (masks > 0 && result.AreaIndex >= masks) || result.LevelIndex < 0 ||
+        result.CurrentDataSetIndex < 0 || (result.CurrentDataSetIndex > 0 && result.CurrentDataSetIndex >= sets))
+        return fail(failure, "an area, level or data-set index lies outside the backup's own lists");
+    for (const DataSet& set : result.dataSets)
+        if (set.CurrentGoalIndex < 0)
+            return fail(failure, "a data set has a negative goal index");
+    result.ArmorIndex = std::clamp(result.ArmorIndex, 0, std::max(0, masks - 1));
+    result.Lvl = std::clamp(result.Lvl, 1, 100);
+    result.Ext = std::clamp(result.Ext, 0, 2);
+    result.Dif = std::clamp(result.Dif, 0, 3);
+
+    if (const XmlElement* order = root->firstChildElement("SEQUENCE"))
+    {
+        int64_t value = 0;
+        if (order->queryInt64Attribute("Value", &value) == XmlElement::queryFound && value > 0 && value <= UINT32_MAX)
+            result.sequence = static_cast<uint32_t>(value);
+    }
+    *this = std::move(result);
+    return true;
+}
+
+bool BackupRecord::load(const std::string& path)
+{
+    XmlDocument document;
+    if (!document.loadFile(path))
+    {
+        if (RecordText::fileExists(path))
+            logLine("Backup \"" + path + "\" could not be parsed (" + document.errorDesc() + "); the backup is empty");
+        reset();
+        return false;
+    }
+    std::string failure;
+    if (read(document, &failure))
+        return true;
+    logLine("Backup \"" + path + "\" is refused: " + failure + "; the backup is empty");
+    return false;
+}
+
+void BackupRecord::buildDocument(XmlDocument& document) const
+{
+    document.linkEndChild(new XmlDeclaration("1.0", "", ""));
+    XmlElement* root = new XmlElement("BACKUP");
+    XmlElement* data = new XmlElement("BackupData");
+    for (const IntField& field : intFields)
+    {
+        data->setUnsignedAttribute(field.name, u(this->*field.field));
+        data->setAttribute("$", spacer);
+    }
+    data->setInt64Attribute("Scr", Scr);
+    data->setAttribute("$", spacer);
+    data->setInt64Attribute("Cod", Cod);
+    data->setAttribute("$", spacer);
+    data->setAttribute("Date", Date);
+    data->setAttribute("$", spacer);
+    data->setAttribute("Time", Time);
+    root->linkEndChild(data);
+
+    XmlElement* sets = new XmlElement("DATASETS");
+    sets->setUnsignedAttribute("Number", static_cast<unsigned>(dataSets.size()));
+    for (const DataSet& set : dataSets)
+    {
+        XmlElement* element = new XmlElement("DataSet");
+        element->setUnsignedAttribute("Cycles", u(set.Cycles));
+        element->setUnsignedAttribute("CurrentMarkersCollectedCounter", u(set.CurrentMarkersCollectedCounter));
+        element->setUnsignedAttribute("DungeonLevel", u(set.DungeonLevel));
+        element->setUnsignedAttribute("CurrentGoalIndex", u(set.CurrentGoalIndex));
+        element->setAttribute("GoalsFileName", set.GoalsFileName);
+        sets->linkEndChild(element);
+    }
+    root->linkEndChild(sets);
+
+    auto writeTexts = [root](const char* listName, const char* childName, const char* attribute,
+                             const std::vector<std::string>& texts) {
+        XmlElement* list = new XmlElement(listName);
+        list->setUnsignedAttribute("Number", static_cast<unsigned>(texts.size()));
+        for (const std::string& text : texts)
+        {
+            XmlElement* element = new XmlElement(childName);
+            element->setAttribute(attribute, text);
+            list->linkEndChild(element);
+        }
+        root->linkEndChild(list);
+    };
+    writeTexts("THISAUROUS", "Thisauros", "ThisaurosName", thisaurosNames);
+    writeTexts("COMPLETIONS", "Completion", "CompletionMask", completionMasks);
+
+    XmlElement* zizir = new XmlElement("ZIZIR");
+    zizir->setUnsignedAttribute("Value", u(Zizir));
+    root->linkEndChild(zizir);
+    XmlElement* order = new XmlElement("SEQUENCE");
+    order->setUnsignedAttribute("Value", sequence);
+    root->linkEndChild(order);
+    document.linkEndChild(root);
+}
+
+bool BackupRecord::write(const std::string& path) const
+{
+    XmlDocument document;
+    buildDocument(document);
+    RecordText::fileStep("write", path);
+    return document.saveFile(path);
+}
+
+bool isLaterBackup(const BackupRecord& a, const BackupRecord& b)
+{
+    if (a.Date != b.Date)
+        return a.Date > b.Date;
+    if (a.Time != b.Time)
+        return a.Time > b.Time;
+    return a.sequence > b.sequence;
+}

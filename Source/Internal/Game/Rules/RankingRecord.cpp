@@ -1,0 +1,132 @@
+#include "Game/Rules/RankingRecord.h"
+
+#include "Game/Rules/RecordText.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+#include <sstream>
+
+namespace
+{
+// Colours go to the file as a default-formatted stream prints them (0.5, 1, 0.14).
+std::string colourText(float value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+uint32_t percent(float component)
+{
+    const float scaled = component * 100.0f;
+    // Truncated toward zero to an unsigned value; components outside what fits count as 0.
+    if (!(scaled >= 0.0f) || scaled >= 4294967296.0f)
+        return 0u;
+    return static_cast<uint32_t>(scaled);
+}
+} // namespace
+
+int64_t RankingRecord::computeCheckCode() const
+{
+    int64_t sum = 0;
+    for (const ScoreEntry& entry : entries)
+    {
+        sum += 14 * ((entry.value % 2014) + (entry.value % 117));
+        sum += 23 * static_cast<int64_t>(percent(entry.blue)) + 21 * static_cast<int64_t>(percent(entry.green)) +
+               17 * static_cast<int64_t>(percent(entry.red));
+    }
+    sum += RecordText::weightedDigitRuns(time, 17);
+    sum += RecordText::weightedDigitRuns(date, 11);
+    const int64_t quotient = sum / 2014;
+    return (2 * (sum - 1007 * quotient)) % 1000000;
+}
+
+bool RankingRecord::read(const XmlDocument& document)
+{
+    *this = RankingRecord();
+    RankingRecord result;
+    const XmlElement* root = document.firstChildElement("RANKING");
+    const XmlElement* data = root ? root->firstChildElement("RankingData") : nullptr;
+    if (!data || data->queryStringAttribute("Date", &result.date) != 0 ||
+        data->queryStringAttribute("Time", &result.time) != 0 ||
+        data->queryInt64Attribute("Cod", &result.checkCode) != 0)
+        return false;
+    const XmlElement* list = root->firstChildElement("SCOREENTRIES");
+    int number = 0;
+    if (!list || list->queryIntAttribute("Number", &number) != 0 || number < 0)
+        return false;
+    const XmlElement* element = list->firstChildElement("ScoreEntry");
+    if (!element && number > 0)
+        return false;
+    for (int index = 0; index < number; ++index)
+    {
+        ScoreEntry entry;
+        if (element->queryInt64Attribute("Value", &entry.value) != 0 ||
+            element->queryStringAttribute("Date", &entry.date) != 0 ||
+            element->queryStringAttribute("Name", &entry.name) != 0 ||
+            element->queryFloatAttribute("ColourR", &entry.red) != 0 ||
+            element->queryFloatAttribute("ColourG", &entry.green) != 0 ||
+            element->queryFloatAttribute("ColourB", &entry.blue) != 0)
+            return false;
+        result.entries.push_back(entry);
+        if (index + 1 < number && !(element = element->nextSiblingElement("ScoreEntry")))
+            return false;
+    }
+    if (result.computeCheckCode() != result.checkCode)
+        return false;
+    *this = std::move(result);
+    return true;
+}
+
+bool RankingRecord::load(const std::string& path)
+{
+    XmlDocument document;
+    if (!document.loadFile(path))
+    {
+        *this = RankingRecord();
+        return false;
+    }
+    return read(document);
+}
+
+void RankingRecord::buildDocument(XmlDocument& document) const
+{
+    document.linkEndChild(new XmlDeclaration("1.0", "", ""));
+    XmlElement* root = new XmlElement("RANKING");
+    XmlElement* data = new XmlElement("RankingData");
+    data->setAttribute("Date", date);
+    data->setAttribute("Time", time);
+    data->setInt64Attribute("Cod", checkCode);
+    root->linkEndChild(data);
+    XmlElement* list = new XmlElement("SCOREENTRIES");
+    list->setUnsignedAttribute("Number", static_cast<unsigned>(entries.size()));
+    for (const ScoreEntry& entry : entries)
+    {
+        XmlElement* element = new XmlElement("ScoreEntry");
+        element->setInt64Attribute("Value", entry.value);
+        element->setAttribute("Date", entry.date);
+        element->setAttribute("Name", entry.name);
+        element->setAttribute("ColourR", colourText(entry.red));
+        element->setAttribute("ColourG", colourText(entry.green));
+        element->setAttribute("ColourB", colourText(entry.blue));
+        list->linkEndChild(element);
+    }
+    root->linkEndChild(list);
+    document.linkEndChild(root);
+}
+
+bool RankingRecord::write(const std::string& path) const
+{
+    XmlDocument document;
+    buildDocument(document);
+    RecordText::fileStep("write", path);
+    return document.saveFile(path);
+}
+
+bool compareRankingRecords(const RankingRecord& a, const RankingRecord& b)
+{
+    if (a.date != b.date)
+        return a.date > b.date;
+    return a.time > b.time;
+}

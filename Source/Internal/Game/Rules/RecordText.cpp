@@ -1,0 +1,134 @@
+#include "Game/Rules/RecordText.h"
+
+#include "GameEngine/Managers/LogManager.h"
+#include "Platform/LocalDateTime.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <system_error>
+#include <filesystem>
+
+namespace RecordText
+{
+namespace
+{
+std::string twoDigits(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// The C library's atoi without its undefined behaviour on overflow: digits accumulate in 64
+// bits and the result is cut to 32 bits, as a 32-bit accumulation wraps.
+int32_t leadingNumber(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9')
+        value = value * 10u + static_cast<uint32_t>(*text++ - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+int64_t weighted(const char* text, int32_t weight)
+{
+    const int32_t number = leadingNumber(text);
+    const uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    return static_cast<int64_t>(static_cast<int32_t>(magnitude * static_cast<uint32_t>(weight)));
+}
+} // namespace
+
+std::string currentDate()
+{
+    const LocalDateTime now = LocalDateTime::now();
+    return std::to_string(now.year) + "-" + twoDigits(now.month) + "-" + twoDigits(now.day);
+}
+
+std::string currentTime()
+{
+    const LocalDateTime now = LocalDateTime::now();
+    return twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
+}
+
+int64_t weightedDigitRuns(const std::string& text, int32_t weight)
+{
+    int64_t sum = 0;
+    for (size_t position = 0; position < text.size(); ++position)
+        sum += weighted(text.c_str() + position, weight);
+    return sum;
+}
+
+int64_t weightedLeadingNumber(const std::string& text, int32_t weight)
+{
+    return weighted(text.c_str(), weight);
+}
+
+std::string paddedNumber(int value, int count)
+{
+    const int width = count > 0 ? static_cast<int>(std::floor(std::log10(static_cast<double>(count)))) + 1 : 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    return text;
+}
+
+namespace
+{
+FileStepHook stepHook = nullptr;
+}
+
+void setFileStepHook(FileStepHook hook)
+{
+    stepHook = hook;
+}
+
+void fileStep(const char* step, const std::string& path)
+{
+    if (stepHook)
+        stepHook(step, path);
+}
+
+bool removeFile(const std::string& path)
+{
+    fileStep("remove", path);
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    logLine("Could not remove \"" + path + "\": " + std::strerror(errno));
+    return false;
+}
+
+bool renameFile(const std::string& source, const std::string& target)
+{
+    fileStep("rename", source);
+    if (std::rename(source.c_str(), target.c_str()) == 0)
+        return true;
+    if (errno != ENOENT)
+        logLine("Could not rename \"" + source + "\" to \"" + target + "\": " + std::strerror(errno));
+    return false;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool makeFolder(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error && !std::filesystem::is_directory(path))
+    {
+        logLine("Could not create the folder \"" + path + "\": " + error.message());
+        return false;
+    }
+    return true;
+}
+} // namespace RecordText

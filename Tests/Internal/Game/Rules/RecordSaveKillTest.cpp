@@ -1,0 +1,209 @@
+// A saving process killed at any step of a backup or ranking save, or at a random moment while
+// it saves over and over, leaves every earlier record whole and readable: no file lost but the
+// oldest one a full slot gives up (and that only once the new one is complete), no torn file.
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/RecordText.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+
+namespace
+{
+int stepsLeft = -1;
+
+// Kills the process (as a power cut or a crash would stop it) on the chosen file step.
+void killOnStep(const char*, const std::string&)
+{
+    if (stepsLeft >= 0 && stepsLeft-- == 0)
+        raise(SIGKILL);
+}
+
+// Runs body in a child process; the child stops at file step killStep (never for -1).
+// Answers whether the child was killed.
+template <typename Body>
+bool runChild(int killStep, Body body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        stepsLeft = killStep;
+        RecordText::setFileStepHook(killOnStep);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+class RecordSaveKillTest : public ::testing::Test
+{
+protected:
+    ScratchFolder scratch{"record-kill"};
+    FixedDateTime now{2024, 4, 17, 9, 0, 0};
+    HeldSingleton<ScoreManager> score;
+    HeldSingleton<AreaCatalogue> catalogue;
+
+    void SetUp() override { catalogue->areas = {Area(Ogre::ColourValue::White, false, "10")}; }
+
+    void writeBackup(int backup, int64_t value)
+    {
+        BackupManager backups(scratch.folder(), scratch.folder());
+        backups.currentSlot = 0;
+        BackupRecord record;
+        backups.captureState(record, false);
+        record.Scr = value;
+        record.Date = "2024-04-1" + std::to_string(backup);
+        record.Cod = record.computeCheckCode();
+        ASSERT_TRUE(record.write(backups.backupPath(0, backup)));
+    }
+    // The scores of the readable backups; a file that exists must be readable.
+    std::multiset<int64_t> readableBackups(const std::string& label)
+    {
+        std::multiset<int64_t> scores;
+        for (const std::string name : {"Slot_0_Backup_0.xml", "Slot_0_Backup_1.xml", "Slot_0_Backup_2.xml",
+                                       "Slot_0_Backup_New.xml"})
+        {
+            if (!std::filesystem::exists(scratch / name))
+                continue;
+            BackupRecord record;
+            EXPECT_TRUE(record.load(scratch / name)) << label << ": " << name << " is torn";
+            if (name != std::string("Slot_0_Backup_New.xml"))
+                scores.insert(record.Scr);
+            else if (!record.isEmpty())
+                scores.insert(-record.Scr); // staged, not yet in place
+        }
+        return scores;
+    }
+    void writeRanking(int index, int64_t value)
+    {
+        RankingRecord record;
+        record.date = "2024-04-1" + std::to_string(index);
+        record.entries.resize(1);
+        record.entries[0].value = value;
+        record.checkCode = record.computeCheckCode();
+        ASSERT_TRUE(record.write(scratch / ("Slot_0_Ranking_" + std::to_string(index) + ".xml")));
+    }
+    std::multiset<int64_t> readableRankings(const std::string& label)
+    {
+        std::multiset<int64_t> values;
+        for (int index = 0; index < 4; ++index)
+        {
+            const std::string name = scratch / ("Slot_0_Ranking_" + std::to_string(index) + ".xml");
+            if (!std::filesystem::exists(name))
+                continue;
+            RankingRecord record;
+            EXPECT_TRUE(record.load(name)) << label << ": ranking " << index << " is torn";
+            if (!record.isEmpty())
+                values.insert(record.entries[0].value);
+        }
+        return values;
+    }
+};
+
+TEST_F(RecordSaveKillTest, ABackupSaveKilledAtAnyStepKeepsEveryEarlierBackup)
+{
+    // A full slot: the save writes the staged file, moves two backups and two pictures down,
+    // puts the new backup in place and then its picture (ten file steps).
+    for (int killStep = 0; killStep <= 10; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int backup = 0; backup < 3; ++backup)
+            writeBackup(backup, 100 * (backup + 1));
+        writeWholeFile(scratch / "Shot_TMP.png", "shot");
+        const bool killed = runChild(killStep, [this] {
+            BackupManager backups(scratch.folder(), scratch.folder());
+            backups.currentSlot = 0;
+            score->score = 400;
+            backups.save(false);
+        });
+        EXPECT_EQ(killed, killStep < 10) << killStep;
+        const std::string label = "killed at step " + std::to_string(killStep);
+        const std::multiset<int64_t> scores = readableBackups(label);
+        EXPECT_EQ(scores.count(200), 1u) << label;
+        EXPECT_EQ(scores.count(300), 1u) << label;
+        // The oldest goes only once the new one is complete, staged or in place.
+        if (scores.count(100) == 0)
+        {
+            EXPECT_EQ(scores.count(400) + scores.count(-400), 1u) << label;
+        }
+        if (!killed)
+        {
+            EXPECT_EQ(scores, (std::multiset<int64_t>{200, 300, 400})) << label;
+        }
+    }
+}
+
+TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepKeepsEveryEarlierRanking)
+{
+    // A full slot: the staged file, three moves down, the new file into place (five steps).
+    for (int killStep = 0; killStep <= 5; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int index = 0; index < 4; ++index)
+            writeRanking(index, 100 * (index + 1));
+        const bool killed = runChild(killStep, [this] {
+            ScoreManager rankings(scratch.folder());
+            rankings.scoreTable.assign(1, ScoreEntry());
+            rankings.scoreTable[0].value = 500;
+            rankings.saveRanking();
+        });
+        EXPECT_EQ(killed, killStep < 5) << killStep;
+        const std::string label = "killed at step " + std::to_string(killStep);
+        const std::multiset<int64_t> values = readableRankings(label);
+        for (int64_t kept : {200, 300, 400})
+            EXPECT_EQ(values.count(kept), 1u) << label << " " << kept;
+        if (values.count(100) == 0)
+        {
+            RankingRecord staged;
+            EXPECT_TRUE(values.count(500) == 1 || staged.load(scratch / "Slot_0_Ranking_New.xml")) << label;
+        }
+        if (!killed)
+        {
+            EXPECT_EQ(values, (std::multiset<int64_t>{200, 300, 400, 500})) << label;
+        }
+    }
+}
+
+TEST_F(RecordSaveKillTest, SavesKilledAtRandomMomentsNeverLeaveATornOrMissingBackup)
+{
+    std::mt19937 random(33);
+    for (int backup = 0; backup < 3; ++backup)
+        writeBackup(backup, backup + 1);
+    for (int round = 0; round < 8; ++round)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            BackupManager backups(scratch.folder(), scratch.folder());
+            backups.currentSlot = 0;
+            for (int64_t value = 1000 * (round + 1);; ++value)
+            {
+                score->score = value;
+                backups.save(false);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::multiset<int64_t> scores = readableBackups("round " + std::to_string(round));
+        size_t inPlace = 0;
+        for (int64_t value : scores)
+            inPlace += value > 0 ? 1u : 0u;
+        // A full slot always keeps at least the two newer backups of the three.
+        EXPECT_GE(inPlace, 2u) << round;
+    }
+}
+} // namespace
