@@ -13,5 +13,11 @@ while [ $# -gt 0 ]; do
     *) options+=("$1"); shift ;;
   esac
 done
+# A compiler cache makes the builds after the first quick (the sanitizer builds and every clean
+# clone share it): paths are taken relative to the repository, so one clone's objects serve another.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build "$folder" "${targets[@]}"
