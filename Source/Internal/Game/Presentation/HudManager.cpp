@@ -74,3 +74,33 @@ void HudManager::queueMessageText(const Ogre::UTFString& text, float, float, boo
     ++queuedMessageCount;
     logShellCall("HUD", "queueMessageText(\"" + oneLine(text) + "\")");
 }
+
+void HudManager::setPrompterText(int prompter, const Ogre::UTFString& text, float secondsPerCharacter,
+                                 float displayTime, bool animated, float fadeTime)
+{
+    if (prompter < 0 || prompter > secondPrompter)
+        return;
+    PrompterText& shown = prompterTexts[prompter];
+    shown.text = text;
+    shown.secondsPerCharacter = secondsPerCharacter;
+    shown.displayTime = displayTime;
+    shown.animated = animated;
+    shown.fadeTime = fadeTime;
+    ++shown.count;
+    logShellCall("HUD", "setPrompterText(" + std::to_string(prompter) + ", \"" + oneLine(text) + "\", " +
+                            std::to_string(displayTime) + " s)");
+}
+
+void HudManager::setPrompterCharacterHeight(int prompter, float height, float spacedHeight)
+{
+    if (prompter < 0 || prompter > secondPrompter)
+        return;
+    prompterTexts[prompter].characterHeight = height;
+    prompterTexts[prompter].spacedCharacterHeight = spacedHeight;
+}
+
+void HudManager::setMessageEmphasis(const float (&values)[8], uint32_t stamp)
+{
+    std::copy(std::begin(values), std::end(values), std::begin(messageEmphasis));
+    messageEmphasisTime = stamp;
+}

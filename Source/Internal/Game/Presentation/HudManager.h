@@ -69,6 +69,31 @@ public:
         Ogre::Vector3 modelPosition = Ogre::Vector3::ZERO;
     };
 
+    // The HUD's prompters: the message prompter and the second prompter (souls, charges). Each
+    // keeps the last text it was given and how (logged).
+    static constexpr int messagePrompter = 0;
+    static constexpr int secondPrompter = 1;
+    struct PrompterText
+    {
+        Ogre::UTFString text;
+        float secondsPerCharacter = 0.0f;
+        float displayTime = 0.0f;
+        bool animated = false;
+        float fadeTime = 0.0f;
+        float characterHeight = 0.0f;
+        float spacedCharacterHeight = 0.0f;
+        int count = 0;
+    };
+    void setPrompterText(int prompter, const Ogre::UTFString& text, float secondsPerCharacter, float displayTime,
+                         bool animated, float fadeTime);
+    // The character height of a prompter's texts, and of its texts flagged for line spacing.
+    void setPrompterCharacterHeight(int prompter, float height, float spacedHeight);
+    // The message area's emphasis values and their time stamp.
+    void setMessageEmphasis(const float (&values)[8], uint32_t stamp);
+    PrompterText prompterTexts[2];
+    float messageEmphasis[8] = {};
+    uint32_t messageEmphasisTime = 0;
+
     // Appends a text to the compass's ticker while it holds fewer than tickerCapacity texts
     // (logged).
     void appendTicker(const Ogre::UTFString& text);

@@ -21,6 +21,9 @@ void GoalManager::onEvent(int code)
     events.push_back(code);
     if (code == 43)
         ++event43Count;
+    // A soul spent (the soul launcher spends ten a shot).
+    if (code == 2005 && currentSoulsCounter > 0)
+        --currentSoulsCounter;
     logShellCall("Goal manager", "onEvent(" + std::to_string(code) + ")");
 }
 

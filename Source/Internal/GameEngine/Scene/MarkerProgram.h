@@ -63,6 +63,12 @@ public:
     // Every state and alpha 0, reset, and the forced kind started again.
     void restart();
     void setAllMarkers(int value);
+    // One marker's state (indexes past the markers are ignored).
+    void setMarker(size_t i, int value)
+    {
+        if (i < states.size())
+            states[i] = value;
+    }
     // Once per frame: advances by speed x render-step length x time scale and fades lit and unlit
     // markers (in over 0.25 s, out over 0.5 s, times the parent's alpha).
     void step();

@@ -45,7 +45,9 @@ public:
 class HookWeapon : public Weapon
 {
 public:
-    HookWeapon(Compound* ship, RopeManager* ropes) : ship(ship), ropes(ropes) {}
+    HookWeapon(Compound* ship, RopeManager* ropes) : Weapon(nullptr, ship), ship(ship), ropes(ropes) {}
+    bool isEngaged() override { return false; }
+    void playLaunchSound(const Ogre::Vector3&) override {}
     void hitWithHook(Projectile* hook, btCollisionShape* ownPart, Element* other, btCollisionShape* otherPart,
                      const Ogre::Vector3& point) override
     {

@@ -4,6 +4,7 @@
 // guidance switch and the gas bottles the boost asks about; a contact answer that lets every
 // contact count.
 
+#include "Game/Units/Core/TargetLock.h"
 #include "Game/Units/Core/Unit.h"
 
 class UnitHuman : public Unit
@@ -29,6 +30,9 @@ public:
     virtual void startUsingGasBottles() { gasBottlesInUse = gasBottles > 0; }
     virtual void stopUsingGasBottles() { gasBottlesInUse = false; }
 
+    // The lock that feeds the lock weapons' targets.
+    virtual TargetLock* getTargetLock() { return &targetLock; }
+
     // The area whose unit the player flies; an area marker hands the unit to its target area.
     int32_t areaIndex = 0;
     int gasBottles = 0;
@@ -45,4 +49,5 @@ protected:
     bool inputEnabled = true;
     bool guidanceShown = true;
     bool gasBottlesInUse = false;
+    TargetLock targetLock;
 };

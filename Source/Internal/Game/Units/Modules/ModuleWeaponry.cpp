@@ -1,26 +1,24 @@
 #include "Game/Units/Modules/ModuleWeaponry.h"
 
-#include "Game/ShellLog.h"
+#include "Game/Units/Modules/AIModuleWeaponry.h"
 
-float ModuleWeaponry::getSecondsSinceLastShot()
+ModuleWeaponry::ModuleWeaponry(Compound* owner, XmlElement* root, const std::string& section, bool logged)
+    : Module(owner, root, section, logged)
 {
-    log("getSecondsSinceLastShot() -> 0");
-    return 0.0f;
+}
+
+ModuleWeaponry::~ModuleWeaponry()
+{
+    delete behaviour;
 }
 
 Element* ModuleWeaponry::getTarget()
 {
-    log("getTarget() -> null");
-    return nullptr;
+    return behaviour ? behaviour->getTarget() : nullptr;
 }
 
 void ModuleWeaponry::setTarget(Element* target)
 {
-    log("setTarget(" + describe(target) + ")");
-}
-
-float ModuleWeaponry::getHoverDistance()
-{
-    log("getHoverDistance() -> 0");
-    return 0.0f;
+    if (behaviour)
+        behaviour->setTarget(target);
 }

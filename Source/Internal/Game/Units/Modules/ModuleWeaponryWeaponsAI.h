@@ -1,10 +1,21 @@
 #pragma once
-// The AI weaponry of a unit file's "WEAPONRYWEAPONSAI" section. Shell for now.
+// The weaponry of computer-driven units: the weapon list with the AI weaponry behaviour, which
+// it gives group queries and group triggers.
 
-#include "Game/Units/Modules/ModuleWeaponry.h"
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
 
-class ModuleWeaponryWeaponsAI : public ModuleWeaponry
+class ModuleWeaponryWeaponsAI : public ModuleWeaponryWeapons
 {
 public:
-    ModuleWeaponryWeaponsAI(Compound* owner, XmlElement* root) : ModuleWeaponry(owner, root, "WEAPONRYWEAPONSAI") {}
+    ModuleWeaponryWeaponsAI(Compound* owner, XmlElement* root);
+
+    ModuleWeaponryWeaponsAI* asAI() override { return this; }
+
+    virtual bool isGroupReady(int group) const;
+    virtual bool isAnyReady() const;
+    virtual bool isGroupEngaged(int group) const;
+    // The lowest group holding an engaged weapon; -1 when none.
+    virtual int getFirstEngagedGroup() const;
+    virtual void pressGroup(int group);
+    virtual void releaseGroup(int group);
 };

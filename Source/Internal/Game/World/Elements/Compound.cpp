@@ -255,13 +255,13 @@ Element* Compound::getWeaponryTarget()
 int Compound::getPrimaryWeaponCount()
 {
     ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
-    return human ? human->getPrimaryWeaponCount() : 0;
+    return human ? human->getPrimaryAvailableCount() : 0;
 }
 
 void Compound::setWeaponCounts(int count)
 {
     if (ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr)
-        human->setWeaponCounts(count);
+        human->setAvailableCountAll(count);
 }
 
 float Compound::reloadProgress(int group)
@@ -273,19 +273,19 @@ float Compound::reloadProgress(int group)
 float Compound::weaponGauge(int group)
 {
     ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
-    return human ? human->getWeaponGauge(group) : 0.0f;
+    return human ? human->getChargeLevel(group) : 0.0f;
 }
 
 float Compound::findWeaponAnswer(int a)
 {
     ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
-    return human ? human->findWeaponAnswer(a) : 0.0f;
+    return human ? human->getChargeProgress(a) : 0.0f;
 }
 
 unsigned Compound::getLargestWeaponAnswer()
 {
     ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
-    return human ? human->getLargestWeaponAnswer() : 0;
+    return human ? static_cast<unsigned>(human->getMaxCannonCount()) : 0;
 }
 
 float Compound::controllerQuery(int k)
@@ -298,7 +298,7 @@ bool Compound::hasActiveWeapon()
     if (!weaponry)
         return false;
     if (ModuleWeaponryWeaponsHuman* human = weaponry->asHuman())
-        return human->getPrimaryWeaponCount() != 0;
+        return human->getPrimaryAvailableCount() != 0;
     return true;
 }
 
@@ -310,7 +310,7 @@ void Compound::resetWeaponry()
 
 float Compound::getSecondsSinceLastShot()
 {
-    return weaponry ? weaponry->getSecondsSinceLastShot() : 0.0f;
+    return weaponry ? weaponry->getSecondsSinceAnyFire() : 0.0f;
 }
 
 float Compound::secondsSinceMovementStamp()

@@ -282,7 +282,7 @@ void ProjectileMine::update()
             away.normalise();
         float reach = getLargestScale() + 100.0f;
         if (ModuleWeaponry* weapons = getWeaponry())
-            reach = weapons->getHoverDistance();
+            reach = weapons->getMaxRange();
         Element* unit = ownerElementOf(found);
         hover(hull + away * 0.5f * reach, unit ? unit->getLinearVelocity() : Ogre::Vector3::ZERO);
         return;

@@ -1,0 +1,39 @@
+#include "Game/Units/Weapons/WeaponFactory.h"
+
+#include "Game/Units/Weapons/WeaponProjectile.h"
+#include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
+#include "GameEngine/Managers/LogManager.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace
+{
+// Logs a type without a class once.
+void reportMissingClass(int32_t type)
+{
+    static std::mutex guard;
+    static std::set<int32_t> reported;
+    std::lock_guard<std::mutex> lock(guard);
+    if (reported.insert(type).second)
+        logLine("Weapon factory: WeaponType " + std::to_string(type) + " has no weapon class; no weapon built", 2);
+}
+}
+
+namespace WeaponFactory
+{
+Weapon* createWeapon(int32_t type, XmlElement* element, ComponentOwner* owner)
+{
+    switch (type)
+    {
+    case projectile: return new WeaponProjectile(element, owner);
+    case projectileAutoAim: return new WeaponProjectileAutoAim(element, owner);
+    // The beam weapons plug in here:
+    // case projectileChain: return new WeaponProjectileChain(element, owner);
+    // case affector: return new WeaponAffector(element, owner);
+    // case laser: return new WeaponLaser(element, owner);
+    default: reportMissingClass(type); return nullptr;
+    }
+}
+}
