@@ -33,6 +33,17 @@ public:
     // The lock that feeds the lock weapons' targets.
     virtual TargetLock* getTargetLock() { return &targetLock; }
 
+    // The beam gauges the laser drives. For now they keep their values (shown, alpha, arrow,
+    // clip; the ring's alpha is the gauges' alpha) and log when they show or hide.
+    virtual void setGaugesShown(bool shown);
+    virtual void setGaugesAlpha(float a) { gaugeAlpha = a; }
+    virtual void setGaugeArrowValue(float value) { gaugeArrow = value; }
+    virtual void setGaugeClipValue(float value) { gaugeClip = value; }
+    virtual float getGaugeRingAlpha() const { return gaugeAlpha; }
+    bool areGaugesShown() const { return gaugesShown; }
+    float getGaugeArrowValue() const { return gaugeArrow; }
+    float getGaugeClipValue() const { return gaugeClip; }
+
     // The area whose unit the player flies; an area marker hands the unit to its target area.
     int32_t areaIndex = 0;
     int gasBottles = 0;
@@ -50,4 +61,8 @@ protected:
     bool guidanceShown = true;
     bool gasBottlesInUse = false;
     TargetLock targetLock;
+    bool gaugesShown = false;
+    float gaugeAlpha = 0.0f;
+    float gaugeArrow = 0.0f;
+    float gaugeClip = 0.0f;
 };

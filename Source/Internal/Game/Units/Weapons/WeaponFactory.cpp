@@ -1,7 +1,10 @@
 #include "Game/Units/Weapons/WeaponFactory.h"
 
+#include "Game/Units/Weapons/WeaponAffector.h"
+#include "Game/Units/Weapons/WeaponLaser.h"
 #include "Game/Units/Weapons/WeaponProjectile.h"
 #include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
+#include "Game/Units/Weapons/WeaponProjectileChain.h"
 #include "GameEngine/Managers/LogManager.h"
 
 #include <mutex>
@@ -29,10 +32,9 @@ Weapon* createWeapon(int32_t type, XmlElement* element, ComponentOwner* owner)
     {
     case projectile: return new WeaponProjectile(element, owner);
     case projectileAutoAim: return new WeaponProjectileAutoAim(element, owner);
-    // The beam weapons plug in here:
-    // case projectileChain: return new WeaponProjectileChain(element, owner);
-    // case affector: return new WeaponAffector(element, owner);
-    // case laser: return new WeaponLaser(element, owner);
+    case projectileChain: return new WeaponProjectileChain(element, owner);
+    case affector: return new WeaponAffector(element, owner);
+    case laser: return new WeaponLaser(element, owner);
     default: reportMissingClass(type); return nullptr;
     }
 }
