@@ -14,6 +14,7 @@
 #include "Game/States/Sandbox/ShrineSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
+#include "Game/States/Sandbox/WeaponsScene.h"
 
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -108,12 +109,14 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
             static_cast<AdvancedCameraHandler*>(rig->getHandler(index))->setTargetPosition(1, lookPoint);
     rig->setTarget(ship, true);
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
+    weaponsScene = new WeaponsScene(flightScene);
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete weaponsScene; // before the flight whose ship it arms
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
     delete recordsSandbox;
     delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
@@ -155,6 +158,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         elementSandbox->fixedUpdate();
     if (flightScene)
         flightScene->fixedUpdate();
+    if (weaponsScene)
+        weaponsScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -185,6 +190,8 @@ void TestLevelsStateSceneHandler::update()
         dungeonSandbox->update();
     if (flightScene)
         flightScene->update();
+    if (weaponsScene)
+        weaponsScene->update();
     if (recordsSandbox)
         recordsSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;

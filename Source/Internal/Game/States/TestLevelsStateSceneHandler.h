@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
+class WeaponsScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -54,6 +55,7 @@ private:
     GateSandbox* gateSandbox = nullptr; // owned: black hole, sun and planets around the loop
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
+    WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

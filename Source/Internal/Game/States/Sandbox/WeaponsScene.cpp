@@ -1,0 +1,218 @@
+#include "Game/States/Sandbox/WeaponsScene.h"
+
+#include "Game/Rules/ScoreManager.h"
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/Units/Core/TargetLock.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
+#include "Game/Units/Weapons/Weapon.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// OIS key codes of J and G.
+constexpr int keyCodes[2] = {0x24, 0x22};
+constexpr int lockGroup = 1;
+constexpr float selfFireVolleySeconds = 4.0f;
+
+float secondsSince(uint32_t stamp)
+{
+    return static_cast<float>(GameClock::currentGameMs() - stamp) * 0.001f;
+}
+}
+
+WeaponsScene::WeaponsScene(FlightScene* flight) : flight(flight), ship(flight ? flight->getShip() : nullptr)
+{
+    if (ScoreManager* score = Singleton<ScoreManager>::instance)
+    {
+        keptExtension = score->extendedWeaponry;
+        score->extendedWeaponry = 2;
+    }
+    logLine("Weapons sandbox: left button guns, right button lock and launch, R the turret; J switches the extended "
+            "weaponry, G lets the weapons fire by themselves",
+            3);
+}
+
+WeaponsScene::~WeaponsScene()
+{
+    if (ScoreManager* score = Singleton<ScoreManager>::instance)
+        score->extendedWeaponry = keptExtension;
+}
+
+ModuleWeaponryWeaponsHuman* WeaponsScene::getWeaponry() const
+{
+    ModuleWeaponry* weaponry = ship ? ship->getWeaponry() : nullptr;
+    return weaponry ? weaponry->asHuman() : nullptr;
+}
+
+Weapon* WeaponsScene::weaponOf(int group) const
+{
+    ModuleWeaponryWeaponsHuman* weaponry = getWeaponry();
+    if (!weaponry || weaponry->getGroups()[static_cast<size_t>(group)].empty())
+        return nullptr;
+    return weaponry->getWeapon(group, 0);
+}
+
+void WeaponsScene::fixedUpdate()
+{
+    if (!ship || ship->isDestroyed())
+        return;
+    feedTargetLock();
+    reloadLauncher();
+    returnDrones();
+    if (selfFire)
+        fireByThemselves();
+}
+
+void WeaponsScene::feedTargetLock()
+{
+    TargetLock* lock = ship ? ship->getTargetLock() : nullptr;
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    if (!lock || !units)
+        return;
+    if (!lock->isSearching())
+    {
+        lockSeconds = 0.0f;
+        lock->progress = 0.0f;
+        return;
+    }
+    const GameClock* clock = Singleton<GameClock>::instance;
+    lockSeconds += clock ? clock->logicStepSeconds : 0.0f;
+    lock->progress = std::min(lockSeconds, 1.0f);
+    // The nearest living drones, up to one per missile of a volley.
+    Ogre::Vector3 from;
+    ship->getPosition(from);
+    std::vector<std::pair<float, Component*>> found;
+    for (const auto& entry : units->getPools()[1].getActive())
+    {
+        Unit* unit = entry.object->asUnit();
+        if (!unit || unit->getLife() == 0.0f || unit->isDestroyed() || !unit->getMainHull())
+            continue;
+        Ogre::Vector3 position;
+        unit->getPosition(position);
+        found.emplace_back(position.squaredDistance(from), unit->getMainHull());
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    lock->locked.clear();
+    for (size_t index = 0; index < found.size() && index < 4; ++index)
+        lock->locked.push_back(found[index].second);
+}
+
+void WeaponsScene::reloadLauncher()
+{
+    Weapon* launcher = weaponOf(lockGroup);
+    if (!launcher)
+        return;
+    if (!launcher->isOutOfAmmo())
+    {
+        launcherEmptySince = 0;
+        return;
+    }
+    if (launcherEmptySince == 0)
+        launcherEmptySince = GameClock::currentGameMs();
+    else if (secondsSince(launcherEmptySince) >= launcherReloadSeconds)
+    {
+        launcher->reset();
+        launcherEmptySince = 0;
+        logLine("Weapons sandbox: the launcher is loaded again", 3);
+    }
+}
+
+void WeaponsScene::returnDrones()
+{
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    if (!units)
+        return;
+    int living = 0;
+    for (const auto& entry : units->getPools()[1].getActive())
+        if (entry.typeId == FlightScene::droneType && entry.object->getLife() != 0.0f && !entry.object->isDestroyed())
+            ++living;
+    if (living >= droneCount)
+    {
+        missingDronesSince = 0;
+        return;
+    }
+    if (missingDronesSince == 0)
+        missingDronesSince = GameClock::currentGameMs();
+    else if (secondsSince(missingDronesSince) >= droneReturnSeconds)
+    {
+        flight->placeDrone();
+        missingDronesSince = 0;
+    }
+}
+
+void WeaponsScene::fireByThemselves()
+{
+    for (int group : {0, 3})
+        if (Weapon* weapon = weaponOf(group))
+            weapon->triggerSecondary();
+    Weapon* launcher = weaponOf(lockGroup);
+    TargetLock* lock = ship->getTargetLock();
+    if (!launcher || secondsSince(lastVolley) < selfFireVolleySeconds)
+        return;
+    // A volley as a lock release gives it: the lock searches, then the held entry fires.
+    if (!lock->isSearching())
+    {
+        lock->startSearch();
+        return;
+    }
+    if (lockSeconds >= 1.0f)
+    {
+        launcher->triggerHeld();
+        launcher->triggerIdle();
+        lock->stopSearch();
+        lastVolley = GameClock::currentGameMs();
+    }
+}
+
+void WeaponsScene::toggleExtension()
+{
+    ScoreManager* score = Singleton<ScoreManager>::instance;
+    if (!score)
+        return;
+    score->extendedWeaponry = score->extendedWeaponry != 0 ? 0 : 2;
+    logLine(std::string("Weapons sandbox: extended weaponry ") + (score->extendedWeaponry ? "on" : "off"), 3);
+}
+
+void WeaponsScene::toggleSelfFire()
+{
+    selfFire = !selfFire;
+    logLine(std::string("Weapons sandbox: the weapons fire ") + (selfFire ? "by themselves" : "on the buttons"), 3);
+}
+
+void WeaponsScene::update()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock && clock->renderStep)
+        readKeys();
+}
+
+void WeaponsScene::readKeys()
+{
+    InputManager* input = Singleton<InputManager>::instance;
+    if (!input)
+        return;
+    for (size_t index = 0; index < keysDown.size(); ++index)
+    {
+        const bool down = input->getDevices().isKeyDown(keyCodes[index]);
+        const bool pressed = down && !keysDown[index];
+        keysDown[index] = down;
+        if (!pressed)
+            continue;
+        if (index == 0)
+            toggleExtension();
+        else
+            toggleSelfFire();
+    }
+}

@@ -1,0 +1,150 @@
+// Cost of firing weapons: 50 ships of 5 weapons each (the ship's twin gun, once in every group)
+// with every trigger pulled, through one logic and one frame step of the units and their
+// projectiles and one physics step, in milliseconds per step. Beside it the same ships with their
+// weapons idle: the ratio is what firing costs on top of carrying the weapons.
+// Run in a Release build from Bin/ (the unit and projectile files): WeaponBenchmark [steps]
+
+#include "BenchmarkData.h"
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/Units/Weapons/Weapon.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int shipCount = 50;
+constexpr int weaponsPerShip = 5;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class BenchmarkPlayer : public Player
+{
+public:
+    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkPlayer", index, team, adversary) {}
+    void addUnit(Unit*, UnitAgent*) override {}
+};
+
+// The ship's file with its weaponry replaced by five copies of its twin gun, one per group.
+std::string fiveGunShipFile()
+{
+    std::ifstream in(std::string(UnitManager::unitFolder) + "Ship.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    const size_t sectionStart = content.find("<WEAPONRYWEAPONSHUMAN");
+    const size_t gunStart = content.find("<Weapon ", sectionStart);
+    const size_t gunEnd = content.find("</Weapon>", gunStart) + 9;
+    const size_t sectionEnd = content.find("</WEAPONRYWEAPONSHUMAN>", sectionStart) + 23;
+    const std::string gun = content.substr(gunStart, gunEnd - gunStart);
+    std::string section = "<WEAPONRYWEAPONSHUMAN Number=\"5\">\n";
+    for (int group = 0; group < weaponsPerShip; ++group)
+    {
+        std::string copy = gun;
+        const size_t at = copy.find("WeaponPriority=\"0\"");
+        copy.replace(at, 18, "WeaponPriority=\"" + std::to_string(group) + "\"");
+        section += copy + "\n";
+    }
+    section += "</WEAPONRYWEAPONSHUMAN>";
+    content.replace(sectionStart, sectionEnd - sectionStart, section);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "WeaponBenchmarkShip.xml";
+    std::ofstream(path) << content;
+    return path.string();
+}
+
+// Milliseconds per step of 50 armed ships, their weapons pulled each step or left idle.
+double stepCost(Player& human, const std::string& shipFile, int steps, bool firing, size_t* shots)
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    UnitManager units;
+    Singleton<ProjectileManager>::create();
+    ProjectileManager& projectiles = *Singleton<ProjectileManager>::instance;
+    RandomGenerator& random = RandomGenerator::shared();
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    std::vector<ModuleWeaponryWeapons*> weaponries;
+    for (int i = 0; i < shipCount; ++i)
+    {
+        const Ogre::Vector3 place = random.randomVector(400.0f);
+        auto* ship = new UnitHuman(&human, shipFile, &place, &identity);
+        ship->setStructureEnabled(false);
+        units.getPools()[0].add(ship, -1);
+        weaponries.push_back(dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry()));
+    }
+    size_t launched = 0;
+    double total = 0.0;
+    for (int step = 0; step < steps; ++step)
+    {
+        clock->gameMs += 10;
+        clock->renderStep = true;
+        const Clock::time_point start = Clock::now();
+        if (firing)
+            for (ModuleWeaponryWeapons* weaponry : weaponries)
+                if (weaponry)
+                    weaponry->forEachWeapon([](Weapon* weapon) { weapon->triggerSecondary(); });
+        units.update();
+        projectiles.update();
+        units.updateFrame();
+        projectiles.updateFrame();
+        physics->stepSimulation(0.01f);
+        total += millisecondsSince(start);
+        launched = std::max(launched, projectiles.getPool().getActive().size());
+    }
+    units.clear();
+    projectiles.clear();
+    Singleton<ProjectileManager>::destroy();
+    if (shots)
+        *shots = launched;
+    return total / steps;
+}
+}
+
+int main(int argc, char** argv)
+{
+    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    if (!BenchmarkData::enterGameFolder("WeaponBenchmark",
+                                        {std::string(UnitManager::unitFolder) + "Ship.xml", ProjectileManager::typePath(1)}))
+        return 1;
+    Singleton<RandomGenerator>::create();
+    Singleton<GameClock>::create();
+    Singleton<GameClock>::instance->logicStepSeconds = 0.01f;
+    Singleton<PhysicsManager>::create();
+    Singleton<AltarBackdrop>::create();
+    registerProjectileName("Projectile");
+    BenchmarkPlayer human(0, 0, 0);
+
+    const std::string shipFile = fiveGunShipFile();
+    size_t shots = 0;
+    const double idle = stepCost(human, shipFile, steps, false, nullptr);
+    const double firing = stepCost(human, shipFile, steps, true, &shots);
+    std::printf("%d ships of %d weapons, one logic and frame step: firing %.3f ms (up to %zu shots in flight), "
+                "idle %.3f ms; firing costs %.2f x the idle step\n",
+                shipCount, weaponsPerShip, firing, shots, idle, firing / idle);
+    std::filesystem::remove(shipFile);
+
+    Singleton<AltarBackdrop>::destroy();
+    Singleton<PhysicsManager>::destroy();
+    Singleton<GameClock>::destroy();
+    Singleton<RandomGenerator>::destroy();
+    return 0;
+}

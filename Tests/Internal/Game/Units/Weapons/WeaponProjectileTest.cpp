@@ -1,0 +1,253 @@
+// Launchers and guns: ammunition and its markers, dispersion, the soul launcher, launch sounds,
+// types without a projectile class, lock targets on the projectiles and the auto-aim weapon.
+
+#include "Internal/Game/Units/WeaponTestSupport.h"
+
+#include "Game/Presentation/HudManager.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Units/Core/TargetLock.h"
+#include "Game/Units/Weapons/WeaponProjectile.h"
+#include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
+#include "Game/World/Elements/GlyphNumeral.h"
+#include "Game/World/Projectiles/Projectile.h"
+#include "GameEngine/Scene/MarkerProgram.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+class WeaponProjectileTest : public WeaponWorldTest
+{
+protected:
+    WeaponProjectile* gun(const WeaponSpec& spec, bool humanOwner = true, bool prompter = false)
+    {
+        Unit* unit = makeArmed({spec}, humanOwner, Ogre::Vector3::ZERO, prompter);
+        return dynamic_cast<WeaponProjectile*>(firstWeapon(unit, spec.priority));
+    }
+    // One fire attempt after the reload; answers the projectiles it launched.
+    size_t fireOnce(Weapon* weapon)
+    {
+        advance(200);
+        const size_t before = activeProjectiles();
+        weapon->fire();
+        return activeProjectiles() - before;
+    }
+};
+
+WeaponSpec twoCannons()
+{
+    WeaponSpec spec;
+    CannonSpec left;
+    left.position = Ogre::Vector3(-0.5f, 0.0f, 1.0f);
+    CannonSpec right;
+    right.position = Ogre::Vector3(0.5f, 0.0f, 1.0f);
+    spec.cannons = {left, right};
+    spec.markers = 4;
+    return spec;
+}
+
+TEST_F(WeaponProjectileTest, AmmunitionRunsOutOverTheVolleysAndTheMarkersCountIt)
+{
+    struct Row
+    {
+        int maximumAmmo;
+        size_t launched[3];
+        int ammunition[3];
+    };
+    const Row rows[] = {
+        {3, {2, 1, 0}, {1, 0, 0}},
+        {-1, {2, 2, 2}, {-1, -1, -1}},
+        {0, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("MaximumAmmo " + std::to_string(row.maximumAmmo));
+        WeaponSpec spec = twoCannons();
+        spec.maximumAmmo = row.maximumAmmo;
+        WeaponProjectile* weapon = gun(spec);
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_EQ(weapon->getMarkers().size(), 1u);
+        const MarkerProgram* markers = weapon->getMarkers().front();
+        for (int volley = 0; volley < 3; ++volley)
+        {
+            EXPECT_EQ(fireOnce(weapon), row.launched[volley]) << "volley " << volley;
+            EXPECT_EQ(weapon->getAmmunition(), row.ammunition[volley]) << "volley " << volley;
+            const int ammunition = weapon->getAmmunition();
+            if (ammunition == 1)
+                EXPECT_EQ(markers->getKind(), 2); // the last shot blinks
+            else
+                for (size_t j = 0; j < markers->getStates().size(); ++j)
+                    EXPECT_EQ(markers->getStates()[j],
+                              j < static_cast<uint32_t>(ammunition) ? MarkerProgram::stateOn : MarkerProgram::stateOff)
+                        << "marker " << j;
+        }
+        EXPECT_EQ(weapon->isOutOfAmmo(), row.maximumAmmo == 3 || row.maximumAmmo == 0);
+    }
+}
+
+TEST_F(WeaponProjectileTest, DispersionTurnsTheMuzzleByExactlyItsShareOfAHalfTurn)
+{
+    for (const float dispersion : {1.0f, 0.1f})
+    {
+        SCOPED_TRACE("Dispersion " + std::to_string(dispersion));
+        WeaponSpec spec;
+        spec.dispersion = dispersion;
+        WeaponProjectile* weapon = gun(spec);
+        ASSERT_NE(weapon, nullptr);
+        const Ogre::Quaternion straight = weapon->getTurretMuzzleOrientation(0);
+        for (int draw = 0; draw < 20; ++draw)
+        {
+            Ogre::Radian angle;
+            Ogre::Vector3 axis;
+            (weapon->getMuzzleOrientation(0) * straight.Inverse()).ToAngleAxis(angle, axis);
+            EXPECT_NEAR(angle.valueDegrees(), 180.0f * dispersion, 0.05f);
+        }
+    }
+}
+
+TEST_F(WeaponProjectileTest, TheSoulLauncherSpendsTenSoulsAShotThenCuesOnceASecond)
+{
+    WeaponSpec spec;
+    spec.projectileType = WeaponProjectile::soulProjectileType;
+    WeaponProjectile* weapon = gun(spec, true, true);
+    ASSERT_NE(weapon, nullptr);
+    Element* owner = weapon->getOwnerElementOf();
+    ASSERT_NE(owner->getPrompter(), nullptr);
+    goals->currentSoulsCounter = 25;
+    EXPECT_EQ(fireOnce(weapon), 1u);
+    EXPECT_EQ(goals->currentSoulsCounter, 15);
+    EXPECT_EQ(hud->prompterTexts[HudManager::secondPrompter].text, Ogre::UTFString(toGlyphNumeral(15)));
+    EXPECT_EQ(fireOnce(weapon), 1u);
+    EXPECT_EQ(goals->currentSoulsCounter, 5);
+    EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), WeaponProjectile::soulSpentEvent), 20);
+
+    // Five souls are not enough: the cue, at most once a second while the trigger stays pulled.
+    EXPECT_EQ(fireOnce(weapon), 0u);
+    const uint32_t cue = weapon->getCueTime();
+    EXPECT_NE(cue, 0u);
+    EXPECT_EQ(fireOnce(weapon), 0u);
+    EXPECT_EQ(weapon->getCueTime(), cue);
+    advance(700);
+    EXPECT_EQ(fireOnce(weapon), 0u);
+    EXPECT_GT(weapon->getCueTime(), cue);
+    EXPECT_EQ(goals->currentSoulsCounter, 5);
+}
+
+TEST_F(WeaponProjectileTest, LaunchSoundsFollowTheProjectileType)
+{
+    struct Row
+    {
+        int type;
+        bool sounds;
+        int soundId;
+        float volume;
+        float pitchSpread;
+    };
+    const Row rows[] = {
+        {1, true, 45, 1.0f, 0.05f},  {2, true, 44, 0.7f, 0.0f},  {5, true, 44, 0.7f, 0.0f},
+        {6, true, 43, 1.0f, 0.05f},  {8, true, 59, 1.0f, 0.05f}, {9, true, 46, 1.0f, 0.05f},
+        {10, true, 42, 1.0f, 0.05f}, {12, true, 42, 1.0f, 0.05f}, {11, true, 49, 1.0f, 0.05f},
+        {13, true, 48, 1.0f, 0.03f}, {14, false, 0, 0.0f, 0.0f}, {15, false, 0, 0.0f, 0.0f},
+        {27, false, 0, 0.0f, 0.0f},  {23, true, 42, 1.0f, 0.075f}, {100, true, 53, 1.0f, 0.05f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("ProjectileType " + std::to_string(row.type));
+        WeaponProjectile::LaunchSound sound{};
+        ASSERT_EQ(WeaponProjectile::launchSoundOf(row.type, sound), row.sounds);
+        if (!row.sounds)
+            continue;
+        EXPECT_EQ(sound.soundId, row.soundId);
+        EXPECT_FLOAT_EQ(sound.volume, row.volume);
+        EXPECT_FLOAT_EQ(sound.pitchSpread, row.pitchSpread);
+    }
+    for (int type : {6, 14, 102})
+        EXPECT_TRUE(WeaponProjectile::isMissileType(type));
+    EXPECT_FALSE(WeaponProjectile::isMissileType(1));
+}
+
+TEST_F(WeaponProjectileTest, ATypeWithoutAProjectileClassLaunchesNothingAndStaysUsable)
+{
+    WeaponSpec spec = twoCannons();
+    spec.projectileType = 0;
+    spec.maximumAmmo = 3;
+    spec.hasLock = 1;
+    WeaponProjectile* weapon = gun(spec);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(fireOnce(weapon), 0u);
+    EXPECT_EQ(fireOnce(weapon), 0u);
+    EXPECT_EQ(weapon->getAmmunition(), 0);
+    EXPECT_EQ(weapon->getFiringTurn(), 0);
+}
+
+TEST_F(WeaponProjectileTest, LockWeaponsHandTheirCannonsTargetsToTheProjectiles)
+{
+    WeaponSpec spec = twoCannons();
+    spec.hasLock = 1;
+    WeaponProjectile* weapon = gun(spec);
+    ASSERT_NE(weapon, nullptr);
+    UnitAI* enemy = placeEnemy(Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    ASSERT_NE(enemy, nullptr);
+    weapon->getOwnerElementOf()->asUnitHuman()->getTargetLock()->locked = {enemy->getMainHull()};
+    ASSERT_EQ(fireOnce(weapon), 2u);
+    for (const auto& entry : projectiles->getPool().getActive())
+    {
+        const Projectile* projectile = entry.object->asProjectile();
+        ASSERT_NE(projectile, nullptr);
+        EXPECT_EQ(projectile->getTarget(), enemy->getMainHull());
+        EXPECT_EQ(projectile->getWeapon(), weapon);
+    }
+}
+
+TEST_F(WeaponProjectileTest, ChargeProgressNeedsAReloadAboveHalfASecond)
+{
+    struct Row
+    {
+        int type;
+        int kind;
+        float reload;
+        bool shown;
+    };
+    const Row rows[] = {{14, 0, 0.4f, false}, {14, 0, 1.0f, true}, {14, 2, 1.0f, false},
+                        {15, 2, 1.0f, true},  {27, 5, 1.0f, true}, {1, 0, 1.0f, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("type " + std::to_string(row.type) + ", kind " + std::to_string(row.kind));
+        WeaponSpec spec;
+        spec.projectileType = row.type;
+        spec.reload = row.reload;
+        WeaponProjectile* weapon = gun(spec);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->getChargeProgress(row.kind) != -1.0f, row.shown);
+    }
+}
+
+TEST_F(WeaponProjectileTest, TheAutoAimWeaponTurnsAtMostAQuarterTurnOffTheOwnersFacing)
+{
+    struct Row
+    {
+        Ogre::Vector3 enemy;
+        float degreesOffFacing;
+    };
+    const Row rows[] = {{Ogre::Vector3(0.0f, 0.0f, -300.0f), 90.0f}, {Ogre::Vector3(300.0f, 0.0f, 300.0f), 45.0f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE("enemy at " + std::to_string(row.enemy.x) + ", " + std::to_string(row.enemy.z));
+        WeaponSpec spec;
+        spec.type = 1;
+        spec.turretAngle = 30.0f;
+        WeaponProjectile* weapon = gun(spec);
+        ASSERT_NE(dynamic_cast<WeaponProjectileAutoAim*>(weapon), nullptr);
+        EXPECT_EQ(weapon->getType(), 1);
+        ASSERT_NE(placeEnemy(row.enemy), nullptr);
+        advance(10);
+        weapon->step();
+        const Ogre::Vector3 facing = weapon->getOwnerElementOf()->getFacingDirection();
+        const Ogre::Vector3 pointing = weapon->getWorldOrientation() * Ogre::Vector3::UNIT_Z;
+        EXPECT_NEAR(facing.angleBetween(pointing).valueDegrees(), row.degreesOffFacing, 0.5f);
+        EXPECT_GE(pointing.dotProduct(row.enemy.normalisedCopy()), -1e-4f); // toward the enemy's side
+        units->recycleUnits();
+    }
+}
+}
