@@ -188,7 +188,22 @@ void WeaponsScene::toggleExtension()
 void WeaponsScene::toggleSelfFire()
 {
     selfFire = !selfFire;
+    setBeamsIdleFire(selfFire);
     logLine(std::string("Weapons sandbox: the weapons fire ") + (selfFire ? "by themselves" : "on the buttons"), 3);
+}
+
+void WeaponsScene::setBeamsIdleFire(bool on)
+{
+    // The weaponry releases every weapon whose button is up through the idle entry each step: with
+    // the idle bit a beam weapon stays pulled instead, so the laser runs its whole cycle, the chain
+    // gun streams and the shockwave gun fires whenever it has reloaded.
+    ModuleWeaponryWeaponsHuman* weaponry = getWeaponry();
+    if (!weaponry)
+        return;
+    for (int group = 2; group < 5; ++group)
+        for (Weapon* weapon : weaponry->getGroups()[static_cast<size_t>(group)])
+            if (weapon->getType() == 2 || weapon->getType() == 4 || weapon->getType() == 6)
+                weapon->setBehaviour(on ? (weapon->getBehaviour() | 0x8) : (weapon->getBehaviour() & ~0x8));
 }
 
 void WeaponsScene::update()

@@ -4,9 +4,12 @@
 // from alternating muzzles), the right button locks on and its release launches four missiles a
 // volley from the launcher, whose lights count the eight missiles down (the launcher reloads
 // 3 s after its last one); group 3's turret points itself at the nearest drone and fires on R.
+// The middle button warms the laser up (its emitters slide out), fires its two beams for up to
+// 2 s with sparks on what they hit and rings at the muzzles, then it cools; R also streams the
+// chain gun's linked pellets, and F fires the shockwave gun.
 // Destroyed drones come back after 3 s. The run's extended weaponry is on, as in arcade play;
 // J switches it off and on (off, the actions of groups 2 to 4 show the locked-weapon text), and
-// G lets the guns, the turret and the launcher fire by themselves.
+// G lets the guns, the turret, the launcher and the beam weapons fire by themselves.
 
 #include <OgreVector.h>
 
@@ -50,6 +53,8 @@ private:
     void returnDrones();
     void fireByThemselves();
     void readKeys();
+    // The beam weapons (laser, chain and shockwave guns) fire from the idle entry too while on.
+    void setBeamsIdleFire(bool on);
 
     FlightScene* flight;
     UnitHuman* ship = nullptr;

@@ -297,12 +297,16 @@ void WeaponLaser::beginCoolDown()
 
 void WeaponLaser::finishCoolDown()
 {
+    // The reload time counts from the end of a beam's cool-down. An idle laser (the reset hook
+    // runs this at every reset) fired nothing: stamping it would make every reset a shot, the
+    // laser not ready after a reset and its owner count as firing.
+    const bool beamEnds = state != idle;
     warmUpProgress = 0.0f;
     beamStrength = 0.0f;
     state = idle;
     releaseBeams();
-    // The reload time counts from the end of the cool-down.
-    stampFire();
+    if (beamEnds)
+        stampFire();
 }
 
 void WeaponLaser::releaseBeams()
@@ -421,12 +425,19 @@ void WeaponLaser::castBeam(int cannon, float logicSeconds)
     const float amount = fireDamage * slice;
     if (!element->asUnitHuman())
     {
+        // The push is a force of FireDamage x 0.1 / step along the beam held for the step: an
+        // impulse of FireDamage x 0.1 at the hit point.
         Ogre::Vector3 position;
         element->getPosition(position);
-        element->applyImpulse(direction * (fireDamage * 0.1f / logicSeconds), point - position);
+        element->applyImpulse(direction * (pushForce(fireDamage, logicSeconds) * logicSeconds), point - position);
     }
     if (element->isMainHullAlive())
         element->applyHit(getOwnerElementOf(), amount, part, &colour, 1);
+}
+
+float WeaponLaser::pushForce(float damage, float logicSeconds)
+{
+    return logicSeconds > 0.0f ? damage * 0.1f / logicSeconds : 0.0f;
 }
 
 // Drawing.

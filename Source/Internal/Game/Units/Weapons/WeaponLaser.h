@@ -105,6 +105,8 @@ public:
 
     // The beam's visual level at warm-up progress p (clamped to 0..1).
     static float visualLevel(float p);
+    // The push on what a beam hits: a force along the beam, for one logic step.
+    static float pushForce(float damage, float logicSeconds);
 
 private:
     void buildBeams();

@@ -182,8 +182,39 @@ TEST_F(WeaponLaserTest, HitsPushEveryoneButHumanUnitsAndShowOneSparkPerPause)
         steps(*laser, 1);
         EXPECT_EQ(sparksShown(), 2);
         EXPECT_LT(life(target), 1000.0f);
-        EXPECT_EQ(target->getLinearVelocity().z > 1.0f, row.pushed);
+        // Twelve steps of hits, each an impulse of FireDamage x 0.1 on a target of mass 1.
+        EXPECT_NEAR(target->getLinearVelocity().z, row.pushed ? 12.0f : 0.0f, 0.1f);
     }
+}
+
+// Mended: the reset hook ends any beam through the end of the cool-down, which stamped a shot
+// even on an idle laser, so after every reset the laser was not ready for its reload time and its
+// owner counted as having just fired (a ship's healer waited). The reload still counts from the
+// end of a real cool-down.
+TEST_F(WeaponLaserTest, AResetIsNoShotButTheReloadCountsFromTheEndOfACoolDown)
+{
+    WeaponLaser* laser = makeLaser(0.0f, 0.1f, 0.0f, 0.0f, 10.0f, 1, 0.5f);
+    EXPECT_TRUE(laser->isReady());
+    EXPECT_GT(laser->getSecondsSinceFire(), 10.0f);
+    laser->reset();
+    EXPECT_TRUE(laser->isReady());
+    EXPECT_GT(laser->getSecondsSinceFire(), 10.0f);
+
+    press(*laser);
+    steps(*laser, 13);
+    ASSERT_EQ(laser->getState(), WeaponLaser::idle) << "fired 0.1 s, no cool-down time";
+    EXPECT_LT(laser->getSecondsSinceFire(), 0.02f);
+    EXPECT_FALSE(laser->isReady());
+    steps(*laser, 52);
+    EXPECT_TRUE(laser->isReady());
+
+    // A reset in the middle of a beam ends it, and the next reset leaves the laser ready.
+    press(*laser);
+    steps(*laser, 3);
+    ASSERT_EQ(laser->getState(), WeaponLaser::firing);
+    laser->reset();
+    EXPECT_EQ(laser->getState(), WeaponLaser::idle);
+    EXPECT_TRUE(laser->isReady());
 }
 
 TEST_F(WeaponLaserTest, AHumanOwnerSeesTheBeamOnItsGauges)
