@@ -1,10 +1,14 @@
 // The laser: its states through warm-up, firing and cool-down on the fake clock, the beam's
 // strength and damage, the deferred release, the chains taken and all given back, the sparks,
-// the push that spares human units, the charge display and the gauges of a human owner.
+// the push that spares human units, the charge display, the gauges of a human owner, and the
+// beam weapons of the player's ship.
 
 #include "Internal/Game/Units/Weapons/BeamWeaponTestSupport.h"
 
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
+#include "Game/Units/Weapons/WeaponAffector.h"
 #include "Game/Units/Weapons/WeaponLaser.h"
+#include "Game/Units/Weapons/WeaponProjectileChain.h"
 
 namespace
 {
@@ -255,5 +259,45 @@ TEST_F(WeaponLaserTest, SavesItsSevenValuesAfterTheTurretBlocks)
         data->queryFloatAttribute(name, &read);
         EXPECT_FLOAT_EQ(read, value) << name;
     }
+}
+
+// The player's ship carries the beam weapons in groups 2 to 4, and its laser's beams leave the
+// hull: with nothing ahead they run their full length and the ship takes nothing of them.
+TEST_F(WeaponLaserTest, TheShipsBeamsStartOutsideItsHull)
+{
+    UnitHuman armed(human, unitFile("Ship.xml"), nullptr, nullptr);
+    auto* weaponry = dynamic_cast<ModuleWeaponryWeapons*>(armed.getWeaponry());
+    ASSERT_NE(weaponry, nullptr);
+    const auto& groups = weaponry->getGroups();
+    ASSERT_EQ(groups[2].size(), 1u);
+    auto* laser = dynamic_cast<WeaponLaser*>(groups[2].front());
+    ASSERT_NE(laser, nullptr);
+    EXPECT_FLOAT_EQ(laser->getMaximumFireTime(), 2.0f);
+    EXPECT_EQ(laser->getMobilityType(), 2);
+    EXPECT_EQ(laser->getMobileObjects().size(), 2u);
+    EXPECT_TRUE(std::any_of(groups[3].begin(), groups[3].end(), [](Weapon* weapon) {
+        auto* chain = dynamic_cast<WeaponProjectileChain*>(weapon);
+        return chain && chain->getProjectileType() == 15;
+    }));
+    ASSERT_EQ(groups[4].size(), 1u);
+    auto* shockwave = dynamic_cast<WeaponAffector*>(groups[4].front());
+    ASSERT_NE(shockwave, nullptr);
+    EXPECT_EQ(shockwave->getVolleyAffectorType(), 0);
+
+    const float life = armed.getLife();
+    press(*laser);
+    steps(*laser, 100);
+    ASSERT_EQ(laser->getState(), WeaponLaser::firing);
+    for (int index = 0; index < laser->cannonCount(); ++index)
+    {
+        const Ogre::Vector3 start = laser->getMuzzlePosition(index);
+        EXPECT_NEAR(laser->getBeams()[static_cast<size_t>(index)].end.distance(start), 500.0f, 0.01f) << index;
+    }
+    EXPECT_FLOAT_EQ(armed.getLife(), life);
+    // The emitters slide out as the beam grows: x 0.5 at rest, (1 + 1.3 x strength) times that.
+    laser->animateMobileObjects();
+    const ModelObject* emitter = laser->getMobileObjects().front();
+    EXPECT_NEAR(std::fabs(emitter->getNodePosition().x), 0.5f * (1.0f + 1.3f * laser->getBeamStrength()), 1e-4f);
+    EXPECT_GT(laser->getBeamStrength(), 0.3f);
 }
 }
