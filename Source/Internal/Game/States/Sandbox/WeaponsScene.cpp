@@ -77,8 +77,7 @@ void WeaponsScene::fixedUpdate()
 void WeaponsScene::feedTargetLock()
 {
     TargetLock* lock = ship ? ship->getTargetLock() : nullptr;
-    UnitManager* units = flight ? flight->getUnits() : nullptr;
-    if (!lock || !units)
+    if (!lock)
         return;
     if (!lock->isSearching())
     {
@@ -89,6 +88,15 @@ void WeaponsScene::feedTargetLock()
     const GameClock* clock = Singleton<GameClock>::instance;
     lockSeconds += clock ? clock->logicStepSeconds : 0.0f;
     lock->progress = std::min(lockSeconds, 1.0f);
+    lockNearestDrones(*lock);
+}
+
+void WeaponsScene::lockNearestDrones(TargetLock& lock) const
+{
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    lock.locked.clear();
+    if (!units)
+        return;
     // The nearest living drones, up to one per missile of a volley.
     Ogre::Vector3 from;
     ship->getPosition(from);
@@ -102,11 +110,9 @@ void WeaponsScene::feedTargetLock()
         unit->getPosition(position);
         found.emplace_back(position.squaredDistance(from), unit->getMainHull());
     }
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    lock->locked.clear();
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t index = 0; index < found.size() && index < 4; ++index)
-        lock->locked.push_back(found[index].second);
+        lock.locked.push_back(found[index].second);
 }
 
 void WeaponsScene::reloadLauncher()
@@ -158,22 +164,13 @@ void WeaponsScene::fireByThemselves()
         if (Weapon* weapon = weaponOf(group))
             weapon->triggerSecondary();
     Weapon* launcher = weaponOf(lockGroup);
-    TargetLock* lock = ship->getTargetLock();
     if (!launcher || secondsSince(lastVolley) < selfFireVolleySeconds)
         return;
-    // A volley as a lock release gives it: the lock searches, then the held entry fires.
-    if (!lock->isSearching())
-    {
-        lock->startSearch();
-        return;
-    }
-    if (lockSeconds >= 1.0f)
-    {
-        launcher->triggerHeld();
-        launcher->triggerIdle();
-        lock->stopSearch();
-        lastVolley = GameClock::currentGameMs();
-    }
+    // A volley as a lock release gives it: the nearest drones locked, then the held entry.
+    lockNearestDrones(*ship->getTargetLock());
+    launcher->triggerHeld();
+    launcher->triggerIdle();
+    lastVolley = GameClock::currentGameMs();
 }
 
 void WeaponsScene::toggleExtension()
@@ -189,6 +186,8 @@ void WeaponsScene::toggleSelfFire()
 {
     selfFire = !selfFire;
     setBeamsIdleFire(selfFire);
+    // The first volley at once.
+    lastVolley = GameClock::currentGameMs() - static_cast<uint32_t>(selfFireVolleySeconds * 1000.0f);
     logLine(std::string("Weapons sandbox: the weapons fire ") + (selfFire ? "by themselves" : "on the buttons"), 3);
 }
 

@@ -18,6 +18,7 @@
 
 class FlightScene;
 class ModuleWeaponryWeaponsHuman;
+class TargetLock;
 class UnitHuman;
 class Weapon;
 
@@ -45,8 +46,9 @@ public:
     ModuleWeaponryWeaponsHuman* getWeaponry() const;
     // The weapon of the group's first place; null when the group is empty.
     Weapon* weaponOf(int group) const;
-    // Fills the ship's target lock with the nearest drones while it searches.
+    // While the ship's target lock searches: its progress, and the nearest drones locked.
     void feedTargetLock();
+    void lockNearestDrones(TargetLock& lock) const;
 
 private:
     void reloadLauncher();

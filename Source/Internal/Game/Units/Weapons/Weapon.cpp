@@ -243,7 +243,7 @@ void Weapon::fire()
     const Ogre::ColourValue colour = getOwnerColour();
     AffectorRequest request;
     request.requester = owner;
-    request.exclusionMode = 0;
+    request.exclusionMode = ownEffectExclusion;
     request.type = affectorType;
     request.position = &position;
     request.orientation = &orientation;

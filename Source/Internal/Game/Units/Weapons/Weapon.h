@@ -29,6 +29,10 @@ public:
     static constexpr int32_t idleMask = 0x8;
     // Firing-effect affector kinds run from 0 to this.
     static constexpr int32_t lastAffectorType = 13;
+    // The affectors a weapon spawns at its own muzzle (the firing effect, the flash of type-1
+    // shots) follow its owner and spare the owner's hulls: pushing them would fling the ship
+    // about with every shot of a gun.
+    static constexpr int32_t ownEffectExclusion = 1;
 
     Weapon(XmlElement* element, ComponentOwner* owner);
     ~Weapon() override;

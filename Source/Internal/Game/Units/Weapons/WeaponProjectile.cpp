@@ -206,6 +206,7 @@ Projectile* WeaponProjectile::createProjectile(int32_t type, const Ogre::Vector3
                 radius = hull->getMaxScale();
             AffectorRequest request;
             request.requester = owner;
+            request.exclusionMode = ownEffectExclusion;
             request.type = 6;
             request.position = &position;
             request.orientation = &orientation;

@@ -251,3 +251,34 @@ TEST_F(WeaponProjectileTest, TheAutoAimWeaponTurnsAtMostAQuarterTurnOffTheOwners
     }
 }
 }
+
+namespace
+{
+TEST_F(WeaponProjectileTest, TheShipsOwnShotsLeaveItWhereItFlies)
+{
+    const Ogre::Vector3 place(0.0f, 0.0f, 0.0f);
+    const Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    for (int group : {0, 1, 3})
+    {
+        SCOPED_TRACE("group " + std::to_string(group));
+        UnitHuman ship(human, unitFile("Ship.xml"), &place, &orientation);
+        ship.enableSimulation(true);
+        Weapon* weapon = firstWeapon(&ship, group);
+        ASSERT_NE(weapon, nullptr);
+        for (int step = 0; step < 100; ++step)
+        {
+            advance(10);
+            weapon->triggerHeld();
+            weapon->triggerSecondary();
+            ship.update();
+            projectiles->update();
+            affectors->update();
+        }
+        EXPECT_GT(activeProjectiles(), 0u);
+        EXPECT_LT(ship.getAngularVelocity().length(), 0.05f);
+        EXPECT_LT(ship.getLinearVelocity().length(), 1.0f);
+        projectiles->recycleAll();
+        affectors->recycleAll();
+    }
+}
+}

@@ -3,6 +3,8 @@
 
 #include "Internal/Game/Units/WeaponTestSupport.h"
 
+#include "Game/World/Fields/Affector.h"
+
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 
 #include <cmath>
@@ -193,7 +195,14 @@ TEST_F(WeaponTest, TheFiringEffectNeedsAnAffectorKindFromZeroToThirteen)
         auto weapon = probe(spec);
         const size_t before = affectors->getPool().getActive().size();
         weapon->Weapon::fire();
-        EXPECT_EQ(affectors->getPool().getActive().size(), before + row.created);
+        ASSERT_EQ(affectors->getPool().getActive().size(), before + row.created);
+        if (row.created == 0)
+            continue;
+        // The effect follows the ship and spares its hulls.
+        const Affector* effect = affectors->getPool().getActive().back().object->asAffector();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->getRequester(), probeOwner);
+        EXPECT_EQ(effect->getExclusionMode(), Weapon::ownEffectExclusion);
     }
 }
 
