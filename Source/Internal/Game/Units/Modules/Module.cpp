@@ -92,6 +92,11 @@ void Module::setQueryFlags(uint32_t flags)
     log("setQueryFlags(" + std::to_string(flags) + ")");
 }
 
+void Module::setRenderLayer(int layer)
+{
+    log("setRenderLayer(" + std::to_string(layer) + ")");
+}
+
 void Module::applyAlpha(float alpha)
 {
     logFirst("applyAlpha(" + std::to_string(alpha) + ")", alphaLogged);

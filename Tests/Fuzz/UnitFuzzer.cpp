@@ -1,0 +1,103 @@
+// libFuzzer target for the unit readers: any bytes, read as a unit-type table, fill the type maps
+// and build the first listed units (or none); read as a unit file, build a computer unit and a
+// ship whose module sections (propellers with their input tables, reactors, healers, AI
+// movement) can be stepped, hit, written back, read again, reset and deleted without crashing
+// the game. The seeds are the shipped unit files and the type table.
+
+#include "WorldFuzzSupport.h"
+
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/Player.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+
+#include <OgreColourValue.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <cstdlib>
+
+namespace
+{
+class FuzzPlayer : public Player
+{
+public:
+    FuzzPlayer(int index, int team) : Player("FuzzPlayer", index, team, team) {}
+    void addUnit(Unit*, UnitAgent*) override {}
+};
+
+FuzzPlayer* adversary = nullptr;
+
+void stop()
+{
+    Singleton<UnitManager>::destroy();
+    delete adversary;
+    adversary = nullptr;
+}
+
+// Steps, hits and writes the unit back, then reads the written file as a ship.
+void exercise(Unit& unit)
+{
+    const Ogre::Vector3 place(0.0f, 0.0f, 40.0f);
+    const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
+    unit.materialise(place, facing);
+    WorldFuzz::steps(&unit, 3);
+    unit.applyHit(nullptr, 5.0f, nullptr, &Ogre::ColourValue::White, 0);
+    WorldFuzz::steps(&unit, 2);
+    XmlDocument document;
+    XmlElement* root = XmlFile::createDocument(&document, "COMPOUND", true);
+    unit.saveData(root);
+    const std::string saved = WorldFuzz::writeInput(nullptr, 0, "Saved.xml");
+    if (XmlFile::save(document, saved))
+    {
+        UnitHuman copy(adversary, saved, &place, &facing);
+        WorldFuzz::steps(&copy, 1);
+    }
+    unit.reset(adversary, &place, &facing);
+    unit.setRenderLayer(2);
+    WorldFuzz::steps(&unit, 2);
+    unit.kill();
+    WorldFuzz::steps(&unit, 2);
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WorldFuzz::start();
+    Singleton<UnitManager>::create();
+    adversary = new FuzzPlayer(1, 1);
+    std::atexit(stop);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = WorldFuzz::writeInput(data, size, "Unit.xml");
+    {
+        // As a type table: at most two of its units are built, from the game's unit folder.
+        UnitManager table(path);
+        int built = 0;
+        for (const auto& [type, name] : table.getTypeFiles())
+        {
+            if (built++ == 2)
+                break;
+            table.createUnit(type, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, false);
+        }
+        WorldFuzz::physicsStep();
+        table.update();
+        table.updateFrame();
+        table.clear();
+    }
+    {
+        const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
+        UnitAI unit(adversary, path, &Ogre::Vector3::ZERO, &facing, 17);
+        exercise(unit);
+        UnitHuman ship(adversary, path, &Ogre::Vector3::ZERO, &facing);
+        exercise(ship);
+    }
+    WorldFuzz::settle();
+    return 0;
+}
