@@ -8,6 +8,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/BulletConversions.h"
 #include "GameEngine/Physics/CollisionComponent.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -117,10 +118,8 @@ void PhysicalObject::loadPhysicalObjectData(XmlElement* element)
     // The object is then built without a body, as for any name that gives no shape; the file is
     // named here, where it is known.
     if (isMissingCollisionMesh(collisionModelFileName))
-        logLine("File \"" + (data->getDocument() ? data->getDocument()->value() : std::string()) +
-                    "\": \"CollisionModelFileName\" names \"" + collisionModelFileName +
-                    "\", which is not among the collision meshes; that object has no body",
-                1);
+        logFileLine(data, "\"CollisionModelFileName\" names \"" + collisionModelFileName +
+                              "\", which is not among the collision meshes; that object has no body");
     data->queryIntAttribute("ObjectMaterial", &material);
     data->queryFloatAttribute("ObjectMass", &mass, -maximumMass, maximumMass);
     for (CollisionComponent* component : collisionComponents)

@@ -12,6 +12,7 @@
 #include "GameEngine/Scene/ModelObjectCommands.h"
 #include "GameEngine/Scene/Trail.h"
 #include "GameEngine/Scene/TrailManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreEntity.h>
 #include <OgreMatrix3.h>
@@ -245,7 +246,7 @@ void ModelObject::readData(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("ObjectData") : nullptr;
     if (!data)
     {
-        logLine("Model data without an \"ObjectData\" block; defaults kept", 1);
+        logFileLine(element, "model data without an \"ObjectData\" block; defaults kept");
         return;
     }
     if (const std::string* name = data->attribute("ModelFileName"))

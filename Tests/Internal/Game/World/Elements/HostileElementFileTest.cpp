@@ -166,3 +166,37 @@ TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
     }
     EXPECT_GE(files, 5);
 }
+
+// What the readers say about a file's structure (hull and link kinds, indexes, counts) names the
+// file on the same line, as the typed attribute readers do.
+TEST_F(HostileElementFileTest, ReaderWarningsNameTheirFile)
+{
+    const Variant variants[] = {
+        {"Sandbox/RopePair.xml", "HullType", "7", "hull type 7 is neither 0 nor 1"},
+        {"Sandbox/RopePair.xml", "LinkType", "9", "link type 9 is none of 0..3"},
+        {"Sandbox/RopePair.xml", "HullIndexSecond", "50", "second hull index 50 names none of the 2 hulls"},
+        {"Sandbox/RopePair.xml", "Number", "9", "Structure \"HULL\": \"Number\" 9 but only"},
+        {"TestLevels/Structure0.xml", "Number", "40", "Links: \"Number\" 40 but only 9 children"},
+    };
+    int index = 100;
+    for (const Variant& v : variants)
+    {
+        const std::string what = std::string(v.file) + " " + v.attribute + "=" + v.value;
+        const std::string path = variant(v, index++);
+        CapturedLog log;
+        {
+            TestElement element(path);
+        }
+        std::istringstream lines(log.text());
+        std::string line;
+        bool found = false;
+        while (std::getline(lines, line))
+            if (line.find(v.logged) != std::string::npos)
+            {
+                found = true;
+                EXPECT_NE(line.find("File \"" + path + "\": "), std::string::npos) << what << "\n" << line;
+            }
+        EXPECT_TRUE(found) << what << "\n" << log.text();
+        std::remove(path.c_str());
+    }
+}
