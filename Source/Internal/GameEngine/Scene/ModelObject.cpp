@@ -33,7 +33,7 @@ bool refused(const std::string& meshFileName, const char* what)
 {
     static std::atomic<int> lines{0};
     if (lines.fetch_add(1) < 10)
-        logLine("Model \"" + meshFileName + "\": a " + what + " that is not finite is refused; the model stays as it was", 1);
+        logReadLine("Model \"" + meshFileName + "\": a " + what + " that is not finite is refused; the model stays as it was", 1);
     return false;
 }
 
@@ -228,7 +228,7 @@ void ModelObject::createEntity()
     }
     catch (const Ogre::Exception& exception)
     {
-        logLine("Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
+        logReadLine("Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
                     exception.getDescription(), 1);
         entity = nullptr;
         return;

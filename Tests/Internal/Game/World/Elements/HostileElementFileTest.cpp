@@ -167,8 +167,9 @@ TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
     EXPECT_GE(files, 5);
 }
 
-// What the readers say about a file's structure (hull and link kinds, indexes, counts) names the
-// file on the same line, as the typed attribute readers do.
+// What the readers say about a file's structure (hull and link kinds, indexes, counts), and what
+// the objects built from its values say, names the file on the same line, as the typed attribute
+// readers do.
 TEST_F(HostileElementFileTest, ReaderWarningsNameTheirFile)
 {
     const Variant variants[] = {
@@ -177,6 +178,10 @@ TEST_F(HostileElementFileTest, ReaderWarningsNameTheirFile)
         {"Sandbox/RopePair.xml", "HullIndexSecond", "50", "second hull index 50 names none of the 2 hulls"},
         {"Sandbox/RopePair.xml", "Number", "9", "Structure \"HULL\": \"Number\" 9 but only"},
         {"TestLevels/Structure0.xml", "Number", "40", "Links: \"Number\" 40 but only 9 children"},
+        // Logged while the models and bodies are built from the file's values.
+        {"Sandbox/RopePair.xml", "ModelFileName", "missing.mesh", "Mesh \"missing.mesh\" could not be loaded"},
+        {"Sandbox/RopePair.xml", "CollisionModelFileName", "missing.obj", "collision model \"missing.obj\" gives no shape"},
+        {"Sandbox/RopePair.xml", "HullIndexParent", "5", "parent hull index 5 names no other hull"},
     };
     int index = 100;
     for (const Variant& v : variants)

@@ -1,4 +1,5 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreQuaternion.h>
@@ -76,6 +77,12 @@ std::string xmlSourceName(const XmlElement* element)
 void logFileLine(const XmlElement* element, const std::string& text, int level)
 {
   logLine(element ? "File " + sourceName(element) + ": " + text : text, level);
+}
+
+void logReadLine(const std::string& text, int level)
+{
+  const std::string* file = XmlReadScope::current();
+  logLine(file ? "File \"" + *file + "\": " + text : text, level);
 }
 
 namespace
