@@ -43,7 +43,7 @@ void consider(T* candidate, float score, T*& best, float& bestScore)
     }
 }
 
-// Whether the hull's body never deactivates (activation state 4).
+// The rig's handler of that index when it is a framing (advanced) handler.
 AdvancedCameraHandler* framingHandler(const CameraRig& rig, int index)
 {
     return dynamic_cast<AdvancedCameraHandler*>(rig.getHandler(index));
@@ -56,7 +56,7 @@ void appendTrackPoint(AdvancedCameraHandler* handler, size_t list, const Ogre::V
         handler->addTrackPoint(list, CameraTrackPoint{position, Ogre::Quaternion::IDENTITY});
 }
 
-// The object's position and orientation, when it has a node to read them from.
+// The object's world position and orientation; false without an object.
 bool readPose(ModelObject* object, Ogre::Vector3& position, Ogre::Quaternion& orientation)
 {
     if (!object)
@@ -66,6 +66,7 @@ bool readPose(ModelObject* object, Ogre::Vector3& position, Ogre::Quaternion& or
     return true;
 }
 
+// Whether the hull's body never deactivates (activation state 4).
 bool isAlwaysActive(const Component* hull)
 {
     const btRigidBody* body = hull ? const_cast<Component*>(hull)->getBody() : nullptr;
