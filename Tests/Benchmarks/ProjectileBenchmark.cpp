@@ -6,6 +6,7 @@
 // ProjectileBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkTiming.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
@@ -20,12 +21,8 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using BenchmarkTiming::Clock;
+using BenchmarkTiming::millisecondsSince;
 
 const Ogre::ColourValue colour(0.4f, 0.8f, 1.0f, 1.0f);
 
@@ -88,21 +85,10 @@ int main(int argc, char** argv)
             Projectile* bolt = fire(manager, random.randomVector(400.0f));
             bolt->setLinearVelocity(random.randomDirection() * 200.0f);
         }
-        PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-        double managerMs = 0.0;
-        double physicsMs = 0.0;
-        for (int step = 0; step < steps; ++step)
-        {
-            clock->gameMs += 10;
-            Clock::time_point start = Clock::now();
-            manager.update();
-            managerMs += millisecondsSince(start);
-            start = Clock::now();
-            physics->stepSimulation(0.01f);
-            physicsMs += millisecondsSince(start);
-        }
+        const BenchmarkTiming::StepCost cost = BenchmarkTiming::logicAndPhysicsSteps(
+            steps, *clock, *Singleton<PhysicsManager>::instance, [&manager] { manager.update(); });
         std::printf("%zu active bolts: projectile manager logic step %.3f ms, physics step %.3f ms per step\n",
-                    manager.getPool().getActive().size(), managerMs / steps, physicsMs / steps);
+                    manager.getPool().getActive().size(), cost.logicMs, cost.physicsMs);
     }
 
     Singleton<AltarBackdrop>::destroy();

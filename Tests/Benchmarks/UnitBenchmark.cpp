@@ -2,8 +2,11 @@
 // loaded from its unit file (file read, hulls, modules, tint); the goal is reuse at least 50 times
 // cheaper. Second, 170 ships with 7 running propellers each through one logic step of the unit
 // manager and one physics step, in milliseconds per step.
-// Run in a Release build from Bin/ (the unit files): UnitBenchmark [steps]
+// Run in a Release build, from anywhere (it reads the unit files through the game's Bin/ folder):
+// UnitBenchmark [steps]
 
+#include "BenchmarkData.h"
+#include "BenchmarkTiming.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -22,12 +25,8 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using BenchmarkTiming::Clock;
+using BenchmarkTiming::millisecondsSince;
 
 class BenchmarkPlayer : public Player
 {
@@ -86,6 +85,10 @@ std::string runningShipFile()
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    if (!BenchmarkData::enterGameFolder("UnitBenchmark", {UnitManager::typeTablePath,
+                                                          std::string(UnitManager::unitFolder) + "Drone.xml",
+                                                          std::string(UnitManager::unitFolder) + "Ship.xml"}))
+        return 1;
     Singleton<RandomGenerator>::create();
     Singleton<GameClock>::create();
     GameClock* clock = Singleton<GameClock>::instance;
@@ -110,21 +113,10 @@ int main(int argc, char** argv)
             ship->setStructureEnabled(false);
             manager.getPools()[0].add(ship, -1);
         }
-        PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-        double managerMs = 0.0;
-        double physicsMs = 0.0;
-        for (int step = 0; step < steps; ++step)
-        {
-            clock->gameMs += 10;
-            Clock::time_point start = Clock::now();
-            manager.update();
-            managerMs += millisecondsSince(start);
-            start = Clock::now();
-            physics->stepSimulation(0.01f);
-            physicsMs += millisecondsSince(start);
-        }
+        const BenchmarkTiming::StepCost cost = BenchmarkTiming::logicAndPhysicsSteps(
+            steps, *clock, *Singleton<PhysicsManager>::instance, [&manager] { manager.update(); });
         std::printf("%zu ships of 7 propellers: unit manager logic step %.3f ms, physics step %.3f ms per step\n",
-                    manager.getPools()[0].getActive().size(), managerMs / steps, physicsMs / steps);
+                    manager.getPools()[0].getActive().size(), cost.logicMs, cost.physicsMs);
         std::filesystem::remove(shipFile);
     }
 

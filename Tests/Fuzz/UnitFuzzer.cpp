@@ -1,66 +1,65 @@
-// libFuzzer target for unit files and the weaponry sections in them: any bytes, read as a unit
-// file, must build a ship and a computer unit (or units without parts) whose weapons can be
-// stepped, fired through every group, written back, reset and deleted without crashing the game.
-// The seeds are the shipped unit files.
+// libFuzzer target for the unit readers: any bytes, read as a unit-type table, fill the type maps
+// and build the first listed units (or none); read as a unit file, build a computer unit and a
+// ship whose module sections (propellers with their input tables, reactors, healers, AI
+// movement) can be stepped, hit, written back, read again, reset and deleted without crashing
+// the game. The seeds are the shipped unit files and the type table.
 
 #include "WorldFuzzSupport.h"
 
-#include "Game/Rules/ScoreManager.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
-#include "Game/Units/Modules/ModuleWeaponryWeaponsAI.h"
-#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 #include "Game/Units/Players/Player.h"
-#include "Game/Units/Weapons/Weapon.h"
-#include "Game/World/Fields/AffectorManager.h"
-#include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 
+#include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+
+#include <cstdlib>
 
 namespace
 {
 class FuzzPlayer : public Player
 {
 public:
-    FuzzPlayer(int index, int team, int adversary) : Player("FuzzPlayer", index, team, adversary) {}
+    FuzzPlayer(int index, int team) : Player("FuzzPlayer", index, team, team) {}
     void addUnit(Unit*, UnitAgent*) override {}
 };
 
-// Every trigger entry of every weapon, then the logic and frame steps, written back.
+FuzzPlayer* adversary = nullptr;
+
+void stop()
+{
+    Singleton<UnitManager>::destroy();
+    delete adversary;
+    adversary = nullptr;
+}
+
+// Steps, hits and writes the unit back, then reads the written file as a ship.
 void exercise(Unit& unit)
 {
-    ModuleWeaponry* weaponry = unit.getWeaponry();
-    if (auto* weapons = dynamic_cast<ModuleWeaponryWeapons*>(weaponry))
-    {
-        weapons->forEachWeapon([](Weapon* weapon) {
-            weapon->triggerPress();
-            weapon->triggerSecondary();
-            weapon->triggerHeld();
-            weapon->triggerIdle();
-            weapon->refresh();
-        });
-        weapons->getMaxCannonCount();
-        weapons->getChargeProgress(0);
-        weapons->getMaxRange();
-        weapons->getLaunchVelocity();
-    }
-    if (ModuleWeaponryWeaponsAI* ai = weaponry ? weaponry->asAI() : nullptr)
-        for (int group = 0; group < 5; ++group)
-        {
-            ai->pressGroup(group);
-            ai->releaseGroup(group);
-        }
+    const Ogre::Vector3 place(0.0f, 0.0f, 40.0f);
+    const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
+    unit.materialise(place, facing);
     WorldFuzz::steps(&unit, 3);
-    XmlDocument written;
-    XmlElement* root = new XmlElement("COMPOUND");
-    written.linkEndChild(root);
+    unit.applyHit(nullptr, 5.0f, nullptr, &Ogre::ColourValue::White, 0);
+    WorldFuzz::steps(&unit, 2);
+    XmlDocument document;
+    XmlElement* root = XmlFile::createDocument(&document, "COMPOUND", true);
     unit.saveData(root);
-    unit.reset(unit.getOwner(), nullptr, nullptr);
+    const std::string saved = WorldFuzz::writeInput(nullptr, 0, "Saved.xml");
+    if (XmlFile::save(document, saved))
+    {
+        UnitHuman copy(adversary, saved, &place, &facing);
+        WorldFuzz::steps(&copy, 1);
+    }
+    unit.reset(adversary, &place, &facing);
+    unit.setRenderLayer(2);
+    WorldFuzz::steps(&unit, 2);
+    unit.kill();
     WorldFuzz::steps(&unit, 2);
 }
 }
@@ -68,29 +67,37 @@ void exercise(Unit& unit)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     WorldFuzz::start();
-    Singleton<ScoreManager>::create();
     Singleton<UnitManager>::create();
-    Singleton<AffectorManager>::create();
-    Singleton<ProjectileManager>::create();
-    Singleton<ScoreManager>::instance->extendedWeaponry = 2;
+    adversary = new FuzzPlayer(1, 1);
+    std::atexit(stop);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzPlayer human(0, 0, 0);
-    static FuzzPlayer adversary(1, 1, 1);
     const std::string path = WorldFuzz::writeInput(data, size, "Unit.xml");
-    const Ogre::Vector3 place(0.0f, 0.0f, 0.0f);
-    const Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     {
-        UnitHuman ship(&human, path, &place, &orientation);
-        exercise(ship);
-        UnitAI unit(&adversary, path, &place, &orientation, 17);
-        exercise(unit);
+        // As a type table: at most two of its units are built, from the game's unit folder.
+        UnitManager table(path);
+        int built = 0;
+        for (const auto& [type, name] : table.getTypeFiles())
+        {
+            if (built++ == 2)
+                break;
+            table.createUnit(type, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, false);
+        }
+        WorldFuzz::physicsStep();
+        table.update();
+        table.updateFrame();
+        table.clear();
     }
-    Singleton<ProjectileManager>::instance->recycleAll();
-    Singleton<AffectorManager>::instance->recycleAll();
+    {
+        const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
+        UnitAI unit(adversary, path, &Ogre::Vector3::ZERO, &facing, 17);
+        exercise(unit);
+        UnitHuman ship(adversary, path, &Ogre::Vector3::ZERO, &facing);
+        exercise(ship);
+    }
     WorldFuzz::settle();
     return 0;
 }

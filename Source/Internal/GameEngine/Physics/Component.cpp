@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/ComponentOwner.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -163,7 +164,7 @@ void Component::setHullIndexParent(int index)
         return;
     if (!ownerElement || index < 0 || index >= ownerElement->getHullCount() || ownerElement->getHull(index) == this)
     {
-        logLine("Component \"" + meshFileName + "\": parent hull index " + std::to_string(index) +
+        logReadLine("Component \"" + meshFileName + "\": parent hull index " + std::to_string(index) +
                     " names no other hull of its element; it hangs on none", 1);
         hullIndexParent = -1;
         return;

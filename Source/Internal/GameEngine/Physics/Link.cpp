@@ -6,6 +6,7 @@
 #include "GameEngine/Physics/ComponentOwner.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ void Link::loadLinkData(XmlElement* element)
     XmlElement* data = element->firstChildElement("LinkData");
     if (!data)
     {
-        logLine("Link of type " + std::to_string(linkType) + ": no \"LinkData\"; it joins hulls 0 and 0 and never breaks", 1);
+        logFileLine(element, "link of type " + std::to_string(linkType) + ": no \"LinkData\"; it joins hulls 0 and 0 and never breaks");
         return;
     }
     data->queryIntAttribute("HullIndexFirst", &hullIndexFirst);
@@ -35,18 +36,18 @@ void Link::loadLinkData(XmlElement* element)
     data->queryIntAttribute("Destructible", &destructible);
     // A link without a destroy mask plays its kill effects when destroyed too.
     destructionEffects().read(data, true);
-    hullIndexFirst = checkedIndex(hullIndexFirst, "first");
-    hullIndexSecond = checkedIndex(hullIndexSecond, "second");
+    hullIndexFirst = checkedIndex(data, hullIndexFirst, "first");
+    hullIndexSecond = checkedIndex(data, hullIndexSecond, "second");
 }
 
-int Link::checkedIndex(int index, const char* name) const
+int Link::checkedIndex(const XmlElement* source, int index, const char* name) const
 {
     if (index < 0)
         return -1;
     const int count = structure ? structure->getHullCount() : 0;
     if (index < count)
         return index;
-    logLine("Link of type " + std::to_string(linkType) + ": " + name + " hull index " + std::to_string(index) +
+    logFileLine(source, "link of type " + std::to_string(linkType) + ": " + name + " hull index " + std::to_string(index) +
                 " names none of the " + std::to_string(count) + " hulls; that side hangs on none",
             1);
     return -1;

@@ -110,5 +110,6 @@ private:
     {
         return {destructionDelay, effectMultiplierKill, effectMultiplierDestroy, effectsMaskKill, effectsMaskDestroy};
     }
-    int checkedIndex(int index, const char* name) const;
+    // Logs against the file of source when the index names no hull.
+    int checkedIndex(const XmlElement* source, int index, const char* name) const;
 };

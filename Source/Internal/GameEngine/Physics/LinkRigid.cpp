@@ -2,6 +2,7 @@
 
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 namespace
 {
@@ -35,11 +36,11 @@ void LinkRigid::connect()
             "Link from hull " + std::to_string(hullIndexFirst) + " to hull " + std::to_string(hullIndexSecond);
         // A loop of links would hang a hull under itself.
         if (isAncestor(second, first))
-            logLine(name + " would close a loop of links; it joins nothing", 1);
+            logReadLine(name + " would close a loop of links; it joins nothing", 1);
         // A hull merged into a second parent would leave its shape in the first one's body, to
         // be deleted once by each when the structure goes.
         else if (second->getParent())
-            logLine(name + ": hull " + std::to_string(hullIndexSecond) +
+            logReadLine(name + ": hull " + std::to_string(hullIndexSecond) +
                         " already hangs from another hull by a link; it joins nothing",
                     1);
         else

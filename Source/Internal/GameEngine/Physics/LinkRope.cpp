@@ -6,6 +6,7 @@
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Physics/SoftObjectRope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ void LinkRope::load(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("LinkRopeData") : nullptr;
     if (!data)
     {
-        logLine("Rope link: no \"LinkRopeData\"; the rope has no segments between anchors at the element's centre", 1);
+        logFileLine(element, "rope link without \"LinkRopeData\"; the rope has no segments between anchors at the element's centre");
         return;
     }
     data->queryVector3Attribute("PositionFirst", &positionFirst);

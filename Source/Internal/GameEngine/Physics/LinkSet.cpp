@@ -8,6 +8,7 @@
 #include "GameEngine/Physics/LinkRope.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Physics/VitalHull.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ Link* LinkSet::createLink(XmlElement* element)
     case Link::movableType:
         return new LinkMovable(owner, structure, element);
     default:
-        logLine("Links: link type " + std::to_string(type) + " is none of 0..3; that link is left out", 1);
+        logFileLine(element, "link type " + std::to_string(type) + " is none of 0..3; that link is left out");
         return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/ComponentOwner.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 void PartContainer::setScaleRelative(const Ogre::Vector3& v)
 {
@@ -19,13 +20,13 @@ std::vector<XmlElement*> PartContainer::countedChildren(XmlElement* list, const 
         return children;
     int count = 0;
     if (list->queryIntAttribute("Number", &count) != XmlElement::queryFound)
-        logLine(what + ": no \"Number\"; nothing read", 1);
+        logFileLine(list, what + ": no \"Number\"; nothing read");
     for (XmlNode* node = list->firstChild(); node && static_cast<int>(children.size()) < count;
          node = node->nextSibling())
         if (XmlElement* element = node->toElement())
             children.push_back(element);
     if (static_cast<int>(children.size()) < count)
-        logLine(what + ": \"Number\" " + std::to_string(count) + " but only " + std::to_string(children.size()) +
+        logFileLine(list, what + ": \"Number\" " + std::to_string(count) + " but only " + std::to_string(children.size()) +
                     " children; those are read",
                 1);
     return children;

@@ -8,6 +8,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/BulletConversions.h"
 #include "GameEngine/Physics/CollisionComponent.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -117,10 +118,8 @@ void PhysicalObject::loadPhysicalObjectData(XmlElement* element)
     // The object is then built without a body, as for any name that gives no shape; the file is
     // named here, where it is known.
     if (isMissingCollisionMesh(collisionModelFileName))
-        logLine("File \"" + (data->getDocument() ? data->getDocument()->value() : std::string()) +
-                    "\": \"CollisionModelFileName\" names \"" + collisionModelFileName +
-                    "\", which is not among the collision meshes; that object has no body",
-                1);
+        logFileLine(data, "\"CollisionModelFileName\" names \"" + collisionModelFileName +
+                              "\", which is not among the collision meshes; that object has no body");
     data->queryIntAttribute("ObjectMaterial", &material);
     data->queryFloatAttribute("ObjectMass", &mass, -maximumMass, maximumMass);
     for (CollisionComponent* component : collisionComponents)
@@ -206,7 +205,7 @@ void PhysicalObject::buildBody()
         mass *= s.x * s.y * s.z;
         shape = createShape(collisionModelFileName, s);
         if (!shape)
-            logLine("Physical object \"" + meshFileName + "\": collision model \"" + collisionModelFileName +
+            logReadLine("Physical object \"" + meshFileName + "\": collision model \"" + collisionModelFileName +
                         "\" gives no shape; the object has no body", 1);
     }
     if (shape)
@@ -220,7 +219,7 @@ void PhysicalObject::buildBody()
                 if (component->shape)
                     static_cast<btCompoundShape*>(shape)->addChildShape(component->localTransform, component->shape);
                 else
-                    logLine("Physical object \"" + meshFileName + "\": collision component \"" +
+                    logReadLine("Physical object \"" + meshFileName + "\": collision component \"" +
                                 component->collisionModelFileName + "\" gives no shape and is left out", 1);
             }
         motionState = new PhysicalObjectMotionState(this);
@@ -339,7 +338,7 @@ void PhysicalObject::setNodePosition(const Ogre::Vector3& p)
         return;
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
     {
-        logLine("Physical object \"" + meshFileName + "\": a position that is not finite is ignored", 1);
+        logReadLine("Physical object \"" + meshFileName + "\": a position that is not finite is ignored", 1);
         return;
     }
     posePosition = p;
@@ -353,7 +352,7 @@ void PhysicalObject::setNodeOrientation(const Ogre::Quaternion& q)
     const float norm = q.Norm();
     if (!(norm > 0.0f) || !std::isfinite(norm))
     {
-        logLine("Physical object \"" + meshFileName + "\": an orientation of norm 0 is ignored", 1);
+        logReadLine("Physical object \"" + meshFileName + "\": an orientation of norm 0 is ignored", 1);
         return;
     }
     poseOrientation = q;

@@ -9,6 +9,7 @@
 #include "GameEngine/Physics/CollisionComponent.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Physics/BulletConversions.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -121,7 +122,7 @@ void PhysicalObjectWithoutGraphics::buildBody()
             // A compound of one component stands for that component's model.
             const bool single = collisionModelFileName == "COMPOUND" && collisionComponents.size() == 1;
             const std::string& model = single ? collisionComponents[0]->collisionModelFileName : collisionModelFileName;
-            logLine("Physics-only object: no collision shape for the model \"" + model + "\"; it has no body", 1);
+            logReadLine("Physics-only object: no collision shape for the model \"" + model + "\"; it has no body", 1);
         }
     }
     if (shape)
@@ -138,7 +139,7 @@ void PhysicalObjectWithoutGraphics::buildBody()
                 if (component->shape)
                     compound->addChildShape(component->localTransform, component->shape);
                 else
-                    logLine("Physics-only object: no collision shape for the component model \"" +
+                    logReadLine("Physics-only object: no collision shape for the component model \"" +
                                 component->collisionModelFileName + "\"; the compound goes without it",
                             1);
             }

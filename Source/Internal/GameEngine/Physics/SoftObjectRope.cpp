@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/PhysicalObject.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletSoftBody/btSoftBody.h>
@@ -102,7 +103,7 @@ void SoftObjectRope::createSoftBody()
 {
     if (ropeElements < 0)
     {
-        logLine("Rope with " + std::to_string(ropeElements) + " elements: built with none", 1);
+        logReadLine("Rope with " + std::to_string(ropeElements) + " elements: built with none", 1);
         ropeElements = 0;
     }
     PhysicsManager* physics = Singleton<PhysicsManager>::instance;
@@ -135,7 +136,7 @@ void SoftObjectRope::setTotalMass()
     if (ropeMass > 0.0f)
         softBody->setTotalMass(ropeMass);
     else
-        logLine("Rope mass " + std::to_string(ropeMass) + " is not above 0: the nodes keep " +
+        logReadLine("Rope mass " + std::to_string(ropeMass) + " is not above 0: the nodes keep " +
                     std::to_string(nodeMass) + " each",
                 1);
 }

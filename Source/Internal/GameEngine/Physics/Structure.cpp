@@ -8,6 +8,7 @@
 #include "GameEngine/Physics/LinkSet.h"
 #include "GameEngine/Physics/VitalHull.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
@@ -41,7 +42,7 @@ Structure::Structure(ComponentOwner* owner, XmlElement* root) : PartContainer(ow
         else
         {
             ++skippedHulls;
-            logLine("Structure: hull type " + std::to_string(type) + " is neither 0 nor 1; that hull is left out", 1);
+            logFileLine(item, "hull type " + std::to_string(type) + " is neither 0 nor 1; that hull is left out");
         }
     }
     if (list->firstChildElement("LINKS"))

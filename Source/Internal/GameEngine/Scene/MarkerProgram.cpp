@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Scene/MarkerOwner.h"
 #include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreMath.h>
 
@@ -79,7 +80,7 @@ void MarkerProgram::loadData(XmlElement* setElement)
     XmlElement* list = setElement->firstChildElement("Markers");
     if (!list)
     {
-        logLine("Marker set without \"Markers\": the program has no markers", 1);
+        logFileLine(setElement, "marker set without \"Markers\": the program has no markers");
         return;
     }
     // A missing count reads as none; a list shorter than its count ends at its last child.
@@ -96,7 +97,7 @@ void MarkerProgram::loadData(XmlElement* setElement)
         localPositions.push_back(position);
     }
     if (static_cast<int>(modelNames.size()) < count)
-        logLine("Marker list names " + std::to_string(count) + " markers but holds " +
+        logFileLine(list, "marker list names " + std::to_string(count) + " markers but holds " +
                     std::to_string(modelNames.size()) + "; the program keeps those",
                 1);
 }

@@ -12,6 +12,7 @@
 #include "GameEngine/Scene/ModelObjectCommands.h"
 #include "GameEngine/Scene/Trail.h"
 #include "GameEngine/Scene/TrailManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreEntity.h>
 #include <OgreMatrix3.h>
@@ -32,7 +33,7 @@ bool refused(const std::string& meshFileName, const char* what)
 {
     static std::atomic<int> lines{0};
     if (lines.fetch_add(1) < 10)
-        logLine("Model \"" + meshFileName + "\": a " + what + " that is not finite is refused; the model stays as it was", 1);
+        logReadLine("Model \"" + meshFileName + "\": a " + what + " that is not finite is refused; the model stays as it was", 1);
     return false;
 }
 
@@ -227,7 +228,7 @@ void ModelObject::createEntity()
     }
     catch (const Ogre::Exception& exception)
     {
-        logLine("Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
+        logReadLine("Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
                     exception.getDescription(), 1);
         entity = nullptr;
         return;
@@ -245,7 +246,7 @@ void ModelObject::readData(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("ObjectData") : nullptr;
     if (!data)
     {
-        logLine("Model data without an \"ObjectData\" block; defaults kept", 1);
+        logFileLine(element, "model data without an \"ObjectData\" block; defaults kept");
         return;
     }
     if (const std::string* name = data->attribute("ModelFileName"))

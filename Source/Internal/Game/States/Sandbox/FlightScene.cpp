@@ -97,6 +97,10 @@ void FlightScene::placeLevelUnits()
         if (entry.typeId == droneType)
             entry.object->materialise(ringPoint(placed++), Ogre::Quaternion::IDENTITY);
     logLine("Flight sandbox: the goals ask for 3 and 5 drones; " + std::to_string(placed) + " placed", 3);
+    // Three souls drift just ahead of the ship, in the limbus colour with their dimmed white marks.
+    for (int index = 0; index < soulCount; ++index)
+        units->createUnit(soulType, adversary, place + Ogre::Vector3(5.0f * static_cast<float>(index - 1), 1.5f, 22.0f),
+                          Ogre::Quaternion::IDENTITY, 2.0f, false);
     boss = units->createUnitType16(units->findUnitFile(16), adversary, place + Ogre::Vector3(0.0f, 0.0f, 320.0f),
                                    Ogre::Quaternion::IDENTITY, 1.0f, false);
 }
@@ -109,6 +113,10 @@ void FlightScene::fixedUpdate()
 
 void FlightScene::update()
 {
+    // The units feed the camera's look points as a play state's frame does, while the camera
+    // follows the flight ship (the other shows keep their own look points).
+    if (cameraOnShip)
+        units->updateCameraTracks(false);
     units->updateFrame();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)

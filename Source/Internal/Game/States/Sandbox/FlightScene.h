@@ -3,7 +3,8 @@
 // "..//XML//Units//Ship.xml", flies on the default input profile (thrust, yaw, pitch, roll and
 // boost with its cue; its trails recolour as the boost charge refills). The goals of
 // "..//XML//Sandbox//FlightGoals.xml" ask for three and for five drones: the level places five,
-// tinted in the adversary's colour, in a ring ahead of the ship, with the trial boss beyond.
+// tinted in the adversary's colour, in a ring ahead of the ship, with three souls just ahead of the
+// ship and the trial boss beyond. While the camera follows the ship, the units feed its look points.
 // Keys: T puts the camera on the flight ship and back on the loop ship; H damages the ship (its
 // healer rings sweep while it repairs); K destroys the nearest drone; N places a drone again,
 // reusing a recycled one without reading its file; B strikes the trial boss across half life so
@@ -32,6 +33,8 @@ public:
     static constexpr const char* goalsPath = "..//XML//Sandbox//FlightGoals.xml";
     static constexpr const char* shipFile = "Ship.xml";
     static constexpr int droneType = 17;
+    static constexpr int soulType = 9;
+    static constexpr int soulCount = 3;
 
     // rig: the state's camera rig (may be null); loopShip: what the rig followed before (its
     // main hull, may be null); drivers: the field's drivers, whose origin shifts the flight

@@ -4,6 +4,7 @@
 #include "Game/Units/Core/UnitManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/Prompter.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -23,6 +24,10 @@ void UnitAI::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::
 {
     Unit::reset(newOwner, position, orientation);
     agent->state = 1;
+    // A soul shows its mark for as long as it lives.
+    if (unitType == 9)
+        if (Prompter* mark = getPrompter())
+            mark->setText(0.0f, -1.0f, "*", true, 0.5f);
     if (UnitManager* units = Singleton<UnitManager>::instance)
         units->recolourUnit(this, unitType);
 }

@@ -9,11 +9,15 @@
 #include "Game/Units/Players/PlayerManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Physics/VitalHull.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/Scene.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -37,6 +41,29 @@ void consider(T* candidate, float score, T*& best, float& bestScore)
         best = candidate;
         bestScore = score;
     }
+}
+
+// The rig's handler of that index when it is a framing (advanced) handler.
+AdvancedCameraHandler* framingHandler(const CameraRig& rig, int index)
+{
+    return dynamic_cast<AdvancedCameraHandler*>(rig.getHandler(index));
+}
+
+// Appends the point while the list holds fewer than the handlers reserve.
+void appendTrackPoint(AdvancedCameraHandler* handler, size_t list, const Ogre::Vector3& position)
+{
+    if (handler && handler->getTrackPointCount(list) < AdvancedCameraHandler::reservedTrackPoints)
+        handler->addTrackPoint(list, CameraTrackPoint{position, Ogre::Quaternion::IDENTITY});
+}
+
+// The object's world position and orientation; false without an object.
+bool readPose(ModelObject* object, Ogre::Vector3& position, Ogre::Quaternion& orientation)
+{
+    if (!object)
+        return false;
+    position = object->getWorldPosition();
+    orientation = object->getWorldOrientation();
+    return true;
 }
 
 // Whether the hull's body never deactivates (activation state 4).
@@ -156,55 +183,52 @@ Unit* UnitManager::findUnitOfType(int type) const
     return nullptr;
 }
 
+template <typename Visit>
+void UnitManager::forEachCandidateUnit(int team, bool armedOnly, Visit visit) const
+{
+    for (size_t index = 0; index < pools.size(); ++index)
+    {
+        if (!searchesPool(index, team))
+            continue;
+        for (const ElementPool::Entry& entry : pools[index].getActive())
+        {
+            Unit* unit = unitOf(entry);
+            if (!unit || !unit->isTargetable() || unit->getLife() == 0.0f || unit->getUnitType() == 9 ||
+                (armedOnly && !unit->hasActiveWeapon()))
+                continue;
+            visit(unit);
+        }
+    }
+}
+
 Unit* UnitManager::findNearestUnit(int team, const Ogre::Vector3& point, bool armedOnly) const
 {
     Unit* best = nullptr;
     float bestScore = 0.0f;
-    for (size_t index = 0; index < pools.size(); ++index)
-    {
-        if (!searchesPool(index, team))
-            continue;
-        for (const ElementPool::Entry& entry : pools[index].getActive())
-        {
-            Unit* unit = unitOf(entry);
-            if (!unit || !unit->isTargetable() || unit->getLife() == 0.0f || unit->getUnitType() == 9 ||
-                (armedOnly && !unit->hasActiveWeapon()))
-                continue;
-            Ogre::Vector3 position;
-            unit->getPosition(position);
-            consider(unit, position.squaredDistance(point), best, bestScore);
-        }
-    }
+    forEachCandidateUnit(team, armedOnly, [&](Unit* unit) {
+        Ogre::Vector3 position;
+        unit->getPosition(position);
+        consider(unit, position.squaredDistance(point), best, bestScore);
+    });
     return best;
 }
 
 template <typename Visit>
-void UnitManager::forEachHullCandidate(int team, const Ogre::Vector3& point, bool armedOnly, Visit visit) const
+void UnitManager::forEachHullCandidate(int team, bool armedOnly, Visit visit) const
 {
-    (void)point;
-    for (size_t index = 0; index < pools.size(); ++index)
-    {
-        if (!searchesPool(index, team))
-            continue;
-        for (const ElementPool::Entry& entry : pools[index].getActive())
+    forEachCandidateUnit(team, armedOnly, [&visit](Unit* unit) {
+        if (unit->hasOnlyLayerZeroVitals() || !unit->hasVitalHulls())
         {
-            Unit* unit = unitOf(entry);
-            if (!unit || !unit->isTargetable() || unit->getLife() == 0.0f || unit->getUnitType() == 9 ||
-                (armedOnly && !unit->hasActiveWeapon()))
-                continue;
-            if (unit->hasOnlyLayerZeroVitals() || !unit->hasVitalHulls())
-            {
-                for (int hull = 0; hull < unit->getHullCount(); ++hull)
-                    if (Component* candidate = unit->getHull(hull))
-                        if (isAlwaysActive(candidate))
-                            visit(candidate);
-            }
-            else if (Structure* structure = unit->builtStructure())
-                for (Component* candidate : structure->getVitalHulls())
+            for (int hull = 0; hull < unit->getHullCount(); ++hull)
+                if (Component* candidate = unit->getHull(hull))
                     if (isAlwaysActive(candidate))
                         visit(candidate);
         }
-    }
+        else if (Structure* structure = unit->builtStructure())
+            for (Component* candidate : structure->getVitalHulls())
+                if (isAlwaysActive(candidate))
+                    visit(candidate);
+    });
     // Registered target elements (not units) offer their main hull.
     for (Element* element : targets)
     {
@@ -222,7 +246,7 @@ Component* UnitManager::findNearestTarget(int team, const Ogre::Vector3& point, 
 {
     Component* best = nullptr;
     float bestScore = 0.0f;
-    forEachHullCandidate(team, point, armedOnly, [&](Component* hull) {
+    forEachHullCandidate(team, armedOnly, [&](Component* hull) {
         consider(hull, hull->getWorldPosition().squaredDistance(point), best, bestScore);
     });
     return best;
@@ -235,7 +259,7 @@ Component* UnitManager::findNearestTargetFrom(int team, const Ogre::Vector3& poi
         return nullptr;
     Component* best = nullptr;
     float bestScore = 0.0f;
-    forEachHullCandidate(team, point, armedOnly, [&](Component* hull) {
+    forEachHullCandidate(team, armedOnly, [&](Component* hull) {
         const Ogre::Vector3 offset = hull->getWorldPosition() - point;
         const float angle = direction.angleBetween(offset).valueRadians();
         if (angle > maxAngle)
@@ -407,6 +431,94 @@ void UnitManager::spawnLevelUnits()
         const std::string file = findUnitFile(type);
         for (int index = 0; index < 4; ++index)
             createUnitDefault(file, adversary, origin, identity, 1.0f, true);
+    }
+}
+
+void UnitManager::updateCameraTracks(bool lookAhead)
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!clock || !clock->renderStep || !graphics)
+        return;
+    if (const Scene* scene = graphics->getCurrentScene())
+        for (CameraRig* rig : scene->cameraRigs)
+            if (rig)
+                feedCameraRig(*rig, lookAhead);
+}
+
+void UnitManager::feedCameraRig(CameraRig& rig, bool lookAhead) const
+{
+    AdvancedCameraHandler* rolling = framingHandler(rig, CameraRig::rolling);
+    AdvancedCameraHandler* fixed = framingHandler(rig, CameraRig::fixed);
+    AdvancedCameraHandler* spectator = framingHandler(rig, CameraRig::spectator);
+    AdvancedCameraHandler* duo = framingHandler(rig, CameraRig::duo);
+    AdvancedCameraHandler* active = framingHandler(rig, CameraRig::active);
+    for (AdvancedCameraHandler* handler : {rolling, duo})
+        if (handler)
+            handler->clearTrackPoints();
+
+    // The units' mean position, and the first unit of each of the two pools.
+    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    int count = 0;
+    std::vector<Ogre::Vector3> firsts;
+    for (size_t index = 0; index < pools.size(); ++index)
+    {
+        const auto& list = pools[index].getActive();
+        for (const ElementPool::Entry& entry : list)
+        {
+            Ogre::Vector3 position;
+            entry.object->getPosition(position);
+            sum += position;
+            ++count;
+        }
+        if (index < 2 && !list.empty())
+        {
+            Ogre::Vector3 position;
+            list.front().object->getPosition(position);
+            appendTrackPoint(duo, 0, position);
+            firsts.push_back(position);
+        }
+    }
+
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    if (lookAhead && rolling && readPose(rolling->getTarget(0), position, orientation))
+        rolling->setTargetPosition(1, position + 1000.0f * (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy());
+    if (lookAhead && active && readPose(active->getTarget(0), position, orientation))
+        active->setTargetPosition(1, position + 1000.0f * active->getTargetPosition(0).normalisedCopy());
+
+    if (duo && !duo->trackLists[0].empty())
+    {
+        Ogre::Vector3 mean = Ogre::Vector3::ZERO;
+        for (const CameraTrackPoint& point : duo->trackLists[0])
+            mean += point.position;
+        duo->setTargetPosition(0, mean / static_cast<float>(duo->trackLists[0].size()));
+    }
+    if (count == 0)
+        return;
+    const Ogre::Vector3 mean = sum / static_cast<float>(count);
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    // A released object stays remembered by the unit: only one it still holds counts.
+    const Unit* pilot = session ? session->playerUnit : nullptr;
+    const Element* held = pilot && pilot->isHoldingAny() ? pilot->getHeldObject() : nullptr;
+    if (held)
+    {
+        Ogre::Vector3 heldPosition;
+        held->getPosition(heldPosition);
+        appendTrackPoint(rolling, 1, heldPosition);
+    }
+    else if (lookAhead)
+        appendTrackPoint(rolling, 1, mean);
+    else if (count > 1 && rolling)
+        rolling->setTargetPosition(1, mean);
+    if (fixed)
+        fixed->setTargetPosition(1, mean);
+    if (firsts.size() == 2)
+    {
+        if (spectator)
+            spectator->setTargetPosition(1, firsts[1]);
+        if (duo)
+            duo->setTargetPosition(1, 1000.0f * Ogre::Vector3::UNIT_Y.crossProduct(firsts[0] - firsts[1]));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CameraRig;
 class Component;
 class Element;
 class Player;
@@ -88,6 +89,13 @@ public:
     // the seasonal guests where they belong.
     void spawnLevelUnits();
 
+    // The camera feed, on render steps: for every rig of the current scene, the track points and
+    // look points of its framing handlers from the active units (lookAhead: the rolling and
+    // active handlers look 1000 units ahead of their targets).
+    void updateCameraTracks(bool lookAhead);
+    // The feed of one rig.
+    void feedCameraRig(CameraRig& rig, bool lookAhead) const;
+
     // The unit type of a file name; -1 when the table does not list it.
     int findUnitType(const std::string& fileName) const;
     // The file name of a unit type; empty when the table does not list it.
@@ -145,12 +153,21 @@ private:
     UnitAI* build(int type, const std::string& fileName, Player* player, const Ogre::Vector3& position,
                   const Ogre::Quaternion& orientation, float scale, bool hidden, bool fixedScale,
                   const Ogre::Vector3& givenScale);
+    // A free ship of the player's pool reset, or a new one tinted and loaded.
     UnitHuman* buildPlayerShip(Player* player, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                               const std::string& fileName, bool versus, bool& reused);
+                               const std::string& fileName, bool versus);
+    // The same, then turned towards direction unless it is zero.
+    UnitHuman* placePlayerShip(Player* player, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                               const Ogre::Vector3& direction, const std::string& fileName, bool versus);
     // Runs the tint steps with colour; answers the last step's group.
     static std::vector<std::string> tint(const std::vector<TintStep>& steps, const Ogre::ColourValue& colour);
+    // Every unit of another team's pool that a nearest query may answer: targetable, alive, not
+    // a soul (type 9), and armed when armedOnly is set.
     template <typename Visit>
-    void forEachHullCandidate(int team, const Ogre::Vector3& point, bool armedOnly, Visit visit) const;
+    void forEachCandidateUnit(int team, bool armedOnly, Visit visit) const;
+    // Their hulls that count as targets (all, or the vital ones), then the registered targets.
+    template <typename Visit>
+    void forEachHullCandidate(int team, bool armedOnly, Visit visit) const;
 
     std::vector<ElementPool> pools;
     std::map<std::string, int> fileToType;

@@ -2,6 +2,7 @@
 // recording, the player ships and the recolouring of AI units.
 
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -11,6 +12,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Scene/Prompter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +199,8 @@ UnitAI* UnitManager::createUnitType9(const std::string& fileName, Player* player
         unit->finishMaterialising();
     }
     unit->setColour(limbus * brightnessFactor(limbus, 0.3f), true);
+    // Souls draw in their own layer, before the main queue.
+    unit->setRenderLayer(2);
     return unit;
 }
 
@@ -245,6 +249,13 @@ void UnitManager::recolourUnit(Unit* unit, int type)
         const Ogre::ColourValue emissive(0.3f * limbus.r, 0.3f * limbus.g, 0.3f * limbus.b, 0.6f * limbus.a);
         const std::vector<std::string> soul = {"SoulCore", "SoulCapsule"};
         unit->setMaterialParameters(limbus * 0.6f, emissive, &soul, true);
+        if (Prompter* prompter = unit->getPrompter())
+        {
+            // The soul's texts are a dimmed white, whatever the area's colour.
+            Ogre::ColourValue white = Ogre::ColourValue::White;
+            scaleColourToBrightness(white, 0.5f);
+            prompter->setColour(white, true);
+        }
         unit->setTrailColour(scaled(limbus, brightnessFactor(limbus, 0.6f)), false);
         return;
     }
@@ -282,16 +293,13 @@ std::string UnitManager::versusFileName(const std::string& fileName)
 }
 
 UnitHuman* UnitManager::buildPlayerShip(Player* player, const Ogre::Vector3& position,
-                                        const Ogre::Quaternion& orientation, const std::string& fileName, bool versus,
-                                        bool& reused)
+                                        const Ogre::Quaternion& orientation, const std::string& fileName, bool versus)
 {
     ElementPool* pool = poolOf(player);
-    reused = false;
     if (!pool)
         return nullptr;
     if (Element* free = pool->acquire(-1))
     {
-        reused = true;
         UnitHuman* unit = free->asUnitHuman();
         unit->reset(player, &position, &orientation);
         return unit;
@@ -320,34 +328,35 @@ UnitHuman* UnitManager::buildPlayerShip(Player* player, const Ogre::Vector3& pos
     return unit;
 }
 
+UnitHuman* UnitManager::placePlayerShip(Player* player, const Ogre::Vector3& position,
+                                        const Ogre::Quaternion& orientation, const Ogre::Vector3& direction,
+                                        const std::string& fileName, bool versus)
+{
+    UnitHuman* unit = buildPlayerShip(player, position, orientation, fileName, versus);
+    if (unit && direction != Ogre::Vector3::ZERO)
+        unit->setDirection(direction);
+    return unit;
+}
+
 UnitHuman* UnitManager::createPlayerShip(Player* player, const Ogre::Vector3& position,
                                          const Ogre::Quaternion& orientation, const Ogre::Vector3& direction,
                                          const std::string& fileName)
 {
-    bool reused = false;
-    UnitHuman* unit = buildPlayerShip(player, position, orientation, fileName, false, reused);
-    if (unit && direction != Ogre::Vector3::ZERO)
-        unit->setDirection(direction);
-    return unit;
+    return placePlayerShip(player, position, orientation, direction, fileName, false);
 }
 
 UnitHuman* UnitManager::createVersusShip(Player* player, const Ogre::Vector3& position,
                                          const Ogre::Quaternion& orientation, const Ogre::Vector3& direction,
                                          const std::string& fileName)
 {
-    bool reused = false;
-    UnitHuman* unit = buildPlayerShip(player, position, orientation, fileName, true, reused);
-    if (unit && direction != Ogre::Vector3::ZERO)
-        unit->setDirection(direction);
-    return unit;
+    return placePlayerShip(player, position, orientation, direction, fileName, true);
 }
 
 Unit* UnitManager::createPlayerShipForMenu(Player* player, const Ogre::Vector3& position,
                                            const Ogre::Quaternion& orientation, const Ogre::Vector3&,
                                            const std::string& fileName)
 {
-    bool reused = false;
-    return buildPlayerShip(player, position, orientation, fileName, false, reused);
+    return buildPlayerShip(player, position, orientation, fileName, false);
 }
 
 void transferPlayerUnitState(Unit* from, Unit* to)

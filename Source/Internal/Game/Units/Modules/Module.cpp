@@ -1,6 +1,8 @@
 #include "Game/Units/Modules/Module.h"
 
 #include "Game/ShellLog.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
 Module::Module(Compound* owner, XmlElement* root, const std::string& section, bool logged)
@@ -11,9 +13,21 @@ Module::Module(Compound* owner, XmlElement* root, const std::string& section, bo
 
 Module::~Module() = default;
 
+namespace
+{
+// Whether a shell line (level 3) would be written: without a log that takes it, the lines are
+// not formatted at all (pooled units pass through these calls at every reuse).
+bool shellLinesWritten()
+{
+    const LogManager* manager = Singleton<LogManager>::instance;
+    const Logger* logger = manager ? manager->getLogger() : nullptr;
+    return logger && logger->maximumLevel >= 3;
+}
+}
+
 void Module::log(const std::string& call) const
 {
-    if (quiet)
+    if (quiet || !shellLinesWritten())
         return;
     logShellCall("Module " + section + " of compound " + describe(owner), call);
 }
@@ -50,12 +64,16 @@ void Module::updateFrame()
 
 void Module::control(ControllerList* controller)
 {
-    logFirst("control(" + describe(controller) + ")", controlLogged);
+    // The call is described only for the one line it gives.
+    if (!controlLogged)
+        logFirst("control(" + describe(controller) + ")", controlLogged);
 }
 
 void Module::controlFrame(ControllerList* controller)
 {
-    logFirst("controlFrame(" + describe(controller) + ")", controlFrameLogged);
+    // The call is described only for the one line it gives.
+    if (!controlFrameLogged)
+        logFirst("controlFrame(" + describe(controller) + ")", controlFrameLogged);
 }
 
 float Module::applyHit(Element* source, float amount, btCollisionShape* part, const Ogre::ColourValue* hitColour,
@@ -92,9 +110,16 @@ void Module::setQueryFlags(uint32_t flags)
     log("setQueryFlags(" + std::to_string(flags) + ")");
 }
 
+void Module::setRenderLayer(int layer)
+{
+    log("setRenderLayer(" + std::to_string(layer) + ")");
+}
+
 void Module::applyAlpha(float alpha)
 {
-    logFirst("applyAlpha(" + std::to_string(alpha) + ")", alphaLogged);
+    // The call is described only for the one line it gives.
+    if (!alphaLogged)
+        logFirst("applyAlpha(" + std::to_string(alpha) + ")", alphaLogged);
 }
 
 void Module::setColour(const Ogre::ColourValue& colour)

@@ -45,6 +45,8 @@ public:
     virtual void propagateHit(ContactElement* attacker, Component* source, Component* hull, float depth, int mode);
     virtual void setTextColour(const Ogre::ColourValue& colour);
     virtual void setQueryFlags(uint32_t flags);
+    // The render layer (0 to 13) of the system's parts.
+    virtual void setRenderLayer(int layer);
     virtual void applyAlpha(float alpha);
     virtual void setColour(const Ogre::ColourValue& colour);
     virtual void activateVitalLayer();

@@ -44,7 +44,8 @@ void ModuleMovementAI::update()
 
 void ModuleMovementAI::moveTo(const Ogre::Vector3& point, const Ogre::Vector3& velocity, int a, int b)
 {
-    logFirst("moveTo(" + std::to_string(a) + ", " + std::to_string(b) + ")", moveLogged);
+    if (!moveLogged)
+        logFirst("moveTo(" + std::to_string(a) + ", " + std::to_string(b) + ")", moveLogged);
     if (!owner || owner->isDead())
         return;
     Ogre::Vector3 position;

@@ -14,6 +14,7 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -57,9 +58,7 @@ ModuleMovementPropellers::ModuleMovementPropellers(Compound* owner, XmlElement* 
             row.resize(static_cast<size_t>(inputCount), 0.0f);
     }
     if (inputCount > 0 && inputColumns != maximaColumns)
-        logLine("Unit file of " + std::string(owner ? "a compound" : "no compound") +
-                    ": \"INPUTS\" and \"INPUTMAXIMUMS\" differ in columns; the missing ones count as 0",
-                1);
+        logFileLine(root, "\"INPUTS\" and \"INPUTMAXIMUMS\" differ in columns; the missing ones count as 0");
     inputs.assign(static_cast<size_t>(inputCount), 0.0f);
     currentTable = inputTable;
 
@@ -94,7 +93,7 @@ int ModuleMovementPropellers::readTable(XmlElement* root, const char* tag, std::
         ++rowsRead;
     }
     if (rowsRead < table.size())
-        logLine(std::string("Unit file: \"") + tag + "\" has fewer rows than propellers; the missing rows are 0", 1);
+        logFileLine(element, std::string("\"") + tag + "\" has fewer rows than propellers; the missing rows are 0");
     return columns;
 }
 
@@ -326,6 +325,12 @@ void ModuleMovementPropellers::notifyStructure()
 void ModuleMovementPropellers::applyAlpha(float)
 {
     // The blades keep their own alpha: it shows the input.
+}
+
+void ModuleMovementPropellers::setRenderLayer(int layer)
+{
+    for (const auto& propeller : propellers)
+        propeller->setRenderLayer(layer, false);
 }
 
 void ModuleMovementPropellers::setColour(const Ogre::ColourValue& colour)

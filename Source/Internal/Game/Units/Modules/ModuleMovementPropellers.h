@@ -30,6 +30,7 @@ public:
     void destroy(bool withEffects) override;
     void notifyStructure() override;
     void applyAlpha(float alpha) override;
+    void setRenderLayer(int layer) override;
     void setColour(const Ogre::ColourValue& colour) override;
     void setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                const std::vector<std::string>* names, bool resnapshot) override;

@@ -2,29 +2,23 @@
 // The reactors of a unit file's "REACTORS" section: their energies add up, and each spins its
 // model on render steps.
 
-#include "Game/Units/Modules/Module.h"
-
-#include <memory>
+#include "Game/Units/Modules/ModuleParts.h"
 
 class Reactor;
 
-class ModuleReactors : public Module
+class ModuleReactors : public ModuleParts<Reactor>
 {
 public:
     ModuleReactors(Compound* owner, XmlElement* root);
     ~ModuleReactors() override;
 
-    void reset() override;
-    void save(XmlElement* root) override;
-    void update() override {}
     void updateFrame() override;
-    void destroy(bool withEffects) override;
-    void applyAlpha(float alpha) override;
-    void setColour(const Ogre::ColourValue& colour) override;
     void setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
                                const std::vector<std::string>* names, bool resnapshot) override;
     void setMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,
                            bool skipDiffuse, bool skipEmissive) override;
+    // Reactors keep the layer their file gives them.
+    void setRenderLayer(int) override {}
 
     // A stopped reactor does not spin.
     virtual void setStopped(bool stopped);
@@ -32,8 +26,5 @@ public:
 
     // The reactors' energy per second.
     float getTotalEnergy() const;
-    const std::vector<std::unique_ptr<Reactor>>& getReactors() const { return reactors; }
-
-private:
-    std::vector<std::unique_ptr<Reactor>> reactors;
+    const std::vector<std::unique_ptr<Reactor>>& getReactors() const { return parts; }
 };

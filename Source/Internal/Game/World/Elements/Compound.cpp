@@ -13,6 +13,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Physics/Hull.h"
+#include "GameEngine/Physics/Structure.h"
 
 namespace
 {
@@ -231,6 +233,15 @@ void Compound::applyAlpha(float a)
 {
     forEachSystem([a](Module* system) { system->applyAlpha(a); });
     Element::applyAlpha(a);
+}
+
+void Compound::setRenderLayer(int layer)
+{
+    renderLayer = layer;
+    if (Structure* hulls = builtStructure())
+        for (Hull* hull : hulls->getHulls())
+            hull->setRenderLayer(layer, false);
+    forEachSystem([layer](Module* system) { system->setRenderLayer(layer); });
 }
 
 Ogre::Vector3 Compound::getCentrePosition(Ogre::Vector3& out) const

@@ -48,6 +48,9 @@ public:
     Element* getWeaponryTarget() override;
     void destroy(bool withEffects) override;
     void applyAlpha(float a) override;
+    // Every hull of the structure and every system's parts take the render layer (0 to 13).
+    virtual void setRenderLayer(int layer);
+    int getRenderLayer() const { return renderLayer; }
     void onAttached() override { resetWeaponry(); }
 
     // The compound's own operations. Those that reach a typed system without a fallback are
@@ -122,4 +125,5 @@ protected:
     ModuleMovement* movement = nullptr;
     ControllerList* controller = nullptr;
     std::vector<std::unique_ptr<Module>> systems;
+    int renderLayer = 3;
 };

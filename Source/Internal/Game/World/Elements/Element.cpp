@@ -6,6 +6,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -81,6 +83,8 @@ Element::Element(Player* owner, const std::string& path, const Ogre::Vector3* po
                  const Ogre::Quaternion* orientation)
     : owner(owner)
 {
+    // What the models, bodies, links and ropes built from the file log names the file.
+    const XmlReadScope reading(path);
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
     if (!root)
@@ -117,6 +121,11 @@ Element::Element(XmlElement* root)
         loadNames.reserve(20);
         return;
     }
+    // A document read from a file names it in what the parts built from it log.
+    const XmlDocument* document = root->getDocument();
+    std::optional<XmlReadScope> reading;
+    if (document && !document->value().empty())
+        reading.emplace(document->value());
     readCommonBlocks(root);
     loadNames.reserve(20);
     resetState();

@@ -12,6 +12,7 @@
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 const char* const Shrine::thisaurosFont = "Koine";
 const char* const Shrine::thisaurosScheme = "Glow";
@@ -113,7 +114,7 @@ void Shrine::readThisaurosLocations(XmlElement* root)
     }
     // A block that promises more locations than it holds gets prompters for those it holds.
     if (static_cast<int>(thisaurosPrompters.size()) < number)
-        logLine("Shrine: \"THISAUROSLOCATIONS\" promises " + std::to_string(number) + " locations and holds " +
+        logFileLine(block, "\"THISAUROSLOCATIONS\" promises " + std::to_string(number) + " locations and holds " +
                     std::to_string(thisaurosPrompters.size()) + "; only those get prompters",
                 1);
 }

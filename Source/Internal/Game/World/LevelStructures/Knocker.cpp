@@ -12,6 +12,7 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ void Knocker::loadKnockerData(XmlElement* root)
     if (!data)
     {
         // Without its block the knocker is a plain puzzle button.
-        logLine("Knocker file has no \"KnockerData\"; the knocker takes ability type 0", 1);
+        logFileLine(root, "no \"KnockerData\"; the knocker takes ability type 0");
         return;
     }
     data->queryIntAttribute("AbilityType", &abilityType);

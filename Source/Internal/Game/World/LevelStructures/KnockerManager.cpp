@@ -15,6 +15,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/LinkSet.h"
 #include "GameEngine/Physics/Structure.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +83,7 @@ void KnockerManager::readPuzzles(XmlElement* buttons, Element* element, const Og
         return;
     if (!element)
     {
-        logLine("A \"BUTTONS\" block has no element to move; its knockers are not built", 1);
+        logFileLine(buttons, "a \"BUTTONS\" block has no element to move; its knockers are not built");
         return;
     }
     KnockerPuzzleSettings settings;

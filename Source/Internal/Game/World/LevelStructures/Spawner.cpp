@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ void Spawner::loadSpawnerData(XmlElement* root)
     XmlElement* data = root->firstChildElement("SpawnerData");
     if (!data)
     {
-        logLine("Spawner: no \"SpawnerData\" in its file; it releases no units", 2);
+        logFileLine(root, "no \"SpawnerData\"; the spawner releases no units", 2);
         return;
     }
     data->queryVector3Attribute("SpawningPositionOffset", &spawningPositionOffset);

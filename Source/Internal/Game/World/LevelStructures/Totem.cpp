@@ -23,6 +23,7 @@
 #include "GameEngine/Physics/VitalHull.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ void Totem::loadTotemData(XmlElement* root)
     if (XmlElement* data = root->firstChildElement("TotemData"))
         data->queryVector3Attribute("SacredPositionOffset", &sacredPositionOffset);
     else
-        logLine("Totem file has no \"TotemData\"; the stone's gate offset stays zero", 1);
+        logFileLine(root, "no \"TotemData\"; the stone's gate offset stays zero");
     if (XmlElement* souls = root->firstChildElement("SoulsData"))
         souls->queryIntAttribute("SoulsCost", &soulsCost);
     damageChannelling = root->firstChildElement("DamageChanneling") != nullptr;

@@ -12,6 +12,7 @@
 #include "Game/Units/Parts/Reactor.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 namespace
 {
@@ -144,7 +145,12 @@ TEST_F(PropellerTest, MismatchedTablesReadMissingValuesAsZero)
 <Propeller><PropellerData PropellerPowerCoefficient="10" /></Propeller></MOVEMENTPROPELLERS>
 <INPUTS Number="3"><PropellerInput Movement0="1" /></INPUTS>
 <INPUTMAXIMUMS Number="-2" /></COMPOUND>)");
+    CapturedLog log;
     UnitHuman ship(human, path, nullptr, nullptr);
+    // Each gap is logged once, naming the file.
+    const std::string file = "File \"" + path + "\": ";
+    EXPECT_EQ(log.count(file + "\"INPUTS\" has fewer rows than propellers"), 1) << log.text();
+    EXPECT_EQ(log.count(file + "\"INPUTS\" and \"INPUTMAXIMUMS\" differ in columns"), 1) << log.text();
     ship.setStructureEnabled(false);
     ModuleMovementPropellers* movement = propellersOf(ship);
     ASSERT_NE(movement, nullptr);

@@ -1,7 +1,7 @@
 // Shipped element files with values no game file should hold: masses and scales out of range,
-// counts nothing bounds, and collision meshes that are missing. Each variant builds, runs through
-// physics steps, hits, breaks and resets with every hull at a finite place, and the log names the
-// file and the attribute.
+// counts nothing bounds, collision meshes and models that are missing, hull and link kinds and
+// indexes that name nothing. Each variant builds, runs through physics steps, hits, breaks and
+// resets with every hull at a finite place, and the warning names the file on its own line.
 
 #include "Internal/Game/World/ElementTestSupport.h"
 
@@ -85,6 +85,16 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
         {"TestLevels/Structure0.xml", "OrientationW", "0", "attribute \"Orientation\" of <ObjectData> is a rotation of no length"},
         {"Projectiles/ProjectileMine.xml", "OrientationW", "0", "attribute \"Orientation\" of <ObjectData> is a rotation of no length"},
         {"TestLevels/Structure0.xml", "RopeElements", "2147483647", "attribute \"RopeElements\" of <LinkRopeData> is 2147483647"},
+        // What the readers say about the file's structure (hull and link kinds, indexes, counts)
+        // and what the models and bodies built from its values say.
+        {"Sandbox/RopePair.xml", "HullType", "7", "hull type 7 is neither 0 nor 1"},
+        {"Sandbox/RopePair.xml", "LinkType", "9", "link type 9 is none of 0..3"},
+        {"Sandbox/RopePair.xml", "HullIndexSecond", "50", "second hull index 50 names none of the 2 hulls"},
+        {"Sandbox/RopePair.xml", "Number", "9", "Structure \"HULL\": \"Number\" 9 but only"},
+        {"TestLevels/Structure0.xml", "Number", "40", "Links: \"Number\" 40 but only 9 children"},
+        {"Sandbox/RopePair.xml", "ModelFileName", "missing.mesh", "Mesh \"missing.mesh\" could not be loaded"},
+        {"Sandbox/RopePair.xml", "CollisionModelFileName", "missing.obj", "collision model \"missing.obj\" gives no shape"},
+        {"Sandbox/RopePair.xml", "HullIndexParent", "5", "parent hull index 5 names no other hull"},
     };
     int index = 0;
     for (const Variant& v : variants)
@@ -122,9 +132,17 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
             }
             expectFinite(element, what.c_str());
         }
-        const std::string text = log.text();
-        EXPECT_NE(text.find(path), std::string::npos) << what << "\n" << text;
-        EXPECT_NE(text.find(v.logged), std::string::npos) << what << "\n" << text;
+        // The warning names the file on its own line.
+        std::istringstream lines(log.text());
+        std::string line;
+        bool found = false;
+        while (std::getline(lines, line))
+            if (line.find(v.logged) != std::string::npos)
+            {
+                found = true;
+                EXPECT_NE(line.find("File \"" + path + "\": "), std::string::npos) << what << "\n" << line;
+            }
+        EXPECT_TRUE(found) << what << "\n" << log.text();
         std::remove(path.c_str());
     }
 }

@@ -24,6 +24,41 @@ std::string& meshFolder()
     return folder;
 }
 
+// Bullet's Wavefront reader keeps the corners of a face in a fixed array of 32 on the stack: a face
+// of 33 corners or more overwrites the stack (measured), and it splits a line at every byte above
+// 127 as at a blank, so a short line of such bytes is a face of many corners. A mesh file is read
+// only when it is plain text and no line has more separators (runs of blanks, punctuation other
+// than the number signs and the point) than a face of 30 corners needs.
+constexpr int maximumLineSeparators = 30;
+
+bool isPlainMeshText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return true; // the reader says itself that there is nothing to read
+    int separators = 0;
+    bool inBlanks = false;
+    for (std::istreambuf_iterator<char> at(file), end; at != end; ++at)
+    {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '\n')
+        {
+            separators = 0;
+            inBlanks = false;
+            continue;
+        }
+        if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\r'))
+            return false;
+        const bool blank = c == ' ' || c == '\t' || c == '\r';
+        if ((blank && !inBlanks) || (std::ispunct(c) && c != '.' && c != '-' && c != '+'))
+            ++separators;
+        inBlanks = blank;
+        if (separators > maximumLineSeparators)
+            return false;
+    }
+    return true;
+}
+
 int32_t readInt(const std::vector<char>& bytes, size_t at)
 {
     int32_t value = 0;
@@ -182,8 +217,16 @@ btCollisionShape* loadCollisionMeshShape(const std::string& name)
 
 btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& scale)
 {
+    const std::string path = meshFolder() + name;
+    if (!isPlainMeshText(path))
+    {
+        logLine("Collision mesh \"" + path + "\" is no plain mesh text (bytes outside ASCII or a line of more than " +
+                    std::to_string(maximumLineSeparators) + " separators): no shape",
+                1);
+        return nullptr;
+    }
     ConvexDecomposition::WavefrontObj reader;
-    if (reader.loadObj((meshFolder() + name).c_str()) == 0 || !reader.mIndices || !reader.mVertices)
+    if (reader.loadObj(path.c_str()) == 0 || !reader.mIndices || !reader.mVertices)
         return nullptr;
 
     // The hull is built at a hundred times the size and brought back afterwards, its vertices

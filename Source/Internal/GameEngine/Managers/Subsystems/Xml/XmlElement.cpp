@@ -1,4 +1,6 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -65,13 +67,31 @@ std::string sourceName(const XmlElement* element)
     return "\"" + document->value() + "\"";
   return "XML text";
 }
+}
 
+std::string xmlSourceName(const XmlElement* element)
+{
+  return element ? sourceName(element) : "XML text";
+}
+
+void logFileLine(const XmlElement* element, const std::string& text, int level)
+{
+  logLine(element ? "File " + sourceName(element) + ": " + text : text, level);
+}
+
+void logReadLine(const std::string& text, int level)
+{
+  const std::string* file = XmlReadScope::current();
+  logLine(file ? "File \"" + *file + "\": " + text : text, level);
+}
+
+namespace
+{
 // One log line for an attribute whose text gives no usable number.
 void reportUnusable(const XmlElement* element, const XmlAttribute* attribute)
 {
-  logLine("File " + sourceName(element) + ": attribute \"" + attribute->name() + "\" of <" + element->value() +
-              "> is \"" + attribute->value().substr(0, 40) + "\", not a usable number; it is ignored",
-          1);
+  logFileLine(element, "attribute \"" + attribute->name() + "\" of <" + element->value() + "> is \"" +
+                           attribute->value().substr(0, 40) + "\", not a usable number; it is ignored");
 }
 
 template <typename T>
@@ -114,9 +134,9 @@ void clampRead(const XmlElement* element, const std::string& name, T* value, T l
   if (kept == *value)
     return;
   std::ostringstream line;
-  line << "File " << sourceName(element) << ": attribute \"" << name << "\" of <" << element->value() << "> is "
-       << *value << ", outside " << low << " to " << high << "; " << kept << " is used";
-  logLine(line.str(), 1);
+  line << "attribute \"" << name << "\" of <" << element->value() << "> is " << *value << ", outside " << low
+       << " to " << high << "; " << kept << " is used";
+  logFileLine(element, line.str());
   *value = kept;
 }
 
@@ -256,9 +276,7 @@ int XmlElement::queryQuaternionAttribute(const std::string& name, Ogre::Quaterni
   // refused here and the value stays as it was.
   if (!(value->Norm() > 1e-6f) && before.Norm() > 1e-6f)
   {
-    logLine("File " + sourceName(this) + ": attribute \"" + name + "\" of <" + this->value() +
-                "> is a rotation of no length; it is ignored",
-            1);
+    logFileLine(this, "attribute \"" + name + "\" of <" + this->value() + "> is a rotation of no length; it is ignored");
     *value = before;
     return result == queryFound ? queryWrongType : result;
   }

@@ -168,9 +168,21 @@ TEST_F(CollisionShapeFactoryTest, MissingOrBrokenMeshFilesGiveNoShape)
     write("junk.bcs", "BULLET junk after the header");
     write("short.bcs", "BUL");
     write("text.bcs", "not a bullet file at all, just text");
+    // Bytes above 127 (each a word to the library reader) and faces of more than 32 corners
+    // overran its stack.
+    std::string cubeWithHighBytes = cube;
+    cubeWithHighBytes.insert(cubeWithHighBytes.find("f 4 8 7") + 6, std::string(40, '\xaf'));
+    write("highbytes.obj", cubeWithHighBytes);
+    std::string wideFace = std::string(cube) + "f";
+    for (int corner = 1; corner <= 40; ++corner)
+        wideFace += " " + std::to_string(corner % 8 + 1);
+    write("wideface.obj", wideFace + "\n");
     for (const char* name : {"missing.obj", "missing.bcs", "half.bcs", "empty.obj", "points.obj", "faraway.obj", "junk.bcs",
-                             "short.bcs", "text.bcs"})
+                             "short.bcs", "text.bcs", "highbytes.obj", "wideface.obj"})
         EXPECT_EQ(createCollisionShape(name), nullptr) << name;
+    // The input with which the fuzzer found it.
+    setCollisionMeshFolder(std::string(GAME_SOURCE_DIR) + "/Tests/Fuzz/corpus-shapes/");
+    EXPECT_EQ(createCollisionShape("MeshLineOfHighBytes.obj"), nullptr);
 }
 
 TEST_F(CollisionShapeFactoryTest, NestedCompoundsBecomeOneCompoundOfTheirLeaves)
