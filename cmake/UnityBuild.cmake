@@ -14,9 +14,13 @@ endif()
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
-# In a batch every source but the first is an included file, so GCC reports a test fixture in an
-# anonymous namespace as "a base whose type uses the anonymous namespace": not so in the sources.
-add_compile_options(-Wno-subobject-linkage)
+# Two warnings that only batches raise, both about sound code:
+# - in a batch every source but the first is an included file, so GCC reports a test fixture in
+#   an anonymous namespace as "a base whose type uses the anonymous namespace";
+# - GCC inlines a class's own operator new (malloc) into another source of the batch and then
+#   takes the class's own operator delete for the global one ("mismatched allocation function").
+# The file-by-file build keeps both checks.
+add_compile_options(-Wno-subobject-linkage -Wno-mismatched-new-delete)
 
 function(game_unity_targets folder result)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
