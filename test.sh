@@ -40,16 +40,16 @@ unity_build() # <build folder> <build.sh options...>
   local folder=$1
   shift
   if [ "${GAME_UNITY:-1}" != 0 ]; then
-    if scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD=ON "$@"; then
+    if scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=ON "$@"; then
       return 0
     fi
     echo "== The unity build of $folder failed (two sources clash in one batch, see above;" \
          "scripts/unity-exclusions.py misses it): building it file by file"
   fi
-  scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD=OFF "$@"
+  scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=OFF "$@"
 }
 
-if [ ! -f build/CMakeCache.txt ] || grep -q '^CMAKE_UNITY_BUILD:BOOL=ON' build/CMakeCache.txt; then
+if [ ! -f build/CMakeCache.txt ] || grep -qE '^CMAKE_UNITY_BUILD:[A-Z]+=ON$' build/CMakeCache.txt; then
   timed "build" unity_build build -DGAME_FUZZ=ON
 else
   timed "build" scripts/build.sh -DGAME_FUZZ=ON
