@@ -29,14 +29,38 @@ run_tests() # <build folder> [ctest options]
   fi
 }
 
-timed "build" scripts/build.sh -DGAME_FUZZ=ON
+# Unity builds (see cmake/UnityBuild.cmake) compile each target's sources in batches, about twice
+# as fast from an empty compiler cache. The sanitizer builds are unity builds, and so is the main
+# build when its folder is new (a fresh clone, CI); a main build folder made file by file (a
+# developer's, quicker to rebuild after an edit) stays so. Should a unity batch not compile (two
+# sources that clash in a way the rule misses), the folder is built again file by file, so the run
+# still tests everything; the message says so. GAME_UNITY=0 builds file by file from the start.
+unity_build() # <build folder> <build.sh options...>
+{
+  local folder=$1
+  shift
+  if [ "${GAME_UNITY:-1}" != 0 ]; then
+    if scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=ON "$@"; then
+      return 0
+    fi
+    echo "== The unity build of $folder failed (two sources clash in one batch, see above;" \
+         "scripts/unity-exclusions.py misses it): building it file by file"
+  fi
+  scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=OFF "$@"
+}
+
+if [ ! -f build/CMakeCache.txt ] || grep -qE '^CMAKE_UNITY_BUILD:[A-Z]+=ON$' build/CMakeCache.txt; then
+  timed "build" unity_build build -DGAME_FUZZ=ON
+else
+  timed "build" scripts/build.sh -DGAME_FUZZ=ON
+fi
 if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
   run_tests build
   exit 0
 fi
 timed "tests" run_tests build
 
-# The settings hold for the build too: the media tools run instrumented while it builds.
+# The settings hold for the builds too, should one run a tool it built.
 # OGRE 1.12's image codec frees with delete[] what it allocated with malloc; GCC 12's
 # AddressSanitizer cannot suppress that report by name, so that one check is off.
 suppressions=$PWD/Tests/Sanitizers
@@ -45,12 +69,13 @@ export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
+# The sanitizer builds take the generated media of the main build instead of making their own.
 echo "AddressSanitizer and UBSan: every test"
-timed "AddressSanitizer build" scripts/build.sh -B build-asan -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
+timed "AddressSanitizer build" unity_build build-asan -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
 timed "AddressSanitizer tests" run_tests build-asan
 
 echo "ThreadSanitizer: the tests that start the render thread"
-timed "ThreadSanitizer build" scripts/build.sh -B build-tsan -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
+timed "ThreadSanitizer build" unity_build build-tsan -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
   --target GameRuntime --target EngineTests --target GameTests
 # Last, untimed: CTest's summary stays the run's closing lines.
 run_tests build-tsan -L render-thread

@@ -2,7 +2,7 @@
 # Installs the Debian packages the game and its tests need, only when some are missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config ccache python3 clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config ccache lld python3 clang libclang-rt-14-dev
   libogre-1.12-dev libbullet-dev libbullet-extras-dev libois-dev
   libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback

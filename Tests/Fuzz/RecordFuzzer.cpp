@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!copy.read(again) || copy.Cod != record.Cod || copy.computeCheckCode() != record.computeCheckCode())
       __builtin_trap();
   }
-#else
+#elif RECORD_KIND == 2
   ColourList::read(document);
+#else
+#error "RECORD_KIND must be 0 (ranking), 1 (backup) or 2 (colour list)"
 #endif
   return 0;
 }

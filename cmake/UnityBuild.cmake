@@ -1,0 +1,71 @@
+# Unity builds (-DCMAKE_UNITY_BUILD=ON; ./test.sh's sanitizer builds use them): each target's
+# sources are compiled in batches, one compiler run per batch, which parses the OGRE, Bullet and
+# GoogleTest headers and generates their inline code once per batch instead of once per file.
+#
+# Sources that keep names to themselves (anonymous namespaces, static functions, file-scope
+# constants and macros) clash when two with the same name meet in a batch. The rule: once every
+# target is defined, scripts/unity-exclusions.py reads each target's sources and names those that
+# would clash with another one of the target; they are compiled on their own. New sources need
+# no entry anywhere.
+if(NOT CMAKE_UNITY_BUILD)
+  return()
+endif()
+
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+# Two warnings that only batches raise, both about sound code:
+# - in a batch every source but the first is an included file, so GCC reports a test fixture in
+#   an anonymous namespace as "a base whose type uses the anonymous namespace";
+# - GCC inlines a class's own operator new (malloc) into another source of the batch and then
+#   takes the class's own operator delete for the global one ("mismatched allocation function").
+# The file-by-file build keeps both checks.
+add_compile_options(-Wno-subobject-linkage -Wno-mismatched-new-delete)
+
+function(game_unity_targets folder result)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    game_unity_targets(${subfolder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(game_unity_exclusions)
+  game_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(type ${target} TYPE)
+    if(NOT unity OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(listed "")
+    foreach(source ${sources})
+      if(source MATCHES "\\.(cpp|cc|cxx)$")
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+        string(APPEND listed "${source}\n")
+      endif()
+    endforeach()
+    if(listed STREQUAL "")
+      continue()
+    endif()
+    set(list_file ${CMAKE_BINARY_DIR}/UnityBuild/${target}.sources)
+    file(WRITE ${list_file} "${listed}")
+    execute_process(
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity-exclusions.py ${list_file}
+      OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "scripts/unity-exclusions.py failed on the sources of ${target}")
+    endif()
+    if(alone)
+      string(REPLACE "\n" ";" alone "${alone}")
+      set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL game_unity_exclusions)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/unity-exclusions.py)
