@@ -58,17 +58,27 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
     EXPECT_TRUE(catalogue.isAllComplete());
 }
 
-TEST(MissionManagerTest, GroupsAreFoundByGoalsFileAndRecordsAdvance)
+TEST(MissionManagerTest, RunsAreFoundByGoalsFileAndRecordsFinish)
 {
     MissionManager missions;
-    missions.groups.push_back({"a.xml", {MissionRecord{}}, 0});
-    missions.groups.push_back({"b.xml", {}, 0});
+    MissionRun a;
+    a.fileName = "a.xml";
+    a.records.resize(1);
+    MissionRun b;
+    b.fileName = "b.xml";
+    missions.runs = {a, b};
     ASSERT_NE(missions.findMission("b.xml"), nullptr);
-    EXPECT_EQ(missions.findMission("b.xml")->goalsFile, "b.xml");
+    EXPECT_EQ(missions.findMission("b.xml")->fileName, "b.xml");
     EXPECT_EQ(missions.findMission("c.xml"), nullptr);
 
-    missions.setRecords({MissionRecord{}});
+    MissionRecord record;
+    record.status = 1;
+    record.goalNotice = 5;
+    missions.setRecords({record});
+    missions.onEvent(5);
     ASSERT_NE(missions.getCurrentRecord(), nullptr);
-    missions.advance();
-    EXPECT_EQ(missions.getCurrentRecord(), nullptr);
+    EXPECT_EQ(missions.getCurrentRecord()->status, 3);
+    missions.finishCurrent();
+    EXPECT_EQ(missions.getCurrentRecord()->status, 4);
+    EXPECT_EQ(missions.cycles, 1);
 }
