@@ -1,8 +1,7 @@
-// The catalogue's level counts, completion ratios and the all-complete check, and the mission
-// groups keyed by goals file, as the progress wheels read them.
+// The catalogue's level counts, completion ratios and the all-complete check, as the progress
+// wheels read them.
 
 #include "Game/Rules/AreaCatalogue.h"
-#include "Game/Rules/MissionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -56,29 +55,4 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
     EXPECT_FALSE(catalogue.isAllComplete());
     catalogue.areas[2].completion = "11X";
     EXPECT_TRUE(catalogue.isAllComplete());
-}
-
-TEST(MissionManagerTest, RunsAreFoundByGoalsFileAndRecordsFinish)
-{
-    MissionManager missions;
-    MissionRun a;
-    a.fileName = "a.xml";
-    a.records.resize(1);
-    MissionRun b;
-    b.fileName = "b.xml";
-    missions.runs = {a, b};
-    ASSERT_NE(missions.findMission("b.xml"), nullptr);
-    EXPECT_EQ(missions.findMission("b.xml")->fileName, "b.xml");
-    EXPECT_EQ(missions.findMission("c.xml"), nullptr);
-
-    MissionRecord record;
-    record.status = 1;
-    record.goalNotice = 5;
-    missions.setRecords({record});
-    missions.onEvent(5);
-    ASSERT_NE(missions.getCurrentRecord(), nullptr);
-    EXPECT_EQ(missions.getCurrentRecord()->status, 3);
-    missions.finishCurrent();
-    EXPECT_EQ(missions.getCurrentRecord()->status, 4);
-    EXPECT_EQ(missions.cycles, 1);
 }
