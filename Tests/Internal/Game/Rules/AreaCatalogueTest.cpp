@@ -2,7 +2,9 @@
 // groups keyed by goals file, as the progress wheels read them.
 
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +55,22 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
     EXPECT_EQ(catalogue.countLimbusLevels(), 3);
     // The limbus area's secondary level is already counted with the limbus.
     EXPECT_EQ(catalogue.countSecondaryLevels(), 2);
+    // Complete areas need their primary levels' runs finished, and then strings without a '0'.
+    HeldSingleton<GoalManager> goals;
+    int file = 0;
+    for (Area& each : catalogue.areas)
+        for (Level& level : each.levels)
+        {
+            level.goalsFile = "Goals" + std::to_string(file++) + ".xml";
+            MissionRecord done;
+            done.state = 4;
+            goals->missionManager.groups.push_back({level.goalsFile, {done}, 0});
+        }
     EXPECT_FALSE(catalogue.isAllComplete());
     catalogue.areas[2].completion = "11X";
     EXPECT_TRUE(catalogue.isAllComplete());
+    goals->missionManager.groups[0].records[0].state = 1;
+    EXPECT_FALSE(catalogue.isAllComplete());
 }
 
 TEST(MissionManagerTest, GroupsAreFoundByGoalsFileAndRecordsAdvance)
