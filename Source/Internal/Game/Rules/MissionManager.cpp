@@ -5,6 +5,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
@@ -24,6 +25,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Scene/Scene.h"
 
 #include <algorithm>
@@ -326,7 +328,14 @@ void MissionManager::advance()
 
 void MissionManager::playSecondTrack() const
 {
-    // The level's music tracks come with the level catalogue's levels.
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const Level* level = catalogue ? catalogue->getCurrentLevel() : nullptr;
+    SoundManager* sounds = Singleton<SoundManager>::instance;
+    if (!level || !sounds || level->secondMusicTrack < 0)
+        return;
+    if (sounds->isPlaying(level->firstMusicTrack) && level->firstMusicTrack == level->secondMusicTrack)
+        return;
+    sounds->crossfadeMusic(level->secondMusicTrack, true, level->musicCrossfadeDuration);
 }
 
 void MissionManager::finishCurrent()

@@ -92,7 +92,12 @@ protected:
         clock.reset();
     }
     GoalManager& manager() { return **goals; }
-    void setLimbus(bool limbus) { (*areas)->currentAreaLimbus = limbus; }
+    // One area without levels (complete), limbus or not, made current.
+    void setLimbus(bool limbus)
+    {
+        (*areas)->areas = {Area(Ogre::ColourValue::White, limbus, "1", {})};
+        (*areas)->currentArea = 0;
+    }
 
     std::unique_ptr<HeldSingleton<GameClock>> clock;
     std::unique_ptr<HeldSingleton<AreaCatalogue>> areas;

@@ -256,7 +256,8 @@ TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
     areas->currentArea = 1;
     goals->missionManager.cycles = 2;
     touch(*marker, *unit);
-    EXPECT_EQ(areas->pendingHandOver, 1);
+    EXPECT_TRUE(areas->unitAreaSaved);
+    EXPECT_EQ(areas->savedUnitArea, 1);
     EXPECT_FLOAT_EQ(hud->spiritAnimation, -1.0f);
     EXPECT_EQ(hud->notifications.size(), 2u);
     EXPECT_EQ(score->lastPoints, 300);

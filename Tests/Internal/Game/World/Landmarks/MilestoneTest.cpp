@@ -70,6 +70,16 @@ protected:
         }
         (*areas)->areas.push_back(area);
     }
+    // Every saved run finished, so that the areas count as complete as their strings say.
+    void finishRuns()
+    {
+        for (MissionRun& group : (*goals)->missionManager.runs)
+        {
+            for (MissionRecord& record : group.records)
+                record.status = 4;
+            group.currentIndex = static_cast<int>(group.records.size()) - 1;
+        }
+    }
     void addGroup(const std::string& goalsFile, const std::vector<MissionRecord>& records, int currentIndex)
     {
         MissionRun run;
@@ -382,6 +392,7 @@ TEST_F(MilestoneTest, SwarmStateByTheShipsDistance)
         {8000.0f, false, 0.0f},
     };
     addArea("11", {2, 2});
+    finishRuns();
     for (const Case& c : cases)
     {
         Milestone& m = build(true);
@@ -414,6 +425,7 @@ TEST_F(MilestoneTest, SwarmStateByTheShipsDistance)
 TEST_F(MilestoneTest, WhirlSealsExitGatesAndStartsTheBossFightOnce)
 {
     addArea("11", {2, 2});
+    finishRuns();
     MissionRecord finalRecord;
     finalRecord.goalNotice = Milestone::finalGoalNotice;
     finalRecord.status = 1;
@@ -476,6 +488,7 @@ TEST_F(MilestoneTest, WhirlSealsExitGatesAndStartsTheBossFightOnce)
 TEST_F(MilestoneTest, RaysStandAtTheShipAndPointAtTheWheelOnATurnedOwner)
 {
     addArea("11", {2});
+    finishRuns();
     // A turned owner carries the wheel's offset round with it: the wheel stands at (-1500, 0, 0).
     owner->setNodeOrientation(Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Z));
     wheel = std::make_unique<Milestone>(owner.get(), Ogre::Vector3(0.0f, 1500.0f, 0.0f), true);
