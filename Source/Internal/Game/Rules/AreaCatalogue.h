@@ -1,101 +1,124 @@
 #pragma once
-// The areas and levels of the world and the current area and level. Shell until the game rules:
-// the areas hold their main colour, limbus flag, completion text and levels (flags, goals and
-// icon file names) as whoever stands in for the level loader sets them, there is no current
-// level, and every other question gets the answer the game gives without a loaded catalogue (a
-// session colour, the asteroid drift defaults).
+// The world read from one levels file: its areas (each with its levels), which area and level
+// are current, which area's ship the player flies, and one completion string per area (kept with
+// the area) telling which areas' ships completed it. Enters areas and levels, switches the
+// player between the areas' ships, answers the colour and progress questions of the whole game,
+// unseals gates as areas are completed, and holds the boss table of the selection screen.
+// Logic thread only.
+
+#include "Game/Rules/Area.h"
 
 #include <OgreColourValue.h>
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-struct Level
-{
-    bool secondary = false;
-    bool oneiric = false;
-    std::string goalsFile; // the key of the level's mission group
-    std::string iconFile;  // mesh shown at the end of the level's spoke on a progress wheel
-};
-
-struct Area
-{
-    Area(const Ogre::ColourValue& colour = Ogre::ColourValue::White, bool isLimbus = false,
-         const std::string& completionText = "", const std::vector<Level>& levelList = {})
-        : mainColour(colour), limbus(isLimbus), completion(completionText), levels(levelList)
-    {
-    }
-
-    Ogre::ColourValue mainColour;
-    bool limbus;
-    // One character per level: '1' completed, '0' not, 'X' not counted.
-    std::string completion;
-    std::vector<Level> levels;
-
-    // Every level done. Until levels are read: no level left at '0'.
-    bool isComplete() const { return completion.find('0') == std::string::npos; }
-};
+class Gate;
 
 class AreaCatalogue
 {
 public:
-    AreaCatalogue() = default;
+    AreaCatalogue();
+    ~AreaCatalogue();
+    AreaCatalogue(const AreaCatalogue&) = delete;
+    AreaCatalogue& operator=(const AreaCatalogue&) = delete;
 
-    bool hasCurrentLevel() const { return false; }
+    // Appends the areas of a levels file and rebuilds the completion strings. A file that cannot
+    // be read, or has no "AREAS", changes nothing (logged); an "AREA" without "AreaData" or
+    // "LEVELS" is dropped (logged) and takes no index.
+    void load(const std::string& path);
+    // Enters area a and then its level l. An area index out of range enters nothing and a level
+    // index out of range keeps the area's level (both logged).
+    void setCurrent(int area, int level);
+    void unsealGates(bool includeLimbus);
+    void recordUnitCompletion();
+    void announceUnsealing();
+    Gate* findGateToUnseal() const;
+    void restoreCompletions();
+    void placeAltarItems();
+    void selectAreaUnit(int index);
+    void cycleAreaUnit(int steps);
+    void placeAreaUnits(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
+    void chooseColourMode(const Area* area);
+    // Rebuilds every completion string from the areas' limbus flags ('0' and 'X').
+    void buildCompletions();
+
     int getAreaCount() const { return static_cast<int>(areas.size()); }
-    // The current area's limbus flag, or the stand-in flag below.
-    bool isCurrentAreaLimbus() const { return currentAreaLimbus || isAreaLimbus(currentArea); }
+    Area* getCurrentArea();
+    const Area* getCurrentArea() const;
+    // The current area's current level; null without one.
+    const Level* getCurrentLevel() const;
+    bool hasCurrentLevel() const { return getCurrentLevel() != nullptr; }
+    bool isCurrentAreaLimbus() const;
     // False out of range.
     bool isAreaLimbus(int index) const;
     // Whether the area's level is a secondary level; false out of range.
     bool isLevelSecondary(int area, int level) const;
-    // The session's current colour.
-    Ogre::ColourValue getCurrentColour() const;
-    // The current area's main colour; without areas the session's colour.
+    // Colours: without areas the session's colours answer.
     Ogre::ColourValue getCurrentMainColour() const;
+    Ogre::ColourValue getCurrentColour() const;
     // Area index's main colour; out of range the current main colour.
     Ogre::ColourValue getAreaMainColour(int index) const;
     // The main colour of the first limbus area; without one the session's prime colour brought to
     // brightness 0.7.
     Ogre::ColourValue getLimbusColour() const;
-    // Levels completed over every area (none without levels).
-    int countAllCompletedLevels() const { return 0; }
-    // Levels over all areas, over the limbus areas, and secondary levels over the other areas.
+    // The boss table of the selection screen (any other file: a blank text and 0.5).
+    static int getBossText0(const std::string& bossFile);
+    static int getBossText1(const std::string& bossFile);
+    static int getBossText2(const std::string& bossFile);
+    static float getBossRating0(const std::string& bossFile);
+    static float getBossRating1(const std::string& bossFile);
+    static float getBossRating2(const std::string& bossFile);
     int countLevels() const;
     int countLimbusLevels() const;
     int countSecondaryLevels() const;
-    // The share of done ('1') levels among the counted (not 'X') ones of the area's completion
-    // text; 1.0 without a '0', for an empty text or an index out of range.
+    int countAllCompletedLevels() const;
+    // The share of done among the counted (not 'X') characters of the area's completion string;
+    // 1.0 without a '0', for an empty string or an index out of range.
     float getCompletionRatio(int index) const;
-    // Every area complete and no completion text holding a '0'.
+    bool isCurrentLevelOneiric() const;
+    bool isCurrentLevelSecondary() const;
+    bool wasPreviousLevelSecondary() const { return isLevelSecondary(previousArea, previousLevel); }
+    // (area, level) of the first dream level; (-1, -1) when none.
+    std::pair<int, int> findFirstOneiricLevel() const;
+    bool isAtGameStart() const;
+    // Every area complete and no completion string holding a '0'.
     bool isAllComplete() const;
-    bool hasPendingHandOver() const { return pendingHandOver >= 0; }
-    // Stores the area as a pending hand-over (logged).
-    void setPendingHandOver(int area);
-    // The current level's asteroid drift ("MovementProbability", "MovementDirection"); without a
-    // level 0.1 and no direction.
-    float getMovementProbability() const { return 0.1f; }
-    Ogre::Vector3 getMovementDirection() const { return Ogre::Vector3::ZERO; }
-    bool isCurrentLevelSecondary() const { return currentLevelSecondary; }
-    bool isCurrentLevelOneiric() const { return currentLevelOneiric; }
+    bool areCompletionsFull() const;
+    bool isFlyingFinalUnit() const;
+    // The index of the area whose ship the player flies; -1 when none.
+    int findPlayerUnitArea() const;
+    // The current level's asteroid drift; without a level 0.1 and no direction.
+    float getMovementProbability() const;
+    Ogre::Vector3 getMovementDirection() const;
     int getPreviousAreaIndex() const { return previousArea; }
     int getPreviousLevelIndex() const { return previousLevel; }
+    // The marker item's remembered ship area (saved while nothing is saved yet).
+    bool hasPendingHandOver() const { return unitAreaSaved; }
+    void setPendingHandOver(int area);
 
-    std::vector<Area> areas;
+    // The list readers of the menu screens: unit (or avatar) file names and main colours of the
+    // kept areas, without building them.
+    static void readAreaUnitsAndColours(const std::string& path, std::vector<std::string>& names,
+                                        std::vector<Ogre::ColourValue>& colours);
+    static void readAreaAvatarsAndColours(const std::string& path, std::vector<std::string>& names,
+                                          std::vector<Ogre::ColourValue>& colours);
+
     int currentArea = 0;
-    int pendingHandOver = -1; // -1: none
-    // Set by whoever stands in for the level loader (tests, sandboxes).
-    bool currentLevelSecondary = false;
-    bool currentLevelOneiric = false;
-    // Until areas are read, whoever stands in for the level set-up says whether the current area
-    // is a limbus (the asteroid field then pre-builds the other areas' asteroids).
-    bool currentAreaLimbus = false;
-    int previousArea = -1;
-    int previousLevel = -1;
+    int previousArea = 0;
+    int previousLevel = 0;
+    int unitArea = 0;
+    bool pendingUnitRestore = false;
+    bool unitAreaSaved = false;
+    int savedUnitArea = 0;
+    bool mainColourMode = false;
+    std::vector<Area> areas;
 
 private:
-    // The levels over all areas for which counted(area, level) holds.
     template <typename Counted>
     int countLevelsWhere(Counted counted) const;
+    void switchToAreaUnit(int index);
 };

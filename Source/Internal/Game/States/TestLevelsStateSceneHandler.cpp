@@ -5,6 +5,7 @@
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
+#include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -110,6 +111,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     rig->setTarget(ship, true);
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
     weaponsScene = new WeaponsScene(flightScene);
+    levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
@@ -117,6 +119,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete weaponsScene; // before the flight whose ship it arms
+    delete levelsScene; // before the flight ship it flies
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
     delete recordsSandbox;
     delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
@@ -192,6 +195,8 @@ void TestLevelsStateSceneHandler::update()
         flightScene->update();
     if (weaponsScene)
         weaponsScene->update();
+    if (levelsScene)
+        levelsScene->update();
     if (recordsSandbox)
         recordsSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;

@@ -16,6 +16,7 @@ class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
 class WeaponsScene;
+class LevelsScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -57,5 +58,6 @@ private:
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
+    LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

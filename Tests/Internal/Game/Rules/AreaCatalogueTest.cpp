@@ -1,8 +1,10 @@
-// The catalogue's level counts, completion ratios and the all-complete check, and the mission
-// groups keyed by goals file, as the progress wheels read them.
+// The catalogue's level counts, completion ratios and the all-complete check, as the progress
+// wheels read them.
 
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
 
@@ -53,22 +55,22 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
     EXPECT_EQ(catalogue.countLimbusLevels(), 3);
     // The limbus area's secondary level is already counted with the limbus.
     EXPECT_EQ(catalogue.countSecondaryLevels(), 2);
+    // Complete areas need their primary levels' runs finished, and then strings without a '0'.
+    HeldSingleton<GoalManager> goals;
+    int file = 0;
+    for (Area& each : catalogue.areas)
+        for (Level& level : each.levels)
+        {
+            level.goalsFile = "Goals" + std::to_string(file++) + ".xml";
+            MissionRun run;
+            run.fileName = level.goalsFile;
+            run.records.resize(1);
+            run.records[0].status = 4;
+            goals->missionManager.runs.push_back(run);
+        }
     EXPECT_FALSE(catalogue.isAllComplete());
     catalogue.areas[2].completion = "11X";
     EXPECT_TRUE(catalogue.isAllComplete());
-}
-
-TEST(MissionManagerTest, GroupsAreFoundByGoalsFileAndRecordsAdvance)
-{
-    MissionManager missions;
-    missions.groups.push_back({"a.xml", {MissionRecord{}}, 0});
-    missions.groups.push_back({"b.xml", {}, 0});
-    ASSERT_NE(missions.findMission("b.xml"), nullptr);
-    EXPECT_EQ(missions.findMission("b.xml")->goalsFile, "b.xml");
-    EXPECT_EQ(missions.findMission("c.xml"), nullptr);
-
-    missions.setRecords({MissionRecord{}});
-    ASSERT_NE(missions.getCurrentRecord(), nullptr);
-    missions.advance();
-    EXPECT_EQ(missions.getCurrentRecord(), nullptr);
+    goals->missionManager.runs[0].records[0].status = 1;
+    EXPECT_FALSE(catalogue.isAllComplete());
 }

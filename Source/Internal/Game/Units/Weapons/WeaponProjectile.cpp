@@ -35,7 +35,7 @@ void playSound(int id, const Ogre::Vector3& position, float volume, float pitchS
 int soulCount()
 {
     const GoalManager* goals = Singleton<GoalManager>::instance;
-    return goals ? goals->currentSoulsCounter : 0;
+    return goals ? goals->CurrentSoulsCounter : 0;
 }
 
 // Rises from 0 to 1 over [0, peak], falls back to 0 over [peak, 1].

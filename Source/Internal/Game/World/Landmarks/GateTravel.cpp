@@ -140,8 +140,8 @@ void GateManager::travel(Element* element, Gate* gate)
         Ogre::Quaternion orientation;
         destination->getOrientation(orientation);
         element->reset(owner, &landing, &orientation);
-        if (unit)
-            logShellCall("Area catalogue", "placeAreaUnits");
+        if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance; unit && catalogue)
+            catalogue->placeAreaUnits(landing, orientation);
     }
     else
         changeLevel(element, gate->areaIndex, gate->levelIndex);
@@ -169,11 +169,11 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
     {
         const int area = areaIndex >= 0 ? areaIndex : catalogue->currentArea;
         const int level = std::max(levelIndex, 0);
+        // Travel forgets the ship a marker remembered.
+        catalogue->unitAreaSaved = false;
+        catalogue->savedUnitArea = 1;
+        catalogue->setCurrent(area, level);
         logShellCall("Mission manager", "onGateTravel(" + std::to_string(area) + ")");
-        catalogue->previousArea = catalogue->currentArea;
-        catalogue->currentArea = area;
-        catalogue->currentLevelSecondary = catalogue->isLevelSecondary(area, level);
-        logShellCall("Area catalogue", "setCurrent(" + std::to_string(area) + ", " + std::to_string(level) + ")");
         if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary())
             logShellCall("Backup manager", "save requested in 2.0 s");
     }
@@ -187,8 +187,8 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
     }
     else
         element->reset(element->getOwner(), &landing, &orientation);
-    if (element->asUnit())
-        logShellCall("Area catalogue", "placeAreaUnits");
+    if (element->asUnit() && catalogue)
+        catalogue->placeAreaUnits(landing, orientation);
 }
 
 void GateManager::travelToArea(Element* element, int areaIndex, int levelIndex)

@@ -114,12 +114,12 @@ TEST_F(WeaponProjectileTest, TheSoulLauncherSpendsTenSoulsAShotThenCuesOnceASeco
     ASSERT_NE(weapon, nullptr);
     Element* owner = weapon->getOwnerElementOf();
     ASSERT_NE(owner->getPrompter(), nullptr);
-    goals->currentSoulsCounter = 25;
+    goals->CurrentSoulsCounter = 25;
     EXPECT_EQ(fireOnce(weapon), 1u);
-    EXPECT_EQ(goals->currentSoulsCounter, 15);
+    EXPECT_EQ(goals->CurrentSoulsCounter, 15);
     EXPECT_EQ(hud->prompterTexts[HudManager::secondPrompter].text, Ogre::UTFString(toGlyphNumeral(15)));
     EXPECT_EQ(fireOnce(weapon), 1u);
-    EXPECT_EQ(goals->currentSoulsCounter, 5);
+    EXPECT_EQ(goals->CurrentSoulsCounter, 5);
     EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), WeaponProjectile::soulSpentEvent), 20);
 
     // Five souls are not enough: the cue, at most once a second while the trigger stays pulled.
@@ -131,7 +131,7 @@ TEST_F(WeaponProjectileTest, TheSoulLauncherSpendsTenSoulsAShotThenCuesOnceASeco
     advance(700);
     EXPECT_EQ(fireOnce(weapon), 0u);
     EXPECT_GT(weapon->getCueTime(), cue);
-    EXPECT_EQ(goals->currentSoulsCounter, 5);
+    EXPECT_EQ(goals->CurrentSoulsCounter, 5);
 }
 
 TEST_F(WeaponProjectileTest, LaunchSoundsFollowTheProjectileType)

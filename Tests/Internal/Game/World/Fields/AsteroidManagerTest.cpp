@@ -177,7 +177,7 @@ TEST_F(AsteroidManagerTest, TemplatesWriteTheirRootAndEmptyDataBlockAndReadBack)
 TEST_F(AsteroidManagerTest, ALimbusPreBuildsTheOtherAreasAsteroidsAndUsesItsOwn)
 {
     Singleton<AreaCatalogue>::create();
-    Singleton<AreaCatalogue>::instance->currentAreaLimbus = true;
+    Singleton<AreaCatalogue>::instance->areas = {Area(Ogre::ColourValue::White, true)};
     manager->populate(5, 2000.0f, 10.0f, 10.0f);
     EXPECT_FALSE(manager->isPreWarmPending());
     // Sizes 0 and 1: 3 and 1 asteroids of variants 0 to 2 built ahead and freed, then the
@@ -191,7 +191,7 @@ TEST_F(AsteroidManagerTest, ALimbusPreBuildsTheOtherAreasAsteroidsAndUsesItsOwn)
     EXPECT_FLOAT_EQ(scale.x, scale.y);
     EXPECT_FLOAT_EQ(scale.y, scale.z);
     // Leaving the limbus builds nothing: the pre-built variants are handed out.
-    Singleton<AreaCatalogue>::instance->currentAreaLimbus = false;
+    Singleton<AreaCatalogue>::instance->areas[0].limbus = false;
     manager->populate(5, 2000.0f, 10.0f, 10.0f);
     EXPECT_TRUE(manager->getPools()[0].getFree().empty());
     EXPECT_EQ(manager->getPools()[0].getActive().size(), 6u);

@@ -91,7 +91,9 @@ TEST(GateRulesTest, ParticleAlphaAndBonusSteps)
 
 TEST_F(GateTest, MarkerPulsesAndParticlesGrowBySphereOrStreak)
 {
-    (*areas)->areas = {{Ogre::ColourValue::Red, false, "11"}, {Ogre::ColourValue::Green, false, "10"}};
+    // Area 1 has a level whose run has not been finished: it is not complete.
+    (*areas)->areas = {{Ogre::ColourValue::Red, false, "11"},
+                       {Ogre::ColourValue::Green, false, "10", {Level(false, false, "Unfinished.xml", "")}}};
     Gate* complete = gate(0, Ogre::Vector3(0.0f, 0.0f, 200.0f), 0, 0);
     ASSERT_NE(complete, nullptr);
     ASSERT_EQ(complete->getParticles().size(), 12u);
@@ -505,8 +507,11 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
         (*presenter)->queue.clear();
         if (c.busy)
             (*presenter)->queue.push_back({3});
-        (*areas)->currentLevelSecondary = c.secondary;
-        (*areas)->currentLevelOneiric = c.oneiric;
+        // The level the gate is passed in: area 0's current level.
+        (*areas)->currentArea = 0;
+        (*areas)->areas[0].levels.assign(1, Level());
+        (*areas)->areas[0].levels[0].secondary = c.secondary;
+        (*areas)->areas[0].levels[0].oneiric = c.oneiric;
         clock->timeScale = 0.0f; // a saved scale of 0 comes back as 0 when the passage is skipped
         Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, c.level);
         touch(exit, unit.get());
@@ -523,8 +528,6 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
         // An exit gate is deactivated once passed.
         EXPECT_TRUE(manager().getPool().isFree(exit) || exit->getBodyAlpha() == 0.0f);
     }
-    (*areas)->currentLevelSecondary = false;
-    (*areas)->currentLevelOneiric = false;
     (*areas)->areas.clear();
 }
 
@@ -609,6 +612,7 @@ TEST_F(GateTest, ExitTravelLeavesNothingOfTheLevelBehind)
     Gate* inLevel = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
     Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
     ASSERT_TRUE(inLevel && exit);
+    (*areas)->areas = {Area(), Area(), Area()};
 
     manager().travel(unit.get(), exit);
     // Everything of the level left behind waits hidden in its pool's free list.
@@ -632,6 +636,10 @@ TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
     Gate* plain = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
     const Ogre::Vector3 from(10.0f, 20.0f, 30.0f);
     unit->setPosition(from);
+    // Area 3's level 1 is secondary.
+    Level secondaryLevel;
+    secondaryLevel.secondary = true;
+    (*areas)->areas = {Area(), Area(), Area(), Area(Ogre::ColourValue::White, false, "", {Level(), secondaryLevel})};
     manager().travelToArea(unit.get(), 3, -1);
     Ogre::Vector3 landed;
     unit->getPosition(landed);
@@ -645,14 +653,15 @@ TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
     EXPECT_TRUE(manager().travelDone);
 
     // Out of a secondary level: back at the return pose that the entry wrote.
-    (*areas)->currentLevelSecondary = true;
+    (*areas)->areas[3].currentLevel = 1;
+    ASSERT_TRUE((*areas)->isCurrentLevelSecondary());
     manager().returnPosition = Ogre::Vector3(0.0f, 0.0f, -200.0f);
     unit->setPosition(Ogre::Vector3(500.0f, 0.0f, 0.0f));
     manager().travelToArea(unit.get(), -1, 0);
     unit->getPosition(landed);
     EXPECT_TRUE(landed.positionEquals(Ogre::Vector3(0.0f, 0.0f, -200.0f), 1e-3f));
     EXPECT_EQ((*areas)->currentArea, 3);
-    EXPECT_FALSE((*areas)->currentLevelSecondary);
+    EXPECT_FALSE((*areas)->isCurrentLevelSecondary());
     EXPECT_TRUE(manager().returnPosition.positionEquals(Ogre::Vector3(500.0f, 0.0f, 0.0f), 1e-3f));
 }
 

@@ -261,7 +261,10 @@ TEST_F(DungeonBuildTest, UnbuiltStonesLeaveGapsAndASecondBuildDestroysTheFirst)
     EXPECT_TRUE(end.positionEquals(Ogre::Vector3(0.0f, 0.0f, 104.0f), 1e-3f));
     EXPECT_EQ(knockerManager().getPuzzles().size(), 1u);
 
-    (*areas)->currentLevelSecondary = true;
+    Level secondaryLevel;
+    secondaryLevel.secondary = true;
+    (*areas)->areas = {Area(Ogre::ColourValue::White, false, "", {secondaryLevel})};
+    (*areas)->currentArea = 0;
     (*areas)->previousArea = 2;
     (*areas)->previousLevel = 0;
     read(block("{c]"));

@@ -1,0 +1,402 @@
+#include "Game/Rules/Area.h"
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/ShellLog.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Fields/CloudLayer.h"
+#include "Game/World/Fields/EtherField.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <OgreSceneManager.h>
+
+#include <algorithm>
+
+namespace
+{
+// Reads N + X, Y, Z into rgb; stops at the first missing component, which keeps its value.
+void readRgb(const XmlElement& element, const std::string& name, float* rgb)
+{
+    static const char* const suffixes[] = {"X", "Y", "Z"};
+    for (int index = 0; index < 3; ++index)
+        if (element.queryFloatAttribute(name + suffixes[index], &rgb[index]) == XmlElement::queryMissing)
+            return;
+}
+
+Ogre::ColourValue scaledTo(Ogre::ColourValue colour, float brightness)
+{
+    scaleColourToBrightness(colour, brightness);
+    return colour;
+}
+
+std::string readAreaDataText(const XmlElement* element, const char* attribute)
+{
+    std::string text;
+    if (const XmlElement* data = element ? element->firstChildElement("AreaData") : nullptr)
+        data->queryStringAttribute(attribute, &text);
+    return text;
+}
+
+const MissionRun* findRun(const std::string& goalsFile)
+{
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    return goals ? goals->missionManager.findMission(goalsFile) : nullptr;
+}
+
+// A saved run counts as complete once it went past its last record, or when it is complete by its
+// own rule (only "no goal" records, or done on its last record).
+bool isRunComplete(const MissionRun& run)
+{
+    return run.cycles > 0 || run.isComplete();
+}
+
+// A ship nobody flies: unseen and out of the physics, until a reset brings it back.
+void takeOutOfPlay(Unit* unit)
+{
+    unit->disableSimulation();
+    unit->setAlpha(0.0f);
+}
+
+Scene* currentScene()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->getCurrentScene() : nullptr;
+}
+} // namespace
+
+Area::Area(const Ogre::ColourValue& colour, bool isLimbus, const std::string& completionText,
+           const std::vector<Level>& levelList)
+    : mainColour(colour), antiColour(colour), levels(levelList), limbus(isLimbus), fogEnd(0.0f),
+      completion(completionText)
+{
+}
+
+Area::Area(int index, const XmlElement* element) : index(index)
+{
+    levels.reserve(10);
+    if (element && parse(element))
+        buildMaterials();
+}
+
+bool Area::parse(const XmlElement* element)
+{
+    limbus = element->firstChildElement("LIMBUSAREA") != nullptr;
+    if (const XmlElement* fog = element->firstChildElement("FOG"))
+    {
+        fogEnd = 0.0f;
+        fog->queryFloatAttribute("FogDensity", &fogDensity);
+        fog->queryFloatAttribute("FogStartDistance", &fogStart);
+        fog->queryFloatAttribute("FogEndDistance", &fogEnd);
+    }
+    const XmlElement* data = element->firstChildElement("AreaData");
+    const XmlElement* list = element->firstChildElement("LEVELS");
+    if (!data || !list)
+        return false;
+    data->queryStringAttribute("AreaName", &name);
+    data->queryStringAttribute("IconFileName", &iconFileName);
+    data->queryStringAttribute("AvatarFileName", &avatarFileName);
+    data->queryStringAttribute("UnitFileName", &unitFileName);
+    float alpha = 1.0f;
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    data->queryFloatAttribute("MainAlpha", &alpha);
+    readRgb(*data, "MainRGB", rgb);
+    mainColour = scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
+    // Every anti part that is missing keeps the main part just read.
+    data->queryFloatAttribute("AntiAlpha", &alpha);
+    readRgb(*data, "AntiRGB", rgb);
+    antiColour = scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
+
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+    {
+        session->firstColour = mainColour;
+        session->secondColour = antiColour;
+    }
+    logShellCall("Overlay manager", "tint colour of area " + std::to_string(index));
+
+    int number = 0;
+    list->queryIntAttribute("Number", &number);
+    const XmlElement* child = list->firstChildElement("Level");
+    for (int count = 0; count < number; ++count)
+    {
+        levels.emplace_back(child);
+        if (child)
+            child = child->nextSiblingElement("Level");
+    }
+    return true;
+}
+
+void Area::buildMaterials()
+{
+    currentLevel = 0;
+    flashMaterial = name + "_Flash";
+    adMaterial = name + "_Ad";
+    extraAdMaterial = name + "_ExtraAd";
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (MaterialColourManager* colours = graphics ? graphics->materialColourManager : nullptr)
+        for (const std::string* material : {&flashMaterial, &adMaterial, &extraAdMaterial})
+            colours->createColourTexture(*material, mainColour, 0.6f);
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    player = session ? session->player : nullptr;
+    if (player)
+    {
+        player->colour[0] = mainColour.r;
+        player->colour[1] = mainColour.g;
+        player->colour[2] = mainColour.b;
+        player->colour[3] = mainColour.a;
+    }
+    UnitManager* units = Singleton<UnitManager>::instance;
+    if (units && player)
+    {
+        unit = units->createPlayerShip(player, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                                       Ogre::Vector3::ZERO, unitFileName);
+        // Out of play until the player flies it; it stays among the active ships, so that the
+        // next area's ship is a ship of its own.
+        if (unit)
+            takeOutOfPlay(unit);
+    }
+    clampFog(fogDensity, fogStart, fogEnd);
+}
+
+void Area::clampFog(float& density, float& start, float& end)
+{
+    density = std::clamp(density, 0.0f, 1.0f);
+    start = std::max(start, 0.0f);
+    end = std::max(end, 0.0f);
+    if (density == 0.0f && end <= start)
+        end = start + 1.0f;
+}
+
+void Area::enter()
+{
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (catalogue)
+        catalogue->chooseColourMode(this);
+    const Ogre::ColourValue current = catalogue && !catalogue->mainColourMode ? antiColour : mainColour;
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (session)
+        session->secondColour = current;
+    logShellCall("Shared colour", "lights take the area's main colour");
+    if (hasFog())
+        applyFog(-1.0f);
+    else
+        clearFog();
+    if (session && session->adversaryPlayer)
+    {
+        Player* adversary = session->adversaryPlayer;
+        adversary->colour[0] = current.r;
+        adversary->colour[1] = current.g;
+        adversary->colour[2] = current.b;
+        adversary->colour[3] = current.a;
+    }
+
+    Unit* playing = session ? session->playerUnit : nullptr;
+    const bool keep = playing && catalogue && !catalogue->pendingUnitRestore &&
+                      (limbus || isComplete() || catalogue->isFlyingFinalUnit());
+    if (keep)
+    {
+        Ogre::Vector3 position;
+        Ogre::Quaternion orientation;
+        playing->getPosition(position);
+        playing->getOrientation(orientation);
+        const float life = playing->getLife();
+        playing->reset(playing->getOwner(), &position, &orientation);
+        playing->setLife(life);
+        logShellCall("Human unit", "recoloured with the area's colours");
+    }
+    else
+        activatePlayerUnit(true);
+
+    logShellCall("Route animator", "markers take the area's main colour");
+    applyScreenMaterials();
+    logShellCall("Altar backdrop", limbus ? "glyphs dimmed in the area's colour; planets restored"
+                                          : "glyphs hidden; planets raised");
+    if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
+        asteroids->applyTint(mainColour);
+    if (EtherField* ether = Singleton<EtherField>::instance)
+        ether->setColour(mainColour);
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+        clouds->setColour(mainColour);
+    logShellCall("HUD", "area colours");
+}
+
+void Area::activatePlayerUnit(bool resetMotion)
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (session && session->storyFlag && catalogue && catalogue->pendingUnitRestore)
+    {
+        catalogue->pendingUnitRestore = false;
+        if (catalogue->unitArea >= 0 && catalogue->unitArea < catalogue->getAreaCount() &&
+            &catalogue->areas[static_cast<size_t>(catalogue->unitArea)] != this)
+        {
+            catalogue->areas[static_cast<size_t>(catalogue->unitArea)].activatePlayerUnit(resetMotion);
+            return;
+        }
+    }
+    if (player)
+    {
+        player->colour[0] = mainColour.r;
+        player->colour[1] = mainColour.g;
+        player->colour[2] = mainColour.b;
+        player->colour[3] = mainColour.a;
+    }
+    if (session)
+        session->firstColour = mainColour;
+    if (HumanPlayer* human = player ? player->asHumanPlayer() : nullptr)
+        if (unit)
+            human->selectUnit(unit);
+
+    Unit* old = session ? session->playerUnit : nullptr;
+    const bool changed = unit && unit != old;
+    if (changed)
+    {
+        session->playerUnit = unit;
+        unit->reset(unit->getOwner(), &Ogre::Vector3::ZERO, &Ogre::Quaternion::IDENTITY);
+    }
+    if (old && unit)
+    {
+        if (changed)
+            transferPlayerUnitState(old, unit);
+        if (resetMotion)
+        {
+            unit->setLinearVelocity(Ogre::Vector3::ZERO);
+            unit->setAngularVelocity(Ogre::Vector3::ZERO);
+        }
+        if (changed)
+            takeOutOfPlay(old);
+    }
+    if (unit)
+        logShellCall("Human unit", "recoloured; flashed in its own colour");
+    if (catalogue)
+        catalogue->unitArea = index;
+}
+
+void Area::applyFog(float blend) const
+{
+    if (blend < 0.0f && !hasFog())
+        return;
+    Scene* scene = currentScene();
+    if (!scene)
+        return;
+    Ogre::ColourValue colour = scaledTo(mainColour, 0.04f);
+    float density = fogDensity;
+    float start = fogStart;
+    float end = fogEnd;
+    if (blend >= 0.0f)
+    {
+        colour.r -= colour.r * blend;
+        colour.g -= colour.g * blend;
+        colour.b -= colour.b * blend;
+        const float t = std::min(blend, 1.0f);
+        if (end > 100.0f)
+            end -= (end - 100.0f) * blend;
+        if (start > 0.0f)
+            start -= t * start;
+        if (density < 1.0f)
+            density += t * (1.0f - density);
+    }
+    scene->setFog(colour, density, start, end);
+}
+
+void Area::clearFog() const
+{
+    Scene* scene = currentScene();
+    if (Ogre::SceneManager* manager = scene ? scene->getSceneManager() : nullptr)
+        manager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0.001f, 0.0f, 1.0f);
+}
+
+void Area::applyScreenMaterials() const
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (ScreenEffects* effects = graphics ? graphics->screenEffects : nullptr)
+    {
+        effects->setPanelMaterial(4, adMaterial);
+        effects->setPanelMaterial(5, extraAdMaterial);
+        effects->setPanelMaterial(2, flashMaterial);
+    }
+}
+
+bool Area::isComplete() const
+{
+    for (const Level& level : levels)
+    {
+        if (level.secondary)
+            continue;
+        const MissionRun* run = findRun(level.goalsFile);
+        if (!run || !isRunComplete(*run))
+            return false;
+    }
+    return true;
+}
+
+bool Area::isAtStart() const
+{
+    if (currentLevel != 0 || levels.empty())
+        return false;
+    const MissionRun* run = findRun(levels.front().goalsFile);
+    if (!run)
+        return false;
+    int current = run->currentIndex;
+    if (current >= 0 && current < static_cast<int>(run->records.size()) &&
+        run->records[static_cast<size_t>(current)].isDone())
+        ++current;
+    return current == 0;
+}
+
+int Area::findFirstOneiricLevel() const
+{
+    for (size_t level = 0; level < levels.size(); ++level)
+        if (levels[level].oneiric)
+            return static_cast<int>(level);
+    return -1;
+}
+
+int Area::countSecondaryLevels() const
+{
+    return static_cast<int>(std::count_if(levels.begin(), levels.end(), [](const Level& l) { return l.secondary; }));
+}
+
+Level* Area::getCurrentLevel()
+{
+    return currentLevel >= 0 && currentLevel < static_cast<int>(levels.size())
+               ? &levels[static_cast<size_t>(currentLevel)]
+               : nullptr;
+}
+
+const Level* Area::getCurrentLevel() const
+{
+    return const_cast<Area*>(this)->getCurrentLevel();
+}
+
+std::string Area::readUnitFileName(const XmlElement* element)
+{
+    return readAreaDataText(element, "UnitFileName");
+}
+
+std::string Area::readAvatarFileName(const XmlElement* element)
+{
+    return readAreaDataText(element, "AvatarFileName");
+}
+
+Ogre::ColourValue Area::readMainColour(const XmlElement* element)
+{
+    float alpha = 1.0f;
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    if (const XmlElement* data = element ? element->firstChildElement("AreaData") : nullptr)
+    {
+        data->queryFloatAttribute("MainAlpha", &alpha);
+        readRgb(*data, "MainRGB", rgb);
+    }
+    return scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
+}

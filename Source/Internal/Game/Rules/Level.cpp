@@ -1,0 +1,153 @@
+#include "Game/Rules/Level.h"
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/ShellLog.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/World/Landmarks/BlackHoleManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/LevelStructures/KnockerManager.h"
+#include "Game/World/LevelStructures/SpawnerManager.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+
+const char* const Level::goalsFolder = "..//XML//Goals//";
+
+namespace
+{
+// Reads the level's goals file through the goal manager's mission manager (placing its objects),
+// and zeroes the counters the goal manager keeps per level.
+void loadGoalsFile(const std::string& path)
+{
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    if (!goals || path.empty())
+        return;
+    goals->missionManager.load(path);
+    goals->resetLevelCounters();
+}
+
+// Whether the mission manager's current record is its last one and done.
+bool isRunDone(const MissionManager& missions)
+{
+    if (missions.records.empty() || missions.currentIndex + 1 != static_cast<int>(missions.records.size()))
+        return false;
+    return missions.records.back().isDone();
+}
+} // namespace
+
+Level::Level(const XmlElement* element)
+{
+    if (element)
+        parse(element);
+}
+
+bool Level::parse(const XmlElement* element)
+{
+    if (!element)
+        return false;
+    oneiric = element->firstChildElement("ONEIRICLEVEL") != nullptr;
+    secondary = element->firstChildElement("SECONDARYLEVEL") != nullptr;
+    const XmlElement* basic = element->firstChildElement("BasicData");
+    if (!basic)
+        return false;
+    basic->queryStringAttribute("LevelName", &name);
+    basic->queryStringAttribute("IconFileName", &iconFile);
+    std::string goalsName;
+    if (basic->queryStringAttribute("GoalsFileName", &goalsName) == XmlElement::queryFound)
+        goalsFile = goalsFolder + goalsName;
+    // Both tracks scan into one value: a missing second track repeats the first.
+    int track = 0;
+    basic->queryIntAttribute("FirstMusicTrack", &track);
+    firstMusicTrack = clampTrack(track);
+    basic->queryIntAttribute("SecondMusicTrack", &track);
+    secondMusicTrack = clampTrack(track);
+    basic->queryFloatAttribute("MusicCrossfadeDuration", &musicCrossfadeDuration);
+    if (!(musicCrossfadeDuration >= 0.0f))
+        musicCrossfadeDuration = 0.0f;
+    if (const XmlElement* asteroids = element->firstChildElement("AsteroidsData"))
+    {
+        asteroids->queryIntAttribute("MaximumNumberOfAsteroids", &maxAsteroids);
+        asteroids->queryFloatAttribute("MaximumDistance", &asteroidDistance);
+        asteroids->queryFloatAttribute("AsteroidScaleBase", &asteroidScaleBase);
+        asteroids->queryFloatAttribute("MovementProbability", &movementProbability);
+        static const char* const axes[] = {"MovementDirectionX", "MovementDirectionY", "MovementDirectionZ"};
+        for (int axis = 0; axis < 3; ++axis)
+            if (asteroids->queryFloatAttribute(axes[axis], &movementDirection[axis]) == XmlElement::queryMissing)
+                break;
+    }
+
+    // The goals pre-pass: every object the goals ask for is built into its pool once.
+    loadGoalsFile(goalsFile);
+    if (ItemManager* items = Singleton<ItemManager>::instance)
+        items->createGoalItems();
+    if (UnitManager* units = Singleton<UnitManager>::instance)
+        units->spawnLevelUnits();
+    clearWorldObjects();
+    return true;
+}
+
+void Level::enter()
+{
+    loadGoalsFile(goalsFile);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    if (goals)
+    {
+        goals->onEvent(35);
+        logShellCall("HUD", "rebuildCompass");
+    }
+
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (CompositorController* compositors = graphics ? graphics->compositorController : nullptr)
+    {
+        if (oneiric)
+            compositors->enableRedEye();
+        else
+            compositors->disableRedEye();
+    }
+    if (oneiric)
+        logShellCall("Altar backdrop", "hideGlyphs; planets restored");
+
+    const bool runDone = goals && isRunDone(goals->missionManager);
+    const bool first = !goals || goals->missionManager.currentIndex == 0 || runDone;
+    const int track = first ? firstMusicTrack : secondMusicTrack;
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    // An extra level without music data keeps whatever plays.
+    if (sound && track >= 0 && !sound->isPlaying(track))
+        sound->crossfadeMusic(track, true, musicCrossfadeDuration);
+
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (catalogue && !secondary)
+        catalogue->unsealGates(runDone);
+    if (catalogue)
+        catalogue->placeAltarItems();
+    logShellCall("Population controller", "reset");
+}
+
+void Level::clearWorldObjects()
+{
+    if (UnitManager* units = Singleton<UnitManager>::instance)
+        units->recycleUnits();
+    if (ItemManager* items = Singleton<ItemManager>::instance)
+        items->recycleLevelItems();
+    if (BlackHoleManager* holes = Singleton<BlackHoleManager>::instance)
+        holes->getPool().recycleAll();
+    if (BlockManager* blocks = Singleton<BlockManager>::instance)
+        blocks->getPool().recycleAll();
+    if (KnockerManager* knockers = Singleton<KnockerManager>::instance)
+        knockers->recycleAll();
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->getPool().recycleAll();
+    if (TotemManager* totems = Singleton<TotemManager>::instance)
+        totems->recycleAll();
+    if (GateManager* gates = Singleton<GateManager>::instance)
+        gates->getPool().recycleAll();
+    if (SpawnerManager* spawners = Singleton<SpawnerManager>::instance)
+        spawners->getPool().recycleAll();
+}
