@@ -1,7 +1,9 @@
 #pragma once
-// Presents in-game events with game time frozen. Shell until the in-game presentation: only
-// whether it is idle (no current event and an empty queue), the kind of the current event and the
-// queue of event records pushed to it.
+// Presents in-game events with game time frozen. Shell until the in-game presentation: whether it
+// is idle (no current event and an empty queue), the kind of the current event and the queue of
+// event records pushed to it. Its update ends each queued event at once, logged, and hands the
+// game on as the event's last step would: the goal events and sub-states that close a stage of
+// play, so that a run moves through its goals and reaches its end without the presentation.
 
 #include <vector>
 
@@ -21,11 +23,18 @@ public:
 
     EventPresenter() = default;
 
+    // Ends the queued events, first to first, each with what its last step hands over.
+    void update();
+    // The goal event (or -1) that ends an event of the kind; storyFlags: either of the session's
+    // mode flags is set.
+    static int closingEvent(int kind, bool storyFlags);
+
     bool isIdle() const { return !hasCurrentEvent && queue.empty(); }
     // Whether the current event is of a kind during which animations run on the real clock.
     bool presentsOnRealTime() const { return hasCurrentEvent && (currentKind == 9 || currentKind == 15); }
 
     bool hasCurrentEvent = false;
     int currentKind = -1; // the kind of the current event (meaningful while there is one)
+    int lastKind = -1;    // the kind of the last event that ended
     std::vector<Event> queue;
 };

@@ -48,21 +48,10 @@ std::string readAreaDataText(const XmlElement* element, const char* attribute)
     return text;
 }
 
-const MissionGroup* findRun(const std::string& goalsFile)
+const MissionRun* findRun(const std::string& goalsFile)
 {
-    GoalManager* goals = Singleton<GoalManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
     return goals ? goals->missionManager.findMission(goalsFile) : nullptr;
-}
-
-// A saved run counts as complete when it holds only "no goal" records, or when it stands on its
-// last record and that record is done.
-bool isRunComplete(const MissionGroup& run)
-{
-    if (!run.records.empty() && run.records.front().goalNotice == 9000)
-        return std::all_of(run.records.begin(), run.records.end(),
-                           [](const MissionRecord& record) { return record.goalNotice == 9000; });
-    return !run.records.empty() && run.currentIndex + 1 == static_cast<int>(run.records.size()) &&
-           run.records.back().isDone();
 }
 
 // A ship nobody flies: unseen and out of the physics, until a reset brings it back.
@@ -337,8 +326,8 @@ bool Area::isComplete() const
     {
         if (level.secondary)
             continue;
-        const MissionGroup* run = findRun(level.goalsFile);
-        if (!run || !isRunComplete(*run))
+        const MissionRun* run = findRun(level.goalsFile);
+        if (!run || !(run->cycles > 0 || run->isComplete()))
             return false;
     }
     return true;
@@ -348,7 +337,7 @@ bool Area::isAtStart() const
 {
     if (currentLevel != 0 || levels.empty())
         return false;
-    const MissionGroup* run = findRun(levels.front().goalsFile);
+    const MissionRun* run = findRun(levels.front().goalsFile);
     if (!run)
         return false;
     int current = run->currentIndex;

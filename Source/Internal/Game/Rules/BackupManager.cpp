@@ -120,7 +120,7 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
     if (const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance; catalogue && !fresh)
         record.AreaIndex = catalogue->currentArea;
     if (const GoalManager* goals = Singleton<GoalManager>::instance; goals && !fresh)
-        record.CurrentSoulsCounter = goals->currentSoulsCounter;
+        record.CurrentSoulsCounter = goals->CurrentSoulsCounter;
     if (const ScoreManager* score = Singleton<ScoreManager>::instance)
     {
         record.Dif = score->difficulty;
@@ -132,10 +132,10 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
     record.Time = RecordText::currentTime();
     if (const GoalManager* goals = Singleton<GoalManager>::instance)
     {
-        for (const MissionGroup& group : goals->missionManager.groups)
+        for (const MissionRun& group : goals->missionManager.runs)
         {
             DataSet set;
-            set.GoalsFileName = group.goalsFile;
+            set.GoalsFileName = group.fileName;
             if (!fresh)
             {
                 set.Cycles = goals->missionManager.cycles;
@@ -144,8 +144,8 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
                                                   [](const MissionRecord& r) { return r.isDone(); });
                 set.CurrentGoalIndex = complete ? static_cast<int32_t>(group.records.size()) : group.currentIndex;
             }
-            else if (group.goalsFile.find("_D_") != std::string::npos ||
-                     group.goalsFile.find("Khaos") != std::string::npos)
+            else if (group.fileName.find("_D_") != std::string::npos ||
+                     group.fileName.find("Khaos") != std::string::npos)
                 set.CurrentGoalIndex = group.currentIndex;
             record.dataSets.push_back(set);
         }
@@ -288,8 +288,8 @@ bool BackupManager::fitsCatalogue(const BackupRecord& record) const
         return false;
     if (const GoalManager* goals = Singleton<GoalManager>::instance)
         for (const DataSet& set : record.dataSets)
-            for (const MissionGroup& group : goals->missionManager.groups)
-                if (group.goalsFile == set.GoalsFileName &&
+            for (const MissionRun& group : goals->missionManager.runs)
+                if (group.fileName == set.GoalsFileName &&
                     static_cast<uint32_t>(set.CurrentGoalIndex) > group.records.size())
                     return false;
     return true;

@@ -1,136 +1,398 @@
 #include "Game/Rules/GoalManager.h"
 
-#include "Game/ShellLog.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/LightColumns.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/Landmarks/Gate.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
-#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/LogManager.h"
 
-#include <string>
+#include <OgreMath.h>
 
-Ogre::Vector3 GoalManager::getTargetPosition(Ogre::Vector3& out)
+#include <algorithm>
+
+namespace
 {
-    out = targetPosition;
-    logShellCall("Goal manager", "getTargetPosition() -> " + describe(out));
+Ogre::Vector3 positionOf(const Element* element)
+{
+    Ogre::Vector3 out = Ogre::Vector3::ZERO;
+    if (element)
+        element->getPosition(out);
     return out;
+}
+
+Ogre::Quaternion orientationOf(const Element* element)
+{
+    Ogre::Quaternion out = Ogre::Quaternion::IDENTITY;
+    if (element)
+        element->getOrientation(out);
+    return out;
+}
+
+Ogre::Vector3 zAxisOf(const Element* element)
+{
+    return (orientationOf(element) * Ogre::Vector3::UNIT_Z).normalisedCopy();
+}
+
+Ogre::Vector3 normalised(const Ogre::Vector3& v)
+{
+    return v.normalisedCopy();
+}
+
+// Half a turn about its own Y axis: X and Z negated.
+Ogre::Quaternion halfTurnY(const Ogre::Quaternion& q)
+{
+    return q * Ogre::Quaternion(Ogre::Radian(Ogre::Math::PI), Ogre::Vector3::UNIT_Y);
+}
+
+Totem* firstActiveTotem()
+{
+    TotemManager* totems = Singleton<TotemManager>::instance;
+    if (!totems || totems->getPool().getActive().empty())
+        return nullptr;
+    return totems->getPool().getActive().front().object->asTotem();
+}
+}
+
+GoalManager::GoalManager() : lightColumns(new LightColumns())
+{
+    missionManager.clear();
+    missionManager.runs.clear();
+    columnsReset();
+    reset();
+}
+
+GoalManager::~GoalManager()
+{
+    delete lightColumns;
+}
+
+void GoalManager::reset()
+{
+    mode = -1;
+    subState = 0;
+    guideOrigin = targetPosition = startDirection = playerStartPosition = secondPlayerStartPosition =
+        Ogre::Vector3::ZERO;
+    startOrientation = Ogre::Quaternion::IDENTITY;
+    AllTimeAIPwnagesCounter = CurrentWeaponUpsCollectedCounter = CurrentItemsCollectedCounter = CurrentSoulsCounter =
+        AllTimeItemsCollectedCounter = AllTimeItemsSummonedCounter = AllTimeWeaponUpsSummonedCounter =
+            AllTimeSoulsCounter = 0;
+}
+
+void GoalManager::resetLevelCounters()
+{
+    CurrentWeaponUpsCollectedCounter = 0;
+    CurrentItemsCollectedCounter = 0;
+    versusRoundsA = 0;
+    versusRoundsB = 0;
 }
 
 void GoalManager::onEvent(int code)
 {
-    events.push_back(code);
-    if (code == 43)
-        ++event43Count;
-    logShellCall("Goal manager", "onEvent(" + std::to_string(code) + ")");
-}
-
-bool GoalManager::isColumnTimeout() const
-{
-    return columnsReached == 0 || GameClock::currentGameMs() - columnTimerStart >= 2000;
-}
-
-void GoalManager::reachColumn()
-{
-    ++columnsReached;
-    columnTimerStart = GameClock::currentGameMs();
-}
-
-void GoalManager::refreshTargets()
-{
-    ++targetRefreshes;
-    logShellCall("Goal manager", "refreshTargets()");
-}
-
-void GoalManager::startBossFight(int unitType)
-{
-    bossFights.push_back(unitType);
-    logShellCall("Goal manager", "startBossFight(" + std::to_string(unitType) + ")");
+    if (code == 9000)
+        return;
+    if (dispatchDepth == 0)
+        events.push_back(code);
+    ++dispatchDepth;
+    missionManager.onEvent(code);
+    refreshTargets();
+    handle(code);
+    if (code == 9)
+        onEvent(8);
+    else if (code == 2002)
+        onEvent(10);
+    --dispatchDepth;
 }
 
 void GoalManager::completeMissionStep(int notice)
 {
     MissionRecord* record = missionManager.getCurrentRecord();
-    if (record && record->goalNotice == notice && (record->state == 1 || record->state == 2))
+    if (record && record->goalNotice == notice && record->isWaiting())
     {
-        record->state = 3;
+        record->status = 3;
         missionManager.advance();
     }
     refreshTargets();
 }
 
-void GoalManager::onBossDefeated(int unitType)
+bool GoalManager::hasOpenMission() const
 {
-    handlerCalls.push_back("onBossDefeated " + std::to_string(unitType));
-    logShellCall("Goal manager", "onBossDefeated(" + std::to_string(unitType) + ")");
+    const MissionRecord* record = missionManager.getCurrentRecord();
+    return !(record && missionManager.isLastRecord() && record->isDone());
 }
 
-void GoalManager::onFinalBossDefeated()
+int GoalManager::countMissionsWithEvent(int code) const
 {
-    handlerCalls.push_back("onFinalBossDefeated");
-    logShellCall("Goal manager", "onFinalBossDefeated()");
+    int n = 0;
+    for (const MissionRecord& record : missionManager.records)
+        n += record.goalNotice == code ? 1 : 0;
+    return n;
 }
 
-void GoalManager::onTrialBossDefeated()
+Ogre::Vector3 GoalManager::getTargetPosition(Ogre::Vector3& out) const
 {
-    handlerCalls.push_back("onTrialBossDefeated");
-    logShellCall("Goal manager", "onTrialBossDefeated()");
+    out = getGoalPosition();
+    return out;
 }
 
-void GoalManager::onSecondaryLevelExit()
+Ogre::Vector3 GoalManager::getTrialBossPosition() const
 {
-    handlerCalls.push_back("onSecondaryLevelExit");
-    logShellCall("Goal manager", "onSecondaryLevelExit()");
+    if (const UnitManager* units = Singleton<UnitManager>::instance)
+        if (const Unit* boss = units->findUnitOfType(16))
+            return positionOf(boss);
+    const ShrineManager* shrines = Singleton<ShrineManager>::instance;
+    return shrines ? shrines->getCentre() : Ogre::Vector3::ZERO;
 }
 
-void MissionManager::advance()
+bool GoalManager::isColumnTimeout() const
 {
-    ++currentIndex;
-    logShellCall("Mission manager", "advance() -> record " + std::to_string(currentIndex));
+    return getColumnsAdvanced() == 0 ||
+           static_cast<float>(GameClock::currentGameMs() - columnsActivationStamp()) * 0.001f >= 2.0f;
 }
 
-bool MissionManager::readGoals(const std::string& path, const std::function<int(const std::string&)>& typeOf)
+Ogre::Vector3 GoalManager::getGoalPosition() const
 {
-    std::vector<MissionRecord> list;
-    XmlDocument document;
-    XmlElement* root = XmlFile::loadRoot(&document, path, "MISSIONS");
-    XmlElement* mission = root ? root->firstChildElement("MISSION") : nullptr;
-    XmlElement* goals = mission ? mission->firstChildElement("GOALS") : nullptr;
-    if (!goals)
+    if (mode == 1 && lightColumns)
+        return columnsPoint();
+    if (mode == 0 && !hasOpenMission())
     {
-        logShellCall("Mission manager", "no goals in \"" + path + "\"");
-        setRecords(list);
-        return false;
+        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        if (catalogue && catalogue->isCurrentAreaLimbus() && catalogue->isAllComplete())
+            return getTrialBossPosition();
     }
-    int number = 0;
-    goals->queryIntAttribute("Number", &number);
-    XmlElement* goal = goals->firstChildElement("Goal");
-    for (int index = 0; index < number && goal; ++index, goal = goal->nextSiblingElement("Goal"))
+    return targetPosition;
+}
+
+void GoalManager::startStory()
+{
+    reset();
+    missionManager.clear();
+    mode = 0;
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (session)
+        session->goalMode = 0;
+    startCatalogue(true);
+}
+
+void GoalManager::startLevel()
+{
+    reset();
+    missionManager.clear();
+    columnsSetActive(0);
+    mode = 1;
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->goalMode = 1;
+    startCatalogue(false);
+}
+
+void GoalManager::startBossTrial()
+{
+    startFixedFile(2, "..//XML//Goals//GoalsBossTrial.xml");
+}
+
+void GoalManager::startVersus()
+{
+    startFixedFile(3, "..//XML//Goals//GoalsVersus.xml");
+}
+
+void GoalManager::startFixedFile(int32_t goalMode, const std::string& path)
+{
+    missionManager.clear();
+    missionManager.runs.clear();
+    columnsReset();
+    reset();
+    mode = goalMode;
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->goalMode = goalMode;
+    missionManager.load(path);
+    AllTimeAIPwnagesCounter = CurrentWeaponUpsCollectedCounter = CurrentItemsCollectedCounter = CurrentSoulsCounter =
+        AllTimeItemsCollectedCounter = AllTimeItemsSummonedCounter = AllTimeWeaponUpsSummonedCounter =
+            AllTimeSoulsCounter = 0;
+}
+
+void GoalManager::refreshTargets()
+{
+    ++targetRefreshes;
+    if ((mode != 0 && mode != 1) || missionManager.records.empty())
+        return;
+    refreshTargetsTable();
+}
+
+void GoalManager::refreshTargetsTable()
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const bool limbus = catalogue && catalogue->isCurrentAreaLimbus();
+    const bool oneiric = catalogue && catalogue->isCurrentLevelOneiric();
+    const bool secondary = catalogue && catalogue->isCurrentLevelSecondary();
+    const bool allComplete = catalogue && catalogue->isAllComplete();
+    const std::vector<MissionRecord>& records = missionManager.records;
+    const size_t n = records.size();
+    const size_t k = static_cast<size_t>(std::max(0, std::min(missionManager.currentIndex, static_cast<int32_t>(n) - 1)));
+    TotemManager* totems = Singleton<TotemManager>::instance;
+    GateManager* gates = Singleton<GateManager>::instance;
+    Totem* first = firstActiveTotem();
+    auto R = [&](size_t i) { return records[i].worldPosition; };
+    auto O = [&](size_t i) { return records[i].object; };
+    // The orientation of a record's object, identity without one.
+    auto objectOrientation = [&](size_t i) { return orientationOf(O(i)); };
+
+    if (oneiric && first)
     {
-        MissionRecord record;
-        record.goalNotice = -1;
-        if (XmlElement* target = goal->firstChildElement("TargetData"))
-            target->queryIntAttribute("GoalNotice", &record.goalNotice);
-        for (XmlElement* enemies = goal->firstChildElement("EnemiesData"); enemies;
-             enemies = enemies->nextSiblingElement("EnemiesData"))
+        guideOrigin = positionOf(first);
+        const Gate* exit = gates ? gates->findExitGate() : nullptr;
+        targetPosition = exit ? positionOf(exit) : Ogre::Vector3::ZERO;
+        startDirection = normalised(targetPosition - guideOrigin);
+        startOrientation = Ogre::Quaternion::IDENTITY;
+    }
+    else if (secondary && first)
+    {
+        guideOrigin = positionOf(first);
+        const Gate* exit = gates ? gates->findExitGate() : nullptr;
+        const Totem* last = totems ? totems->getLastTotem() : nullptr;
+        targetPosition = exit ? positionOf(exit) : last ? positionOf(last) : Ogre::Vector3::ZERO;
+        startDirection = Ogre::Vector3::UNIT_Z;
+        startOrientation = Ogre::Quaternion::IDENTITY;
+    }
+    else if (n == 1)
+    {
+        const float d = mode == 1 ? 200.0f : 2000.0f;
+        const Element* object = O(0);
+        guideOrigin = object ? positionOf(object) + zAxisOf(object) * d : R(0) + Ogre::Vector3::UNIT_Z * d;
+        targetPosition = R(0);
+        startDirection = object ? -zAxisOf(object) : Ogre::Vector3::NEGATIVE_UNIT_Z;
+        startOrientation = object ? halfTurnY(orientationOf(object)) : Ogre::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+        if (limbus && gates)
         {
-            std::string name;
-            int count = 0;
-            enemies->queryStringAttribute("FileName", &name);
-            enemies->queryIntAttribute("Number", &count);
-            record.enemies.emplace_back(typeOf(name), count);
+            const Ogre::Vector3 a = gates->getAveragePosition(catalogue->currentArea);
+            if (const Gate* gate = gates->findGateToAreaOne())
+            {
+                const SessionManager* session = Singleton<SessionManager>::instance;
+                const float e = allComplete && session && session->travelFlag ? 4000.0f : 1320.0f;
+                const Ogre::Quaternion q = orientationOf(gate);
+                guideOrigin = a + (q * Ogre::Vector3::UNIT_Z).normalisedCopy() * e +
+                              (q * Ogre::Vector3::UNIT_Y).normalisedCopy() * 200.0f;
+            }
+            targetPosition = a;
+            startDirection = Ogre::Vector3::NEGATIVE_UNIT_Z;
+            startOrientation = Ogre::Quaternion::IDENTITY;
         }
-        list.push_back(record);
     }
-    setRecords(list);
-    currentIndex = 0;
-    logShellCall("Mission manager", "read " + std::to_string(list.size()) + " goals from \"" + path + "\"");
-    return true;
+    else if (allComplete && limbus)
+    {
+        if (first)
+        {
+            targetPosition = positionOf(first);
+            startDirection = zAxisOf(first);
+            guideOrigin = targetPosition - startDirection * 220.0f;
+            startOrientation = orientationOf(first);
+        }
+        else
+        {
+            targetPosition = R(0);
+            startDirection = normalised(R(1) - R(0));
+            guideOrigin = targetPosition - startDirection * 1500.0f;
+            startOrientation = objectOrientation(0);
+        }
+    }
+    else if (k == 0 && limbus)
+    {
+        const Element* object = O(0);
+        guideOrigin = object ? positionOf(object) + zAxisOf(object) * 150.0f : R(0);
+        targetPosition = R(0);
+        startDirection = object ? -zAxisOf(object) : Ogre::Vector3::UNIT_Z;
+        startOrientation = object ? halfTurnY(orientationOf(object)) : Ogre::Quaternion::IDENTITY;
+    }
+    else if (k == 0)
+    {
+        targetPosition = R(0);
+        startDirection = normalised(R(1) - R(0));
+        guideOrigin = targetPosition - startDirection * 500.0f;
+        startOrientation = objectOrientation(0);
+    }
+    else if (k < n - 1)
+    {
+        guideOrigin = R(k - 1);
+        targetPosition = R(k);
+        startDirection = normalised(targetPosition - guideOrigin);
+        startOrientation = objectOrientation(k);
+    }
+    else
+    {
+        bool done = false;
+        if (records[k].isDone() && limbus)
+            if (const ShrineManager* shrines = Singleton<ShrineManager>::instance)
+                if (!shrines->getPool().getActive().empty())
+                {
+                    guideOrigin = positionOf(shrines->getPool().getActive().front().object);
+                    targetPosition = guideOrigin + Ogre::Vector3(0.0f, 0.0f, 1000.0f);
+                    startDirection = Ogre::Vector3::UNIT_Z;
+                    startOrientation = Ogre::Quaternion::IDENTITY;
+                    done = true;
+                }
+        if (!done)
+        {
+            guideOrigin = R(n - 2);
+            targetPosition = R(n - 1);
+            startDirection = normalised(targetPosition - guideOrigin);
+            startOrientation = objectOrientation(n - 1);
+        }
+    }
+
+    if (limbus && !oneiric && !secondary)
+        startOrientation = Ogre::Quaternion(0.0f, 0.0f, 1.0f, 0.0f);
+    else if (!secondary && !(catalogue && catalogue->isLevelSecondary(catalogue->getPreviousAreaIndex(), catalogue->getPreviousLevelIndex())))
+    {
+        const Ogre::Vector3 from = startOrientation * Ogre::Vector3::UNIT_Z;
+        const Ogre::Vector3 to = targetPosition - guideOrigin;
+        if (to.squaredLength() > 0.0f)
+            startOrientation = from.getRotationTo(to, Ogre::Vector3::UNIT_Y) * startOrientation;
+    }
+    playerStartPosition = guideOrigin;
 }
 
-MissionGroup* MissionManager::findMission(const std::string& goalsFile)
+void GoalManager::startCatalogue(bool story)
 {
-    for (MissionGroup& group : groups)
-        if (group.goalsFile == goalsFile)
-            return &group;
-    return nullptr;
+    SessionManager* session = Singleton<SessionManager>::instance;
+    int area = story ? 0 : (session ? session->startArea : 0);
+    int level = story ? 0 : (session ? session->startLevel : 0);
+    const BackupRecord* backup = nullptr;
+    if (story)
+        if (BackupManager* backups = Singleton<BackupManager>::instance)
+            if (backups->enabled && backups->currentSlot >= 0 && backups->isSlotUsed(backups->currentSlot))
+                backup = backups->getLatestBackup(backups->currentSlot);
+    if (backup)
+    {
+        missionManager.restoreFromBackup();
+        area = backup->AreaIndex;
+        level = backup->LevelIndex;
+        if (ItemManager* items = Singleton<ItemManager>::instance)
+            items->restoreCollectedThisauros();
+        if (ScoreManager* score = Singleton<ScoreManager>::instance)
+            score->restoreFromBackup();
+        if (session)
+            session->zizirLevel = static_cast<uint32_t>(std::max(0, backup->Zizir));
+        AllTimeAIPwnagesCounter = backup->AllTimeAIPwnagesCounter;
+        CurrentWeaponUpsCollectedCounter = backup->CurrentWeaponUpsCollectedCounter;
+        CurrentItemsCollectedCounter = backup->CurrentItemsCollectedCounter;
+        CurrentSoulsCounter = backup->CurrentSoulsCounter;
+        AllTimeItemsCollectedCounter = backup->AllTimeItemsCollectedCounter;
+        AllTimeItemsSummonedCounter = backup->AllTimeItemsSummonedCounter;
+        AllTimeWeaponUpsSummonedCounter = backup->AllTimeWeaponUpsSummonedCounter;
+        AllTimeSoulsCounter = backup->AllTimeSoulsCounter;
+    }
+    (void)area;
+    (void)level;
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->syncWithItems();
 }

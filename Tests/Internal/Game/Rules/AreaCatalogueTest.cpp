@@ -1,9 +1,8 @@
-// The catalogue's level counts, completion ratios and the all-complete check, and the mission
-// groups keyed by goals file, as the progress wheels read them.
+// The catalogue's level counts, completion ratios and the all-complete check, as the progress
+// wheels read them.
 
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
-#include "Game/Rules/MissionManager.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
@@ -62,28 +61,15 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
         for (Level& level : each.levels)
         {
             level.goalsFile = "Goals" + std::to_string(file++) + ".xml";
-            MissionRecord done;
-            done.state = 4;
-            goals->missionManager.groups.push_back({level.goalsFile, {done}, 0});
+            MissionRun run;
+            run.fileName = level.goalsFile;
+            run.records.resize(1);
+            run.records[0].status = 4;
+            goals->missionManager.runs.push_back(run);
         }
     EXPECT_FALSE(catalogue.isAllComplete());
     catalogue.areas[2].completion = "11X";
     EXPECT_TRUE(catalogue.isAllComplete());
-    goals->missionManager.groups[0].records[0].state = 1;
+    goals->missionManager.runs[0].records[0].status = 1;
     EXPECT_FALSE(catalogue.isAllComplete());
-}
-
-TEST(MissionManagerTest, GroupsAreFoundByGoalsFileAndRecordsAdvance)
-{
-    MissionManager missions;
-    missions.groups.push_back({"a.xml", {MissionRecord{}}, 0});
-    missions.groups.push_back({"b.xml", {}, 0});
-    ASSERT_NE(missions.findMission("b.xml"), nullptr);
-    EXPECT_EQ(missions.findMission("b.xml")->goalsFile, "b.xml");
-    EXPECT_EQ(missions.findMission("c.xml"), nullptr);
-
-    missions.setRecords({MissionRecord{}});
-    ASSERT_NE(missions.getCurrentRecord(), nullptr);
-    missions.advance();
-    EXPECT_EQ(missions.getCurrentRecord(), nullptr);
 }

@@ -82,15 +82,22 @@ void FlightScene::placeLevelUnits()
 {
     GoalManager* goals = Singleton<GoalManager>::instance;
     SessionManager* session = Singleton<SessionManager>::instance;
-    // The goals are read for their enemy lists only; the records other shows use come back.
-    const std::vector<MissionRecord> kept = goals->missionManager.records;
-    const int keptIndex = goals->missionManager.currentIndex;
-    goals->missionManager.readGoals(goalsPath, [this](const std::string& name) { return units->findUnitType(name); });
+    // The goals are read for their enemy lists only; the records and runs other shows use come back.
+    MissionManager& missions = goals->missionManager;
+    const std::vector<MissionRecord> kept = missions.records;
+    const int keptIndex = missions.currentIndex;
+    const std::string keptFile = missions.fileName;
+    const std::vector<MissionRun> keptRuns = missions.runs;
+    const std::vector<VolatileObject> keptVolatile = missions.volatileObjects;
+    missions.load(goalsPath);
     Player* keptAdversary = session->adversaryPlayer;
     session->adversaryPlayer = adversary;
     units->spawnLevelUnits();
-    goals->missionManager.setRecords(kept);
-    goals->missionManager.currentIndex = keptIndex;
+    missions.setRecords(kept);
+    missions.currentIndex = keptIndex;
+    missions.fileName = keptFile;
+    missions.runs = keptRuns;
+    missions.volatileObjects = keptVolatile;
     session->adversaryPlayer = keptAdversary ? keptAdversary : adversary;
 
     for (const auto& entry : units->getPools()[1].getActive())

@@ -90,10 +90,13 @@ void ShrineSandbox::completeCatalogue()
             if (area.limbus)
                 continue;
             const int records = goalsPerLevel[primary % (sizeof(goalsPerLevel) / sizeof(goalsPerLevel[0]))];
-            MissionGroup group{goalsFile, std::vector<MissionRecord>(static_cast<size_t>(records)), records - 1};
+            MissionRun group;
+            group.fileName = goalsFile;
+            group.records.resize(static_cast<size_t>(records));
+            group.currentIndex = records - 1;
             for (MissionRecord& record : group.records)
-                record.state = 3;
-            goals->missionManager.groups.push_back(group);
+                record.status = 3;
+            goals->missionManager.runs.push_back(group);
             ++primary;
         }
     }

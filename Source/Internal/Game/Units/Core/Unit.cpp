@@ -281,7 +281,7 @@ void Unit::reportDeath()
     {
         complete(14);
         if (goals)
-            ++goals->allTimeAIPwnagesCounter;
+            ++goals->AllTimeAIPwnagesCounter;
     }
     if (!goals)
         return;

@@ -277,7 +277,7 @@ void Item::registerScore(int64_t points)
 int64_t Item::standardAward()
 {
     const GoalManager* goals = Singleton<GoalManager>::instance;
-    return goals ? ItemRules::standardAward(goals->mode, goals->columnsReached) : ItemRules::standardAward(0, 0);
+    return goals ? ItemRules::standardAward(goals->mode, goals->getColumnsAdvanced()) : ItemRules::standardAward(0, 0);
 }
 
 void Item::playEffect(int soundId, float volume, float pitchSpread)

@@ -165,7 +165,7 @@ void ItemManager::setUpByKind(Item& item, int kind, int32_t index)
     {
         const GoalManager* goals = Singleton<GoalManager>::instance;
         static_cast<ItemExtraBonus&>(item).timer.score =
-            goals ? ItemRules::extraBonusValue(kind, goals->mode, goals->columnsReached, goals->missionManager.cycles)
+            goals ? ItemRules::extraBonusValue(kind, goals->mode, goals->getColumnsAdvanced(), goals->missionManager.cycles)
                   : ItemRules::extraBonusValue(kind, 0, 0, 0);
         break;
     }
@@ -258,11 +258,11 @@ void ItemManager::createGoalItems()
     for (const MissionRecord& record : goals->missionManager.records)
     {
         int kind = -1;
-        if (record.completingEvent == 2000)
+        if (record.goalNotice == 2000)
             kind = 0;
-        else if (record.completingEvent == 3000)
+        else if (record.goalNotice == 3000)
             kind = 1;
-        else if (record.completingEvent == 2001 || record.completingEvent == 2002)
+        else if (record.goalNotice == 2001 || record.goalNotice == 2002)
             kind = 2;
         if (kind >= 0)
             createItem(nullptr, kind, &Ogre::Vector3::ZERO, &Ogre::Quaternion::IDENTITY, 0, true);
@@ -297,6 +297,14 @@ Item* ItemManager::findNearest(Accept accept, int* kind) const
 Item* ItemManager::findNearestItem(int kind) const
 {
     return findNearest([kind](int type) { return type == kind; }, nullptr);
+}
+
+void ItemManager::expireMessageItems(float seconds)
+{
+    const auto& active = pool.getActive();
+    for (size_t i = active.size(); i-- > 0;)
+        if (active[i].typeId == 14)
+            active[i].object->setExpiry(seconds);
 }
 
 Item* ItemManager::findNearestTrackedItem(int& kind) const

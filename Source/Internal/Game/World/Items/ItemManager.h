@@ -65,6 +65,8 @@ public:
     void collectThisauros(Item* item);
     void restoreCollectedThisauros();
     float getCollectedRatio() const;
+    // Every active message item (kind 14), last to first, expires after the seconds.
+    void expireMessageItems(float seconds);
 
     // The items' frame work, then the pending requests, last first (render steps only).
     void updateFrame() override;

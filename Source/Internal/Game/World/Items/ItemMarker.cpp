@@ -65,7 +65,7 @@ void ItemMarker::assignNextArea()
         const MissionManager& missions = goals->missionManager;
         for (size_t index = 0; index < missions.records.size() && static_cast<int>(index) <= missions.currentIndex;
              ++index)
-            if (missions.records[index].completingEvent == 3000)
+            if (missions.records[index].goalNotice == 3000)
                 ++alternatives;
     }
     const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
@@ -99,7 +99,7 @@ void ItemMarker::onCollected(Element* collector, btCollisionShape*)
             if (hud)
                 hud->spiritAnimation = -1.0f;
             const GoalManager* goals = Singleton<GoalManager>::instance;
-            if (hud && goals && goals->event43Count < 2 && areas->countAllCompletedLevels() == 0)
+            if (hud && goals && goals->hintCounter < 2 && areas->countAllCompletedLevels() == 0)
             {
                 hud->addNotification(gameText(450), false);
                 hud->addNotification(gameText(451), false);

@@ -20,7 +20,7 @@
 namespace
 {
 // The mission group of a level's goals file; null without goal manager or group.
-MissionGroup* findGroup(const std::string& goalsFile)
+MissionRun* findGroup(const std::string& goalsFile)
 {
     GoalManager* goals = Singleton<GoalManager>::instance;
     return goals ? goals->missionManager.findMission(goalsFile) : nullptr;
@@ -29,7 +29,7 @@ MissionGroup* findGroup(const std::string& goalsFile)
 // A level whose goals file names no mission group has no goals to show: an empty spoke.
 size_t countRecords(const std::string& goalsFile)
 {
-    const MissionGroup* group = findGroup(goalsFile);
+    const MissionRun* group = findGroup(goalsFile);
     return group ? group->records.size() : 0;
 }
 
@@ -343,7 +343,7 @@ void Milestone::queuePresentation()
     int completeLevels = 0;
     for (const std::string& goalsFile : goalsFiles)
     {
-        const MissionGroup* group = findGroup(goalsFile);
+        const MissionRun* group = findGroup(goalsFile);
         if (!group || group->records.empty())
             continue;
         // An index past either end of the records counts as the record at that end, so a level

@@ -324,9 +324,9 @@ void Milestone::startFinalBossFight()
         return;
     MissionManager& missions = goals->missionManager;
     MissionRecord* record = missions.getCurrentRecord();
-    if (record && record->goalNotice == finalGoalNotice && (record->state == 1 || record->state == 2))
+    if (record && record->goalNotice == finalGoalNotice && (record->status == 1 || record->status == 2))
     {
-        record->state = 3;
+        record->status = 3;
         missions.advance();
     }
     goals->refreshTargets();

@@ -139,7 +139,7 @@ void Shrine::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::
     if (Prompter* own = getPrompter())
     {
         const GoalManager* goals = Singleton<GoalManager>::instance;
-        own->setText(0.0f, -1.0f, toGlyphNumeral(goals ? goals->currentSoulsCounter : 0), true, 0.0f);
+        own->setText(0.0f, -1.0f, toGlyphNumeral(goals ? goals->CurrentSoulsCounter : 0), true, 0.0f);
     }
     enableSimulation(isUnitOrProjectile());
     clearCollisionFlags();

@@ -116,19 +116,21 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         std::vector<std::string> handlers;
         std::vector<int> events;
     };
+    // The direct handlers go on as their goal events do: a boss's handler sends 37 (its
+    // congratulation, while the player's unit lives), the trial boss's sends 39 (the trial won).
     const Case cases[] = {
-        {25, true, false, false, {1000}, {"onBossDefeated 25"}, {}},
+        {25, true, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
         {25, false, false, false, {21}, {"onFinalBossDefeated"}, {}},
-        {15, false, false, false, {1000}, {"onBossDefeated 25"}, {}},
-        {15, true, false, false, {1000}, {"onBossDefeated 25"}, {}},
-        {5, false, false, false, {}, {}, {1001}},
-        {6, false, false, false, {}, {}, {1002}},
-        {18, false, false, false, {}, {}, {1003}},
-        {19, false, false, false, {}, {}, {1004}},
-        {16, false, false, false, {38}, {"onTrialBossDefeated"}, {}},
+        {15, false, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
+        {15, true, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
+        {5, false, false, false, {}, {"onBossDefeated 5", "onBossVanquished"}, {1001}},
+        {6, false, false, false, {}, {"onBossDefeated 6", "onBossVanquished"}, {1002}},
+        {18, false, false, false, {}, {"onBossDefeated 18", "onBossVanquished"}, {1003}},
+        {19, false, false, false, {}, {"onBossDefeated 19", "onBossVanquished"}, {1004}},
+        {16, false, false, false, {38}, {"onTrialBossDefeated", "onTrialWon"}, {39}},
         {17, false, false, false, {}, {}, {}},
         // The player's own dungeon boss: 15, then 14, then its type.
-        {16, false, true, true, {15, 14, 38}, {"onSecondaryLevelExit", "onTrialBossDefeated"}, {}},
+        {16, false, true, true, {15, 14, 38}, {"onSecondaryLevelExit", "onTrialBossDefeated", "onTrialWon"}, {39}},
     };
     TotemManager* totems = Singleton<TotemManager>::instance;
     for (const Case& c : cases)
@@ -141,22 +143,29 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         for (int notice : c.completedNotices)
         {
             MissionRecord record;
+            record.status = 1;
             record.goalNotice = notice;
             records.push_back(record);
         }
+        // A record behind them, so that no completion here finishes the run.
+        records.emplace_back();
         goals->missionManager.setRecords(records);
         goals->missionManager.currentIndex = 0;
         goals->handlerCalls.clear();
         goals->events.clear();
-        const int pwnages = goals->allTimeAIPwnagesCounter;
+        const int pwnages = goals->AllTimeAIPwnagesCounter;
         auto unit = makeAI(c.type, "Drone.xml", Ogre::Vector3::ZERO, c.humanOwner ? human : adversary);
         ASSERT_GT(unit->getLife(), 0.0f);
         unit->applyHit(nullptr, 1e6f, nullptr, nullptr, 0);
         ASSERT_EQ(unit->getLife(), 0.0f);
-        EXPECT_EQ(goals->missionManager.currentIndex, static_cast<int>(c.completedNotices.size()));
+        // The death completes the current record (the first notice); the runner moves on later.
+        if (!c.completedNotices.empty())
+        {
+            EXPECT_EQ(goals->missionManager.records.front().status, 3);
+        }
         EXPECT_EQ(goals->handlerCalls, c.handlers);
         EXPECT_EQ(goals->events, c.events);
-        EXPECT_EQ(goals->allTimeAIPwnagesCounter, pwnages + (c.humanOwner ? 1 : 0));
+        EXPECT_EQ(goals->AllTimeAIPwnagesCounter, pwnages + (c.humanOwner ? 1 : 0));
         // A second hit at 0 life reports nothing more.
         goals->handlerCalls.clear();
         unit->applyHit(nullptr, 10.0f, nullptr, nullptr, 0);

@@ -126,7 +126,7 @@ TEST_F(CompoundTest, GuidancePointFollowsTheMissionOrLooksAhead)
     Singleton<GoalManager>::create();
     Singleton<GoalManager>::instance->targetPosition = Ogre::Vector3(5.0f, 6.0f, 7.0f);
     EXPECT_EQ(compound.getGuidancePoint(point), Ogre::Vector3(0.0f, 0.0f, 1000.0f));
-    Singleton<GoalManager>::instance->missionManager.recordCount = 1;
+    Singleton<GoalManager>::instance->missionManager.setRecords({MissionRecord()});
     EXPECT_EQ(compound.getGuidancePoint(point), Ogre::Vector3(5.0f, 6.0f, 7.0f));
     Singleton<GoalManager>::destroy();
 }

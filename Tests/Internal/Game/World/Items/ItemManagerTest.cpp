@@ -35,6 +35,23 @@ bool sameColour(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
 }
 }
 
+namespace
+{
+// Mission records from (status, goal notice) pairs.
+std::vector<MissionRecord> records(const std::vector<std::pair<int, int>>& pairs)
+{
+    std::vector<MissionRecord> list;
+    for (const auto& [status, notice] : pairs)
+    {
+        MissionRecord record;
+        record.status = status;
+        record.goalNotice = notice;
+        list.push_back(record);
+    }
+    return list;
+}
+}
+
 TEST_F(ItemManagerTest, EveryKindBuildsItsClassFromItsFile)
 {
     using Check = std::function<bool(Item*)>;
@@ -194,7 +211,7 @@ TEST_F(ItemManagerTest, RequestsAreServedLastFirstAndAClearDropsThem)
 
 TEST_F(ItemManagerTest, GoalItemsAndNearestItems)
 {
-    goals->missionManager.setRecords({{1, 2000}, {1, 3000}, {1, 2002}, {1, 2005}, {1, 2001}});
+    goals->missionManager.setRecords(records({{1, 2000}, {1, 3000}, {1, 2002}, {1, 2005}, {1, 2001}}));
     items->createGoalItems();
     ASSERT_EQ(items->getPool().getActive().size(), 4u);
     const int expected[] = {0, 1, 2, 2};
@@ -227,7 +244,7 @@ TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
 {
     auto* areas = Singleton<AreaCatalogue>::instance;
     areas->areas = {{Ogre::ColourValue::Red, false, ""}, {Ogre::ColourValue::Green, false, ""}, {Ogre::ColourValue::Blue, true, ""}};
-    goals->missionManager.setRecords({{3, 3000}, {1, 3000}, {1, 3000}});
+    goals->missionManager.setRecords(records({{3, 3000}, {1, 3000}, {1, 3000}}));
     goals->missionManager.currentIndex = 1;
     ItemMarker* marker = make<ItemMarker>(1);
     marker->assignNextArea();

@@ -3,6 +3,7 @@
 // table, the growing ring, the pull towards the ship, the respawn cycle, the bonus timers and
 // the gauges' text and streams.
 
+#include "Game/Rules/LightColumns.h"
 #include "Game/World/Items/ItemBonus.h"
 #include "Game/World/Items/ItemExtraBonus.h"
 #include "Game/World/Items/ItemGauge.h"
@@ -135,7 +136,7 @@ TEST_F(ItemTest, KindReactions)
 
     // Score attack with 3 light columns: the standard award is (3 + 1) x 100 / 2.
     goals->mode = 1;
-    goals->columnsReached = 3;
+    goals->lightColumns->advancedCount = 3;
     Item* armour = make(5);
     touch(*armour, *unit);
     EXPECT_EQ(score->lastPoints, 200);
@@ -253,11 +254,12 @@ TEST_F(ItemTest, BonusTimersRunOnScaledRenderTime)
 TEST_F(ItemTest, BonusNearALightColumnIsUsedUpWithoutPoints)
 {
     goals->mode = 1;
-    goals->columnsReached = 2;
+    goals->lightColumns->advancedCount = 2;
     ItemExtraBonus* extra = make<ItemExtraBonus>(10);
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->timer.score, 90);
-    goals->reachColumn();
+    goals->lightColumns->advancedCount += 1;
+    goals->lightColumns->activationStamp = GameClock::currentGameMs();
     EXPECT_EQ(touch(*extra, *unit), 1);
     EXPECT_TRUE(extra->isCollected());
     EXPECT_EQ(score->hitCount, 0);

@@ -73,16 +73,20 @@ protected:
     // Every saved run finished, so that the areas count as complete as their strings say.
     void finishRuns()
     {
-        for (MissionGroup& group : (*goals)->missionManager.groups)
+        for (MissionRun& run : (*goals)->missionManager.runs)
         {
-            for (MissionRecord& record : group.records)
-                record.state = 4;
-            group.currentIndex = static_cast<int>(group.records.size()) - 1;
+            for (MissionRecord& record : run.records)
+                record.status = 4;
+            run.currentIndex = static_cast<int>(run.records.size()) - 1;
         }
     }
     void addGroup(const std::string& goalsFile, const std::vector<MissionRecord>& records, int currentIndex)
     {
-        (*goals)->missionManager.groups.push_back({goalsFile, records, currentIndex});
+        MissionRun run;
+        run.fileName = goalsFile;
+        run.records = records;
+        run.currentIndex = currentIndex;
+        (*goals)->missionManager.runs.push_back(run);
     }
     Milestone& build(bool finalShow = false)
     {
@@ -169,7 +173,7 @@ TEST_F(MilestoneTest, GearsAndSpokeAnglesFollowThePrimaryLevels)
     for (const Case& c : cases)
     {
         (*areas)->areas.clear();
-        (*goals)->missionManager.groups.clear();
+        (*goals)->missionManager.runs.clear();
         addArea("1", {2}, true);
         addArea("11", c.goals, false, 1);
         const Milestone& m = build();
@@ -221,7 +225,7 @@ TEST_F(MilestoneTest, LitQueueTakesTheAreaShareOfEveryLevel)
     for (const Case& c : cases)
     {
         (*areas)->areas.clear();
-        (*goals)->missionManager.groups.clear();
+        (*goals)->missionManager.runs.clear();
         addArea(c.completion, c.goals);
         Milestone& m = build();
         m.setPhase(Milestone::Lighting);
@@ -328,7 +332,7 @@ TEST_F(MilestoneTest, FrozenPresentationsOfKindsNineAndFifteenRunOnTheRealClock)
 TEST_F(MilestoneTest, PresentationCountsLitGoalsWithIndicesClamped)
 {
     MissionRecord done;
-    done.state = 3;
+    done.status = 3;
     const MissionRecord waiting;
     struct Case
     {
@@ -349,7 +353,7 @@ TEST_F(MilestoneTest, PresentationCountsLitGoalsWithIndicesClamped)
     for (const Case& c : cases)
     {
         (*areas)->areas.clear();
-        (*goals)->missionManager.groups.clear();
+        (*goals)->missionManager.runs.clear();
         addArea("11", {noGroup, noGroup});
         addGroup("Area0Level0.xml", c.records, c.currentIndex);
         Milestone& m = build();
@@ -424,6 +428,7 @@ TEST_F(MilestoneTest, WhirlSealsExitGatesAndStartsTheBossFightOnce)
     finishRuns();
     MissionRecord finalRecord;
     finalRecord.goalNotice = Milestone::finalGoalNotice;
+    finalRecord.status = 1;
     (*goals)->missionManager.setRecords({finalRecord, MissionRecord()});
     Gate* exitGate = (*gates)->createGate(0, true, 0, 0, Ogre::Vector3(0.0f, 0.0f, 9000.0f), Ogre::Quaternion::IDENTITY);
     ASSERT_NE(exitGate, nullptr);
@@ -459,9 +464,11 @@ TEST_F(MilestoneTest, WhirlSealsExitGatesAndStartsTheBossFightOnce)
     steps(1);
     EXPECT_EQ(m.pendingValue, 2);
     EXPECT_EQ((*goals)->bossFights, std::vector<int>{Milestone::bossUnitType});
-    EXPECT_EQ((*goals)->missionManager.records[0].state, 3);
-    EXPECT_EQ((*goals)->missionManager.currentIndex, 1);
+    EXPECT_EQ((*goals)->missionManager.records[0].status, 3);
     EXPECT_EQ((*goals)->targetRefreshes, 1);
+    // The mission runner's next update finishes the record and moves on.
+    (*goals)->missionManager.update();
+    EXPECT_EQ((*goals)->missionManager.currentIndex, 1);
     steps(300);
     EXPECT_EQ((*goals)->bossFights.size(), 1u);
     EXPECT_EQ((*goals)->missionManager.currentIndex, 1);

@@ -136,7 +136,7 @@ TEST_F(ShrineTest, FaultyFilesAreRefusedOrGetWhatTheyHold)
 
 TEST_F(ShrineTest, TheWheelIsBuiltOnceAndResetToIdle)
 {
-    (*goals)->currentSoulsCounter = 37;
+    (*goals)->CurrentSoulsCounter = 37;
     Shrine shrine("..//XML//Shrines//Shrine0.xml", &Ogre::Vector3::ZERO, &Ogre::Quaternion::IDENTITY);
     ASSERT_TRUE(shrine.isBuilt());
     ASSERT_TRUE(shrine.hasProgressWheel());

@@ -1,0 +1,575 @@
+// The goal-event handlers: what each goal event does after the mission runner has seen it. They
+// tie progress to presentation (HUD texts and notifications, presenter events, music and sounds)
+// and to the backups.
+
+#include "Game/Rules/GoalManager.h"
+
+#include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/HudManager.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/Items/Item.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <algorithm>
+
+namespace
+{
+Ogre::UTFString gameText(int index)
+{
+    GameLanguage* language = Singleton<GameLanguage>::instance;
+    return language ? language->getText(index) : Ogre::UTFString();
+}
+
+Unit* playerUnit()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    return session ? session->playerUnit : nullptr;
+}
+
+bool presenterIdle()
+{
+    const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    return !presenter || presenter->isIdle();
+}
+
+// One presenter event on the first camera rig of the current scene.
+void present(int kind, float seconds, ModelObject* subject = nullptr)
+{
+    EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    if (!presenter)
+        return;
+    EventPresenter::Event event;
+    event.kind = kind;
+    event.value = seconds;
+    event.object = subject;
+    if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (const Scene* scene = graphics->getCurrentScene())
+            event.rig = scene->getFirstCameraRig();
+    presenter->queue.push_back(event);
+}
+
+// A HUD message of text t (character height h, shown d s, faded f s) with n repeats queued.
+void message(int t, float h, float d, float f, int repeats, float repeatSeconds, bool hideFirst = true)
+{
+    HudManager* hud = Singleton<HudManager>::instance;
+    if (!hud)
+        return;
+    if (hideFirst && presenterIdle())
+        hud->hideMessage();
+    hud->showMessage(1.0f, Ogre::Vector3(0.0f, 0.0f, 3.0f), Ogre::Vector3(0.0f, 0.0f, 2.5f), h, gameText(t), 0.0f, d,
+                     f);
+    for (int i = 0; i < repeats; ++i)
+        hud->queueMessageText(gameText(t), 0.0f, repeatSeconds, true);
+}
+
+void sound(int id, float volume)
+{
+    if (SoundManager* sounds = Singleton<SoundManager>::instance)
+        sounds->playEffect(id, Ogre::Vector3::ZERO, volume);
+}
+
+void notify(int entry, int title, int data)
+{
+    if (HudManager* hud = Singleton<HudManager>::instance)
+    {
+        hud->addNotification(gameText(title), false);
+        hud->addNotification(gameText(data), false);
+    }
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+        if (entry >= 0 && static_cast<size_t>(entry) < backups->notificationFlags.size())
+            backups->notificationFlags.set(static_cast<size_t>(entry));
+}
+
+void notifyTexts(std::initializer_list<int> texts)
+{
+    HudManager* hud = Singleton<HudManager>::instance;
+    if (!hud)
+        return;
+    hud->addNotification("...", false);
+    for (int text : texts)
+        hud->addNotification(gameText(text), false);
+}
+
+void musicBack()
+{
+    // The level's tracks come with the level catalogue's levels.
+}
+}
+
+void GoalManager::handle(int code)
+{
+    switch (code)
+    {
+    case 0: startStory(); break;
+    case 1: startLevel(); break;
+    case 2: startBossTrial(); break;
+    case 3: startVersus(); break;
+    case 5: onBossTrialStep(); break;
+    case 6: onVersusStep(); break;
+    case 8: ++AllTimeItemsSummonedCounter; break;
+    case 10: onCountedEvent(); break;
+    case 11:
+        ++CurrentItemsCollectedCounter;
+        ++AllTimeItemsCollectedCounter;
+        if (SessionManager* session = Singleton<SessionManager>::instance)
+            session->listedElements.clear();
+        break;
+    case 14: ++AllTimeAIPwnagesCounter; break;
+    case 15: onSecondaryLevelExit(); break;
+    case 16: onPresentStage(); break;
+    case 17: onVersusRoundWon(); break;
+    case 18: resumeAfterPresentation(); break;
+    case 19: returnControl(); break;
+    case 20: spawnTrialBoss(); break;
+    case 21: onFinalBossDefeated(); break;
+    case 22: startBossFight(25); break;
+    case 23: startBossFight(5); break;
+    case 24: startBossFight(6); break;
+    case 25: startBossFight(18); break;
+    case 26: startBossFight(19); break;
+    case 27: startBossFight(16); break;
+    case 28: onVersusOver(); break;
+    case 29:
+    case 31:
+        if (Unit* unit = playerUnit())
+            unit->stopInvulnerability();
+        subState = code == 29 ? 1 : 3;
+        break;
+    case 30: showWinnerScreen(); break;
+    case 32: subState = 5; break;
+    case 33:
+        if (TotemManager* totems = Singleton<TotemManager>::instance)
+            totems->buildDungeon(missionManager.dungeonLevel);
+        break;
+    case 34: onMissionStarted(); break;
+    case 35:
+        if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+            shrines->syncWithItems();
+        break;
+    case 36: onMissionAdvanced(); break;
+    case 37: onBossVanquished(); break;
+    case 38: onTrialBossDefeated(); break;
+    case 39: onTrialWon(); break;
+    case 40: presentPlayerUnit(); break;
+    case 41: subState = 4; break;
+    case 43: ++hintCounter; break;
+    case 1000: onBossDefeated(25); break;
+    case 1001: onBossDefeated(5); break;
+    case 1002: onBossDefeated(6); break;
+    case 1003: onBossDefeated(18); break;
+    case 1004: onBossDefeated(19); break;
+    case 2000: onMarkerCollected(); break;
+    case 2001: onWeaponUpCollected(); break;
+    case 2003: onThisaurosCollected(); break;
+    case 2004: onSoulCollected(); break;
+    case 2005: onSoulSpent(); break;
+    case 2006: onSoulGained(); break;
+    case 2007:
+        onEvent(11);
+        handlerCalls.push_back("addArmour");
+        break;
+    case 2008: onBonusCollected(); break;
+    case 2009: columnsSetActive(0); break;
+    case 2010: onGasCollected(); break;
+    case 2011: setBonusRingState(10); break;
+    case 2012: setBonusRingState(12); break;
+    case 2013: setBonusRingState(11); break;
+    case 2014: setBonusRingState(13); break;
+    case 2015: onKeyCollected(); break;
+    case 2016: onAddOnsCollected(); break;
+    default: break;
+    }
+}
+
+void GoalManager::onBossTrialStep()
+{
+    handlerCalls.push_back("onBossTrialStep");
+    const MissionRecord* record = missionManager.getCurrentRecord();
+    // The boss trial's goals file binds its first record to an object; without one (a broken
+    // file) the start pose stays as it was.
+    if (!record || !record->object)
+    {
+        logLine("Boss trial: the current goal has no object; the start pose is kept");
+        return;
+    }
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    record->object->getPosition(position);
+    record->object->getOrientation(orientation);
+    const Ogre::Vector3 y = (orientation * Ogre::Vector3::UNIT_Y).normalisedCopy();
+    const Ogre::Vector3 z = (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
+    playerStartPosition = position + (y + z) * (record->object->getLargestScale() * 1.1f);
+    startDirection = Ogre::Vector3::UNIT_Z;
+    startOrientation = orientation;
+    guideOrigin = playerStartPosition;
+    targetPosition = record->worldPosition;
+}
+
+void GoalManager::onVersusStep()
+{
+    handlerCalls.push_back("onVersusStep");
+    const TotemManager* totems = Singleton<TotemManager>::instance;
+    const auto* active = totems ? &totems->getPool().getActive() : nullptr;
+    if (!active || active->size() < 2)
+    {
+        logLine("Versus: fewer than two totems stand; the start positions are kept");
+        return;
+    }
+    (*active)[0].object->getPosition(playerStartPosition);
+    (*active)[1].object->getPosition(secondPlayerStartPosition);
+    startDirection = Ogre::Vector3::UNIT_Z;
+    startOrientation = Ogre::Quaternion::IDENTITY;
+}
+
+void GoalManager::onCountedEvent()
+{
+    handlerCalls.push_back("onCountedEvent");
+    const bool first = AllTimeWeaponUpsSummonedCounter == 0;
+    ++AllTimeWeaponUpsSummonedCounter;
+    if (first && AllTimeItemsSummonedCounter != 0)
+    {
+        present(3, 0.0f);
+        present(5, 4.0f);
+    }
+    onEvent(8);
+}
+
+void GoalManager::onSecondaryLevelExit()
+{
+    handlerCalls.push_back("onSecondaryLevelExit");
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (!catalogue || !catalogue->isCurrentLevelSecondary())
+        return;
+    if (GateManager* gates = Singleton<GateManager>::instance)
+        gates->unsealGate(catalogue->getPreviousAreaIndex());
+    message(309, 0.2f, 4.0f, 1.0f, 0, 0.0f, false);
+}
+
+void GoalManager::onPresentStage()
+{
+    handlerCalls.push_back("onPresentStage");
+    if (HudManager* hud = Singleton<HudManager>::instance)
+        hud->hideMessage();
+    const Game* game = Singleton<Game>::instance;
+    present(7, game && game->currentStateId == 34 ? 6.0f : 4.0f);
+}
+
+void GoalManager::onVersusRoundWon()
+{
+    handlerCalls.push_back("onVersusRoundWon");
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    // The unit that died belongs to the session's last defeated player: the round goes to the
+    // other side.
+    if (session && session->lastDefeatedPlayer && session->lastDefeatedPlayer == session->player)
+        ++versusRoundsB;
+    else
+        ++versusRoundsA;
+    if (versusRoundsA >= 4 || versusRoundsB >= 4)
+        onEvent(28);
+    else
+        present(19, 2.0f);
+}
+
+void GoalManager::returnControl()
+{
+    handlerCalls.push_back("returnControl");
+    if (Game* game = Singleton<Game>::instance)
+        game->resumePlay();
+}
+
+void GoalManager::resumeAfterPresentation()
+{
+    returnControl();
+    handlerCalls.push_back("resumeAfterPresentation");
+    if (Unit* unit = playerUnit())
+        unit->startInvulnerability(7.0f);
+    if (const MissionRecord* record = missionManager.getCurrentRecord())
+        if (record->goalNotice >= 1000 && record->goalNotice <= 1004)
+            onEvent(22 + (record->goalNotice - 1000));
+    missionManager.lastCheckTime = missionManager.lastCompletionTime = GameClock::currentGameMs();
+}
+
+void GoalManager::spawnTrialBoss()
+{
+    handlerCalls.push_back("spawnTrialBoss");
+    UnitManager* units = Singleton<UnitManager>::instance;
+    const int type = units ? units->findUnitType("DaimonTrial.xml") : -1;
+    if (units)
+    {
+        const std::vector<int> kept{type};
+        units->destroyUnitsExcept(&kept);
+    }
+    const Ogre::Vector3 p = (columnsPoint() + columnsNextPoint()) * 0.5f;
+    if (PopulationController* population = Singleton<PopulationController>::instance)
+        population->requestSpawn(1, type, 10.0f, p, 0);
+}
+
+void GoalManager::onFinalBossDefeated()
+{
+    handlerCalls.push_back("onFinalBossDefeated");
+    columnsSetActive(0);
+    sound(85, 1.5f);
+    message(308, 0.3f, 0.2f, 0.4f, 3, 0.2f);
+}
+
+void GoalManager::startBossFight(int unitType)
+{
+    bossFights.push_back(unitType);
+    handlerCalls.push_back("startBossFight " + std::to_string(unitType));
+    const MissionRecord* record = missionManager.getCurrentRecord();
+    const int a = record ? record->goalNotice : -1;
+    UnitManager* units = Singleton<UnitManager>::instance;
+    if (a == 1000 && units)
+    {
+        const std::vector<int> kept{7, 15, 25};
+        units->destroyUnitsExcept(&kept);
+    }
+    Unit* boss = nullptr;
+    if ((a < 1000 || a > 1004) && unitType == 16)
+    {
+        if (BackupManager* backups = Singleton<BackupManager>::instance)
+            backups->selectFreeBackup();
+        const ShrineManager* shrines = Singleton<ShrineManager>::instance;
+        if (PopulationController* population = Singleton<PopulationController>::instance)
+            population->requestSpawn(1, 16, 1.0f, shrines ? shrines->getCentre() : Ogre::Vector3::ZERO, 0);
+        if (ItemManager* items = Singleton<ItemManager>::instance)
+            items->expireMessageItems(1.0f);
+    }
+    else if (a >= 1000 && a <= 1004 && units)
+        boss = units->findUnitOfType(unitType);
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->bossNoHit = true;
+    (void)boss;
+    if (SoundManager* sounds = Singleton<SoundManager>::instance)
+        sounds->crossfadeMusic(unitType == 16 ? 11 : 10, true, 2.0f);
+    if (mode == 0)
+        switch (unitType)
+        {
+        case 6: notifyTexts({180, 181}); break;
+        case 18: notifyTexts({182, 183}); break;
+        case 19: notifyTexts({184, 185}); break;
+        case 16: notifyTexts({189, 190, 191, 192, 193, 194, 195}); break;
+        default: break;
+        }
+}
+
+void GoalManager::onVersusOver()
+{
+    handlerCalls.push_back("onVersusOver");
+    if (Unit* unit = playerUnit())
+        if (Element* held = unit->getHeldObject())
+            unit->releaseObject(held);
+    present(20, 6.0f);
+}
+
+void GoalManager::showWinnerScreen()
+{
+    handlerCalls.push_back("showWinnerScreen");
+    subState = 2;
+}
+
+void GoalManager::onMissionStarted()
+{
+    handlerCalls.push_back("onMissionStarted");
+}
+
+void GoalManager::onMissionAdvanced()
+{
+    handlerCalls.push_back("onMissionAdvanced");
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->refreshCentrepieces();
+}
+
+void GoalManager::onBossVanquished()
+{
+    Unit* unit = playerUnit();
+    if (!unit || !unit->isMainHullAlive())
+        return;
+    handlerCalls.push_back("onBossVanquished");
+    unit->startInvulnerability(-1.0f);
+    present(21, 16.0f);
+}
+
+void GoalManager::onTrialBossDefeated()
+{
+    handlerCalls.push_back("onTrialBossDefeated");
+    if (HudManager* hud = Singleton<HudManager>::instance)
+    {
+        hud->appendTicker("...");
+        for (int text : {199, 200, 201, 202, 203})
+            hud->appendTicker(gameText(text));
+    }
+    if (UnitManager* units = Singleton<UnitManager>::instance)
+    {
+        const std::vector<int> kept{7, 15, 25};
+        units->destroyUnitsExcept(&kept);
+    }
+    if (Unit* unit = playerUnit())
+        unit->startInvulnerability(23.5f);
+    musicBack();
+    present(3, 24.0f);
+    present(22, 24.0f);
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (session && session->bossNoHit)
+    {
+        session->bossNoHit = false;
+        notify(22, 375, 401);
+    }
+    if (session && session->storyFlag)
+        notify(11, 369, 395);
+    onEvent(39);
+}
+
+void GoalManager::onTrialWon()
+{
+    handlerCalls.push_back("onTrialWon");
+    if (const ItemManager* items = Singleton<ItemManager>::instance)
+        if (items->getCollectedRatio() == 1.0f)
+            notify(8, 363, 389);
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+    {
+        const uint32_t w = ++session->zizirLevel;
+        if (w >= 1 && w <= 3)
+            notify(16 + static_cast<int>(w), 376 + static_cast<int>(w), 402 + static_cast<int>(w));
+        else if (w == 4)
+            notify(20, -1, -1);
+    }
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+        backups->save(true);
+}
+
+void GoalManager::presentPlayerUnit()
+{
+    handlerCalls.push_back("presentPlayerUnit");
+    present(23, 0.0f);
+}
+
+void GoalManager::onBossDefeated(int unitType)
+{
+    handlerCalls.push_back("onBossDefeated " + std::to_string(unitType));
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (session && session->bossNoHit)
+    {
+        session->bossNoHit = false;
+        notify(22, 375, 401);
+    }
+    switch (unitType)
+    {
+    case 5: notify(1, 356, 382); break;
+    case 6: notify(3, 358, 384); break;
+    case 18: notify(5, 360, 386); break;
+    case 19: notify(7, 362, 388); break;
+    default: break;
+    }
+    musicBack();
+    sound(85, 1.0f);
+    sound(67, 2.5f);
+    if (presenterIdle())
+        if (HudManager* hud = Singleton<HudManager>::instance)
+            hud->hideMessage();
+    onEvent(37);
+}
+
+void GoalManager::onMarkerCollected()
+{
+    handlerCalls.push_back("onMarkerCollected");
+    onEvent(11);
+    ++missionManager.markersCollected;
+    sound(81, 1.0f);
+}
+
+void GoalManager::onWeaponUpCollected()
+{
+    handlerCalls.push_back("onWeaponUpCollected");
+    onEvent(11);
+    ++CurrentWeaponUpsCollectedCounter;
+    sound(81, 1.0f);
+}
+
+void GoalManager::onThisaurosCollected()
+{
+    handlerCalls.push_back("onThisaurosCollected");
+    onEvent(11);
+    sound(81, 1.0f);
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+        backups->save(false);
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->syncWithItems();
+    present(3, 2.0f);
+    present(13, 0.0f);
+}
+
+void GoalManager::onSoulCollected()
+{
+    handlerCalls.push_back("onSoulCollected");
+    ++CurrentSoulsCounter;
+    ++AllTimeSoulsCounter;
+    sound(92, 1.0f);
+}
+
+void GoalManager::onSoulSpent()
+{
+    handlerCalls.push_back("onSoulSpent");
+    if (CurrentSoulsCounter > 0)
+        --CurrentSoulsCounter;
+    if (AllTimeSoulsCounter > 0)
+        --AllTimeSoulsCounter;
+}
+
+void GoalManager::onSoulGained()
+{
+    handlerCalls.push_back("onSoulGained");
+    ++CurrentSoulsCounter;
+    ++AllTimeSoulsCounter;
+}
+
+void GoalManager::onBonusCollected()
+{
+    handlerCalls.push_back("onBonusCollected");
+    onEvent(11);
+    columnsSetActive(1);
+}
+
+void GoalManager::onGasCollected()
+{
+    handlerCalls.push_back("onGasCollected");
+    onEvent(11);
+    message(228, 0.2f, 0.2f, 0.4f, 3, 0.2f);
+}
+
+void GoalManager::setBonusRingState(int state)
+{
+    handlerCalls.push_back("setBonusRingState " + std::to_string(state));
+    onEvent(11);
+}
+
+void GoalManager::onKeyCollected()
+{
+    handlerCalls.push_back("onKeyCollected");
+    onEvent(11);
+    message(309, 0.2f, 1.0f, 0.4f, 3, 1.0f);
+}
+
+void GoalManager::onAddOnsCollected()
+{
+    handlerCalls.push_back("onAddOnsCollected");
+}

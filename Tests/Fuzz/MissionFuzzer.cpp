@@ -1,0 +1,76 @@
+// libFuzzer target for the goals-file reader of the mission runner: any bytes, read as a goals
+// file, place their objects (or none) and give their records, which the runner then plays for a
+// few frames before everything is cleared, without crashing the game. The seeds are the shipped
+// goals files.
+
+#include "WorldFuzzSupport.h"
+
+#include "Game/Rules/GoalManager.h"
+#include "Game/World/Items/ItemManager.h"
+#include "Game/World/Landmarks/BlackHoleManager.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/PlanetManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/LevelStructures/KnockerManager.h"
+#include "Game/World/LevelStructures/SpawnerManager.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+std::vector<PooledElementManager*> managers()
+{
+    return {Singleton<ItemManager>::instance,  Singleton<ShrineManager>::instance,
+            Singleton<BlackHoleManager>::instance, Singleton<SpawnerManager>::instance,
+            Singleton<BlockManager>::instance, Singleton<GateManager>::instance,
+            Singleton<TotemManager>::instance, Singleton<KnockerManager>::instance};
+}
+
+// The managers this target adds to the shared world go before it.
+void stop()
+{
+    WorldFuzz::settle();
+    Singleton<SpawnerManager>::destroy();
+    Singleton<BlackHoleManager>::destroy();
+    Singleton<ShrineManager>::destroy();
+    Singleton<ItemManager>::destroy();
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WorldFuzz::start();
+    Singleton<ItemManager>::create();
+    Singleton<ShrineManager>::create();
+    Singleton<BlackHoleManager>::create();
+    Singleton<SpawnerManager>::create();
+    std::atexit(stop);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = WorldFuzz::writeInput(data, size, "Goals.xml");
+    MissionManager& missions = Singleton<GoalManager>::instance->missionManager;
+    missions.runs.clear();
+    missions.load(path);
+    for (int step = 0; step < 4; ++step)
+    {
+        WorldFuzz::physicsStep();
+        missions.update();
+        for (PooledElementManager* manager : managers())
+        {
+            manager->update();
+            manager->updateFrame();
+        }
+    }
+    missions.clear();
+    for (PooledElementManager* manager : managers())
+        manager->clear();
+    WorldFuzz::settle();
+    return 0;
+}
