@@ -117,15 +117,13 @@ bool Area::parse(const XmlElement* element)
     }
     logShellCall("Overlay manager", "tint colour of area " + std::to_string(index));
 
+    // A "Number" past the "Level" children stops at the last child (a huge count would otherwise
+    // build millions of empty levels); a negative one builds none.
     int number = 0;
     list->queryIntAttribute("Number", &number);
     const XmlElement* child = list->firstChildElement("Level");
-    for (int count = 0; count < number; ++count)
-    {
+    for (int count = 0; count < number && child; ++count, child = child->nextSiblingElement("Level"))
         levels.emplace_back(child);
-        if (child)
-            child = child->nextSiblingElement("Level");
-    }
     return true;
 }
 

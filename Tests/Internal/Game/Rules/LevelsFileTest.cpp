@@ -106,10 +106,13 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
          {1, 1}},
         {"no AreaData", "<AREAS Number=\"2\"><AREA><LEVELS Number=\"1\"/></AREA>" + area + "</AREAS>", {1}},
         {"no LEVELS", "<AREAS Number=\"2\"><AREA><AreaData/></AREA>" + area + "</AREAS>", {1}},
-        {"LEVELS Number past the children",
+        {"LEVELS Number past the children: stops at the last",
          "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"3\">" + std::string(levelA) + levelA +
              "</LEVELS></AREA></AREAS>",
-         {3}},
+         {2}},
+        {"huge LEVELS Number", "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"2147483647\">" + std::string(levelA) +
+                                   "</LEVELS></AREA></AREAS>",
+         {1}},
         {"negative LEVELS Number", "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"-2\"/></AREA></AREAS>", {0}},
     };
     for (const Case& c : cases)
@@ -122,13 +125,7 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
             EXPECT_EQ(loaded.areas[a].levels.size(), c.levelCounts[a]) << c.what;
         }
     }
-    // The extra level of a short "LEVELS" keeps every default: no goals, no music.
-    const Level& extra = loadText(cases[7].text).areas[0].levels[2];
-    EXPECT_TRUE(extra.goalsFile.empty());
-    EXPECT_EQ(extra.firstMusicTrack, -1);
-    EXPECT_EQ(extra.secondMusicTrack, -1);
-    EXPECT_EQ(extra.maxAsteroids, 300);
-    // A level without "BasicData" keeps its defaults too.
+    // A level without "BasicData" keeps every default: no goals, no music.
     const Level& bare =
         loadText("<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"1\"><Level><ONEIRICLEVEL/></Level></LEVELS>"
                  "</AREA></AREAS>")
@@ -136,6 +133,9 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
             .levels[0];
     EXPECT_TRUE(bare.oneiric);
     EXPECT_TRUE(bare.goalsFile.empty());
+    EXPECT_EQ(bare.firstMusicTrack, -1);
+    EXPECT_EQ(bare.secondMusicTrack, -1);
+    EXPECT_EQ(bare.maxAsteroids, 300);
 }
 
 TEST_F(LevelsFileTest, ValuesAreClampedAndDefaulted)
