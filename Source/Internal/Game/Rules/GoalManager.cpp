@@ -1,5 +1,6 @@
 #include "Game/Rules/GoalManager.h"
 
+#include "Game/Rules/Area.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/LightColumns.h"
@@ -16,6 +17,7 @@
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
 #include "GameEngine/Managers/LogManager.h"
 
 #include <OgreMath.h>
@@ -351,7 +353,7 @@ void GoalManager::refreshTargetsTable()
 
     if (limbus && !oneiric && !secondary)
         startOrientation = Ogre::Quaternion(0.0f, 0.0f, 1.0f, 0.0f);
-    else if (!secondary && !(catalogue && catalogue->isLevelSecondary(catalogue->getPreviousAreaIndex(), catalogue->getPreviousLevelIndex())))
+    else if (!secondary && !(catalogue && catalogue->wasPreviousLevelSecondary()))
     {
         const Ogre::Vector3 from = startOrientation * Ogre::Vector3::UNIT_Z;
         const Ogre::Vector3 to = targetPosition - guideOrigin;
@@ -364,8 +366,10 @@ void GoalManager::refreshTargetsTable()
 void GoalManager::startCatalogue(bool story)
 {
     SessionManager* session = Singleton<SessionManager>::instance;
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     int area = story ? 0 : (session ? session->startArea : 0);
     int level = story ? 0 : (session ? session->startLevel : 0);
+    int armourArea = 0;
     const BackupRecord* backup = nullptr;
     if (story)
         if (BackupManager* backups = Singleton<BackupManager>::instance)
@@ -376,12 +380,30 @@ void GoalManager::startCatalogue(bool story)
         missionManager.restoreFromBackup();
         area = backup->AreaIndex;
         level = backup->LevelIndex;
+        armourArea = backup->ArmorIndex;
+        if (catalogue)
+            catalogue->restoreCompletions();
         if (ItemManager* items = Singleton<ItemManager>::instance)
             items->restoreCollectedThisauros();
         if (ScoreManager* score = Singleton<ScoreManager>::instance)
             score->restoreFromBackup();
         if (session)
             session->zizirLevel = static_cast<uint32_t>(std::max(0, backup->Zizir));
+    }
+    if (catalogue)
+    {
+        if (story)
+        {
+            const Game* game = Singleton<Game>::instance;
+            catalogue->unitArea = session && session->startupDone && game && game->currentStateId == 36
+                                      ? session->startArea
+                                      : armourArea;
+            catalogue->pendingUnitRestore = true;
+        }
+        catalogue->setCurrent(area, level);
+    }
+    if (backup)
+    {
         AllTimeAIPwnagesCounter = backup->AllTimeAIPwnagesCounter;
         CurrentWeaponUpsCollectedCounter = backup->CurrentWeaponUpsCollectedCounter;
         CurrentItemsCollectedCounter = backup->CurrentItemsCollectedCounter;
@@ -391,8 +413,18 @@ void GoalManager::startCatalogue(bool story)
         AllTimeWeaponUpsSummonedCounter = backup->AllTimeWeaponUpsSummonedCounter;
         AllTimeSoulsCounter = backup->AllTimeSoulsCounter;
     }
-    (void)area;
-    (void)level;
-    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+    else
+        AllTimeAIPwnagesCounter = CurrentWeaponUpsCollectedCounter = CurrentItemsCollectedCounter =
+            CurrentSoulsCounter = AllTimeItemsCollectedCounter = AllTimeItemsSummonedCounter =
+                AllTimeWeaponUpsSummonedCounter = AllTimeSoulsCounter = 0;
+    ShrineManager* shrines = Singleton<ShrineManager>::instance;
+    if (catalogue)
+        if (const Area* current = catalogue->getCurrentArea(); current && current->isComplete())
+        {
+            catalogue->unsealGates(current->limbus);
+            if (shrines)
+                shrines->startCentrepieces();
+        }
+    if (shrines)
         shrines->syncWithItems();
 }

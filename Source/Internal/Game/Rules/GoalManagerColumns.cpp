@@ -7,7 +7,7 @@
 void GoalManager::columnsSetActive(uint8_t pickUp)
 {
     if (lightColumns)
-        lightColumns->setActive(pickUp);
+        lightColumns->setActive(pickUp != 0);
 }
 
 void GoalManager::columnsReset()
@@ -23,11 +23,8 @@ Ogre::Vector3 GoalManager::columnsPoint() const
 
 Ogre::Vector3 GoalManager::columnsNextPoint() const
 {
-    if (!lightColumns)
-        return targetPosition;
-    const std::vector<Ogre::Vector3>& points = lightColumns->columnPoints;
-    const size_t next = static_cast<size_t>(lightColumns->currentIndex) + 1;
-    return next < points.size() ? points[next] : lightColumns->currentColumnPoint;
+    return lightColumns ? lightColumns->getBossSpawnPoint() * 2.0f - lightColumns->currentColumnPoint
+                        : targetPosition;
 }
 
 uint32_t GoalManager::columnsActivationStamp() const
@@ -37,5 +34,5 @@ uint32_t GoalManager::columnsActivationStamp() const
 
 int64_t GoalManager::getColumnsAdvanced() const
 {
-    return lightColumns ? lightColumns->advancedCount : 0;
+    return lightColumns ? static_cast<int64_t>(lightColumns->advancedCount) : 0;
 }

@@ -7,7 +7,9 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/Level.h"
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
@@ -109,9 +111,17 @@ void notifyTexts(std::initializer_list<int> texts)
         hud->addNotification(gameText(text), false);
 }
 
+// Back to the current level's first track, unless the second track plays and both are the same.
 void musicBack()
 {
-    // The level's tracks come with the level catalogue's levels.
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const Level* level = catalogue ? catalogue->getCurrentLevel() : nullptr;
+    SoundManager* sounds = Singleton<SoundManager>::instance;
+    if (!level || !sounds || level->firstMusicTrack < 0)
+        return;
+    if (sounds->isPlaying(level->secondMusicTrack) && level->firstMusicTrack == level->secondMusicTrack)
+        return;
+    sounds->crossfadeMusic(level->firstMusicTrack, true, level->musicCrossfadeDuration);
 }
 }
 
@@ -318,7 +328,7 @@ void GoalManager::spawnTrialBoss()
         const std::vector<int> kept{type};
         units->destroyUnitsExcept(&kept);
     }
-    const Ogre::Vector3 p = (columnsPoint() + columnsNextPoint()) * 0.5f;
+    const Ogre::Vector3 p = lightColumns ? lightColumns->getBossSpawnPoint() : targetPosition;
     if (PopulationController* population = Singleton<PopulationController>::instance)
         population->requestSpawn(1, type, 10.0f, p, 0);
 }
@@ -397,6 +407,18 @@ void GoalManager::onMissionAdvanced()
     handlerCalls.push_back("onMissionAdvanced");
     if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
         shrines->refreshCentrepieces();
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (!catalogue)
+        return;
+    catalogue->announceUnsealing();
+    const MissionRecord* record = missionManager.getCurrentRecord();
+    if (mode == 0 && record && record->mainFlag)
+    {
+        catalogue->recordUnitCompletion();
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        if (catalogue->isAllComplete() && session && session->storyFlag)
+            notify(10, 368, 394);
+    }
 }
 
 void GoalManager::onBossVanquished()

@@ -5,6 +5,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"

@@ -92,10 +92,10 @@ protected:
         clock.reset();
     }
     GoalManager& manager() { return **goals; }
-    // The current area (area 0) is a limbus or not.
+    // One area without levels (complete), limbus or not, made current.
     void setLimbus(bool limbus)
     {
-        (*areas)->areas = {Area(Ogre::ColourValue::White, limbus)};
+        (*areas)->areas = {Area(Ogre::ColourValue::White, limbus, "1", {})};
         (*areas)->currentArea = 0;
     }
 
