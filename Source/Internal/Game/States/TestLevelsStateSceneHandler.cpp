@@ -5,6 +5,7 @@
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
+#include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -108,12 +109,14 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
             static_cast<AdvancedCameraHandler*>(rig->getHandler(index))->setTargetPosition(1, lookPoint);
     rig->setTarget(ship, true);
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
+    levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete levelsScene; // before the flight ship it flies
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
     delete recordsSandbox;
     delete shrineSandbox; // before the drivers it joined and the gates beside its shrine
@@ -185,6 +188,8 @@ void TestLevelsStateSceneHandler::update()
         dungeonSandbox->update();
     if (flightScene)
         flightScene->update();
+    if (levelsScene)
+        levelsScene->update();
     if (recordsSandbox)
         recordsSandbox->update();
     const GameClock* clock = Singleton<GameClock>::instance;

@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
+class LevelsScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -55,5 +56,6 @@ private:
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
+    LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

@@ -1,0 +1,63 @@
+#pragma once
+// The test levels' goals: the area of "..//XML//Levels//LevelsTest.xml" and its three levels,
+// played by the goal manager and its mission runner with the flight ship as the player's unit.
+// The show starts at the first press of L, at the earliest 10 s into the state (the catalogue is
+// then read, which recycles the other shows' pooled objects); each further press of L plays the current goal on: the ship arrives at
+// it (a marker goal then places its marker), or the goal's event is sent as its pick-up would send
+// it, and the runner moves on. The enemies a goal asks for arrive around it as it becomes active.
+// G takes the ship through the level's first gate that leads to another level, which enters that
+// level with its goals, fog and colours. The camera follows the ship while the show runs.
+
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class CameraRig;
+class ModelObject;
+class UnitHuman;
+
+class LevelsScene
+{
+public:
+    static constexpr const char* levelsPath = "..//XML//Levels//LevelsTest.xml";
+    static constexpr uint32_t startDelayMs = 10000;
+
+    // rig: the state's camera rig (may be null); loopShip: what it followed before (may be null);
+    // ship: the flight ship that plays the player's unit (may be null: the show then only runs
+    // the goals).
+    LevelsScene(CameraRig* rig, ModelObject* loopShip, UnitHuman* ship);
+    ~LevelsScene();
+    LevelsScene(const LevelsScene&) = delete;
+    LevelsScene& operator=(const LevelsScene&) = delete;
+
+    // Once per pass: the mission runner, the presenter and, on render steps, the keys.
+    void update();
+
+    // What the keys do, callable without them.
+    void start();
+    void advance();
+    // True when a gate took the ship to another level.
+    bool travel();
+
+    bool isStarted() const { return started; }
+    // "area/level record index/count status" of the current goal, for the log and the tests.
+    std::string describe() const;
+
+private:
+    void readKeys();
+    // The enemies of the current record, placed around it once it is active.
+    void placeEnemies();
+
+    CameraRig* rig;
+    ModelObject* loopShip;
+    UnitHuman* ship;
+    OwnedSingletons owned;
+    uint32_t createdMs = 0;
+    bool started = false;
+    bool startPending = false; // asked for before the other shows were laid out
+    int enemiesPlacedFor = -1; // the record index whose enemies came
+    std::string enemiesFile;   // the goals file of that record
+    std::array<bool, 2> keysDown = {};
+};
