@@ -1,7 +1,9 @@
 // Cost of firing weapons: 50 ships of 5 weapons each (the ship's twin gun, once in every group)
 // with every trigger pulled, through one logic and one frame step of the units and their
-// projectiles and one physics step, in milliseconds per step. Beside it the same ships with their
-// weapons idle: the ratio is what firing costs on top of carrying the weapons.
+// projectiles and one physics step, in milliseconds per step; the part of the weapons and units
+// is reported apart from the shots in flight, whose steps and physics grow with their number.
+// Beside it the same ships with their weapons idle: the ratio is what firing costs the weapons and
+// units on top of carrying the weapons.
 // Run in a Release build from Bin/ (the unit and projectile files): WeaponBenchmark [steps]
 
 #include "BenchmarkData.h"
@@ -72,8 +74,15 @@ std::string fiveGunShipFile()
     return path.string();
 }
 
+struct StepCost
+{
+    double total = 0.0;   // ms per step
+    double weapons = 0.0; // of which the triggers and the units' logic and frame steps
+    size_t shots = 0;     // the most shots in flight
+};
+
 // Milliseconds per step of 50 armed ships, their weapons pulled each step or left idle.
-double stepCost(Player& human, const std::string& shipFile, int steps, bool firing, size_t* shots)
+StepCost stepCost(Player& human, const std::string& shipFile, int steps, bool firing)
 {
     GameClock* clock = Singleton<GameClock>::instance;
     PhysicsManager* physics = Singleton<PhysicsManager>::instance;
@@ -91,8 +100,7 @@ double stepCost(Player& human, const std::string& shipFile, int steps, bool firi
         units.getPools()[0].add(ship, -1);
         weaponries.push_back(dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry()));
     }
-    size_t launched = 0;
-    double total = 0.0;
+    StepCost cost;
     for (int step = 0; step < steps; ++step)
     {
         clock->gameMs += 10;
@@ -103,19 +111,20 @@ double stepCost(Player& human, const std::string& shipFile, int steps, bool firi
                 if (weaponry)
                     weaponry->forEachWeapon([](Weapon* weapon) { weapon->triggerSecondary(); });
         units.update();
-        projectiles.update();
         units.updateFrame();
+        cost.weapons += millisecondsSince(start);
+        projectiles.update();
         projectiles.updateFrame();
         physics->stepSimulation(0.01f);
-        total += millisecondsSince(start);
-        launched = std::max(launched, projectiles.getPool().getActive().size());
+        cost.total += millisecondsSince(start);
+        cost.shots = std::max(cost.shots, projectiles.getPool().getActive().size());
     }
     units.clear();
     projectiles.clear();
     Singleton<ProjectileManager>::destroy();
-    if (shots)
-        *shots = launched;
-    return total / steps;
+    cost.total /= steps;
+    cost.weapons /= steps;
+    return cost;
 }
 }
 
@@ -134,12 +143,13 @@ int main(int argc, char** argv)
     BenchmarkPlayer human(0, 0, 0);
 
     const std::string shipFile = fiveGunShipFile();
-    size_t shots = 0;
-    const double idle = stepCost(human, shipFile, steps, false, nullptr);
-    const double firing = stepCost(human, shipFile, steps, true, &shots);
-    std::printf("%d ships of %d weapons, one logic and frame step: firing %.3f ms (up to %zu shots in flight), "
-                "idle %.3f ms; firing costs %.2f x the idle step\n",
-                shipCount, weaponsPerShip, firing, shots, idle, firing / idle);
+    const StepCost idle = stepCost(human, shipFile, steps, false);
+    const StepCost firing = stepCost(human, shipFile, steps, true);
+    std::printf("%d ships of %d weapons, one logic and frame step: firing %.3f ms, of which the weapons and units "
+                "%.3f ms and the %zu shots in flight (their steps and physics) the rest; idle %.3f ms; the weapons' "
+                "part costs %.2f x the idle step\n",
+                shipCount, weaponsPerShip, firing.total, firing.weapons, firing.shots, idle.total,
+                firing.weapons / idle.total);
     std::filesystem::remove(shipFile);
 
     Singleton<AltarBackdrop>::destroy();

@@ -46,6 +46,7 @@ struct WeaponSpec
     int projectileType = 1;
     Ogre::Vector3 launchVelocity = Ogre::Vector3::ZERO;
     int markers = 0;
+    int mobilityType = -1; // with one mobile object at the weapon's centre
     Ogre::Vector3 position = Ogre::Vector3(0.0f, 0.0f, 1.0f);
 };
 
@@ -73,6 +74,10 @@ inline std::string weaponXml(const WeaponSpec& spec)
                 << "\" LocalPositionY=\"0.4\" LocalPositionZ=\"0\" />\n";
         out << "</Markers></MarkersSet></MarkersSets>\n";
     }
+    if (spec.mobilityType != -1)
+        out << "<MobileObjects Number=\"1\" MobilityType=\"" << spec.mobilityType
+            << "\"><MobileObject ModelFileName=\"cannon0.mesh\" LocalPositionX=\"0\" LocalPositionY=\"0.2\" "
+               "LocalPositionZ=\"0\" /></MobileObjects>\n";
     if (spec.weaponData)
         out << "<WeaponData WeaponPriority=\"" << spec.priority << "\" WeaponBehaviour=\"" << spec.behaviour
             << "\" ReloadTime=\"" << spec.reload << "\" HasLock=\"" << spec.hasLock << "\" AffectorType=\""

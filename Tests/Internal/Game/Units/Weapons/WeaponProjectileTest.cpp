@@ -282,3 +282,40 @@ TEST_F(WeaponProjectileTest, TheShipsOwnShotsLeaveItWhereItFlies)
     }
 }
 }
+
+namespace
+{
+TEST_F(WeaponProjectileTest, EachLaunchRestartsTheRecoilOfTheMobileParts)
+{
+    WeaponSpec spec;
+    spec.mobilityType = 0;
+    spec.projectileType = 8;
+    spec.reload = 0.05f;
+    WeaponProjectile* weapon = gun(spec);
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_EQ(weapon->getMobileObjects().size(), 1u);
+    ModelObject* part = weapon->getMobileObjects().front();
+    EXPECT_FLOAT_EQ(weapon->getMobileProgress(), 1.0f);
+    ASSERT_EQ(fireOnce(weapon), 1u);
+    EXPECT_FLOAT_EQ(weapon->getMobileProgress(), 0.0f);
+    struct Row
+    {
+        uint32_t milliseconds; // since the launch
+        float z;               // of the part
+    };
+    // Back 2.5 units over the first tenth of 0.75 s, forward again over the rest.
+    const Row rows[] = {{0, 0.0f}, {75, -2.5f}, {412, -1.25f}, {750, 0.0f}};
+    uint32_t elapsed = 0;
+    for (const Row& row : rows)
+    {
+        advance(row.milliseconds - elapsed);
+        elapsed = row.milliseconds;
+        weapon->animateMobileObjects();
+        EXPECT_NEAR(part->getNodePosition().z, row.z, 0.02f) << row.milliseconds << " ms";
+    }
+    EXPECT_FLOAT_EQ(weapon->getMobileProgress(), 1.0f);
+    // A later launch starts the recoil again.
+    ASSERT_EQ(fireOnce(weapon), 1u);
+    EXPECT_FLOAT_EQ(weapon->getMobileProgress(), 0.0f);
+}
+}
