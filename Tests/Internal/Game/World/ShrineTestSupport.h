@@ -38,12 +38,12 @@ protected:
         (*areas)->areas = {{red, false, "11", {{false, false, "A0", ""}, {false, false, "A1", ""}}},
                            {blue, false, "11", {{false, false, "B0", ""}, {false, false, "B1", ""}}}};
         for (const char* goals : {"A0", "A1", "B0", "B1"})
-            {
-                MissionRun run;
-                run.fileName = goals;
-                run.records.resize(2);
-                (*this->goals)->missionManager.runs.push_back(run);
-            }
+        {
+            MissionRun run;
+            run.fileName = goals;
+            run.records.resize(2);
+            (*this->goals)->missionManager.runs.push_back(run);
+        }
         clock->renderStepSeconds = 0.01f;
     }
     void TearDown() override

@@ -268,3 +268,19 @@ TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
     marker->assignNextArea();
     EXPECT_EQ(marker->getTargetArea(), 0);
 }
+
+TEST_F(ItemManagerTest, MessageItemsExpireTogether)
+{
+    ASSERT_TRUE(items->createMessageItem(4000, player.get(), Ogre::Vector3(0, 0, 10), Ogre::Quaternion::IDENTITY));
+    Item* first = items->getLastItem();
+    ASSERT_TRUE(items->createMessageItem(4001, player.get(), Ogre::Vector3(0, 0, 20), Ogre::Quaternion::IDENTITY));
+    Item* second = items->getLastItem();
+    Item* marker = make(0, Ogre::Vector3(0, 0, 30));
+    ASSERT_NE(marker, nullptr);
+    const uint32_t markerExpiry = marker->getExpiryTime();
+    items->expireMessageItems(1.0f);
+    const uint32_t due = GameClock::currentGameMs() + 1000;
+    EXPECT_EQ(first->getExpiryTime(), due);
+    EXPECT_EQ(second->getExpiryTime(), due);
+    EXPECT_EQ(marker->getExpiryTime(), markerExpiry);
+}
