@@ -41,7 +41,7 @@ Healer::~Healer() = default;
 void Healer::readHealerData(XmlElement* element)
 {
     if (XmlElement* data = element ? element->firstChildElement("HealerData") : nullptr)
-        data->queryIntAttribute("VisualElements", &visualElements);
+        data->queryIntAttribute("VisualElements", &visualElements, 0, maximumRings);
     visualElements = std::max(visualElements, 0);
 }
 

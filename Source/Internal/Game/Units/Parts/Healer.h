@@ -37,6 +37,8 @@ private:
     void releaseRings();
 
     int visualElements = 0;
+    // A ring is a model of its own: more than this many is a broken file, not a look.
+    static constexpr int maximumRings = 64;
     std::vector<std::unique_ptr<ModelObject>> rings;
     int state = 0;
     uint32_t startTime = 0;

@@ -162,6 +162,22 @@ TEST_F(PropellerTest, MismatchedTablesReadMissingValuesAsZero)
     EXPECT_EQ(movement->getPropellers()[0]->power, 0.0f);
 }
 
+TEST_F(PropellerTest, HealerRingCountIsCapped)
+{
+    // A huge ring count used to build a model per ring until memory ran out.
+    const std::string path = write("ManyRings.xml", R"(<COMPOUND><HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="v0.mesh" />
+<PhysicalObjectData CollisionModelFileName="hull0.obj" ObjectMaterial="1" ObjectMass="2" /><AliveObjectData ObjectMaximumLife="100" />
+<ComponentData HullIndexParent="-1" /></Hull></HULL>
+<HEALERS Number="1"><Healer><ObjectData ModelFileName="healer0.mesh" /><ComponentData HullIndexParent="0" />
+<HealerData VisualElements="2147483647" /></Healer></HEALERS></COMPOUND>)");
+    CapturedLog log;
+    UnitHuman ship(human, path, nullptr, nullptr);
+    ASSERT_NE(ship.getHealers(), nullptr);
+    ASSERT_EQ(ship.getHealers()->getHealers().size(), 1u);
+    EXPECT_EQ(ship.getHealers()->getHealers().front()->getRings().size(), 64u);
+    EXPECT_NE(log.text().find(path), std::string::npos) << log.text();
+}
+
 TEST_F(PropellerTest, BoostTimelineAndReload)
 {
     UnitHuman ship(human, shipWith(1, {{{1.0f}, {1.0f}}}), nullptr, nullptr);
