@@ -50,15 +50,8 @@ std::string readAreaDataText(const XmlElement* element, const char* attribute)
 
 const MissionRun* findRun(const std::string& goalsFile)
 {
-    GoalManager* goals = Singleton<GoalManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
     return goals ? goals->missionManager.findMission(goalsFile) : nullptr;
-}
-
-// A saved run counts as complete once it went past its last record, or when it is complete by its
-// own rule (only "no goal" records, or done on its last record).
-bool isRunComplete(const MissionRun& run)
-{
-    return run.cycles > 0 || run.isComplete();
 }
 
 // A ship nobody flies: unseen and out of the physics, until a reset brings it back.
@@ -124,15 +117,13 @@ bool Area::parse(const XmlElement* element)
     }
     logShellCall("Overlay manager", "tint colour of area " + std::to_string(index));
 
+    // A "Number" past the "Level" children stops at the last child (a huge count would otherwise
+    // build millions of empty levels); a negative one builds none.
     int number = 0;
     list->queryIntAttribute("Number", &number);
     const XmlElement* child = list->firstChildElement("Level");
-    for (int count = 0; count < number; ++count)
-    {
+    for (int count = 0; count < number && child; ++count, child = child->nextSiblingElement("Level"))
         levels.emplace_back(child);
-        if (child)
-            child = child->nextSiblingElement("Level");
-    }
     return true;
 }
 
@@ -334,7 +325,7 @@ bool Area::isComplete() const
         if (level.secondary)
             continue;
         const MissionRun* run = findRun(level.goalsFile);
-        if (!run || !isRunComplete(*run))
+        if (!run || !(run->cycles > 0 || run->isComplete()))
             return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/ShellLog.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Items/Item.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/Gate.h"
@@ -109,6 +110,9 @@ AreaCatalogue::AreaCatalogue()
 AreaCatalogue::~AreaCatalogue()
 {
     // The ships stay in the unit manager's pools: each is put back in place, without motion.
+    // Once the unit manager is gone, so are its ships.
+    if (!Singleton<UnitManager>::instance)
+        return;
     for (Area& area : areas)
         if (area.unit)
             area.unit->reset(area.unit->getOwner(), nullptr, nullptr);

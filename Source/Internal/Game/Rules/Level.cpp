@@ -22,23 +22,24 @@ const char* const Level::goalsFolder = "..//XML//Goals//";
 
 namespace
 {
-// Reads the level's goals file through the goal manager's mission manager (placing its objects),
-// and zeroes the counters the goal manager keeps per level.
+// Reads the level's goals file through the goal manager's mission manager and zeroes the
+// counters a level keeps for itself.
 void loadGoalsFile(const std::string& path)
 {
     GoalManager* goals = Singleton<GoalManager>::instance;
-    if (!goals || path.empty())
+    if (!goals)
         return;
-    goals->missionManager.load(path);
+    // An extra level without "BasicData" names no goals file.
+    if (!path.empty())
+        goals->missionManager.load(path);
     goals->resetLevelCounters();
 }
 
 // Whether the mission manager's current record is its last one and done.
 bool isRunDone(const MissionManager& missions)
 {
-    if (missions.records.empty() || missions.currentIndex + 1 != static_cast<int>(missions.records.size()))
-        return false;
-    return missions.records.back().isDone();
+    const MissionRecord* record = missions.getCurrentRecord();
+    return missions.isLastRecord() && record && record->isDone();
 }
 } // namespace
 

@@ -16,7 +16,7 @@ public:
     // Folder of the goals files, as the game reads it from Bin/.
     static const char* const goalsFolder;
 
-    // Every field at its default: an extra level of a "LEVELS" Number past its children.
+    // Every field at its default (no goals file, no music).
     Level() = default;
     // A level from values alone, where a scene or a test sets its levels up itself.
     Level(bool isSecondary, bool isOneiric, const std::string& goals, const std::string& icon)

@@ -330,12 +330,13 @@ void MissionManager::playSecondTrack() const
 {
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     const Level* level = catalogue ? catalogue->getCurrentLevel() : nullptr;
-    SoundManager* sounds = Singleton<SoundManager>::instance;
-    if (!level || !sounds || level->secondMusicTrack < 0)
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    // A level without music data (track -1) keeps whatever plays.
+    if (!level || !sound || level->secondMusicTrack < 0)
         return;
-    if (sounds->isPlaying(level->firstMusicTrack) && level->firstMusicTrack == level->secondMusicTrack)
+    if (sound->isPlaying(level->firstMusicTrack) && level->firstMusicTrack == level->secondMusicTrack)
         return;
-    sounds->crossfadeMusic(level->secondMusicTrack, true, level->musicCrossfadeDuration);
+    sound->crossfadeMusic(level->secondMusicTrack, true, level->musicCrossfadeDuration);
 }
 
 void MissionManager::finishCurrent()

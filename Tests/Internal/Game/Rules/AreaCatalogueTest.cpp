@@ -3,7 +3,6 @@
 
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
-#include "Game/Rules/MissionManager.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>

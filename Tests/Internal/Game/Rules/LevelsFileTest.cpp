@@ -2,12 +2,14 @@
 // area out, the completion strings, and the catalogue's answers while it holds no areas.
 
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -106,10 +108,13 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
          {1, 1}},
         {"no AreaData", "<AREAS Number=\"2\"><AREA><LEVELS Number=\"1\"/></AREA>" + area + "</AREAS>", {1}},
         {"no LEVELS", "<AREAS Number=\"2\"><AREA><AreaData/></AREA>" + area + "</AREAS>", {1}},
-        {"LEVELS Number past the children",
+        {"LEVELS Number past the children: stops at the last",
          "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"3\">" + std::string(levelA) + levelA +
              "</LEVELS></AREA></AREAS>",
-         {3}},
+         {2}},
+        {"huge LEVELS Number", "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"2147483647\">" + std::string(levelA) +
+                                   "</LEVELS></AREA></AREAS>",
+         {1}},
         {"negative LEVELS Number", "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"-2\"/></AREA></AREAS>", {0}},
     };
     for (const Case& c : cases)
@@ -122,13 +127,7 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
             EXPECT_EQ(loaded.areas[a].levels.size(), c.levelCounts[a]) << c.what;
         }
     }
-    // The extra level of a short "LEVELS" keeps every default: no goals, no music.
-    const Level& extra = loadText(cases[7].text).areas[0].levels[2];
-    EXPECT_TRUE(extra.goalsFile.empty());
-    EXPECT_EQ(extra.firstMusicTrack, -1);
-    EXPECT_EQ(extra.secondMusicTrack, -1);
-    EXPECT_EQ(extra.maxAsteroids, 300);
-    // A level without "BasicData" keeps its defaults too.
+    // A level without "BasicData" keeps every default: no goals, no music.
     const Level& bare =
         loadText("<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"1\"><Level><ONEIRICLEVEL/></Level></LEVELS>"
                  "</AREA></AREAS>")
@@ -136,6 +135,9 @@ TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)
             .levels[0];
     EXPECT_TRUE(bare.oneiric);
     EXPECT_TRUE(bare.goalsFile.empty());
+    EXPECT_EQ(bare.firstMusicTrack, -1);
+    EXPECT_EQ(bare.secondMusicTrack, -1);
+    EXPECT_EQ(bare.maxAsteroids, 300);
 }
 
 TEST_F(LevelsFileTest, ValuesAreClampedAndDefaulted)
@@ -308,4 +310,51 @@ TEST(AreaCatalogueBossTableTest, KnownBossesAndEveryOtherFile)
         EXPECT_FLOAT_EQ(AreaCatalogue::getBossRating1(c.file), c.ratings[1]) << c.file;
         EXPECT_FLOAT_EQ(AreaCatalogue::getBossRating2(c.file), c.ratings[2]) << c.file;
     }
+}
+
+TEST_F(LevelsFileTest, CompletionsRecordTheShipThatCompletedTheArea)
+{
+    HeldSingleton<SessionManager> session;
+    HeldSingleton<GoalManager> goals;
+    const auto events42 = [&] { return std::count(goals->events.begin(), goals->events.end(), 42); };
+    const std::string normal = "<AREA><AreaData/><LEVELS/></AREA>";
+    AreaCatalogue& loaded =
+        loadText("<AREAS Number=\"3\">" + normal + normal + "<AREA><LIMBUSAREA/><AreaData/><LEVELS/></AREA></AREAS>");
+    ASSERT_EQ(loaded.getAreaCount(), 3);
+    // Stand-ins for the areas' ships: only compared, never flown here.
+    int ships[4];
+    for (int i = 0; i < 3; ++i)
+        loaded.areas[static_cast<size_t>(i)].unit = reinterpret_cast<Unit*>(&ships[i]);
+    loaded.currentArea = 1;
+
+    session->playerUnit = loaded.areas[0].unit;
+    EXPECT_EQ(loaded.findPlayerUnitArea(), 0);
+    EXPECT_FALSE(loaded.isFlyingFinalUnit());
+    loaded.recordUnitCompletion();
+    EXPECT_EQ(loaded.areas[1].completion, "10X");
+    EXPECT_EQ(events42(), 1);
+    loaded.recordUnitCompletion(); // already recorded: nothing more
+    EXPECT_EQ(loaded.areas[1].completion, "10X");
+    EXPECT_EQ(events42(), 1);
+    // The last area's ship, a limbus's: its 'X' never counts, so the first '0' turns instead.
+    session->playerUnit = loaded.areas[2].unit;
+    EXPECT_TRUE(loaded.isFlyingFinalUnit());
+    loaded.recordUnitCompletion();
+    EXPECT_EQ(loaded.areas[1].completion, "11X");
+    EXPECT_EQ(events42(), 1); // this turn sends no event
+    EXPECT_EQ(loaded.countAllCompletedLevels(), 2);
+    // A ship of no area records nothing.
+    session->playerUnit = reinterpret_cast<Unit*>(&ships[3]);
+    loaded.currentArea = 0;
+    loaded.recordUnitCompletion();
+    EXPECT_EQ(loaded.areas[0].completion, "00X");
+    // An area shows its anti colour while its own ship flies in it, its main colour otherwise.
+    session->playerUnit = loaded.areas[0].unit;
+    loaded.chooseColourMode(&loaded.areas[0]);
+    EXPECT_FALSE(loaded.mainColourMode);
+    loaded.chooseColourMode(&loaded.areas[1]);
+    EXPECT_TRUE(loaded.mainColourMode);
+    session->playerUnit = nullptr;
+    for (Area& area : loaded.areas)
+        area.unit = nullptr;
 }

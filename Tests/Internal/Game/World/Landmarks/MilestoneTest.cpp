@@ -73,11 +73,11 @@ protected:
     // Every saved run finished, so that the areas count as complete as their strings say.
     void finishRuns()
     {
-        for (MissionRun& group : (*goals)->missionManager.runs)
+        for (MissionRun& run : (*goals)->missionManager.runs)
         {
-            for (MissionRecord& record : group.records)
+            for (MissionRecord& record : run.records)
                 record.status = 4;
-            group.currentIndex = static_cast<int>(group.records.size()) - 1;
+            run.currentIndex = static_cast<int>(run.records.size()) - 1;
         }
     }
     void addGroup(const std::string& goalsFile, const std::vector<MissionRecord>& records, int currentIndex)
