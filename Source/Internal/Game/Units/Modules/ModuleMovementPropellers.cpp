@@ -76,7 +76,9 @@ ModuleMovementPropellers::~ModuleMovementPropellers() = default;
 int ModuleMovementPropellers::readTable(XmlElement* root, const char* tag, std::vector<std::vector<float>>& table)
 {
     XmlElement* element = root ? root->firstChildElement(tag) : nullptr;
-    const int columns = SectionWalk::count(element);
+    int columns = 0;
+    if (element && element->queryIntAttribute("Number", &columns, 0, maximumInputs) != 0)
+        columns = 0;
     table.clear();
     if (columns < 1)
         return 0;

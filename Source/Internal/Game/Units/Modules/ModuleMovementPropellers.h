@@ -18,6 +18,8 @@ public:
     // Controller action of the boost; movement input i reads action firstInputAction - 1 + i.
     static constexpr int boostAction = 12;
     static constexpr int firstInputAction = 14;
+    // Columns of the input tables: one per movement action, far fewer than this in any profile.
+    static constexpr int maximumInputs = 64;
 
     ModuleMovementPropellers(Compound* owner, XmlElement* root);
     ~ModuleMovementPropellers() override;

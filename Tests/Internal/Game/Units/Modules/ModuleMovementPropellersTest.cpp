@@ -162,19 +162,28 @@ TEST_F(PropellerTest, MismatchedTablesReadMissingValuesAsZero)
     EXPECT_EQ(movement->getPropellers()[0]->power, 0.0f);
 }
 
-TEST_F(PropellerTest, HealerRingCountIsCapped)
+TEST_F(PropellerTest, HugeCountsAreCapped)
 {
-    // A huge ring count used to build a model per ring until memory ran out.
+    // A huge ring count used to build a model per ring until memory ran out, and a huge column
+    // count made a table of that many columns per row, written back attribute by attribute.
     const std::string path = write("ManyRings.xml", R"(<COMPOUND><HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="v0.mesh" />
 <PhysicalObjectData CollisionModelFileName="hull0.obj" ObjectMaterial="1" ObjectMass="2" /><AliveObjectData ObjectMaximumLife="100" />
 <ComponentData HullIndexParent="-1" /></Hull></HULL>
 <HEALERS Number="1"><Healer><ObjectData ModelFileName="healer0.mesh" /><ComponentData HullIndexParent="0" />
-<HealerData VisualElements="2147483647" /></Healer></HEALERS></COMPOUND>)");
+<HealerData VisualElements="2147483647" /></Healer></HEALERS>
+<MOVEMENTPROPELLERS Number="1"><Propeller><PropellerData PropellerPowerCoefficient="10" /></Propeller></MOVEMENTPROPELLERS>
+<INPUTS Number="100000"><PropellerInput Movement0="1" /></INPUTS>
+<INPUTMAXIMUMS Number="100000"><PropellerInput Movement0="1" /></INPUTMAXIMUMS></COMPOUND>)");
     CapturedLog log;
     UnitHuman ship(human, path, nullptr, nullptr);
     ASSERT_NE(ship.getHealers(), nullptr);
     ASSERT_EQ(ship.getHealers()->getHealers().size(), 1u);
     EXPECT_EQ(ship.getHealers()->getHealers().front()->getRings().size(), 64u);
+    ModuleMovementPropellers* movement = propellersOf(ship);
+    ASSERT_NE(movement, nullptr);
+    ASSERT_EQ(movement->getInputTable().size(), 1u);
+    EXPECT_EQ(movement->getInputTable()[0].size(), 64u);
+    EXPECT_EQ(movement->getInputTable()[0][0], 1.0f);
     EXPECT_NE(log.text().find(path), std::string::npos) << log.text();
 }
 
