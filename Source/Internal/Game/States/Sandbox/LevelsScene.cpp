@@ -31,8 +31,8 @@
 
 namespace
 {
-// OIS key codes of L and G.
-constexpr int keyCodes[2] = {0x26, 0x22};
+// OIS key codes of L and U (G is the weapons show's).
+constexpr int keyCodes[2] = {0x26, 0x16};
 
 // Goal events that complete a goal the way its pick-up or its game event would.
 bool isMarkerGoal(int notice)
@@ -57,7 +57,7 @@ LevelsScene::LevelsScene(CameraRig* rig, ModelObject* loopShip, UnitHuman* ship)
     owned.create<KnockerManager>();
     owned.create<SpawnerManager>();
     owned.create<BlackHoleManager>();
-    logLine("Levels sandbox: L starts the test levels' goals and plays them on, G takes a gate to another level", 3);
+    logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level", 3);
 }
 
 LevelsScene::~LevelsScene()

@@ -5,7 +5,7 @@
 // then read, which recycles the other shows' pooled objects); each further press of L plays the current goal on: the ship arrives at
 // it (a marker goal then places its marker), or the goal's event is sent as its pick-up would send
 // it, and the runner moves on. The enemies a goal asks for arrive around it as it becomes active.
-// G takes the ship through the level's first gate that leads to another level, which enters that
+// U takes the ship through the level's first gate that leads to another level, which enters that
 // level with its goals, fog and colours. The camera follows the ship while the show runs.
 
 #include "Game/States/Sandbox/OwnedSingletons.h"
