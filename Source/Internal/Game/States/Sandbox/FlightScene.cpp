@@ -3,6 +3,7 @@
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -12,7 +13,6 @@
 #include "Game/Units/Players/PlayerManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
@@ -132,16 +132,7 @@ void FlightScene::update()
 
 void FlightScene::readKeys()
 {
-    InputManager* input = Singleton<InputManager>::instance;
-    if (!input)
-        return;
-    for (size_t index = 0; index < keysDown.size(); ++index)
-    {
-        const bool down = input->getDevices().isKeyDown(keyCodes[index]);
-        const bool pressed = down && !keysDown[index];
-        keysDown[index] = down;
-        if (!pressed)
-            continue;
+    SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         switch (index)
         {
         case 0: toggleCamera(); break;
@@ -150,7 +141,7 @@ void FlightScene::readKeys()
         case 3: placeDrone(); break;
         default: strikeBoss(); break;
         }
-    }
+    });
 }
 
 void FlightScene::toggleCamera()

@@ -6,6 +6,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -22,7 +23,6 @@
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
@@ -222,19 +222,10 @@ void LevelsScene::update()
 
 void LevelsScene::readKeys()
 {
-    InputManager* input = Singleton<InputManager>::instance;
-    if (!input)
-        return;
-    for (size_t index = 0; index < keysDown.size(); ++index)
-    {
-        const bool down = input->getDevices().isKeyDown(keyCodes[index]);
-        const bool pressed = down && !keysDown[index];
-        keysDown[index] = down;
-        if (!pressed)
-            continue;
+    SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             advance();
         else
             travel();
-    }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/TargetLock.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -10,7 +11,6 @@
 #include "Game/Units/Weapons/Weapon.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 
@@ -214,19 +214,10 @@ void WeaponsScene::update()
 
 void WeaponsScene::readKeys()
 {
-    InputManager* input = Singleton<InputManager>::instance;
-    if (!input)
-        return;
-    for (size_t index = 0; index < keysDown.size(); ++index)
-    {
-        const bool down = input->getDevices().isKeyDown(keyCodes[index]);
-        const bool pressed = down && !keysDown[index];
-        keysDown[index] = down;
-        if (!pressed)
-            continue;
+    SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             toggleExtension();
         else
             toggleSelfFire();
-    }
+    });
 }
