@@ -69,13 +69,15 @@ export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
-# The sanitizer builds take the generated media of the main build instead of making their own.
+# The sanitizer builds take the generated media of the main build instead of making their own,
+# and compile in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about
+# 1.7 GB per compiler run).
 echo "AddressSanitizer and UBSan: every test"
-timed "AddressSanitizer build" unity_build build-asan -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
+timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
 timed "AddressSanitizer tests" run_tests build-asan
 
 echo "ThreadSanitizer: the tests that start the render thread"
-timed "ThreadSanitizer build" unity_build build-tsan -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
+timed "ThreadSanitizer build" unity_build build-tsan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
   --target GameRuntime --target EngineTests --target GameTests
 # Last, untimed: CTest's summary stays the run's closing lines.
 run_tests build-tsan -L render-thread
