@@ -5,6 +5,7 @@
 #include "Game/Rules/Area.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/UnitAI.h"
@@ -27,12 +28,13 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-// OIS key codes of L and U (G is the weapons show's).
-constexpr int keyCodes[2] = {0x26, 0x16};
+// OIS key codes of L, U and C (G is the weapons show's).
+constexpr int keyCodes[3] = {0x26, 0x16, 0x2E};
 
 // Goal events that complete a goal the way its pick-up or its game event would.
 bool isMarkerGoal(int notice)
@@ -57,7 +59,9 @@ LevelsScene::LevelsScene(CameraRig* rig, ModelObject* loopShip, UnitHuman* ship)
     owned.create<KnockerManager>();
     owned.create<SpawnerManager>();
     owned.create<BlackHoleManager>();
-    logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level", 3);
+    logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level, "
+            "C runs the light columns",
+            3);
 }
 
 LevelsScene::~LevelsScene()
@@ -113,6 +117,14 @@ void LevelsScene::advance()
         return;
     }
     GoalManager* goals = Singleton<GoalManager>::instance;
+    if (goals && goals->mode == 1)
+    {
+        // Back from the columns to the level's own goals.
+        goals->mode = 0;
+        goals->refreshTargets();
+        logLine("Levels sandbox: back to the level's goals, " + describe(), 3);
+        return;
+    }
     MissionRecord* record = goals ? goals->missionManager.getCurrentRecord() : nullptr;
     if (!record)
         return;
@@ -153,6 +165,68 @@ bool LevelsScene::travel()
         return true;
     }
     return false;
+}
+
+void LevelsScene::runColumns()
+{
+    if (!started)
+        start();
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    LightColumns* columns = goals ? goals->lightColumns : nullptr;
+    if (!started || !columns)
+        return;
+    if (goals->mode != 1)
+    {
+        // The level mode: a restarted trail is laid ahead of the ship at the next update.
+        goals->mode = 1;
+        columns->reset();
+        columns->setActive(false);
+        logLine("Levels sandbox: the light columns start ahead of the ship", 3);
+        return;
+    }
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!items || !ship || columns->columnPoints.empty())
+        return;
+    // The bonus of the current column: the one nearest its point that is still to be taken.
+    const size_t k = static_cast<size_t>(std::max(columns->currentIndex, 0));
+    const Ogre::Vector3& point = columns->columnPoints[std::min(k, columns->columnPoints.size() - 1)];
+    Item* bonus = nullptr;
+    float best = 0.0f;
+    for (const auto& entry : items->getPool().getActive())
+    {
+        Item* item = entry.typeId == LightColumns::bonusItemKind && entry.object ? entry.object->asItem() : nullptr;
+        if (!item || item->isCollected())
+            continue;
+        Ogre::Vector3 at;
+        const float d = item->getPosition(at).squaredDistance(point);
+        if (!bonus || d < best)
+        {
+            bonus = item;
+            best = d;
+        }
+    }
+    if (!bonus)
+        return;
+    if (!goals->isColumnTimeout())
+    {
+        logLine("Levels sandbox: the bonus cannot be taken yet (2 s after the last one)", 3);
+        return;
+    }
+    // The ship arrives just before the bonus, facing along the trail, and takes it as its
+    // contact would.
+    Ogre::Vector3 at;
+    bonus->getPosition(at);
+    Ogre::Vector3 along = k + 1 < columns->columnPoints.size() ? columns->columnPoints[k + 1] - columns->columnPoints[k]
+                                                               : Ogre::Vector3::UNIT_Z;
+    along.normalise();
+    const Ogre::Quaternion facing = Ogre::Vector3::UNIT_Z.getRotationTo(along);
+    ship->materialise(at - along * 60.0f, facing);
+    bonus->setCollected(true);
+    bonus->onCollected(ship, nullptr);
+    bonus->afterCollected();
+    logLine("Levels sandbox: the bonus of column " + std::to_string(columns->advancedCount + 1) + " taken, " +
+                std::to_string(std::max(columns->pickUpsLeft - 1, 0)) + " more to the trial boss",
+            3);
 }
 
 std::string LevelsScene::describe() const
@@ -215,6 +289,8 @@ void LevelsScene::update()
     if (SessionManager* session = Singleton<SessionManager>::instance; session && ship)
         session->playerUnit = ship;
     goals->missionManager.update();
+    if (goals->mode == 1 && goals->lightColumns)
+        goals->lightColumns->update();
     if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
         presenter->update();
     placeEnemies();
@@ -225,7 +301,9 @@ void LevelsScene::readKeys()
     SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             advance();
-        else
+        else if (index == 1)
             travel();
+        else
+            runColumns();
     });
 }

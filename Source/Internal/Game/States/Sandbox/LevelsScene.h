@@ -7,6 +7,10 @@
 // it, and the runner moves on. The enemies a goal asks for arrive around it as it becomes active.
 // U takes the ship through the level's first gate that leads to another level, which enters that
 // level with its goals, fog and colours. The camera follows the ship while the show runs.
+// C switches the goals to the level mode, in which the light columns run: the first press lays
+// the trail of 17 columns ahead of the ship; each further press brings the ship to the current
+// column and picks up its bonus, which moves the trail on (a pick-up is taken at most every 2 s,
+// as the bonus items allow). L goes back to the level's own goals.
 
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
@@ -40,6 +44,8 @@ public:
     void advance();
     // True when a gate took the ship to another level.
     bool travel();
+    // The level mode's columns: started on the first call, a bonus picked up on each further one.
+    void runColumns();
 
     bool isStarted() const { return started; }
     // "area/level record index/count status" of the current goal, for the log and the tests.
@@ -59,5 +65,5 @@ private:
     bool startPending = false; // asked for before the other shows were laid out
     int enemiesPlacedFor = -1; // the record index whose enemies came
     std::string enemiesFile;   // the goals file of that record
-    std::array<bool, 2> keysDown = {};
+    std::array<bool, 3> keysDown = {};
 };
