@@ -25,6 +25,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
 
@@ -121,6 +122,7 @@ void LevelsScene::advance()
     {
         // Back from the columns to the level's own goals.
         goals->mode = 0;
+        aimCamera(false);
         goals->refreshTargets();
         logLine("Levels sandbox: back to the level's goals, " + describe(), 3);
         return;
@@ -179,6 +181,16 @@ void LevelsScene::runColumns()
     {
         // The level mode: a restarted trail is laid ahead of the ship at the next update.
         goals->mode = 1;
+        aimCamera(true);
+        overviewShown = false;
+        if (ship)
+        {
+            Ogre::Vector3 position;
+            Ogre::Quaternion orientation;
+            ship->getPosition(position);
+            ship->getOrientation(orientation);
+            trailLookPoint = position + orientation * Ogre::Vector3(0.0f, 0.0f, 3000.0f);
+        }
         columns->reset();
         columns->setActive(false);
         logLine("Levels sandbox: the light columns start ahead of the ship", 3);
@@ -220,13 +232,57 @@ void LevelsScene::runColumns()
                                                                : Ogre::Vector3::UNIT_Z;
     along.normalise();
     const Ogre::Quaternion facing = Ogre::Vector3::UNIT_Z.getRotationTo(along);
-    ship->materialise(at - along * 60.0f, facing);
+    // The ship flies in a lane beside the trail, so that the camera behind it sees the column
+    // it takes, and the trail beyond, off to the side.
+    Ogre::Vector3 side = along.crossProduct(Ogre::Vector3::UNIT_Y);
+    if (side.squaredLength() < 1e-6f)
+        side = Ogre::Vector3::UNIT_X;
+    side.normalise();
+    const Ogre::Vector3 lane = at + side * 300.0f + Ogre::Vector3::UNIT_Y * 350.0f - along * 600.0f;
+    ship->materialise(lane, facing);
+    overviewShown = true;
+    const size_t ahead = std::min(k + 2, columns->columnPoints.size() - 1);
+    trailLookPoint = columns->columnPoints[ahead];
     bonus->setCollected(true);
     bonus->onCollected(ship, nullptr);
     bonus->afterCollected();
     logLine("Levels sandbox: the bonus of column " + std::to_string(columns->advancedCount + 1) + " taken, " +
                 std::to_string(std::max(columns->pickUpsLeft - 1, 0)) + " more to the trial boss",
             3);
+}
+
+void LevelsScene::lookAlongTrail(const LightColumns& columns)
+{
+    if (!rig || cameraTargets.empty())
+        return;
+    // Before the first pick-up the camera looks down the trail from where the ship stands.
+    if (columns.advancedCount == 0 && columns.columnPoints.size() > 3 && !overviewShown)
+        trailLookPoint = columns.columnPoints[3];
+    for (int index = 0; index < CameraRig::handlerCount; ++index)
+        if (CameraHandler* handler = rig->getHandler(index); handler && !handler->isTargetless())
+            static_cast<AdvancedCameraHandler*>(handler)->setTargetPosition(1, trailLookPoint);
+}
+
+void LevelsScene::aimCamera(bool atColumns)
+{
+    if (!rig)
+        return;
+    if (atColumns)
+        cameraTargets.assign(CameraRig::handlerCount, Ogre::Vector3::ZERO);
+    for (int index = 0; index < CameraRig::handlerCount; ++index)
+    {
+        CameraHandler* handler = rig->getHandler(index);
+        if (!handler || handler->isTargetless())
+            continue;
+        auto* advanced = static_cast<AdvancedCameraHandler*>(handler);
+        const size_t slot = static_cast<size_t>(index);
+        if (atColumns)
+            cameraTargets[slot] = advanced->getTargetPosition(1);
+        else if (slot < cameraTargets.size())
+            advanced->setTargetPosition(1, cameraTargets[slot]);
+    }
+    if (!atColumns)
+        cameraTargets.clear();
 }
 
 std::string LevelsScene::describe() const
@@ -290,7 +346,10 @@ void LevelsScene::update()
         session->playerUnit = ship;
     goals->missionManager.update();
     if (goals->mode == 1 && goals->lightColumns)
+    {
         goals->lightColumns->update();
+        lookAlongTrail(*goals->lightColumns);
+    }
     if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
         presenter->update();
     placeEnemies();
