@@ -40,6 +40,14 @@ Ogre::ColourValue scaledTo(Ogre::ColourValue colour, float brightness)
     return colour;
 }
 
+// The screen overlay's texts take the area's main colour at full brightness.
+void tintOverlay(const Ogre::ColourValue& mainColour)
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (OverlayManager* overlays = graphics ? graphics->overlayManager : nullptr)
+        overlays->setPendingTextColour(scaledTo(mainColour, 1.0f));
+}
+
 std::string readAreaDataText(const XmlElement* element, const char* attribute)
 {
     std::string text;
@@ -115,7 +123,7 @@ bool Area::parse(const XmlElement* element)
         session->firstColour = mainColour;
         session->secondColour = antiColour;
     }
-    logShellCall("Overlay manager", "tint colour of area " + std::to_string(index));
+    tintOverlay(mainColour);
 
     // A "Number" past the "Level" children stops at the last child (a huge count would otherwise
     // build millions of empty levels); a negative one builds none.
@@ -244,6 +252,7 @@ void Area::activatePlayerUnit(bool resetMotion)
     }
     if (session)
         session->firstColour = mainColour;
+    tintOverlay(mainColour);
     if (HumanPlayer* human = player ? player->asHumanPlayer() : nullptr)
         if (unit)
             human->selectUnit(unit);

@@ -307,8 +307,10 @@ void AreaCatalogue::placeAltarItems()
         if (!items || !items->createItem(owner, 1, &point, &orientation, 0, true))
             return;
         if (Item* item = items->getLastItem())
+        {
+            item->setAltarDisplay(area, true);
             ItemManager::applyKindColour(*item, getAreaMainColour(area));
-        logShellCall("Item", "altar display " + std::to_string(area));
+        }
     };
     for (const ElementPool::Entry& entry : gates->getPool().getActive())
     {

@@ -7,18 +7,24 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
-#include "Game/Rules/Level.h"
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/Level.h"
 #include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/ShellLog.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/Units/Players/PlayerManager.h"
 #include "Game/World/Elements/Element.h"
+#include "Game/World/Elements/GlyphNumeral.h"
 #include "Game/World/Items/Item.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/Milestone.h"
+#include "Game/World/Landmarks/Shrine.h"
 #include "Game/World/Landmarks/ShrineManager.h"
 #include "Game/World/LevelStructures/Totem.h"
 #include "Game/World/LevelStructures/TotemManager.h"
@@ -28,7 +34,12 @@
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/Scene.h"
 
 #include <algorithm>
@@ -53,8 +64,16 @@ bool presenterIdle()
     return !presenter || presenter->isIdle();
 }
 
-// One presenter event on the first camera rig of the current scene.
-void present(int kind, float seconds, ModelObject* subject = nullptr)
+CameraRig* firstSceneRig()
+{
+    if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (const Scene* scene = graphics->getCurrentScene())
+            return scene->getFirstCameraRig();
+    return nullptr;
+}
+
+// One presenter event, on the first camera rig of the current scene unless a rig is given.
+void present(int kind, float seconds, ModelObject* subject = nullptr, CameraRig* rig = nullptr)
 {
     EventPresenter* presenter = Singleton<EventPresenter>::instance;
     if (!presenter)
@@ -63,9 +82,7 @@ void present(int kind, float seconds, ModelObject* subject = nullptr)
     event.kind = kind;
     event.value = seconds;
     event.object = subject;
-    if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-        if (const Scene* scene = graphics->getCurrentScene())
-            event.rig = scene->getFirstCameraRig();
+    event.rig = rig ? rig : firstSceneRig();
     presenter->queue.push_back(event);
 }
 
@@ -83,22 +100,62 @@ void message(int t, float h, float d, float f, int repeats, float repeatSeconds,
         hud->queueMessageText(gameText(t), 0.0f, repeatSeconds, true);
 }
 
-void sound(int id, float volume)
+void sound(int id, float volume, float pitchSpread = 0.0f)
 {
     if (SoundManager* sounds = Singleton<SoundManager>::instance)
-        sounds->playEffect(id, Ogre::Vector3::ZERO, volume);
+        sounds->playEffect(id, Ogre::Vector3::ZERO, volume, pitchSpread);
 }
 
+// Entry k of the notification log is marked shown with its title and data texts (nothing when the
+// log holds no entry k).
 void notify(int entry, int title, int data)
 {
+    if (NotificationLog* log = Singleton<NotificationLog>::instance)
+        log->showEntry(entry, title, data);
+}
+
+// The souls counter in glyph numerals on every active shrine that has a prompter.
+void showSoulsOnShrines(int souls)
+{
+    const ShrineManager* shrines = Singleton<ShrineManager>::instance;
+    if (!shrines)
+        return;
+    const Ogre::UTFString text = toGlyphNumeral(souls);
+    for (const auto& entry : shrines->getPool().getActive())
+        if (Prompter* prompter = entry.object ? entry.object->getPrompter() : nullptr)
+            prompter->setText(0.0f, -1.0f, text, true, 0.0f);
+}
+
+// The souls counter in glyph numerals on the HUD's second prompter.
+void showSoulsOnHud(int souls, float displayTime)
+{
     if (HudManager* hud = Singleton<HudManager>::instance)
-    {
-        hud->addNotification(gameText(title), false);
-        hud->addNotification(gameText(data), false);
-    }
-    if (BackupManager* backups = Singleton<BackupManager>::instance)
-        if (entry >= 0 && static_cast<size_t>(entry) < backups->notificationFlags.size())
-            backups->notificationFlags.set(static_cast<size_t>(entry));
+        hud->setPrompterText(HudManager::secondPrompter, toGlyphNumeral(souls), 0.0f, displayTime, true, 0.2f);
+}
+
+// The cockpit's bonus rings: restarted toward their target state, or set to a state.
+void bonusRings(const std::string& call)
+{
+    logShellCall("HUD cockpit", "bonus rings " + call);
+}
+
+// A shrine whose final show is under way and has already set off the trial boss's fight.
+bool finalFightUnderWay()
+{
+    const ShrineManager* shrines = Singleton<ShrineManager>::instance;
+    if (!shrines)
+        return false;
+    for (const auto& entry : shrines->getPool().getActive())
+        if (const Shrine* shrine = dynamic_cast<const Shrine*>(entry.object))
+            if (const Milestone* wheel = shrine->getProgressWheel())
+                if (wheel->isFinalShowEnabled() && wheel->pendingValue == 2)
+                    return true;
+    return false;
+}
+
+ModelObject* mainHullOf(Element* element)
+{
+    return element ? element->getMainHull() : nullptr;
 }
 
 void notifyTexts(std::initializer_list<int> texts)
@@ -196,6 +253,7 @@ void GoalManager::handle(int code)
     case 2007:
         onEvent(11);
         handlerCalls.push_back("addArmour");
+        logShellCall("Human unit", "addArmour");
         break;
     case 2008: onBonusCollected(); break;
     case 2009: columnsSetActive(0); break;
@@ -257,8 +315,9 @@ void GoalManager::onCountedEvent()
     ++AllTimeWeaponUpsSummonedCounter;
     if (first && AllTimeItemsSummonedCounter != 0)
     {
+        const ItemManager* items = Singleton<ItemManager>::instance;
         present(3, 0.0f);
-        present(5, 4.0f);
+        present(5, 4.0f, mainHullOf(items ? items->getLastItem() : nullptr));
     }
     onEvent(8);
 }
@@ -269,6 +328,8 @@ void GoalManager::onSecondaryLevelExit()
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     if (!catalogue || !catalogue->isCurrentLevelSecondary())
         return;
+    if (TotemManager* totems = Singleton<TotemManager>::instance)
+        totems->setStoneType(TotemManager::Single, -1);
     if (GateManager* gates = Singleton<GateManager>::instance)
         gates->unsealGate(catalogue->getPreviousAreaIndex());
     message(309, 0.2f, 4.0f, 1.0f, 0, 0.0f, false);
@@ -279,8 +340,12 @@ void GoalManager::onPresentStage()
     handlerCalls.push_back("onPresentStage");
     if (HudManager* hud = Singleton<HudManager>::instance)
         hud->hideMessage();
+    logShellCall("HUD", "panels hidden; cockpit reset; cockpit updates off");
     const Game* game = Singleton<Game>::instance;
-    present(7, game && game->currentStateId == 34 ? 6.0f : 4.0f);
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const HumanPlayer* human = session && session->player ? session->player->asHumanPlayer() : nullptr;
+    present(7, game && game->currentStateId == 34 ? 6.0f : 4.0f, mainHullOf(playerUnit()),
+            human ? human->getCameraRig() : nullptr);
 }
 
 void GoalManager::onVersusRoundWon()
@@ -304,6 +369,17 @@ void GoalManager::returnControl()
     handlerCalls.push_back("returnControl");
     if (Game* game = Singleton<Game>::instance)
         game->resumePlay();
+    // Each human player takes its own camera rig back from the presentation.
+    if (PlayerManager* players = Singleton<PlayerManager>::instance)
+        for (const auto& entry : players->getPool().getActive())
+            if (HumanPlayer* human = entry.object ? entry.object->asHumanPlayer() : nullptr)
+                human->setCameraRig(human->getCameraRig(), true);
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (ScreenEffects* effects = graphics ? graphics->screenEffects : nullptr)
+    {
+        effects->stopEffect(2);
+        effects->queueEffect(2, 1.0f);
+    }
 }
 
 void GoalManager::resumeAfterPresentation()
@@ -311,7 +387,18 @@ void GoalManager::resumeAfterPresentation()
     returnControl();
     handlerCalls.push_back("resumeAfterPresentation");
     if (Unit* unit = playerUnit())
-        unit->startInvulnerability(7.0f);
+        if (UnitHuman* human = unit->asUnitHuman())
+        {
+            human->armourCount = human->armourMaximum;
+            if (human->armourMaximum != 0)
+            {
+                human->startInvulnerability(7.0f);
+                logShellCall("HUD cockpit", "spirit model state 1");
+            }
+        }
+    // A death during the final show's fight starts that fight again.
+    if (finalFightUnderWay())
+        onEvent(27);
     if (const MissionRecord* record = missionManager.getCurrentRecord())
         if (record->goalNotice >= 1000 && record->goalNotice <= 1004)
             onEvent(22 + (record->goalNotice - 1000));
@@ -331,12 +418,14 @@ void GoalManager::spawnTrialBoss()
     const Ogre::Vector3 p = lightColumns ? lightColumns->getBossSpawnPoint() : targetPosition;
     if (PopulationController* population = Singleton<PopulationController>::instance)
         population->requestSpawn(1, type, 10.0f, p, 0);
+    logShellCall("HUD cockpit", "orbit display restarted; compass arrows weight 0");
 }
 
 void GoalManager::onFinalBossDefeated()
 {
     handlerCalls.push_back("onFinalBossDefeated");
     columnsSetActive(0);
+    logShellCall("HUD cockpit", "compass arrows weight 0.5");
     sound(85, 1.5f);
     message(308, 0.3f, 0.2f, 0.4f, 3, 0.2f);
 }
@@ -366,9 +455,11 @@ void GoalManager::startBossFight(int unitType)
     }
     else if (a >= 1000 && a <= 1004 && units)
         boss = units->findUnitOfType(unitType);
+    logShellCall("HUD cockpit", "orbit display restarted; compass arrows weight 0");
     if (SessionManager* session = Singleton<SessionManager>::instance)
         session->bossNoHit = true;
-    (void)boss;
+    if (boss && mode == 2)
+        logShellCall("Human unit", "foe pointer off");
     if (SoundManager* sounds = Singleton<SoundManager>::instance)
         sounds->crossfadeMusic(unitType == 16 ? 11 : 10, true, 2.0f);
     if (mode == 0)
@@ -385,6 +476,7 @@ void GoalManager::startBossFight(int unitType)
 void GoalManager::onVersusOver()
 {
     handlerCalls.push_back("onVersusOver");
+    logShellCall("Camera rigs", "current handlers stopped");
     if (Unit* unit = playerUnit())
         if (Element* held = unit->getHeldObject())
             unit->releaseObject(held);
@@ -394,12 +486,36 @@ void GoalManager::onVersusOver()
 void GoalManager::showWinnerScreen()
 {
     handlerCalls.push_back("showWinnerScreen");
+    SessionManager* session = Singleton<SessionManager>::instance;
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (session)
+    {
+        // The winner's screen never shows in the colour of the player it is shown to.
+        const Player* current = session->player;
+        if (current && session->firstColour == Ogre::ColourValue(current->colour[0], current->colour[1],
+                                                                   current->colour[2], current->colour[3]))
+            std::swap(session->firstColour, session->secondColour);
+        if (MaterialColourManager* materials = graphics ? graphics->materialColourManager : nullptr)
+            for (const char* name : {"WinnerScreen0", "WinnerScreen1", "WinnerScreen2"})
+                materials->createColourTexture(name, session->firstColour, 0.6f);
+    }
+    if (ScreenEffects* effects = graphics ? graphics->screenEffects : nullptr)
+    {
+        effects->setPanelMaterial(2, "WinnerScreen0");
+        effects->setPanelMaterial(4, "WinnerScreen1");
+        effects->setPanelMaterial(5, "WinnerScreen2");
+    }
+    logShellCall("Graphics manager", "overlay colour from the main colour");
     subState = 2;
 }
 
 void GoalManager::onMissionStarted()
 {
     handlerCalls.push_back("onMissionStarted");
+    const MissionRecord* record = missionManager.getCurrentRecord();
+    const int notice = record ? record->goalNotice : -1;
+    if (mode == 0 && (notice == 2000 || notice == 2001 || notice == 2002 || notice == 3000))
+        logShellCall("Human unit", "compass pointer reset");
 }
 
 void GoalManager::onMissionAdvanced()
@@ -427,6 +543,12 @@ void GoalManager::onBossVanquished()
     if (!unit || !unit->isMainHullAlive())
         return;
     handlerCalls.push_back("onBossVanquished");
+    if (HudManager* hud = Singleton<HudManager>::instance)
+    {
+        hud->setPrompterText(HudManager::messagePrompter, gameText(129), 0.0f, 1.0f, true, 0.5f);
+        for (int i = 0; i < 34; ++i)
+            hud->queueMessageText(gameText(129), 0.0f, 1.0f, true);
+    }
     unit->startInvulnerability(-1.0f);
     present(21, 16.0f);
 }
@@ -434,6 +556,7 @@ void GoalManager::onBossVanquished()
 void GoalManager::onTrialBossDefeated()
 {
     handlerCalls.push_back("onTrialBossDefeated");
+    logShellCall("HUD", "compass target and pointer cleared, compass reset");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
         hud->appendTicker("...");
@@ -473,7 +596,8 @@ void GoalManager::onTrialWon()
         if (w >= 1 && w <= 3)
             notify(16 + static_cast<int>(w), 376 + static_cast<int>(w), 402 + static_cast<int>(w));
         else if (w == 4)
-            notify(20, -1, -1);
+            if (NotificationLog* log = Singleton<NotificationLog>::instance)
+                log->show(20);
     }
     if (BackupManager* backups = Singleton<BackupManager>::instance)
         backups->save(true);
@@ -482,6 +606,7 @@ void GoalManager::onTrialWon()
 void GoalManager::presentPlayerUnit()
 {
     handlerCalls.push_back("presentPlayerUnit");
+    logShellCall("Human unit", "its own sound played at its position");
     present(23, 0.0f);
 }
 
@@ -503,8 +628,10 @@ void GoalManager::onBossDefeated(int unitType)
     default: break;
     }
     musicBack();
+    logShellCall("HUD cockpit", "compass arrows weight 0.5");
     sound(85, 1.0f);
-    sound(67, 2.5f);
+    sound(67, 2.5f, 0.09f);
+    logShellCall("HUD cockpit", "orbit display weight 1");
     if (presenterIdle())
         if (HudManager* hud = Singleton<HudManager>::instance)
             hud->hideMessage();
@@ -517,6 +644,7 @@ void GoalManager::onMarkerCollected()
     onEvent(11);
     ++missionManager.markersCollected;
     sound(81, 1.0f);
+    bonusRings("restarted");
 }
 
 void GoalManager::onWeaponUpCollected()
@@ -538,6 +666,7 @@ void GoalManager::onThisaurosCollected()
         shrines->syncWithItems();
     present(3, 2.0f);
     present(13, 0.0f);
+    bonusRings("restarted");
 }
 
 void GoalManager::onSoulCollected()
@@ -546,6 +675,9 @@ void GoalManager::onSoulCollected()
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
     sound(92, 1.0f);
+    showSoulsOnHud(CurrentSoulsCounter, 3.0f);
+    logShellCall("HUD", "one item ring consumed");
+    showSoulsOnShrines(CurrentSoulsCounter);
 }
 
 void GoalManager::onSoulSpent()
@@ -555,6 +687,7 @@ void GoalManager::onSoulSpent()
         --CurrentSoulsCounter;
     if (AllTimeSoulsCounter > 0)
         --AllTimeSoulsCounter;
+    showSoulsOnShrines(CurrentSoulsCounter);
 }
 
 void GoalManager::onSoulGained()
@@ -562,18 +695,22 @@ void GoalManager::onSoulGained()
     handlerCalls.push_back("onSoulGained");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
+    showSoulsOnHud(CurrentSoulsCounter, -1.0f);
+    showSoulsOnShrines(CurrentSoulsCounter);
 }
 
 void GoalManager::onBonusCollected()
 {
     handlerCalls.push_back("onBonusCollected");
     onEvent(11);
+    bonusRings("restarted");
     columnsSetActive(1);
 }
 
 void GoalManager::onGasCollected()
 {
     handlerCalls.push_back("onGasCollected");
+    logShellCall("Human unit", "gas bottles flashed or attached");
     onEvent(11);
     message(228, 0.2f, 0.2f, 0.4f, 3, 0.2f);
 }
@@ -582,6 +719,7 @@ void GoalManager::setBonusRingState(int state)
 {
     handlerCalls.push_back("setBonusRingState " + std::to_string(state));
     onEvent(11);
+    bonusRings("state " + std::to_string(state));
 }
 
 void GoalManager::onKeyCollected()
@@ -594,4 +732,5 @@ void GoalManager::onKeyCollected()
 void GoalManager::onAddOnsCollected()
 {
     handlerCalls.push_back("onAddOnsCollected");
+    logShellCall("Human unit", "add-on packs attached");
 }

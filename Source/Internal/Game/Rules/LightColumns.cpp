@@ -302,18 +302,52 @@ void LightColumns::build()
         raiseBigColumn();
 }
 
+namespace
+{
+// Every marker program of every part of the element, the main hull's first one marked.
+template <typename Visit>
+void forEachMarkerProgram(Element& element, Visit visit)
+{
+    const int hulls = element.getHullCount();
+    for (int h = 0; h < hulls; ++h)
+        if (const Component* part = element.getHull(h))
+        {
+            const std::vector<MarkerProgram*>& programs = part->getMarkers();
+            for (size_t index = 0; index < programs.size(); ++index)
+                visit(programs[index], h == 0 && index == 0);
+        }
+}
+} // namespace
+
+void LightColumns::lightAsCurrent(Element& column)
+{
+    column.setLinkIterations(0, -1);
+    column.setLinkIterations(1, -1);
+    forEachMarkerProgram(column, [](MarkerProgram* program, bool first) {
+        if (first)
+            startBlinking(program);
+        else
+            program->setAllMarkers(MarkerProgram::stateOn);
+    });
+}
+
+void LightColumns::lightAsReached(Element& column)
+{
+    column.setLinkIterations(0, 0);
+    column.setLinkIterations(1, 0);
+    forEachMarkerProgram(column, [](MarkerProgram* program, bool first) {
+        if (first)
+            program->setAllMarkers(MarkerProgram::stateOn);
+        else
+            startBlinking(program);
+    });
+}
+
 void LightColumns::markCurrent(Totem* column) const
 {
     if (!column)
         return;
-    if (const std::vector<MarkerProgram*>* markers = firstPartMarkers(column))
-        for (size_t index = 0; index < markers->size(); ++index)
-        {
-            if (index == 0)
-                startBlinking((*markers)[index]);
-            else
-                (*markers)[index]->setAllMarkers(MarkerProgram::stateOn);
-        }
+    lightAsCurrent(*column);
     if (Prompter* prompter = column->getPrompter())
         prompter->setText(0.0f, -1.0f, std::to_string(advancedCount + 1), true, 0.5f);
 }
@@ -322,14 +356,7 @@ void LightColumns::markReached(Totem* column) const
 {
     if (!column)
         return;
-    if (const std::vector<MarkerProgram*>* markers = firstPartMarkers(column))
-        for (size_t index = 0; index < markers->size(); ++index)
-        {
-            if (index == 0)
-                (*markers)[index]->setAllMarkers(MarkerProgram::stateOn);
-            else
-                startBlinking((*markers)[index]);
-        }
+    lightAsReached(*column);
     if (Prompter* prompter = column->getPrompter())
         prompter->fadeOut();
 }

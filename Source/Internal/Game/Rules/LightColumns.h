@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class Element;
 class ModelObject;
 class RandomGenerator;
 class Totem;
@@ -56,6 +57,13 @@ public:
                         std::vector<Ogre::Vector3>& points, std::vector<Ogre::Quaternion>& orientations);
     // A column totem's alpha at squared distance s from the player.
     static float fadeAlpha(float squaredDistance);
+    // Lights a column stone as the one that carries the bonus: its first two links move without
+    // end, the first marker program of its main hull blinks and every other program is lit.
+    // Light stones that a goals file places for the story and arcade runs look the same.
+    static void lightAsCurrent(Element& column);
+    // The reverse for a column left behind: its first two links stop, the first marker program of
+    // its main hull is lit and every other program blinks.
+    static void lightAsReached(Element& column);
 
     int32_t state = 0; // 0 idle, 1 build pending, 2 running
     uint32_t checkStamp = 0;

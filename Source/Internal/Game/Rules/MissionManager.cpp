@@ -14,6 +14,7 @@
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Items/Item.h"
 #include "Game/World/Items/ItemManager.h"
+#include "Game/World/Items/ItemMarker.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/Landmarks/ShrineManager.h"
@@ -91,8 +92,25 @@ void MissionRecord::updatePosition()
 
 void MissionRecord::activate()
 {
-    if (referenceType == 1084 && object)
+    if (!object)
+        return;
+    switch (referenceType)
+    {
+    case 1008:
+        // The stone put its vital layer down when it was placed: the goal raises it.
+        object->activateVitalLayer();
+        break;
+    case 1084:
         object->destroyAfter(object->getDestructionDelay());
+        break;
+    case 1110:
+        // Every movable link makes one swing with its first movement.
+        for (int i = 0; i < object->getHullCount(); ++i)
+            object->setLinkMovementIterations(i, 0, 1);
+        break;
+    default:
+        break;
+    }
 }
 
 MissionManager::MissionManager()
@@ -240,7 +258,11 @@ void MissionManager::placeGoalItem(MissionRecord& record, bool atObject)
     if (record.goalNotice == 2000 || record.goalNotice == 3000)
     {
         if (ItemManager* items = Singleton<ItemManager>::instance)
-            items->createItem(owner, record.goalNotice == 2000 ? 0 : 1, &position, &orientation, 0, true);
+            if (items->createItem(owner, record.goalNotice == 2000 ? 0 : 1, &position, &orientation, 0, true) &&
+                record.goalNotice == 3000)
+                // The alternative marker leads to an area of its own and wears that area's colour.
+                if (ItemMarker* marker = items->getLastItem() ? items->getLastItem()->asItemMarker() : nullptr)
+                    marker->assignNextArea();
         affector = atObject || record.referenceType != 1005;
     }
     else if (BlockManager* blocks = Singleton<BlockManager>::instance)

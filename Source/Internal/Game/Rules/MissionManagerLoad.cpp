@@ -6,6 +6,7 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Elements/Element.h"
@@ -15,8 +16,8 @@
 #include "Game/World/Landmarks/BlackHoleManager.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
-#include "Game/World/Landmarks/PlanetManager.h"
 #include "Game/World/Landmarks/Planet.h"
+#include "Game/World/Landmarks/PlanetManager.h"
 #include "Game/World/Landmarks/Shrine.h"
 #include "Game/World/Landmarks/ShrineManager.h"
 #include "Game/World/LevelStructures/BlockManager.h"
@@ -195,6 +196,11 @@ Element* MissionManager::createReferenceObject(int32_t referenceType, const Ogre
         if (!totems)
             return nullptr;
         Totem* totem = totems->createTotem(referenceType - 1000, position, orientation);
+        // The stone's exposed layer of vital hulls goes down until its goal begins.
+        if (totem && referenceType == 1008)
+            totem->clearVitalLayer();
+        if (totem && referenceType == 1015 && session && session->checkModeFlags())
+            LightColumns::lightAsCurrent(*totem);
         if (totem && referenceType == 1122)
         {
             RandomGenerator& random = RandomGenerator::shared();
@@ -229,10 +235,20 @@ Element* MissionManager::createReferenceObject(int32_t referenceType, const Ogre
     }
     if (referenceType >= 5000 && referenceType <= 5999)
     {
+        // An altar item of area n shows that area's colour on its lights and crystals.
         ItemManager* items = Singleton<ItemManager>::instance;
-        if (items && items->createItem(session ? session->player : nullptr, 1, &position, &orientation, 0, true))
-            return static_cast<Element*>(items->getLastItem());
-        return nullptr;
+        if (!items || !items->createItem(session ? session->player : nullptr, 1, &position, &orientation, 0, true))
+            return nullptr;
+        Item* item = items->getLastItem();
+        if (!item)
+            return nullptr;
+        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        const int last = catalogue ? catalogue->getAreaCount() - 1 : 0;
+        const int area = std::max(0, std::min(referenceType - 5000, last));
+        item->setAltarDisplay(area, true);
+        ItemManager::applyKindColour(*item, catalogue ? catalogue->getAreaMainColour(area)
+                                                      : Ogre::ColourValue::White);
+        return static_cast<Element*>(item);
     }
     if (referenceType >= 6000 && referenceType <= 6002)
     {

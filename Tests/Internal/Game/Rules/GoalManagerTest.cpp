@@ -5,7 +5,9 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Managers/NotificationLog.h"
 
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
@@ -332,4 +334,49 @@ TEST_F(GoalManagerTest, BossTrialStepWithoutObjectKeepsThePose)
     // Versus without two totems keeps its start positions too.
     manager().onEvent(6);
     EXPECT_EQ(manager().playerStartPosition, Ogre::Vector3(4, 5, 6));
+}
+
+TEST_F(GoalManagerTest, WonTrialsAndDefeatedBossesMarkTheirNotifications)
+{
+    HeldSingleton<SessionManager> session;
+    HeldSingleton<NotificationLog> log;
+    struct Entry
+    {
+        int index;
+        int title;
+        int data;
+    };
+    // Each won trial raises the telos level and marks its entry; the fourth shows entry 20 with
+    // its own texts; the fifth marks nothing new.
+    const std::vector<Entry> wins[] = {{{17, 377, 403}}, {{18, 378, 404}}, {{19, 379, 405}},
+                                       {{20, NotificationLog::getTitleText(20), NotificationLog::getDataText(20)}},
+                                       {}};
+    for (size_t w = 0; w < 5; ++w)
+    {
+        SCOPED_TRACE("win " + std::to_string(w + 1));
+        session->zizirLevel = static_cast<uint32_t>(w);
+        log->entries.assign(NotificationLog::kindCount, NotificationLog::Entry());
+        log->pending.clear();
+        manager().onEvent(39);
+        EXPECT_EQ(session->zizirLevel, w + 1);
+        std::vector<int> shown;
+        for (int i = 0; i < log->getEntryCount(); ++i)
+            if (log->entries[static_cast<size_t>(i)].shown)
+                shown.push_back(i);
+        ASSERT_EQ(shown.size(), wins[w].size());
+        for (const Entry& e : wins[w])
+        {
+            EXPECT_EQ(log->entries[static_cast<size_t>(e.index)].titleText, e.title);
+            EXPECT_EQ(log->entries[static_cast<size_t>(e.index)].dataText, e.data);
+        }
+    }
+    // A boss of type 18 defeated without a hit taken marks the no-hit entry and its own.
+    log->entries.assign(NotificationLog::kindCount, NotificationLog::Entry());
+    session->bossNoHit = true;
+    manager().onEvent(1003);
+    EXPECT_FALSE(session->bossNoHit);
+    EXPECT_TRUE(log->entries[22].shown);
+    EXPECT_EQ(log->entries[22].titleText, 375);
+    EXPECT_TRUE(log->entries[5].shown);
+    EXPECT_EQ(log->entries[5].dataText, 386);
 }

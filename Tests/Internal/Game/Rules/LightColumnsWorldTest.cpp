@@ -5,6 +5,8 @@
 #include "Game/Rules/LightColumns.h"
 #include "Game/World/Items/ItemBonus.h"
 #include "Game/World/LevelStructures/Totem.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
@@ -130,4 +132,40 @@ TEST_F(LightColumnsWorldTest, AFarBonusWaitsAndAnExpiredOneReportsIt)
         run(*far, 1, 1000);
     EXPECT_GT(goals->events.size(), before);
     EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), 2009), 1);
+}
+
+TEST_F(LightColumnsWorldTest, TheCurrentColumnMovesAndBlinksAndAReachedOneStops)
+{
+    // A stone with a movable link and lights on both parts: the light states reach every part.
+    auto owned = std::make_unique<Totem>(nullptr, fixture("TotemLitParts.xml"), nullptr, nullptr);
+    Totem* stone = owned.get();
+    ASSERT_EQ(stone->getHullCount(), 2);
+    ASSERT_FALSE(stone->linkHasIterationsLeft(0));
+    std::vector<MarkerProgram*> programs;
+    for (int h = 0; h < stone->getHullCount(); ++h)
+        for (MarkerProgram* program : stone->getHull(h)->getMarkers())
+            programs.push_back(program);
+    ASSERT_EQ(programs.size(), 3u);
+    const auto allStates = [](const MarkerProgram* program, int value) {
+        return std::all_of(program->getStates().begin(), program->getStates().end(),
+                           [value](int state) { return state == value; });
+    };
+
+    LightColumns::lightAsCurrent(*stone);
+    // The links run without end.
+    EXPECT_TRUE(stone->linkHasIterationsLeft(0));
+    EXPECT_FALSE(stone->linkHasCount(0));
+    EXPECT_EQ(programs[0]->getKind(), 12);
+    EXPECT_TRUE(allStates(programs[0], MarkerProgram::stateAnimated));
+    for (size_t i = 1; i < programs.size(); ++i)
+        EXPECT_TRUE(allStates(programs[i], MarkerProgram::stateOn)) << i;
+
+    LightColumns::lightAsReached(*stone);
+    EXPECT_FALSE(stone->linkHasIterationsLeft(0));
+    EXPECT_TRUE(allStates(programs[0], MarkerProgram::stateOn));
+    for (size_t i = 1; i < programs.size(); ++i)
+    {
+        EXPECT_EQ(programs[i]->getKind(), 12) << i;
+        EXPECT_TRUE(allStates(programs[i], MarkerProgram::stateAnimated)) << i;
+    }
 }

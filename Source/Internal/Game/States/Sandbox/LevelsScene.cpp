@@ -5,6 +5,7 @@
 #include "Game/Rules/Area.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/UnitAI.h"
@@ -24,15 +25,17 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/CameraRig.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-// OIS key codes of L and U (G is the weapons show's).
-constexpr int keyCodes[2] = {0x26, 0x16};
+// OIS key codes of L, U and C (G is the weapons show's).
+constexpr int keyCodes[3] = {0x26, 0x16, 0x2E};
 
 // Goal events that complete a goal the way its pick-up or its game event would.
 bool isMarkerGoal(int notice)
@@ -57,7 +60,9 @@ LevelsScene::LevelsScene(CameraRig* rig, ModelObject* loopShip, UnitHuman* ship)
     owned.create<KnockerManager>();
     owned.create<SpawnerManager>();
     owned.create<BlackHoleManager>();
-    logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level", 3);
+    logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level, "
+            "C runs the light columns",
+            3);
 }
 
 LevelsScene::~LevelsScene()
@@ -113,6 +118,15 @@ void LevelsScene::advance()
         return;
     }
     GoalManager* goals = Singleton<GoalManager>::instance;
+    if (goals && goals->mode == 1)
+    {
+        // Back from the columns to the level's own goals.
+        goals->mode = 0;
+        aimCamera(false);
+        goals->refreshTargets();
+        logLine("Levels sandbox: back to the level's goals, " + describe(), 3);
+        return;
+    }
     MissionRecord* record = goals ? goals->missionManager.getCurrentRecord() : nullptr;
     if (!record)
         return;
@@ -153,6 +167,122 @@ bool LevelsScene::travel()
         return true;
     }
     return false;
+}
+
+void LevelsScene::runColumns()
+{
+    if (!started)
+        start();
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    LightColumns* columns = goals ? goals->lightColumns : nullptr;
+    if (!started || !columns)
+        return;
+    if (goals->mode != 1)
+    {
+        // The level mode: a restarted trail is laid ahead of the ship at the next update.
+        goals->mode = 1;
+        aimCamera(true);
+        overviewShown = false;
+        if (ship)
+        {
+            Ogre::Vector3 position;
+            Ogre::Quaternion orientation;
+            ship->getPosition(position);
+            ship->getOrientation(orientation);
+            trailLookPoint = position + orientation * Ogre::Vector3(0.0f, 0.0f, 3000.0f);
+        }
+        columns->reset();
+        columns->setActive(false);
+        logLine("Levels sandbox: the light columns start ahead of the ship", 3);
+        return;
+    }
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!items || !ship || columns->columnPoints.empty())
+        return;
+    // The bonus of the current column: the one nearest its point that is still to be taken.
+    const size_t k = static_cast<size_t>(std::max(columns->currentIndex, 0));
+    const Ogre::Vector3& point = columns->columnPoints[std::min(k, columns->columnPoints.size() - 1)];
+    Item* bonus = nullptr;
+    float best = 0.0f;
+    for (const auto& entry : items->getPool().getActive())
+    {
+        Item* item = entry.typeId == LightColumns::bonusItemKind && entry.object ? entry.object->asItem() : nullptr;
+        if (!item || item->isCollected())
+            continue;
+        Ogre::Vector3 at;
+        const float d = item->getPosition(at).squaredDistance(point);
+        if (!bonus || d < best)
+        {
+            bonus = item;
+            best = d;
+        }
+    }
+    if (!bonus)
+        return;
+    if (!goals->isColumnTimeout())
+    {
+        logLine("Levels sandbox: the bonus cannot be taken yet (2 s after the last one)", 3);
+        return;
+    }
+    // The ship arrives just before the bonus, facing along the trail, and takes it as its
+    // contact would.
+    Ogre::Vector3 at;
+    bonus->getPosition(at);
+    Ogre::Vector3 along = k + 1 < columns->columnPoints.size() ? columns->columnPoints[k + 1] - columns->columnPoints[k]
+                                                               : Ogre::Vector3::UNIT_Z;
+    along.normalise();
+    const Ogre::Quaternion facing = Ogre::Vector3::UNIT_Z.getRotationTo(along);
+    // The ship flies in a lane beside the trail, so that the camera behind it sees the column
+    // it takes, and the trail beyond, off to the side.
+    Ogre::Vector3 side = along.crossProduct(Ogre::Vector3::UNIT_Y);
+    if (side.squaredLength() < 1e-6f)
+        side = Ogre::Vector3::UNIT_X;
+    side.normalise();
+    const Ogre::Vector3 lane = at + side * 300.0f + Ogre::Vector3::UNIT_Y * 350.0f - along * 600.0f;
+    ship->materialise(lane, facing);
+    overviewShown = true;
+    const size_t ahead = std::min(k + 2, columns->columnPoints.size() - 1);
+    trailLookPoint = columns->columnPoints[ahead];
+    bonus->setCollected(true);
+    bonus->onCollected(ship, nullptr);
+    bonus->afterCollected();
+    logLine("Levels sandbox: the bonus of column " + std::to_string(columns->advancedCount + 1) + " taken, " +
+                std::to_string(std::max(columns->pickUpsLeft - 1, 0)) + " more to the trial boss",
+            3);
+}
+
+void LevelsScene::lookAlongTrail(const LightColumns& columns)
+{
+    if (!rig || cameraTargets.empty())
+        return;
+    // Before the first pick-up the camera looks down the trail from where the ship stands.
+    if (columns.advancedCount == 0 && columns.columnPoints.size() > 3 && !overviewShown)
+        trailLookPoint = columns.columnPoints[3];
+    for (int index = 0; index < CameraRig::handlerCount; ++index)
+        if (CameraHandler* handler = rig->getHandler(index); handler && !handler->isTargetless())
+            static_cast<AdvancedCameraHandler*>(handler)->setTargetPosition(1, trailLookPoint);
+}
+
+void LevelsScene::aimCamera(bool atColumns)
+{
+    if (!rig)
+        return;
+    if (atColumns)
+        cameraTargets.assign(CameraRig::handlerCount, Ogre::Vector3::ZERO);
+    for (int index = 0; index < CameraRig::handlerCount; ++index)
+    {
+        CameraHandler* handler = rig->getHandler(index);
+        if (!handler || handler->isTargetless())
+            continue;
+        auto* advanced = static_cast<AdvancedCameraHandler*>(handler);
+        const size_t slot = static_cast<size_t>(index);
+        if (atColumns)
+            cameraTargets[slot] = advanced->getTargetPosition(1);
+        else if (slot < cameraTargets.size())
+            advanced->setTargetPosition(1, cameraTargets[slot]);
+    }
+    if (!atColumns)
+        cameraTargets.clear();
 }
 
 std::string LevelsScene::describe() const
@@ -215,6 +345,11 @@ void LevelsScene::update()
     if (SessionManager* session = Singleton<SessionManager>::instance; session && ship)
         session->playerUnit = ship;
     goals->missionManager.update();
+    if (goals->mode == 1 && goals->lightColumns)
+    {
+        goals->lightColumns->update();
+        lookAlongTrail(*goals->lightColumns);
+    }
     if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
         presenter->update();
     placeEnemies();
@@ -225,7 +360,9 @@ void LevelsScene::readKeys()
     SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             advance();
-        else
+        else if (index == 1)
             travel();
+        else
+            runColumns();
     });
 }

@@ -180,6 +180,20 @@ void Item::respawnStep()
         respawnPhase = -1.0f;
 }
 
+void Item::setAltarDisplay(int index, bool shown)
+{
+    altarDisplayIndex = index;
+    altarDisplayShown = shown;
+    std::vector<ModelObject*> parts;
+    for (int h = 0; h < getHullCount(); ++h)
+        if (Component* hull = getHull(h))
+            parts.push_back(hull);
+    if (markerModel)
+        parts.push_back(markerModel.get());
+    for (size_t i = 0; i < parts.size(); ++i)
+        parts[i]->setRenderLayer(i < 2 ? altarFrontLayer : altarBackLayer, true);
+}
+
 void Item::startRespawn()
 {
     collected = false;

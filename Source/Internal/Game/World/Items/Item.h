@@ -52,6 +52,15 @@ public:
     virtual void updateCounterText(float /*value*/) {}
     virtual void startBonusTimer(float /*seconds*/) {}
 
+    // Puts the item on the altar as display index (the flag says it is shown there): its first
+    // two visual parts (the hulls in order, then the marker ring) go to render layer 14, the
+    // others to layer 8.
+    void setAltarDisplay(int index, bool shown);
+    static constexpr int altarFrontLayer = 14;
+    static constexpr int altarBackLayer = 8;
+    int getAltarDisplayIndex() const { return altarDisplayIndex; }
+    bool isOnAltarDisplay() const { return altarDisplayShown; }
+
     // Starts the respawn cycle now: hidden for 10 s, back over 2 s, no contacts meanwhile.
     void startRespawn();
     bool isCollected() const { return collected; }
@@ -90,6 +99,8 @@ protected:
     float ringProgress = 0.0f;
     float respawnPhase = -1.0f;
     uint32_t respawnStart = 0;
+    int altarDisplayIndex = -1;
+    bool altarDisplayShown = false;
 
 private:
     void placementSetUp(bool construction);

@@ -87,6 +87,8 @@ public:
     float getStepDistance() const { return stepDistance; }
     float getActivationDistance() const { return activationDistance; }
     int getStoneType(StoneKind kind) const { return stoneTypes[kind]; }
+    // A secondary level that is left takes its single stones with it (type -1: none are built).
+    void setStoneType(StoneKind kind, int type) { stoneTypes[kind] = type; }
     int getCurrentBossType() const { return currentBossType; }
     void setCurrentBossType(int type) { currentBossType = type; }
 

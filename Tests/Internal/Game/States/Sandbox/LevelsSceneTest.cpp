@@ -1,9 +1,11 @@
 // The levels show of the test levels: the goals of the first test level played through (the ship
 // arrives, the marker is placed and collected, the runner moves on, the enemies of a goal arrive)
-// and a gate that changes the level.
+// and a gate that changes the level; the light columns of the level mode laid, their bonus taken
+// and the trail moved on.
 
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -64,5 +66,56 @@ TEST_F(LevelsSceneTest, GoalsPlayThroughAndAGateChangesTheLevel)
     EXPECT_EQ(catalogue->getCurrentArea()->currentLevel, 1);
     EXPECT_EQ(missions().fileName, "..//XML//Goals//GoalsTest1.xml");
     EXPECT_FALSE(missions().records.empty());
+}
+
+TEST_F(LevelsSceneTest, TheLightColumnsRunInTheLevelMode)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    LevelsScene levels(nullptr, nullptr, flight.getShip());
+    step(flight, levels, static_cast<int>(LevelsScene::startDelayMs / 10) + 1);
+    LightColumns* columns = goals->lightColumns;
+    ASSERT_NE(columns, nullptr);
+    // The item manager runs too, so that a bonus taken expires.
+    const auto run = [&](int count) {
+        for (int pass = 0; pass < count; ++pass)
+        {
+            step(flight, levels, 1);
+            items->update();
+            items->updateFrame();
+        }
+    };
+
+    // The first press switches to the level mode; the next update lays the trail ahead of the ship.
+    levels.runColumns();
+    ASSERT_TRUE(levels.isStarted());
+    EXPECT_EQ(goals->mode, 1);
+    run(2);
+    ASSERT_EQ(columns->state, 2);
+    EXPECT_EQ(columns->columnTotems.size(), 17u);
+    EXPECT_EQ(std::count(columns->columnTotems.begin(), columns->columnTotems.end(), nullptr), 0);
+    EXPECT_NE(items->findNearestItem(LightColumns::bonusItemKind), nullptr);
+    EXPECT_TRUE(goals->getGoalPosition().positionEquals(columns->columnPoints[0], 0.1f));
+
+    // Each further press takes the current bonus: the trail moves on and the next column carries
+    // the next bonus, its point the goal.
+    for (uint64_t taken = 1; taken <= 3; ++taken)
+    {
+        SCOPED_TRACE(taken);
+        levels.runColumns();
+        run(2);
+        EXPECT_EQ(columns->advancedCount, taken);
+        EXPECT_EQ(columns->currentIndex, static_cast<int32_t>(taken));
+        EXPECT_EQ(columns->pickUpsLeft, static_cast<int32_t>(5 - taken));
+        EXPECT_TRUE(goals->getGoalPosition().positionEquals(columns->columnPoints[taken], 0.1f));
+        // A press within 2 s of the last pick-up takes nothing.
+        levels.runColumns();
+        run(2);
+        EXPECT_EQ(columns->advancedCount, taken);
+        run(200);
+    }
+
+    // L goes back to the level's own goals.
+    levels.advance();
+    EXPECT_EQ(goals->mode, 0);
 }
 }
