@@ -38,6 +38,8 @@ public:
     // What the keys do, callable without them.
     void start();
     void advance();
+    // The flight ship that plays the player's unit from now on.
+    void setShip(UnitHuman* value) { ship = value; }
     // True when a gate took the ship to another level.
     bool travel();
 
