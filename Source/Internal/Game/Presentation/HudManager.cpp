@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -54,6 +55,13 @@ void HudManager::appendTicker(const Ogre::UTFString& text)
         return;
     ticker.push_back(text);
     logShellCall("HUD", "ticker \"" + oneLine(text) + "\"");
+}
+
+void HudManager::setSpiritState(int state)
+{
+    spiritState = state;
+    ++spiritStateChanges;
+    logShellCall("HUD", "spirit model state " + std::to_string(state));
 }
 
 void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)

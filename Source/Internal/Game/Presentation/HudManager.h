@@ -106,6 +106,11 @@ public:
     MessageFocus messageFocus;
     OrbitDisplay orbitDisplay;
     float spiritAnimation = 0.0f; // -1 restarts the spirit model's animation
+    // The cockpit's spirit model shows the player ship's armour: 1 refilled, 2 a piece added,
+    // 3 already full, 4 a piece used (logged; the last state is kept).
+    void setSpiritState(int state);
+    int spiritState = 0;
+    int spiritStateChanges = 0;
     Ogre::UTFString message;
     bool messageShown = false;
     std::vector<Ogre::UTFString> notifications;

@@ -6,6 +6,7 @@
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/LevelsScene.h"
+#include "Game/States/Sandbox/PilotScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -112,12 +113,17 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
     weaponsScene = new WeaponsScene(flightScene);
     levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
+    pilotScene = new PilotScene(flightScene, rig, [this](UnitHuman* flown) {
+        if (levelsScene)
+            levelsScene->setShip(flown);
+    });
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete pilotScene; // before the flight whose ships it switches
     delete weaponsScene; // before the flight whose ship it arms
     delete levelsScene; // before the flight ship it flies
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
@@ -163,6 +169,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         flightScene->fixedUpdate();
     if (weaponsScene)
         weaponsScene->fixedUpdate();
+    if (pilotScene)
+        pilotScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -195,6 +203,8 @@ void TestLevelsStateSceneHandler::update()
         flightScene->update();
     if (weaponsScene)
         weaponsScene->update();
+    if (pilotScene)
+        pilotScene->update();
     if (levelsScene)
         levelsScene->update();
     if (recordsSandbox)

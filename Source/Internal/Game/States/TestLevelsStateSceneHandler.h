@@ -17,6 +17,7 @@ class FieldSandbox;
 class FlightScene;
 class WeaponsScene;
 class LevelsScene;
+class PilotScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -59,5 +60,6 @@ private:
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
+    PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

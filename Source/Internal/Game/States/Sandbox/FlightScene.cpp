@@ -153,6 +153,13 @@ void FlightScene::toggleCamera()
     logLine(std::string("Flight sandbox: the camera follows the ") + (cameraOnShip ? "flight ship" : "loop ship"), 3);
 }
 
+void FlightScene::setShip(UnitHuman* value)
+{
+    ship = value;
+    if (rig && cameraOnShip && ship)
+        rig->setTarget(ship->getMainHull(), true);
+}
+
 void FlightScene::damageShip()
 {
     if (!ship || ship->getLife() <= 30.0f)

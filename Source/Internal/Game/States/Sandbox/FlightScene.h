@@ -59,6 +59,9 @@ public:
     void strikeBoss();
 
     UnitHuman* getShip() const { return ship; }
+    // Another ship of the player's flies from now on (the pilot show's switch); the camera
+    // follows it when it followed the ship before.
+    void setShip(UnitHuman* value);
     UnitAI* getBoss() const { return boss; }
     UnitManager* getUnits() const { return units; }
     HumanPlayer* getPlayer() const { return player; }

@@ -170,6 +170,9 @@ void ItemSandbox::rideGauges()
         if (!isGauge(entry.typeId))
             continue;
         ItemGauge* gauge = static_cast<ItemGauge*>(entry.object);
+        // Gauges hung on a ship (the pilot show's gas bottles) ride with it and are its to spend.
+        if (gauge->isAttached())
+            continue;
         gauge->setPosition(position + orientation * (gauge->getAttachPosition() * scale));
         gauge->setOrientation(orientation);
         if (gauge->inUse && !spending)

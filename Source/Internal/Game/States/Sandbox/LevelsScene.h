@@ -48,6 +48,8 @@ public:
     // What the keys do, callable without them.
     void start();
     void advance();
+    // The flight ship that plays the player's unit from now on.
+    void setShip(UnitHuman* value) { ship = value; }
     // True when a gate took the ship to another level.
     bool travel();
     // The level mode's columns: started on the first call, a bonus picked up on each further one.

@@ -31,7 +31,7 @@ float secondsSince(uint32_t stamp)
 }
 }
 
-WeaponsScene::WeaponsScene(FlightScene* flight) : flight(flight), ship(flight ? flight->getShip() : nullptr)
+WeaponsScene::WeaponsScene(FlightScene* flight) : flight(flight)
 {
     if (ScoreManager* score = Singleton<ScoreManager>::instance)
     {
@@ -49,8 +49,14 @@ WeaponsScene::~WeaponsScene()
         score->extendedWeaponry = keptExtension;
 }
 
+UnitHuman* WeaponsScene::currentShip() const
+{
+    return flight ? flight->getShip() : nullptr;
+}
+
 ModuleWeaponryWeaponsHuman* WeaponsScene::getWeaponry() const
 {
+    UnitHuman* ship = currentShip();
     ModuleWeaponry* weaponry = ship ? ship->getWeaponry() : nullptr;
     return weaponry ? weaponry->asHuman() : nullptr;
 }
@@ -65,30 +71,13 @@ Weapon* WeaponsScene::weaponOf(int group) const
 
 void WeaponsScene::fixedUpdate()
 {
+    UnitHuman* ship = currentShip();
     if (!ship || ship->isDestroyed())
         return;
-    feedTargetLock();
     reloadLauncher();
     returnDrones();
     if (selfFire)
         fireByThemselves();
-}
-
-void WeaponsScene::feedTargetLock()
-{
-    TargetLock* lock = ship ? ship->getTargetLock() : nullptr;
-    if (!lock)
-        return;
-    if (!lock->isSearching())
-    {
-        lockSeconds = 0.0f;
-        lock->progress = 0.0f;
-        return;
-    }
-    const GameClock* clock = Singleton<GameClock>::instance;
-    lockSeconds += clock ? clock->logicStepSeconds : 0.0f;
-    lock->progress = std::min(lockSeconds, 1.0f);
-    lockNearestDrones(*lock);
 }
 
 void WeaponsScene::lockNearestDrones(TargetLock& lock) const
@@ -98,6 +87,9 @@ void WeaponsScene::lockNearestDrones(TargetLock& lock) const
     if (!units)
         return;
     // The nearest living drones, up to one per missile of a volley.
+    UnitHuman* ship = currentShip();
+    if (!ship)
+        return;
     Ogre::Vector3 from;
     ship->getPosition(from);
     std::vector<std::pair<float, Component*>> found;
@@ -164,10 +156,12 @@ void WeaponsScene::fireByThemselves()
         if (Weapon* weapon = weaponOf(group))
             weapon->triggerSecondary();
     Weapon* launcher = weaponOf(lockGroup);
-    if (!launcher || secondsSince(lastVolley) < selfFireVolleySeconds)
+    UnitHuman* ship = currentShip();
+    TargetLock* lock = ship ? ship->getTargetLock() : nullptr;
+    if (!launcher || !lock || secondsSince(lastVolley) < selfFireVolleySeconds)
         return;
     // A volley as a lock release gives it: the nearest drones locked, then the held entry.
-    lockNearestDrones(*ship->getTargetLock());
+    lockNearestDrones(*lock);
     launcher->triggerHeld();
     launcher->triggerIdle();
     lastVolley = GameClock::currentGameMs();

@@ -34,8 +34,8 @@ public:
     WeaponsScene(const WeaponsScene&) = delete;
     WeaponsScene& operator=(const WeaponsScene&) = delete;
 
-    // Once per logic step, after the flight: the target lock, the launcher's reload, the drones'
-    // return and the guns firing by themselves.
+    // Once per logic step, after the flight: the launcher's reload, the drones' return and the
+    // guns firing by themselves.
     void fixedUpdate();
     // Once per pass: the keys on render steps.
     void update();
@@ -46,8 +46,7 @@ public:
     ModuleWeaponryWeaponsHuman* getWeaponry() const;
     // The weapon of the group's first place; null when the group is empty.
     Weapon* weaponOf(int group) const;
-    // While the ship's target lock searches: its progress, and the nearest drones locked.
-    void feedTargetLock();
+    // The nearest drones locked at once, as a lock release hands them to the launcher.
     void lockNearestDrones(TargetLock& lock) const;
 
 private:
@@ -58,13 +57,14 @@ private:
     // The beam weapons (laser, chain and shockwave guns) fire from the idle entry too while on.
     void setBeamsIdleFire(bool on);
 
+    // The ship that flies now (the pilot show may switch it).
+    UnitHuman* currentShip() const;
+
     FlightScene* flight;
-    UnitHuman* ship = nullptr;
     int32_t keptExtension = 0;
     bool selfFire = false;
     uint32_t launcherEmptySince = 0;
     uint32_t missingDronesSince = 0;
     uint32_t lastVolley = 0;
-    float lockSeconds = 0.0f;
     std::array<bool, 2> keysDown = {};
 };

@@ -151,6 +151,8 @@ void ModuleWeaponryWeaponsHuman::controlFrame(ControllerList* controller)
     if (!human)
         return;
     TargetLock* lock = human->getTargetLock();
+    if (!lock)
+        return;
     const uint32_t now = GameClock::currentGameMs();
     if (lockRequested && !pendingLockWeapon)
     {

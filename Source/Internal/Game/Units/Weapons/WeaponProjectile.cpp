@@ -288,10 +288,10 @@ void WeaponProjectile::animateMobileObjects()
     const auto restScale = [this](size_t index) {
         return index < mobileRestScales.size() ? mobileRestScales[index] : Ogre::Vector3::UNIT_SCALE;
     };
-    if (mobilityType == 4 && human)
+    const TargetLock* lock = human ? human->getTargetLock() : nullptr;
+    if (mobilityType == 4 && lock)
     {
-        const TargetLock* lock = human->getTargetLock();
-        float p = lock->progress;
+        float p = lock->charge;
         if (!lock->singleTarget)
             p = p * p * p;
         p = std::min(p, 1.0f);

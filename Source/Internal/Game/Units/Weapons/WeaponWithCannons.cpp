@@ -271,6 +271,8 @@ void WeaponWithCannons::assignLockTargets()
     if (!human)
         return;
     TargetLock* lock = human->getTargetLock();
+    if (!lock)
+        return;
     clearLockTargets();
     const int count = static_cast<int>(cannons.size());
     int next = 0;

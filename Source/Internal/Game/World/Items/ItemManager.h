@@ -84,6 +84,9 @@ public:
     Item* getLastItem() const { return lastItem; }
     // Game time of the last armour drop of a dungeon boss; 0 before the first.
     uint32_t armourDropStamp = 0;
+    // Game time at which the player's ship last used an armour piece while a ship hand-over was
+    // pending; 0 before the first.
+    uint32_t hitStamp = 0;
     int32_t getLastThisaurosIndex() const { return lastThisaurosIndex; }
     const std::vector<uint32_t>& getLastCreationTimes() const { return lastCreationTimes; }
     std::vector<ThisaurosRecord>& getThisaurosRecords() { return thisaurosRecords; }

@@ -106,6 +106,11 @@ void RollingCameraHandler::updatePosition()
         const float k = viewKind == 1 ? -1.8f : -0.2f;
         offset = look.zAxis() * k + look.yAxis() * 1.4f;
     }
+    if (kickStrength > 0.0f)
+    {
+        offset += kickDirection * kickStrength;
+        kickStrength = std::max(0.0f, kickStrength - (kickDecays[0] + kickDecays[1]) * renderStepSeconds() * timeScale());
+    }
     position = targetPoints[0] + offset;
     updateVelocity(oldPosition);
     applySpeedFieldOfView(speed);

@@ -29,6 +29,14 @@ public:
     int trackIndex = -1;
     int pendingStep = 0;
     float lagFactor = 0.05f;
+    // The zoom the ship's crosshairs fade with (1: none); a fixed zoom leaves them alone.
+    float zoom = 1.0f;
+    bool fixedZoom = false;
+    // A hit kick: the camera is thrown along the direction by the strength, which falls by the
+    // two decays per second; below 0 no kick is taken.
+    float kickStrength = 0.0f;
+    float kickDecays[2] = {0.0f, 0.0f};
+    Ogre::Vector3 kickDirection = Ogre::Vector3::ZERO;
 
 private:
     void resetTrack();

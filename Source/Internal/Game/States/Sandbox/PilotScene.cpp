@@ -1,0 +1,305 @@
+#include "Game/States/Sandbox/PilotScene.h"
+
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/SandboxKeys.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/World/Items/Item.h"
+#include "Game/World/Items/ItemManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <utility>
+
+namespace
+{
+// OIS key codes of Y, O, C, Z, 4 and 5.
+constexpr int keyCodes[6] = {0x15, 0x18, 0x2E, 0x2C, 0x05, 0x06};
+constexpr int gasBottleKinds[2] = {8, 9};
+constexpr float hitDamage = 30.0f;
+constexpr float ramSpeed = 450.0f;
+// Where the interceptor waits before its first flight: below the flight, out of the way.
+const Ogre::Vector3 parkingOffset(0.0f, -60.0f, 0.0f);
+constexpr uint32_t lockTargetFlags = 4;
+
+Ogre::Vector3 positionOf(const Element& element)
+{
+    Ogre::Vector3 position;
+    element.getPosition(position);
+    return position;
+}
+}
+
+PilotScene::PilotScene(FlightScene* flight, CameraRig* rig, std::function<void(UnitHuman*)> shipChanged)
+    : flight(flight), rig(rig), shipChanged(std::move(shipChanged))
+{
+    UnitHuman* ship = getShip();
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    if (!ship || !units)
+    {
+        logLine("Pilot show: there is no flight ship to fly", 2);
+        return;
+    }
+    // The interceptor is built now and parked, so that a switch reuses it without reading its file.
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    if (UnitHuman* second = units->createPlayerShip(flight->getPlayer(), positionOf(*ship) + parkingOffset,
+                                                    orientation, Ogre::Vector3::ZERO, shipFiles[1]))
+        park(second);
+    refillArmour();
+    startPointerPulse();
+    placeLockFlight();
+    logLine("Pilot show: Y switches ships, O hangs gas bottles, C lets a drone hit, Z rams a drone, 4 refills the "
+            "armour, 5 makes the pointer pulse",
+            3);
+}
+
+PilotScene::~PilotScene() = default;
+
+UnitHuman* PilotScene::getShip() const
+{
+    return flight ? flight->getShip() : nullptr;
+}
+
+void PilotScene::placeLockFlight()
+{
+    UnitHuman* ship = getShip();
+    UnitManager* units = flight->getUnits();
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    Player* adversary = session ? session->adversaryPlayer : nullptr;
+    if (!ship || !adversary)
+        return;
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    const Ogre::Vector3 centre = positionOf(*ship) + orientation * Ogre::Vector3(0.0f, 0.0f, lockFlightDistance);
+    const Ogre::Vector3 offsets[lockFlightSize] = {{-24.0f, 14.0f, 0.0f}, {24.0f, 14.0f, 0.0f},
+                                                   {-24.0f, -14.0f, 30.0f}, {24.0f, -14.0f, 30.0f}};
+    lockFlight.clear();
+    for (const Ogre::Vector3& offset : offsets)
+    {
+        const Ogre::Vector3 place = centre + orientation * offset;
+        if (UnitAI* drone = units->createUnit(FlightScene::droneType, adversary, place, orientation, 1.0f, false))
+        {
+            drone->materialise(place, orientation);
+            lockFlight.push_back(drone);
+        }
+    }
+    markLockTargets();
+    logLine("Pilot show: a flight of " + std::to_string(lockFlight.size()) + " drones waits ahead as lock targets", 3);
+}
+
+void PilotScene::markLockTargets()
+{
+    // Drones have no exposed cores: the show flags the hulls of its flight as lock targets (the
+    // hull only, as their weapons would take slots of their own; the drones of the ring stay
+    // unlockable so that they do not fill the lock's nearest places).
+    for (UnitAI* drone : lockFlight)
+        if (Component* hull = drone->getMainHull())
+            if (hull->getQueryFlags() != lockTargetFlags)
+                hull->setQueryFlags(lockTargetFlags);
+}
+
+bool PilotScene::isLockFlightDown() const
+{
+    for (UnitAI* drone : lockFlight)
+        if (drone->getLife() != 0.0f && !drone->isDestroyed())
+            return false;
+    return true;
+}
+
+void PilotScene::fixedUpdate()
+{
+    markLockTargets();
+    // The flight comes back a few seconds after its last drone fell.
+    if (!isLockFlightDown())
+    {
+        flightDownSince = 0;
+        return;
+    }
+    const uint32_t now = GameClock::currentGameMs();
+    if (flightDownSince == 0)
+        flightDownSince = now;
+    else if (static_cast<float>(now - flightDownSince) * 0.001f >= flightReturnSeconds)
+    {
+        flightDownSince = 0;
+        placeLockFlight();
+    }
+}
+
+void PilotScene::update()
+{
+    followCamera();
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock && clock->renderStep)
+        readKeys();
+}
+
+void PilotScene::followCamera()
+{
+    UnitHuman* ship = getShip();
+    HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
+    if (!ship || !player)
+        return;
+    // The HUD belongs to the view from the ship: while the camera follows another show, the ship
+    // takes no view actions and shows no HUD.
+    const bool onShip = flight->isCameraOnShip() && rig;
+    CameraRig* wanted = onShip ? rig : nullptr;
+    if (player->getCameraRig() != wanted)
+        player->setCameraRig(wanted, true);
+    if (ship->isInputEnabled() != onShip)
+        ship->setInputEnabled(onShip);
+}
+
+void PilotScene::park(UnitHuman* ship)
+{
+    ship->releaseGasBottles();
+    ship->resetHud();
+    ship->setAlpha(0.0f);
+    ship->muteEngineSound();
+    ship->disableSimulation();
+    UnitManager* units = flight->getUnits();
+    const int index = ship->getOwner() ? ship->getOwner()->getIndex() : -1;
+    if (index >= 0 && static_cast<size_t>(index) < units->getPools().size())
+        units->getPools()[static_cast<size_t>(index)].release(ship, -1);
+}
+
+UnitHuman* PilotScene::switchShip()
+{
+    UnitHuman* old = getShip();
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
+    if (!old || !units || !player)
+        return old;
+    Ogre::Quaternion orientation;
+    old->getOrientation(orientation);
+    const int nextIndex = 1 - shipFileIndex;
+    UnitHuman* next = units->createPlayerShip(player, positionOf(*old), orientation, Ogre::Vector3::ZERO,
+                                              shipFiles[nextIndex]);
+    if (!next || next == old)
+    {
+        logLine(std::string("Pilot show: no ") + shipFiles[nextIndex] + " to switch to", 2);
+        return old;
+    }
+    shipFileIndex = nextIndex;
+    old->releaseGasBottles();
+    transferPlayerUnitState(old, next);
+    next->setAlpha(1.0f);
+    player->selectUnit(next);
+    next->setController(player->getControllers());
+    park(old);
+    flight->setShip(next);
+    if (player->getCameraRig())
+        player->setCameraRig(player->getCameraRig(), true);
+    if (shipChanged)
+        shipChanged(next);
+    const TargetLock* lock = next->getTargetLock();
+    logLine(std::string("Pilot show: the player flies ") + shipFiles[shipFileIndex] + " now (" +
+                std::to_string(lock ? lock->getSlotCount() : 0) + " lock slots, " +
+                std::to_string(next->armourCount) + " armour pieces handed over)",
+            3);
+    return next;
+}
+
+std::vector<Item*> PilotScene::hangGasBottles()
+{
+    std::vector<Item*> bottles;
+    UnitHuman* ship = getShip();
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!ship || !items)
+        return bottles;
+    const Ogre::Vector3 position = positionOf(*ship);
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    for (int kind : gasBottleKinds)
+        if (items->createItem(ship->getOwner(), kind, &position, &orientation, 0, true))
+            if (Item* bottle = items->getLastItem())
+            {
+                bottle->setPosition(position + orientation * (bottle->getAttachPosition() * ship->getScale()));
+                bottle->setOrientation(orientation);
+                bottle->setAlpha(1.0f);
+                bottles.push_back(bottle);
+            }
+    ship->attachGasBottles(bottles);
+    logLine("Pilot show: two gas bottles ride on the ship; the boost spends them", 3);
+    return bottles;
+}
+
+UnitAI* PilotScene::nearestDrone() const
+{
+    UnitHuman* ship = getShip();
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    if (!ship || !units || !ship->getOwner())
+        return nullptr;
+    Unit* nearest = units->findNearestUnit(ship->getOwner()->getTeam(), positionOf(*ship), false);
+    return nearest ? nearest->asUnitAI() : nullptr;
+}
+
+void PilotScene::hitShip()
+{
+    UnitHuman* ship = getShip();
+    UnitAI* drone = nearestDrone();
+    if (!ship || !drone)
+        return;
+    if (ship->isInvulnerable())
+    {
+        logLine("Pilot show: the drone's hit glances off, the ship is invulnerable for now", 3);
+        return;
+    }
+    const unsigned before = ship->armourCount;
+    ship->applyHit(drone, hitDamage, nullptr, nullptr, 0);
+    logLine(before > 0 ? "Pilot show: an armour piece absorbs the drone's hit, " + std::to_string(ship->armourCount) +
+                             " left"
+                       : std::string("Pilot show: the drone's hit finds no armour"),
+            3);
+}
+
+void PilotScene::ramNearestDrone()
+{
+    UnitHuman* ship = getShip();
+    UnitAI* drone = nearestDrone();
+    if (!ship || !drone)
+        return;
+    const Ogre::Vector3 towards = (positionOf(*drone) - positionOf(*ship)).normalisedCopy();
+    ship->setLinearVelocity(towards * ramSpeed);
+    logLine("Pilot show: the ship is hurled at the nearest drone", 3);
+}
+
+void PilotScene::refillArmour()
+{
+    if (UnitHuman* ship = getShip())
+    {
+        ship->armourMaximum = armourPieces;
+        ship->refillArmour();
+    }
+}
+
+void PilotScene::startPointerPulse()
+{
+    if (UnitHuman* ship = getShip())
+    {
+        ship->pointerPulseActive = true;
+        ship->pointerPulseGrowing = true;
+        ship->pointerPulseScale = 1.0f;
+        ship->pointerPulseCount = 0;
+    }
+}
+
+void PilotScene::readKeys()
+{
+    SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
+        switch (index)
+        {
+        case 0: switchShip(); break;
+        case 1: hangGasBottles(); break;
+        case 2: hitShip(); break;
+        case 3: ramNearestDrone(); break;
+        case 4: refillArmour(); break;
+        default: startPointerPulse(); break;
+        }
+    });
+}
