@@ -34,8 +34,8 @@
 
 namespace
 {
-// OIS key codes of L, U and C (G is the weapons show's).
-constexpr int keyCodes[3] = {0x26, 0x16, 0x2E};
+// OIS key codes of L, U and 6 (G is the weapons show's; C the pilot show's).
+constexpr int keyCodes[3] = {0x26, 0x16, 0x07};
 
 // Goal events that complete a goal the way its pick-up or its game event would.
 bool isMarkerGoal(int notice)
@@ -61,7 +61,7 @@ LevelsScene::LevelsScene(CameraRig* rig, ModelObject* loopShip, UnitHuman* ship)
     owned.create<SpawnerManager>();
     owned.create<BlackHoleManager>();
     logLine("Levels sandbox: L starts the test levels' goals and plays them on, U takes a gate to another level, "
-            "C runs the light columns",
+            "6 runs the light columns",
             3);
 }
 

@@ -7,7 +7,7 @@
 // it, and the runner moves on. The enemies a goal asks for arrive around it as it becomes active.
 // U takes the ship through the level's first gate that leads to another level, which enters that
 // level with its goals, fog and colours. The camera follows the ship while the show runs.
-// C switches the goals to the level mode, in which the light columns run: the first press lays
+// 6 switches the goals to the level mode, in which the light columns run: the first press lays
 // the trail of 17 columns ahead of the ship; each further press brings the ship to the current
 // column and picks up its bonus, which moves the trail on (a pick-up is taken at most every 2 s,
 // as the bonus items allow). The ship then flies in a lane beside the trail and the camera looks
