@@ -15,6 +15,7 @@
 #include "Game/States/Sandbox/ShrineSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
+#include "Game/States/Sandbox/SquadronScene.h"
 #include "Game/States/Sandbox/WeaponsScene.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -111,6 +112,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     rig->setTarget(ship, true);
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
     weaponsScene = new WeaponsScene(flightScene);
+    squadronScene = new SquadronScene(flightScene);
     levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
 }
 
@@ -118,6 +120,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
     delete levelsScene; // before the flight ship it flies
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
@@ -163,6 +166,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         flightScene->fixedUpdate();
     if (weaponsScene)
         weaponsScene->fixedUpdate();
+    if (squadronScene)
+        squadronScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -195,6 +200,8 @@ void TestLevelsStateSceneHandler::update()
         flightScene->update();
     if (weaponsScene)
         weaponsScene->update();
+    if (squadronScene)
+        squadronScene->update();
     if (levelsScene)
         levelsScene->update();
     if (recordsSandbox)

@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
+class SquadronScene;
 class WeaponsScene;
 class LevelsScene;
 class ItemSandbox;
@@ -57,6 +58,7 @@ private:
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
+    SquadronScene* squadronScene = nullptr; // owned: AI squadrons and bosses against the flight ship
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
