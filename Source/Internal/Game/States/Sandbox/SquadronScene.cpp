@@ -2,6 +2,7 @@
 
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -10,13 +11,16 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
 {
-// OIS key codes of Y and O.
-constexpr int keyCodes[2] = {0x15, 0x18};
+// OIS key codes of Y, O and C.
+constexpr int keyCodes[3] = {0x15, 0x18, 0x2E};
 const char* const bossNames[3] = {"a warden", "a squid", "a serpent"};
+constexpr float squadronDistance = 180.0f;
+constexpr float quotaScatter = 100.0f;
 
 // The ship's pose: where the calls are placed from.
 void shipFrame(const UnitHuman* ship, Ogre::Vector3& position, Ogre::Quaternion& orientation)
@@ -32,10 +36,32 @@ void shipFrame(const UnitHuman* ship, Ogre::Vector3& position, Ogre::Quaternion&
 
 SquadronScene::SquadronScene(FlightScene* flight) : flight(flight)
 {
-    logLine("Squadron sandbox: Y calls a squadron of hornets and lancers, O the next boss", 3);
+    population = owned.create<PopulationController>();
+    logLine("Squadron sandbox: Y calls a squadron of hornets and lancers, O the next boss, C stops and restarts the "
+            "reinforcements",
+            3);
 }
 
-void SquadronScene::fixedUpdate() {}
+SquadronScene::~SquadronScene()
+{
+    // The controller may outlive the scene (made by another show): it forgets the flight's player.
+    if (population && flight)
+    {
+        std::vector<Player*>& players = population->getPlayers();
+        players.erase(std::remove(players.begin(), players.end(), flight->getAdversary()), players.end());
+        population->reset();
+    }
+    owned.destroyAll();
+}
+
+void SquadronScene::fixedUpdate()
+{
+    if (!active || !population)
+        return;
+    if (reinforcing && static_cast<float>(GameClock::currentGameMs() - lastQuota) * 0.001f >= quotaSeconds)
+        keepQuota();
+    population->update();
+}
 
 void SquadronScene::update()
 {
@@ -49,9 +75,49 @@ void SquadronScene::readKeys()
     SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             callSquadron();
-        else
+        else if (index == 1)
             callBoss();
+        else
+            toggleReinforcements();
     });
+}
+
+Ogre::Vector3 SquadronScene::pointAhead(float distance) const
+{
+    Ogre::Vector3 origin;
+    Ogre::Quaternion turn;
+    shipFrame(flight ? flight->getShip() : nullptr, origin, turn);
+    return origin + turn * Ogre::Vector3(0.0f, 0.0f, distance);
+}
+
+void SquadronScene::stockSouls()
+{
+    UnitManager* units = flight ? flight->getUnits() : nullptr;
+    ComputerPlayer* adversary = flight ? flight->getAdversary() : nullptr;
+    if (!units || !adversary || units->getPools().size() < 2)
+        return;
+    ElementPool& pool = units->getPools()[1];
+    for (int index = 0; index < soulStock; ++index)
+        if (UnitAI* soul = units->createUnit(soulType, adversary, pointAhead(-5000.0f), Ogre::Quaternion::IDENTITY,
+                                             1.0f, true))
+        {
+            soul->vanish(0.0f);
+            pool.release(soul, soulType);
+        }
+}
+
+void SquadronScene::keepQuota()
+{
+    lastQuota = GameClock::currentGameMs();
+    const Ogre::Vector3 point = pointAhead(squadronDistance);
+    population->spawnUnits(hornetCount, hornetType, point, quotaScatter, nullptr);
+    population->spawnUnits(lancerCount, lancerType, point, quotaScatter, nullptr);
+}
+
+void SquadronScene::toggleReinforcements()
+{
+    reinforcing = !reinforcing;
+    logLine(std::string("Squadron sandbox: reinforcements ") + (reinforcing ? "on" : "off"), 3);
 }
 
 std::vector<UnitAI*> SquadronScene::callSquadron()
@@ -59,8 +125,16 @@ std::vector<UnitAI*> SquadronScene::callSquadron()
     std::vector<UnitAI*> placed;
     UnitManager* units = flight ? flight->getUnits() : nullptr;
     ComputerPlayer* adversary = flight ? flight->getAdversary() : nullptr;
-    if (!units || !adversary)
+    if (!units || !adversary || !population)
         return placed;
+    if (!active)
+    {
+        active = true;
+        std::vector<Player*>& players = population->getPlayers();
+        if (std::find(players.begin(), players.end(), adversary) == players.end())
+            players.push_back(adversary);
+        stockSouls();
+    }
     Ogre::Vector3 origin;
     Ogre::Quaternion turn;
     shipFrame(flight->getShip(), origin, turn);
@@ -73,12 +147,14 @@ std::vector<UnitAI*> SquadronScene::callSquadron()
     };
     for (int index = 0; index < hornetCount; ++index)
         place(hornetType, Ogre::Vector3(-90.0f - 12.0f * static_cast<float>(index % 4),
-                                        30.0f + 12.0f * static_cast<float>(index / 4), 260.0f));
+                                        30.0f + 12.0f * static_cast<float>(index / 4), squadronDistance));
     for (int index = 0; index < lancerCount; ++index)
-        place(lancerType, Ogre::Vector3(90.0f + 15.0f * static_cast<float>(index), -20.0f, 300.0f));
+        place(lancerType, Ogre::Vector3(90.0f + 15.0f * static_cast<float>(index), -20.0f, squadronDistance + 40.0f));
+    reinforcing = true;
+    lastQuota = GameClock::currentGameMs();
     ++squadronsCalled;
     logLine("Squadron sandbox: squadron " + std::to_string(squadronsCalled) + " called, " +
-                std::to_string(placed.size()) + " units placed",
+                std::to_string(placed.size()) + " units placed; the controller keeps them coming",
             3);
     return placed;
 }

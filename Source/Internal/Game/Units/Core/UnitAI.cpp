@@ -325,6 +325,7 @@ void UnitAI::update()
 {
     if (isMainHullAlive() && agent)
     {
+        agent->step();
         if (agent->state == 2)
         {
             Ogre::Vector3 target;

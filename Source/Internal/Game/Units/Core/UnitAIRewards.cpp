@@ -61,7 +61,7 @@ void UnitAI::reportKillFirst()
     Ogre::Vector3 position;
     getPosition(position);
     if (PopulationController* population = Singleton<PopulationController>::instance)
-        population->requestSpawn(UnitRewards::soulCount(getMeanScale()), 9, 0.25f * getMeanScale(), position, 0);
+        population->requestSpawn(UnitRewards::soulCount(getMeanScale()), 9, position, nullptr, 0.25f * getMeanScale());
 }
 
 void UnitAI::reportKillSecond()
