@@ -252,6 +252,46 @@ TEST_F(PopulationControllerTest, QuotasAreKeptAsFarAsTheSpawnTableAllows)
     EXPECT_EQ(units->countUnitsOfType(adversary, 18), 0);
 }
 
+TEST_F(PopulationControllerTest, QuotasWaitForATenthOfTheWayAndRefillAsTheSquaredDistanceHalves)
+{
+    goals->mode = 2;
+    goals->targetPosition = {0, 0, 4000};
+    std::vector<TunedDrone*> drones = placeFree(17, 6);
+    units->setSpawnEntry(17, 4);
+    MissionRecord record;
+    record.status = 1;
+    record.goalNotice = 5;
+    record.enemies = {{17, 2}};
+    goals->missionManager.setRecords({record});
+    step(1001);
+    EXPECT_EQ(population->getRecordIndex(), 0);
+    EXPECT_FLOAT_EQ(population->getStartDistance(), 4000.0f);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 0);
+
+    unit->setPosition({0, 0, 1000});  // past a tenth of the way
+    step(1001);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 2);
+    // Both make it into play: the quota is used up, and a lost unit is not replaced...
+    for (TunedDrone* drone : drones)
+        if (drone->isMaterialising())
+            drone->finishMaterialising();
+    EXPECT_TRUE(population->getQuotas().empty());
+    EXPECT_EQ(population->getRemovedCount(17), 2);
+    for (TunedDrone* drone : drones)
+        if (!units->getPools()[1].isFree(drone))
+        {
+            drone->setLife(0.0f);
+            break;
+        }
+    step(1001);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 1);
+    // ... until the squared distance to the goal has halved.
+    unit->setPosition({0, 0, 2000});
+    step(1001);
+    EXPECT_FLOAT_EQ(population->getReferenceSquaredDistance(), 4.0e6f);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 2);
+}
+
 TEST_F(PopulationControllerTest, SeasonalCompanionsFollowOnAHighRoll)
 {
     placeFree(17, 1);
