@@ -141,8 +141,16 @@ TEST_F(PopulationControllerTest, TheBudgetBuysWhatItCanOfOneRandomPick)
 {
     placeFree(17, 1, 1500.0f);
     units->setSpawnEntry(17, 10);
+    // Entries without an amount, or whose units are worth nothing, are not for sale.
+    placeFree(12, 1, 800.0f);
+    units->setSpawnEntry(12, 0);
+    placeFree(11, 1, -1.0f);
+    units->setSpawnEntry(11, 3);
+    units->setSpawnEntry(30, 3);  // no unit of the type at all
     population->buildCandidates();
     ASSERT_EQ(population->getCandidates().size(), 1u);
+    EXPECT_EQ(population->getCandidates()[0].unitType, 17);
+    EXPECT_EQ(population->getCandidates()[0].amount, 10);
     EXPECT_EQ(population->getCandidates()[0].unitValue, 1500.0f);
     levelMode(10000);
     population->update();
@@ -250,6 +258,76 @@ TEST_F(PopulationControllerTest, QuotasAreKeptAsFarAsTheSpawnTableAllows)
     population->reset();
     step(1001);
     EXPECT_EQ(units->countUnitsOfType(adversary, 18), 0);
+}
+
+TEST_F(PopulationControllerTest, QuotasWaitForATenthOfTheWayAndRefillAsTheSquaredDistanceHalves)
+{
+    goals->mode = 2;
+    goals->targetPosition = {0, 0, 4000};
+    std::vector<TunedDrone*> drones = placeFree(17, 6);
+    units->setSpawnEntry(17, 4);
+    MissionRecord record;
+    record.status = 1;
+    record.goalNotice = 5;
+    record.enemies = {{17, 2}};
+    goals->missionManager.setRecords({record});
+    step(1001);
+    EXPECT_EQ(population->getRecordIndex(), 0);
+    EXPECT_FLOAT_EQ(population->getStartDistance(), 4000.0f);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 0);
+
+    unit->setPosition({0, 0, 1000});  // past a tenth of the way
+    step(1001);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 2);
+    // Both make it into play: the quota is used up, and a lost unit is not replaced...
+    for (TunedDrone* drone : drones)
+        if (drone->isMaterialising())
+            drone->finishMaterialising();
+    EXPECT_TRUE(population->getQuotas().empty());
+    EXPECT_EQ(population->getRemovedCount(17), 2);
+    for (TunedDrone* drone : drones)
+        if (!units->getPools()[1].isFree(drone))
+        {
+            drone->setLife(0.0f);
+            break;
+        }
+    step(1001);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 1);
+    // ... until the squared distance to the goal has halved.
+    unit->setPosition({0, 0, 2000});
+    step(1001);
+    EXPECT_FLOAT_EQ(population->getReferenceSquaredDistance(), 4.0e6f);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 2);
+}
+
+TEST_F(PopulationControllerTest, BossesComeOnlyOnceWhileTheirRecordLasts)
+{
+    goals->mode = 2;
+    std::vector<TunedDrone*> drones = placeFree(5, 2);
+    for (TunedDrone* drone : placeFree(17, 2))
+        drones.push_back(drone);
+    units->setSpawnEntry(5, 1);
+    units->setSpawnEntry(17, 1);
+    MissionRecord record;
+    record.status = 1;
+    record.goalNotice = 1001;  // kept at once
+    record.enemies = {{5, 1}, {17, 1}};
+    goals->missionManager.setRecords({record});
+    step(1001);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 5), 1);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 1);
+    for (TunedDrone* drone : drones)
+        if (drone->isMaterialising())
+        {
+            drone->finishMaterialising();
+            drone->setLife(0.0f);
+        }
+    EXPECT_EQ(population->getRemovedCount(5), 1);
+    population->getQuotas()[5] = 1;
+    population->getQuotas()[17] = 1;
+    population->spawnQuotaEnemies();
+    EXPECT_EQ(units->countUnitsOfType(adversary, 5), 0);
+    EXPECT_EQ(units->countUnitsOfType(adversary, 17), 1);
 }
 
 TEST_F(PopulationControllerTest, SeasonalCompanionsFollowOnAHighRoll)
