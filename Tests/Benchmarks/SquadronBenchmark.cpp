@@ -9,10 +9,12 @@
 #include "BenchmarkData.h"
 #include "BenchmarkTiming.h"
 #include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitAgent.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/ComputerPlayer.h"
 #include "Game/Units/Players/Player.h"
+#include "Game/Units/Players/PlayerManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
@@ -70,19 +72,24 @@ int main(int argc, char** argv)
     clock->logicStepSeconds = 0.01f;
     Singleton<PhysicsManager>::create();
     Singleton<ProjectileManager>::create();
+    Singleton<PlayerManager>::create();
+    Singleton<UnitManager>::create();
     {
-        BenchmarkPlayer human(0, 0, 0);
-        ComputerPlayer computer("BenchmarkComputer", 1, 1, 1);
-        computer.createControllers();
-        UnitManager manager;
-        UnitHuman* ship = manager.createPlayerShip(&human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::UNIT_Z, "Ship.xml");
+        // The players as a game mode makes them: their teams tell the units whom to fight.
+        auto* human = new BenchmarkPlayer(0, 0, 0);
+        auto* computer = new ComputerPlayer("BenchmarkComputer", 1, 1, 1);
+        computer->createControllers();
+        Singleton<PlayerManager>::instance->getPool().add(human, 0);
+        Singleton<PlayerManager>::instance->getPool().add(computer, 1);
+        UnitManager& manager = *Singleton<UnitManager>::instance;
+        UnitHuman* ship = manager.createPlayerShip(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::UNIT_Z, "Ship.xml");
         RandomGenerator& random = RandomGenerator::shared();
         std::vector<UnitAI*> units;
         for (const Squad& squad : squads)
             for (int index = 0; index < squad.count; ++index)
             {
                 const Ogre::Vector3 place = Ogre::Vector3(0.0f, 0.0f, 400.0f) + random.randomVector(200.0f);
-                if (UnitAI* unit = manager.createUnit(squad.type, &computer, place, identity, 1.0f, false))
+                if (UnitAI* unit = manager.createUnit(squad.type, computer, place, identity, 1.0f, false))
                 {
                     unit->finishMaterialising();
                     units.push_back(unit);
@@ -90,17 +97,22 @@ int main(int argc, char** argv)
             }
         if (ship)
             ship->finishMaterialising();
-        stepCost(20, *clock, computer, manager, true); // warm up
-        const double ai = stepCost(steps, *clock, computer, manager, true);
+        stepCost(100, *clock, *computer, manager, true); // warm up: the groups gather and attack
+        int engaged = 0;
+        for (UnitAI* unit : units)
+            engaged += unit->getAgent() && unit->getAgent()->state >= 3;
+        const double ai = stepCost(steps, *clock, *computer, manager, true);
         for (UnitAI* unit : units)
             unit->setStructureEnabled(false);
-        const double idle = stepCost(steps, *clock, computer, manager, false);
-        std::printf("%zu AI units in four groups against the ship: logic step %.3f ms (goal < 2 ms); "
+        const double idle = stepCost(steps, *clock, *computer, manager, false);
+        std::printf("%zu AI units in four groups against the ship (%d in formation): logic step %.3f ms (goal < 2 ms); "
                     "the same units without AI %.3f ms; the AI costs %.2f x the idle step\n",
-                    units.size(), ai, idle, idle > 0.0 ? ai / idle : 0.0);
+                    units.size(), engaged, ai, idle, idle > 0.0 ? ai / idle : 0.0);
         manager.clear();
         Singleton<ProjectileManager>::instance->clear();
     }
+    Singleton<UnitManager>::destroy();
+    Singleton<PlayerManager>::destroy();
     Singleton<ProjectileManager>::destroy();
     Singleton<PhysicsManager>::destroy();
     Singleton<GameClock>::destroy();
