@@ -1,8 +1,8 @@
 // libFuzzer target for the unit readers: any bytes, read as a unit-type table, fill the type maps
-// and build the first listed units (or none); read as a unit file, build a computer unit and a
+// and build the first listed units (or none); read as a unit file, build two computer units and a
 // ship whose module sections (propellers with their input tables, reactors, healers, AI
-// movement) can be stepped, hit, written back, read again, reset and deleted without crashing
-// the game. The seeds are the shipped unit files and the type table.
+// movement) and behaviour records can be stepped, hit, written back, read again, reset and
+// deleted without crashing the game. The seeds are the shipped unit files and the type table.
 
 #include "WorldFuzzSupport.h"
 
@@ -95,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Ogre::Quaternion facing = Ogre::Quaternion::IDENTITY;
         UnitAI unit(adversary, path, &Ogre::Vector3::ZERO, &facing, 17);
         exercise(unit);
+        // The same file as a boss, a soul or the trial daimon: their models, heartbeats, voices
+        // and hull layers run on whatever behaviour records the file holds.
+        static const int specialTypes[] = {5, 6, 7, 9, 16, 25};
+        UnitAI special(adversary, path, &Ogre::Vector3::ZERO, &facing, specialTypes[size % 6]);
+        exercise(special);
         UnitHuman ship(adversary, path, &Ogre::Vector3::ZERO, &facing);
         exercise(ship);
     }

@@ -16,6 +16,7 @@
 #include "Game/States/Sandbox/ShrineSandbox.h"
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
+#include "Game/States/Sandbox/SquadronScene.h"
 #include "Game/States/Sandbox/WeaponsScene.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -112,6 +113,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     rig->setTarget(ship, true);
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
     weaponsScene = new WeaponsScene(flightScene);
+    squadronScene = new SquadronScene(flightScene);
     levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
     pilotScene = new PilotScene(flightScene, rig, [this](UnitHuman* flown) {
         if (levelsScene)
@@ -124,6 +126,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete pilotScene; // before the flight whose ships it switches
+    delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
     delete levelsScene; // before the flight ship it flies
     delete flightScene; // before the drivers it joined and the unit manager the item show owns
@@ -171,6 +174,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         weaponsScene->fixedUpdate();
     if (pilotScene)
         pilotScene->fixedUpdate();
+    if (squadronScene)
+        squadronScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -205,6 +210,8 @@ void TestLevelsStateSceneHandler::update()
         weaponsScene->update();
     if (pilotScene)
         pilotScene->update();
+    if (squadronScene)
+        squadronScene->update();
     if (levelsScene)
         levelsScene->update();
     if (recordsSandbox)

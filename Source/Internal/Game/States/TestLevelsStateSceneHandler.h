@@ -15,6 +15,7 @@ class BodiesSandbox;
 class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
+class SquadronScene;
 class WeaponsScene;
 class LevelsScene;
 class PilotScene;
@@ -58,6 +59,7 @@ private:
     ShrineSandbox* shrineSandbox = nullptr; // owned: the shrine, its wheel and the final show
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
+    SquadronScene* squadronScene = nullptr; // owned: AI squadrons and bosses against the flight ship
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD

@@ -40,6 +40,8 @@ FlightScene::FlightScene(CameraRig* rig, ModelObject* loopShip, WorldDrivers* dr
     player = new HumanPlayer("FlightPilot", 0, 0, 0, 0);
     player->colour[0] = 0.35f, player->colour[1] = 0.8f, player->colour[2] = 1.0f;
     adversary = new ComputerPlayer("FlightAdversary", 1, 1, 1);
+    // Its unit groups take the agents of the AI units placed from here on.
+    adversary->createControllers();
     adversary->colour[0] = 1.0f, adversary->colour[1] = 0.45f, adversary->colour[2] = 0.2f;
     players->getPool().add(player, 0);
     players->getPool().add(adversary, 1);

@@ -65,6 +65,7 @@ public:
     UnitAI* getBoss() const { return boss; }
     UnitManager* getUnits() const { return units; }
     HumanPlayer* getPlayer() const { return player; }
+    ComputerPlayer* getAdversary() const { return adversary; }
     bool isCameraOnShip() const { return cameraOnShip; }
 
 private:

@@ -358,6 +358,17 @@ void UnitManager::removeUnitsOfRequest(const Player* player, const SpawnRequest*
                     unit->vanishNow();
 }
 
+float UnitManager::getUnitValue(int type) const
+{
+    for (const ElementPool& pool : pools)
+        for (const std::vector<ElementPool::Entry>* list : {&pool.getFree(), &pool.getActive()})
+            for (const ElementPool::Entry& entry : *list)
+                if (const Unit* unit = unitOf(entry))
+                    if (unit->getUnitType() == type)
+                        return unit->getUnitValue();
+    return 0.0f;
+}
+
 void UnitManager::recycleUnits()
 {
     for (ElementPool& pool : pools)

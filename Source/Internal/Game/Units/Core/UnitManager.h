@@ -81,6 +81,9 @@ public:
     int countUnitsOfType(const Player* player, int type) const;
     int countUnitsOfRequest(const Player* player, const SpawnRequest* request) const;
     void removeUnitsOfRequest(const Player* player, const SpawnRequest* request);
+    // The value of the first pooled unit of the type (each pool's free list, then its active
+    // list); 0 when no pool holds one.
+    float getUnitValue(int type) const;
     void recycleUnits();
     // Destroys every living AI unit whose type is not listed (any type with a null or empty list).
     void destroyUnitsExcept(const std::vector<int>* keptTypes);

@@ -7,12 +7,22 @@
 
 #include <cstdint>
 
-// The AI movement behaviour that a movement container may hold.
+// The AI movement behaviour that a movement container may hold. Unit groups and agents give
+// their movement orders through it: a point to fly to with the velocity to match there, whether
+// to arrive at full speed, and whether the order lasts until the followed target is dead.
 class MovementBehaviour
 {
 public:
     virtual ~MovementBehaviour() = default;
     virtual Ogre::Vector3 getPosition() const = 0;
+    virtual void setTargetPoint(const Ogre::Vector3& /*point*/, const Ogre::Vector3& /*velocity*/,
+                                bool /*fullSpeed*/, bool /*untilDead*/)
+    {
+    }
+    // Whether the current order is over, so that the unit may be given a new one.
+    virtual bool isTargetDone() const { return false; }
+    // Where the current order leads.
+    virtual Ogre::Vector3 getTargetPosition() const { return getPosition(); }
 };
 
 class ModuleMovement : public Module

@@ -1,66 +1,106 @@
 #include "Game/Units/Modules/ModuleMovementAI.h"
 
 #include "Game/Units/Core/Unit.h"
-#include "GameEngine/Foundation/GameClock.h"
-#include "GameEngine/Foundation/Singleton.h"
+#include "Game/Units/Modules/AIModuleMovementKinds.h"
+#include "Game/World/Elements/Compound.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Physics/Component.h"
 
-#include <algorithm>
-
-ModuleMovementAI::ModuleMovementAI(Compound* owner, XmlElement* root) : ModuleMovement(owner, root, "MOVEMENTAI")
+ModuleMovementAI::ModuleMovementAI(Compound* owner, XmlElement* root)
+    : ModuleMovement(owner, root, "MOVEMENTAI", false)
 {
-    if (XmlElement* section = root ? root->firstChildElement("MOVEMENTAI") : nullptr)
-    {
-        section->queryFloatAttribute("Speed", &speed);
-        section->queryFloatAttribute("TurnRate", &turnRate);
-    }
+    XmlElement* section = root ? root->firstChildElement("MOVEMENTAI") : nullptr;
+    if (!section)
+        return;
+    int kind = -1;
+    section->queryIntAttribute("AIModuleMovementType", &kind);
+    behaviour.reset(createMovementBehaviour(kind, this, section));
+    if (!behaviour)
+        logLine("AI movement: \"AIModuleMovementType\" " + std::to_string(kind) +
+                    " is none of 0 to 6; the unit moves by no behaviour",
+                2);
+}
+
+ModuleMovementAI::~ModuleMovementAI() = default;
+
+MovementBehaviour* ModuleMovementAI::getBehaviour() const
+{
+    return behaviour.get();
 }
 
 void ModuleMovementAI::reset()
 {
+    if (behaviour)
+        behaviour->reset();
     ModuleMovement::reset();
-    target = nullptr;
-}
-
-void ModuleMovementAI::setTarget(Element* newTarget, float, float)
-{
-    target = newTarget;
 }
 
 void ModuleMovementAI::update()
 {
-    ModuleMovement::update();
-    // A unit that is braking keeps still; a module handed to the player does not steer.
     const Unit* unit = owner ? owner->asUnit() : nullptr;
-    if (!computerControlled || (unit && unit->isBraking()))
+    if (!computerControlled || (unit && unit->isBraking()) || !behaviour)
         return;
-    if (target && !target->isDestroyed())
-    {
-        Ogre::Vector3 point;
-        target->getPosition(point);
-        moveTo(point, target->getLinearVelocity(), 0, 1);
-    }
+    behaviour->step();
+}
+
+void ModuleMovementAI::save(XmlElement* root)
+{
+    if (!root)
+        return;
+    XmlElement* section = XmlFile::addElement(root, "MOVEMENTAI");
+    if (behaviour)
+        behaviour->save(section);
+    XmlFile::addSeparator(root);
+}
+
+void ModuleMovementAI::translate(const Ogre::Vector3& d)
+{
+    if (behaviour)
+        behaviour->shiftOrigin(d);
+}
+
+Element* ModuleMovementAI::getTarget()
+{
+    const Component* component = getTargetComponent();
+    return component ? dynamic_cast<Element*>(component->getOwner()) : nullptr;
+}
+
+void ModuleMovementAI::setTarget(Element* target, float a, float b)
+{
+    setTargetComponent(target ? target->getMainHull() : nullptr, a != 0.0f, b != 0.0f);
+}
+
+bool ModuleMovementAI::getBehaviourFlag()
+{
+    return isTargetDone();
+}
+
+Component* ModuleMovementAI::getTargetComponent() const
+{
+    return behaviour ? behaviour->getTargetComponent() : nullptr;
+}
+
+void ModuleMovementAI::setTargetComponent(Component* component, bool fullSpeed, bool untilDead)
+{
+    if (behaviour)
+        behaviour->setTargetComponent(component, fullSpeed, untilDead);
+}
+
+bool ModuleMovementAI::isTargetDone() const
+{
+    return behaviour && behaviour->isTargetDone();
+}
+
+void ModuleMovementAI::restartBehaviour()
+{
+    if (behaviour)
+        behaviour->restart();
 }
 
 void ModuleMovementAI::moveTo(const Ogre::Vector3& point, const Ogre::Vector3& velocity, int a, int b)
 {
-    if (!moveLogged)
-        logFirst("moveTo(" + std::to_string(a) + ", " + std::to_string(b) + ")", moveLogged);
-    if (!owner || owner->isDead())
-        return;
-    Ogre::Vector3 position;
-    owner->getPosition(position);
-    Ogre::Vector3 way = point - position;
-    const float distance = way.normalise();
-    // Slows down on the last stretch so that hovering kinds settle at their point.
-    const float wanted = std::min(speed, distance * 4.0f);
-    const Ogre::Vector3 desired = velocity + way * wanted;
-    const GameClock* clock = Singleton<GameClock>::instance;
-    const float seconds = clock ? clock->logicStepSeconds : 0.01f;
-    const float share = std::min(1.0f, turnRate * seconds);
-    const Ogre::Vector3 current = owner->getLinearVelocity();
-    const Ogre::Vector3 next = current + (desired - current) * share;
-    owner->setLinearVelocity(next);
-    if (next.squaredLength() > 1.0f)
-        owner->setDirection(next.normalisedCopy());
+    if (behaviour)
+        behaviour->setTargetPoint(point, velocity, a != 0, b != 0);
 }

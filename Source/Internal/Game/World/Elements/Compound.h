@@ -93,6 +93,14 @@ public:
     virtual bool movementFlag();
     virtual Element* movementObject();
     virtual void setWeaponryTarget(Element* target);
+    // Where the AI movement is headed (the behaviour's target position), else the position.
+    Ogre::Vector3 getMovementTargetPosition() const
+    {
+        Ogre::Vector3 out;
+        return getCentrePosition(out);
+    }
+    // Whether the AI movement's current order is done (false without a behaviour).
+    bool isMovementTargetDone() { return movementFlag(); }
     // While a mission is running, the goal manager's target; otherwise 1000 units ahead.
     virtual Ogre::Vector3 getGuidancePoint(Ogre::Vector3& out);
     virtual void setReactorsStopped(bool stopped);

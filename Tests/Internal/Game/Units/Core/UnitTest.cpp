@@ -281,22 +281,27 @@ TEST_F(UnitTest, ContactRules)
 TEST_F(UnitTest, TurningSolidTellsThePopulationRequest)
 {
     PopulationController* population = Singleton<PopulationController>::instance;
-    SpawnRequest* request = population->addRequest(17, 2);
+    population->getPlayers().push_back(adversary);
+    ASSERT_NE(units->createUnit(17, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, true), nullptr);
+    units->recycleUnits();
+    population->requestSpawn(2, 17, Ogre::Vector3::ZERO, nullptr, 10.0f);
+    ASSERT_EQ(population->getRequests().size(), 1u);
+    SpawnRequest* request = population->getRequests().front().get();
     auto unit = makeAI(17);
     unit->materialise(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
     unit->setPopulationSpawn(1, request);
     unit->finishMaterialising();
-    EXPECT_EQ(request->remaining, 1);
-    EXPECT_EQ(population->removedCounts[17], 1);
+    EXPECT_EQ(request->count, 1);
+    EXPECT_EQ(population->getRemovedCount(17), 1);
     // The reset that follows clears the link: turning solid again counts nothing.
     EXPECT_EQ(unit->getPopulationRequest(), nullptr);
     unit->finishMaterialising();
-    EXPECT_EQ(request->remaining, 1);
+    EXPECT_EQ(request->count, 1);
     // Without a request the quota of the type counts down and goes at 1.
-    population->quotas[17] = 1;
+    population->getQuotas()[17] = 1;
     unit->setPopulationSpawn(1, nullptr);
     unit->finishMaterialising();
-    EXPECT_EQ(population->quotas.count(17), 0u);
-    EXPECT_EQ(population->removedCounts[17], 2);
+    EXPECT_EQ(population->getQuotas().count(17), 0u);
+    EXPECT_EQ(population->getRemovedCount(17), 2);
 }
 }

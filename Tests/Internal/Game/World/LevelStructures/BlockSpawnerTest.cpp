@@ -199,7 +199,7 @@ TEST_F(BlockSpawnerTest, SpawnerCountdownAndActivation)
     EXPECT_TRUE(spawners->getPool().getActive().empty());
 
     auto* population = Singleton<PopulationController>::instance;
-    // Spawner2: always active, two wardens eight seconds apart.
+    // Spawner2: always active, two hornets eight seconds apart.
     Spawner* nest = spawners->createSpawner(2, Ogre::Vector3(0, 0, 200), Ogre::Quaternion::IDENTITY);
     ASSERT_TRUE(nest);
     EXPECT_TRUE(nest->isActive());
