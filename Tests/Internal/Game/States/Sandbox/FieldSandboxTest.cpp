@@ -20,14 +20,35 @@
 
 #include <algorithm>
 
-TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
+namespace
 {
-    Singleton<GameClock>::create();
-    Singleton<PhysicsManager>::create();
-    Singleton<MarkerRegistry>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
+// A clock on 10 ms logic and render steps, a physics world and the marker registry, as the play
+// state gives the sandbox.
+class FieldSandboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Singleton<GameClock>::create();
+        Singleton<PhysicsManager>::create();
+        Singleton<MarkerRegistry>::create();
+        clock = Singleton<GameClock>::instance;
+        clock->logicStepSeconds = 0.01f;
+        clock->renderStepSeconds = 0.01f;
+    }
+    void TearDown() override
+    {
+        Singleton<MarkerRegistry>::destroy();
+        Singleton<PhysicsManager>::destroy();
+        Singleton<GameClock>::destroy();
+    }
+
+    GameClock* clock = nullptr;
+};
+}
+
+TEST_F(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
+{
     {
         struct Ship : Element
         {
@@ -67,23 +88,14 @@ TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
     EXPECT_EQ(Singleton<AsteroidManager>::instance, nullptr);
     EXPECT_EQ(Singleton<AffectorManager>::instance, nullptr);
     EXPECT_EQ(Singleton<AltarBackdrop>::instance, nullptr);
-    Singleton<MarkerRegistry>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
 }
 
 // Affector types 7 and 8 are permanent: nothing ends them but the show that placed them. Each
 // round of the timer places one of each; the show ends each before it places the next, so that
 // they fade, go back to the pool and serve the next round instead of piling up (a new one of each
 // was built every round, 20 rays and 6 particles each, for as long as the test levels ran).
-TEST(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
+TEST_F(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
 {
-    Singleton<GameClock>::create();
-    Singleton<PhysicsManager>::create();
-    Singleton<MarkerRegistry>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
     {
         FieldSandbox sandbox(nullptr);
         AffectorManager* affectors = Singleton<AffectorManager>::instance;
@@ -116,7 +128,4 @@ TEST(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
         // The one placed last may still fade while the next is placed.
         EXPECT_LE(mostInPlay, 2);
     }
-    Singleton<MarkerRegistry>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
 }
