@@ -1,7 +1,7 @@
 #pragma once
-// The timing the pool benchmarks share: milliseconds since a start, and a run of logic steps of
-// a manager each followed by a physics step of the world, with the game clock moved on by 10 ms a
-// step and the mean cost of either part per step.
+// The timing the pool benchmarks share: milliseconds since a start, the mean cost of one call
+// over a run of calls, and a run of logic steps of a manager each followed by a physics step of
+// the world, with the game clock moved on by 10 ms a step and the mean cost of either part per step.
 
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Managers/PhysicsManager.h"
@@ -15,6 +15,16 @@ using Clock = std::chrono::steady_clock;
 inline double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds per call of call(i), i from 0 to count - 1 (count at least 1).
+template <typename Call>
+double millisecondsPerCall(int count, Call call)
+{
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        call(i);
+    return millisecondsSince(start) / count;
 }
 
 struct StepCost

@@ -5,6 +5,8 @@
 // elements are still rebuilt every frame.
 // Run in a Release build (its unit files are written to the temporary folder): LaserBenchmark [steps]
 
+#include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Modules/ModuleWeaponryWeapons.h"
@@ -26,7 +28,8 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using BenchmarkTiming::Clock;
+using BenchmarkTiming::millisecondsSince;
 
 constexpr int shipCount = 20;
 
@@ -119,7 +122,7 @@ double measure(std::vector<std::unique_ptr<UnitHuman>>& ships, int steps, bool f
             ship->update();
             ship->updateVisuals();
         }
-        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        total += millisecondsSince(start);
         // The world moves on untimed, as between the game's logic steps (the rays see the bodies
         // where they are).
         physics->stepSimulation(0.01f);
@@ -131,13 +134,9 @@ double measure(std::vector<std::unique_ptr<UnitHuman>>& ships, int steps, bool f
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
-    clock->renderStep = true;
-    Singleton<PhysicsManager>::create();
+    BenchmarkWorld world(false);
+    world.clock().renderStepSeconds = 0.01f;
+    world.clock().renderStep = true;
     {
         BenchmarkPlayer human(0, 0, 0);
         BenchmarkPlayer adversary(1, 1, 1);
@@ -168,8 +167,5 @@ int main(int argc, char** argv)
         std::filesystem::remove(shipPath);
         std::filesystem::remove(targetPath);
     }
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

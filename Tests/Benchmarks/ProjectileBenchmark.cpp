@@ -7,6 +7,7 @@
 
 #include "BenchmarkData.h"
 #include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
@@ -34,13 +35,10 @@ Projectile* fire(ProjectileManager& manager, const Ogre::Vector3& place)
 // Milliseconds per bolt built from its file (and deleted again).
 double buildCost(int count)
 {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i)
-    {
+    return BenchmarkTiming::millisecondsPerCall(count, [](int i) {
         ProjectileManager manager;
         fire(manager, Ogre::Vector3(static_cast<float>(i), 0.0f, 0.0f));
-    }
-    return millisecondsSince(start) / count;
+    });
 }
 
 // Milliseconds per shot from the warm pool, handed back after each shot.
@@ -49,13 +47,10 @@ double reuseCost(int count)
     ProjectileManager manager;
     Projectile* bolt = fire(manager, Ogre::Vector3::ZERO);
     manager.getPool().release(bolt, 1);
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i)
-    {
+    return BenchmarkTiming::millisecondsPerCall(count, [&manager](int i) {
         Projectile* shot = fire(manager, Ogre::Vector3(static_cast<float>(i % 100), 0.0f, 0.0f));
         manager.getPool().release(shot, 1);
-    }
-    return millisecondsSince(start) / count;
+    });
 }
 }
 
@@ -64,12 +59,7 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     if (!BenchmarkData::enterGameFolder("ProjectileBenchmark", {ProjectileManager::typePath(1)}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
-    Singleton<AltarBackdrop>::create();
+    BenchmarkWorld world(true);
     registerProjectileName("Projectile");
 
     const double built = buildCost(200);
@@ -86,14 +76,9 @@ int main(int argc, char** argv)
             bolt->setLinearVelocity(random.randomDirection() * 200.0f);
         }
         const BenchmarkTiming::StepCost cost = BenchmarkTiming::logicAndPhysicsSteps(
-            steps, *clock, *Singleton<PhysicsManager>::instance, [&manager] { manager.update(); });
+            steps, world.clock(), world.physics(), [&manager] { manager.update(); });
         std::printf("%zu active bolts: projectile manager logic step %.3f ms, physics step %.3f ms per step\n",
                     manager.getPool().getActive().size(), cost.logicMs, cost.physicsMs);
     }
-
-    Singleton<AltarBackdrop>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

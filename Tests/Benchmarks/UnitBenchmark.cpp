@@ -7,6 +7,7 @@
 
 #include "BenchmarkData.h"
 #include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -57,14 +58,11 @@ double reuseCost(Player& adversary, int count)
     UnitManager manager;
     manager.createUnit(17, &adversary, Ogre::Vector3::ZERO, identity, 1.0f, true);
     manager.recycleUnits();
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i)
-    {
+    return BenchmarkTiming::millisecondsPerCall(count, [&](int i) {
         manager.createUnit(17, &adversary, Ogre::Vector3(static_cast<float>(i % 100), 0.0f, 0.0f), identity, 1.0f,
                            true);
         manager.recycleUnits();
-    }
-    return millisecondsSince(start) / count;
+    });
 }
 
 // The ship's file with every propeller running on the constant input.
@@ -89,11 +87,7 @@ int main(int argc, char** argv)
                                                           std::string(UnitManager::unitFolder) + "Drone.xml",
                                                           std::string(UnitManager::unitFolder) + "Ship.xml"}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
+    BenchmarkWorld world(false);
     BenchmarkPlayer human(0, 0, 0);
     BenchmarkPlayer adversary(1, 1, 1);
 
@@ -114,14 +108,10 @@ int main(int argc, char** argv)
             manager.getPools()[0].add(ship, -1);
         }
         const BenchmarkTiming::StepCost cost = BenchmarkTiming::logicAndPhysicsSteps(
-            steps, *clock, *Singleton<PhysicsManager>::instance, [&manager] { manager.update(); });
+            steps, world.clock(), world.physics(), [&manager] { manager.update(); });
         std::printf("%zu ships of 7 propellers: unit manager logic step %.3f ms, physics step %.3f ms per step\n",
                     manager.getPools()[0].getActive().size(), cost.logicMs, cost.physicsMs);
         std::filesystem::remove(shipFile);
     }
-
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

@@ -7,6 +7,8 @@
 // Run in a Release build from Bin/ (the unit and projectile files): WeaponBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -31,14 +33,10 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using BenchmarkTiming::Clock;
+using BenchmarkTiming::millisecondsSince;
 constexpr int shipCount = 50;
 constexpr int weaponsPerShip = 5;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 class BenchmarkPlayer : public Player
 {
@@ -134,11 +132,7 @@ int main(int argc, char** argv)
     if (!BenchmarkData::enterGameFolder("WeaponBenchmark",
                                         {std::string(UnitManager::unitFolder) + "Ship.xml", ProjectileManager::typePath(1)}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    Singleton<GameClock>::instance->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
-    Singleton<AltarBackdrop>::create();
+    BenchmarkWorld world(true);
     registerProjectileName("Projectile");
     BenchmarkPlayer human(0, 0, 0);
 
@@ -151,10 +145,5 @@ int main(int argc, char** argv)
                 shipCount, weaponsPerShip, firing.total, firing.weapons, firing.shots, idle.total,
                 firing.weapons / idle.total);
     std::filesystem::remove(shipFile);
-
-    Singleton<AltarBackdrop>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

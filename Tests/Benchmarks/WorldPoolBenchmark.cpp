@@ -8,6 +8,8 @@
 // WorldPoolBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidFieldRules.h"
@@ -24,22 +26,17 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using BenchmarkTiming::Clock;
+using BenchmarkTiming::millisecondsSince;
 
 const std::string templatePath = AsteroidField::templatePath(0);
 
 // Milliseconds per asteroid built from the template and deleted again.
 double buildCost(int count)
 {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i)
+    return BenchmarkTiming::millisecondsPerCall(count, [](int i) {
         delete new Asteroid(templatePath, Ogre::Vector3(static_cast<float>(i), 0.0f, 0.0f), 500.0f, 450.0f);
-    return millisecondsSince(start) / count;
+    });
 }
 
 // Milliseconds per pooled asteroid handed out (acquire and reset) and taken back (release).
@@ -49,15 +46,12 @@ double reuseCost(int count)
     Asteroid* asteroid = new Asteroid(templatePath, Ogre::Vector3::ZERO, 500.0f, 450.0f);
     pool.add(asteroid, 0);
     pool.release(asteroid, 0);
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i)
-    {
+    return BenchmarkTiming::millisecondsPerCall(count, [&pool](int i) {
         Element* element = pool.acquire(0);
         const Ogre::Vector3 place(static_cast<float>(i), 0.0f, 0.0f);
         element->reset(nullptr, &place, &Ogre::Quaternion::IDENTITY);
         pool.release(element, 0);
-    }
-    return millisecondsSince(start) / count;
+    });
 }
 }
 
@@ -67,12 +61,8 @@ int main(int argc, char** argv)
     if (!BenchmarkData::enterGameFolder("WorldPoolBenchmark", {AsteroidField::templatePath(0), AsteroidField::templatePath(1),
                                                                 AsteroidField::templatePath(3)}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
-    Singleton<AltarBackdrop>::create();
+    BenchmarkWorld world(true);
+    GameClock* clock = &world.clock();
 
     const double built = buildCost(200);
     const double reused = reuseCost(20000);
@@ -100,7 +90,7 @@ int main(int argc, char** argv)
             return 1;
         }
         AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance;
-        PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+        PhysicsManager* physics = &world.physics();
         // Two physics steps and a rendered pass turn the new asteroids solid.
         for (int step = 0; step < 3; ++step)
         {
@@ -131,10 +121,5 @@ int main(int argc, char** argv)
                     count, fieldMs / steps, physicsMs / steps, (fieldMs + physicsMs) / steps,
                     100.0 * physicsMs / (fieldMs + physicsMs));
     }
-
-    Singleton<AltarBackdrop>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,9 @@ AreaCatalogue::~AreaCatalogue()
 
 void AreaCatalogue::load(const std::string& path)
 {
+    // What the areas built from the file say about its values (a material an area name makes
+    // twice) names the file.
+    const XmlReadScope reading(path);
     int index = getAreaCount();
     const bool read = visitAreas(path, [&](const XmlElement* element) {
         Area area(index, element);

@@ -32,6 +32,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <OgreMath.h>
 
@@ -264,6 +265,9 @@ void MissionManager::load(const std::string& path)
     clear();
     const MissionRun* saved = findMission(path);
     const MissionRun savedCopy = saved ? *saved : MissionRun();
+    // What the world managers say about the objects this file places (a type with no template)
+    // names the file.
+    const XmlReadScope reading(path);
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "MISSIONS");
     if (!root)

@@ -164,8 +164,8 @@ void Component::setHullIndexParent(int index)
         return;
     if (!ownerElement || index < 0 || index >= ownerElement->getHullCount() || ownerElement->getHull(index) == this)
     {
-        logReadLine("Component \"" + meshFileName + "\": parent hull index " + std::to_string(index) +
-                    " names no other hull of its element; it hangs on none", 1);
+        logSourceLine(sourcePath, "Component \"" + meshFileName + "\": parent hull index " + std::to_string(index) +
+                                      " names no other hull of its element; it hangs on none", 1);
         hullIndexParent = -1;
         return;
     }

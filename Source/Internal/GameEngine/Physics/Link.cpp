@@ -15,8 +15,11 @@ namespace
 const char* const layoutBlanks = "             "; // 13
 }
 
-Link::Link(ComponentOwner* owner, Structure* structure, XmlElement* element) : owner(owner), structure(structure)
+Link::Link(ComponentOwner* owner, Structure* structure, XmlElement* element)
+    : owner(owner), structure(structure), sourcePath(xmlSourcePath(element))
 {
+    if (sourcePath.empty())
+        sourcePath = readSourcePath();
     loadLinkData(element);
 }
 

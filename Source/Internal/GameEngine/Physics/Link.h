@@ -9,6 +9,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <string>
 
 class ComponentOwner;
 class Hull;
@@ -104,6 +105,11 @@ protected:
     uint32_t effectsMaskDestroy = 0;
     uint32_t lastEffectsMask = 0;
     float lastEffectsMultiplier = 0.0f;
+    // The data file the link was read from (empty when none): a link joins at every reset, long
+    // after the file was read, and what it says then about the file's indexes names the file.
+    std::string sourcePath;
+    // Whether the link has said so already: a structure resets again and again.
+    bool refusalLogged = false;
 
 private:
     DestructionEffects destructionEffects()

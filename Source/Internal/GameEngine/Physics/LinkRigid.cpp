@@ -36,17 +36,23 @@ void LinkRigid::connect()
             "Link from hull " + std::to_string(hullIndexFirst) + " to hull " + std::to_string(hullIndexSecond);
         // A loop of links would hang a hull under itself.
         if (isAncestor(second, first))
-            logReadLine(name + " would close a loop of links; it joins nothing", 1);
+            logRefusal(name + " would close a loop of links; it joins nothing");
         // A hull merged into a second parent would leave its shape in the first one's body, to
         // be deleted once by each when the structure goes.
         else if (second->getParent())
-            logReadLine(name + ": hull " + std::to_string(hullIndexSecond) +
-                        " already hangs from another hull by a link; it joins nothing",
-                    1);
+            logRefusal(name + ": hull " + std::to_string(hullIndexSecond) +
+                       " already hangs from another hull by a link; it joins nothing");
         else
             first->attachChildInPlace(second, true, addsMass, false);
     }
     connected = true;
+}
+
+void LinkRigid::logRefusal(const std::string& text)
+{
+    if (!refusalLogged)
+        logSourceLine(sourcePath, text, 1);
+    refusalLogged = true;
 }
 
 void LinkRigid::disconnect(bool withEffects)

@@ -16,6 +16,9 @@ public:
     void disconnect(bool withEffects) override;
 
 protected:
+    // Says once, naming the link's file, why it joins nothing.
+    void logRefusal(const std::string& text);
+
     // Whether connecting adds the second hull's mass to the first hull's body.
     bool addsMass = true;
     bool connected = false;

@@ -6,9 +6,11 @@
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Physics/SoftObjectRope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -79,6 +81,10 @@ void LinkRope::connect()
     const Ogre::Vector3 endSecond = origin + turn * positionSecond;
     const bool both = first && second;
     const float mass = both ? std::max(first->getMass() + second->getMass(), minimumRopeMass) : minimumRopeMass;
+    // What the rope says about its count and mass names the link's file.
+    std::optional<XmlReadScope> reading;
+    if (!sourcePath.empty())
+        reading.emplace(sourcePath);
     rope = new SoftObjectRope(endFirst, endSecond, first ? first->getBody() : nullptr,
                               second ? second->getBody() : nullptr, both ? 1 : 0, ropeElements, mass);
 }

@@ -205,8 +205,8 @@ void PhysicalObject::buildBody()
         mass *= s.x * s.y * s.z;
         shape = createShape(collisionModelFileName, s);
         if (!shape)
-            logReadLine("Physical object \"" + meshFileName + "\": collision model \"" + collisionModelFileName +
-                        "\" gives no shape; the object has no body", 1);
+            logSourceLine(sourcePath, "Physical object \"" + meshFileName + "\": collision model \"" +
+                                          collisionModelFileName + "\" gives no shape; the object has no body", 1);
     }
     if (shape)
     {
@@ -219,8 +219,9 @@ void PhysicalObject::buildBody()
                 if (component->shape)
                     static_cast<btCompoundShape*>(shape)->addChildShape(component->localTransform, component->shape);
                 else
-                    logReadLine("Physical object \"" + meshFileName + "\": collision component \"" +
-                                component->collisionModelFileName + "\" gives no shape and is left out", 1);
+                    logSourceLine(sourcePath, "Physical object \"" + meshFileName + "\": collision component \"" +
+                                                  component->collisionModelFileName + "\" gives no shape and is left out",
+                                  1);
             }
         motionState = new PhysicalObjectMotionState(this);
         body = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(getMass(), motionState, shape,

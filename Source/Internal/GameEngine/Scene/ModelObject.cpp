@@ -100,13 +100,16 @@ Ogre::SceneManager* ModelObject::currentSceneManager()
 
 ModelObject::ModelObject(const std::string& meshFileName, const Ogre::Vector3& scale, ModelObject* parent,
                          const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
-    : parent(parent), scale(scale), position(position), orientation(orientation), meshFileName(meshFileName)
+    : parent(parent), scale(scale), position(position), orientation(orientation), meshFileName(meshFileName),
+      sourcePath(readSourcePath())
 {
     createMesh();
 }
 
-ModelObject::ModelObject(XmlElement* element)
+ModelObject::ModelObject(XmlElement* element) : sourcePath(xmlSourcePath(element))
 {
+    if (sourcePath.empty())
+        sourcePath = readSourcePath();
     readData(element);
     createMesh();
 }
@@ -228,8 +231,8 @@ void ModelObject::createEntity()
     }
     catch (const Ogre::Exception& exception)
     {
-        logReadLine("Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
-                    exception.getDescription(), 1);
+        logSourceLine(sourcePath, "Mesh \"" + meshFileName + "\" could not be loaded; the object stays without a model: " +
+                                      exception.getDescription(), 1);
         entity = nullptr;
         return;
     }

@@ -192,6 +192,9 @@ protected:
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     std::string meshFileName;
+    // The data file this object was built from (empty when none): what it logs later about the
+    // file's values, when the file's read scope has gone, names it.
+    std::string sourcePath;
     std::vector<Trail*>* trails = nullptr;
     Ogre::SceneManager* sceneManager = nullptr; // where node and entity were created
     // The object whose node parentNode is: the parent, or the former parent until a queued detach

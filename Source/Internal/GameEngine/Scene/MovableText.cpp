@@ -2,6 +2,7 @@
 
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreCamera.h>
 #include <OgreFont.h>
@@ -125,9 +126,9 @@ void MovableText::setFontName(const std::string& name)
     {
         // A text with an unknown font would have nothing to draw its glyphs from.
         font = loadFallbackFont();
-        logLine("MovableText: unknown font \"" + name + "\"" +
-                    (font ? ", \"" + font->getName() + "\" draws instead" : ", the text stays empty"),
-                1);
+        logReadLine("MovableText: unknown font \"" + name + "\"" +
+                        (font ? ", \"" + font->getName() + "\" draws instead" : ", the text stays empty"),
+                    1);
     }
     needsRebuild = true;
     if (wideFont)

@@ -95,7 +95,16 @@ FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
 
 FieldSandbox::~FieldSandbox()
 {
+    if (permanentAffector)
+        permanentAffector->setHolder(nullptr);
+    permanentAffector = nullptr;
     owned.destroyAll();
+}
+
+void FieldSandbox::dropAffector(Affector* affector)
+{
+    if (affector == permanentAffector)
+        permanentAffector = nullptr;
 }
 
 void FieldSandbox::fixedUpdate()
@@ -175,7 +184,22 @@ void FieldSandbox::fireTimer()
                 request.startScale = rock->getMeanScale() * 0.5f;
                 request.power = rock->getMeanScale() * 2.0f;
             }
+        // The permanent affector placed a round ago is ended first (it fades and goes back to the
+        // pool): nothing else ends one, and every round would add another to the scene for good.
+        if (permanentAffector)
+        {
+            Affector* previous = permanentAffector;
+            permanentAffector = nullptr;
+            previous->setHolder(nullptr);
+            if (!previous->isDead())
+                previous->vanish(0.5f);
+        }
         Affector* affector = affectors->createAffector(request);
+        if (affector && affector->isPermanent())
+        {
+            permanentAffector = affector;
+            affector->setHolder(this);
+        }
         logLine("Field sandbox: affector of type " + std::to_string(type) + (affector ? "" : " not") + " placed", 3);
         ++affectorsFired;
     }

@@ -9,6 +9,7 @@
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
 #include "Game/States/Sandbox/WorldDrivers.h"
+#include "Game/World/Fields/Affector.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class Affector;
 class AffectorManager;
 class Asteroid;
 class AsteroidManager;
@@ -24,12 +26,12 @@ class DebrisManager;
 class Element;
 class EtherField;
 
-class FieldSandbox
+class FieldSandbox : public AffectorHolder
 {
 public:
     // The ship element is moved along the loop (not owned; null flies nothing).
     explicit FieldSandbox(Element* ship);
-    ~FieldSandbox();
+    ~FieldSandbox() override;
     FieldSandbox(const FieldSandbox&) = delete;
     FieldSandbox& operator=(const FieldSandbox&) = delete;
 
@@ -48,6 +50,10 @@ public:
     bool hasKilledAsteroid() const { return killedAsteroid; }
     // The loop's point at the angle (before any origin shift).
     static Ogre::Vector3 loopPoint(float angle);
+    // The permanent affector placed last, while it is in play (null: none).
+    Affector* getPermanentAffector() const { return permanentAffector; }
+
+    void dropAffector(Affector* affector) override;
 
 private:
     void fly(float seconds);
@@ -71,5 +77,7 @@ private:
     uint32_t nextEventMs = 0;
     int affectorsFired = 0;
     int burstsFired = 0;
+    // The affector of a permanent type (7 and 8: they stay until someone ends them) placed last.
+    Affector* permanentAffector = nullptr;
     bool killedAsteroid = false;
 };

@@ -43,6 +43,20 @@ void consider(T* candidate, float score, T*& best, float& bestScore)
     }
 }
 
+// The registered target elements (not units) that a query of that team may answer: neither dead
+// nor destroyed, and of no player of the team.
+template <typename Visit>
+void forEachStandingTarget(const std::vector<Element*>& targets, int team, Visit visit)
+{
+    for (Element* element : targets)
+    {
+        const Player* owner = element->getOwner();
+        if (element->isDead() || element->isDestroyed() || (owner && owner->getTeam() == team))
+            continue;
+        visit(element);
+    }
+}
+
 // The rig's handler of that index when it is a framing (advanced) handler.
 AdvancedCameraHandler* framingHandler(const CameraRig& rig, int index)
 {
@@ -230,16 +244,12 @@ void UnitManager::forEachHullCandidate(int team, bool armedOnly, Visit visit) co
                     visit(candidate);
     });
     // Registered target elements (not units) offer their main hull.
-    for (Element* element : targets)
-    {
-        if (element->isDead() || element->isDestroyed() || element->getLife() == 0.0f)
-            continue;
-        const Player* owner = element->getOwner();
-        if (owner && owner->getTeam() == team)
-            continue;
+    forEachStandingTarget(targets, team, [&visit](Element* element) {
+        if (element->getLife() == 0.0f)
+            return;
         if (Component* hull = element->getMainHull())
             visit(hull);
-    }
+    });
 }
 
 Component* UnitManager::findNearestTarget(int team, const Ogre::Vector3& point, bool armedOnly) const
@@ -280,15 +290,11 @@ Element* UnitManager::findNearestUnitElement(int team, const Ogre::Vector3& poin
         best->getPosition(position);
         bestScore = position.squaredDistance(point);
     }
-    for (Element* element : targets)
-    {
-        const Player* owner = element->getOwner();
-        if (element->isDead() || element->isDestroyed() || (owner && owner->getTeam() == team))
-            continue;
+    forEachStandingTarget(targets, team, [&](Element* element) {
         Ogre::Vector3 position;
         element->getPosition(position);
         consider(element, position.squaredDistance(point), best, bestScore);
-    }
+    });
     return best;
 }
 

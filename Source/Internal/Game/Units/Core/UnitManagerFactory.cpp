@@ -51,6 +51,29 @@ Ogre::ColourValue limbusColour()
     return areas ? areas->getLimbusColour() : Ogre::ColourValue::White;
 }
 
+// Loads a unit with load() while the material colour manager records the names of the materials
+// its load makes; the unit keeps those of the tinted groups, so that it can be recoloured later.
+template <typename Load>
+auto loadRecordingNames(const std::vector<std::string>& groups, bool killRewards, Load load)
+{
+    MaterialColourManager* colours = materialColours();
+    if (colours)
+    {
+        colours->clearRecordedNames();
+        colours->recording = true;
+    }
+    auto* unit = load();
+    if (colours)
+    {
+        colours->recording = false;
+        colours->keepMatching(groups);
+        unit->setLoadNames(colours->recordedNames);
+    }
+    if (!killRewards)
+        unit->disableKillReport();
+    return unit;
+}
+
 const std::vector<std::string> compassLight = {"Compass", "VantoLight"};
 const std::vector<std::string> compassLightCore = {"Compass", "VantoLight", "VitalCore"};
 const std::vector<std::string> lightCore = {"VantoLight", "VitalCore"};
@@ -102,44 +125,17 @@ std::vector<std::string> UnitManager::tint(const std::vector<TintStep>& steps, c
 UnitAI* UnitManager::loadUnitAI(const std::string& fileName, const std::vector<std::string>& groups, Player* player,
                                 const Ogre::Vector3& position, const Ogre::Quaternion& orientation, int type)
 {
-    MaterialColourManager* colours = materialColours();
-    if (colours)
-    {
-        colours->clearRecordedNames();
-        colours->recording = true;
-    }
-    auto* unit = new UnitAI(player, std::string(unitFolder) + fileName, &position, &orientation, type);
-    if (colours)
-    {
-        colours->recording = false;
-        colours->keepMatching(groups);
-        unit->setLoadNames(colours->recordedNames);
-    }
-    if (!killRewards)
-        unit->disableKillReport();
-    return unit;
+    return loadRecordingNames(groups, killRewards, [&] {
+        return new UnitAI(player, std::string(unitFolder) + fileName, &position, &orientation, type);
+    });
 }
 
 UnitHuman* UnitManager::loadUnitHuman(const std::string& fileName, const std::vector<std::string>& groups,
                                       Player* player, const Ogre::Vector3& position,
                                       const Ogre::Quaternion& orientation)
 {
-    MaterialColourManager* colours = materialColours();
-    if (colours)
-    {
-        colours->clearRecordedNames();
-        colours->recording = true;
-    }
-    auto* unit = new UnitHuman(player, std::string(unitFolder) + fileName, &position, &orientation);
-    if (colours)
-    {
-        colours->recording = false;
-        colours->keepMatching(groups);
-        unit->setLoadNames(colours->recordedNames);
-    }
-    if (!killRewards)
-        unit->disableKillReport();
-    return unit;
+    return loadRecordingNames(groups, killRewards,
+                              [&] { return new UnitHuman(player, std::string(unitFolder) + fileName, &position, &orientation); });
 }
 
 UnitAI* UnitManager::createUnit(int type, Player* player, const Ogre::Vector3& position,

@@ -10,6 +10,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -71,9 +72,9 @@ void ModuleWeaponryWeapons::addWeapon(Weapon* weapon)
     const int priority = weapon->getPriority();
     if (priority < 0 || priority >= groupCount)
     {
-        logLine("Weaponry of " + section + ": a weapon of WeaponPriority " + std::to_string(priority) +
-                    " (groups are 0 to 4) is left out",
-                2);
+        logReadLine("Weaponry of " + section + ": a weapon of WeaponPriority " + std::to_string(priority) +
+                        " (groups are 0 to 4) is left out",
+                    2);
         delete weapon;
         return;
     }

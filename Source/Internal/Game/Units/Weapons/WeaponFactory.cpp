@@ -6,6 +6,7 @@
 #include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
 #include "Game/Units/Weapons/WeaponProjectileChain.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <mutex>
 #include <set>
@@ -13,14 +14,14 @@
 
 namespace
 {
-// Logs a type without a class once.
-void reportMissingClass(int32_t type)
+// Logs a type without a class once, naming the file that asks for it.
+void reportMissingClass(int32_t type, const XmlElement* element)
 {
     static std::mutex guard;
     static std::set<int32_t> reported;
     std::lock_guard<std::mutex> lock(guard);
     if (reported.insert(type).second)
-        logLine("Weapon factory: WeaponType " + std::to_string(type) + " has no weapon class; no weapon built", 2);
+        logFileLine(element, "attribute \"WeaponType\" is " + std::to_string(type) + ": no weapon class; no weapon built", 2);
 }
 }
 
@@ -35,7 +36,7 @@ Weapon* createWeapon(int32_t type, XmlElement* element, ComponentOwner* owner)
     case projectileChain: return new WeaponProjectileChain(element, owner);
     case affector: return new WeaponAffector(element, owner);
     case laser: return new WeaponLaser(element, owner);
-    default: reportMissingClass(type); return nullptr;
+    default: reportMissingClass(type, element); return nullptr;
     }
 }
 }

@@ -15,6 +15,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ Compound::Compound(Player* owner, const std::string& path, const Ogre::Vector3* 
                    const Ogre::Quaternion* orientation)
     : Element(owner, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (XmlElement* root = XmlFile::loadRoot(&document, path, nullptr))
         loadSystems(root);

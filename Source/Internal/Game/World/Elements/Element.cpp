@@ -17,6 +17,7 @@
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,19 +84,20 @@ Element::Element(Player* owner, const std::string& path, const Ogre::Vector3* po
                  const Ogre::Quaternion* orientation)
     : owner(owner)
 {
-    // What the models, bodies, links and ropes built from the file log names the file.
-    const XmlReadScope reading(path);
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
     if (!root)
     {
-        // Managers refuse an element that is not built; the element itself stays harmless.
-        logLine("Element file \"" + path + "\" cannot be read or has no root; the element is not built", 1);
+        // Managers refuse an element that is not built; the element itself stays harmless. The
+        // line names the file being read that asked for this one (a goals file naming a type).
+        logReadLine("Element file \"" + path + "\" cannot be read or has no root; the element is not built");
         structure = std::make_unique<Structure>(this, nullptr);
         loadNames.reserve(20);
         resetState();
         return;
     }
+    // What the models, bodies, links and ropes built from the file log names the file.
+    const XmlReadScope reading(path);
     readCommonBlocks(root);
     if (!built)
         logLine("Element file \"" + path + "\" names no hull; the element is not built", 1);
@@ -135,7 +137,9 @@ bool Element::discardIfNotBuilt(Element* element, const std::string& path)
 {
     if (!element || element->isBuilt())
         return !element;
-    logLine("Element \"" + path + "\" is not built; it is left out of the pool", 1);
+    // Called by the managers after the element's own file is closed: the line names the file that
+    // asked for the element (a goals file), when one is being read.
+    logReadLine("Element \"" + path + "\" is not built; it is left out of the pool");
     delete element;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ Affector::Affector(const AffectorSetup& setup)
     : Element(setup.owner, setup.path, &setup.position, &setup.orientation)
 {
     takeSetup(setup);
+    const XmlReadScope reading(setup.path); // what is built from the file names it in the log
     XmlDocument document;
     if (XmlFile::loadRoot(&document, setup.path, "AFFECTOR"))
         setColour(setup.colour, true);

@@ -15,6 +15,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ Asteroid::Asteroid(const std::string& path, const Ogre::Vector3& position, float
       fadeDistanceSquared(fadeDistance * fadeDistance),
       clearDistanceSquared(clearDistance * clearDistance)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (XmlFile::loadRoot(&document, path, "ASTEROID"))
         placeWithRandomOrientation();

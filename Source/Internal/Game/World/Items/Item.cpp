@@ -16,6 +16,7 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ Item::Item(Player* owner, const std::string& path, const Ogre::Vector3* position
            const Ogre::Quaternion* orientation)
     : Element(owner, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "ITEM");
     if (!root)

@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 
@@ -116,6 +117,7 @@ BlackHole::BlackHole(Player* owner, const std::string& path, const Ogre::Vector3
                      const Ogre::Quaternion* orientation)
     : StaticElement(owner, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (!XmlFile::loadRoot(&document, path, "BLACKHOLE"))
         return;

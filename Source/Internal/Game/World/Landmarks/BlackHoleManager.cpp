@@ -2,6 +2,7 @@
 
 #include "Game/World/Landmarks/BlackHole.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 const char* const BlackHoleManager::templatePath = "..//XML//BlackHoles//BlackHole.xml";
 
@@ -19,7 +20,7 @@ BlackHole* BlackHoleManager::createBlackHole(const Ogre::Vector3& position, cons
         hole = new BlackHole(nullptr, templatePath, &position, &orientation);
         if (!hole->isBuilt())
         {
-            logLine(std::string("Black holes: ") + templatePath + " builds no black hole; none is placed", 1);
+            logReadLine(std::string("Black holes: ") + templatePath + " builds no black hole; none is placed");
             delete hole;
             return nullptr;
         }

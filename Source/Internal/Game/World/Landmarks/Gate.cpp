@@ -29,6 +29,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/SubEntitySet.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <OgreMaterial.h>
 #include <OgreMath.h>
@@ -89,6 +90,7 @@ Gate::Gate(const std::string& path, bool sealDisabled, int area, int level, cons
            const Ogre::Quaternion* orientation)
     : StaticElement(nullptr, path, position, orientation), areaIndex(area), levelIndex(level)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "GATE");
     if (!root)

@@ -10,6 +10,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/SubEntitySet.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <OgreMaterial.h>
 
@@ -67,6 +69,8 @@ void GateManager::readGates(XmlElement* gates, const Ogre::Vector3& position, co
 {
     if (!gates)
         return;
+    // What the objects this block places say about its values names the file.
+    const XmlReadScope reading(xmlSourcePath(gates));
     const int number = readInt(gates, "Number", 0);
     XmlElement* data = gates->firstChildElement("GateData");
     for (int index = 0; index < number && data; ++index, data = data->nextSiblingElement("GateData"))
@@ -96,7 +100,7 @@ Gate* GateManager::createGate(int type, bool sealDisabled, int areaIndex, int le
         gate = new Gate(templatePath(type), sealDisabled, areaIndex, levelIndex, &position, &orientation);
         if (!gate->isBuilt())
         {
-            logLine("Gates: " + templatePath(type) + " builds no gate; none is placed", 1);
+            logReadLine("Gates: gate type " + std::to_string(type) + " (\"" + templatePath(type) + "\") builds no gate; none is placed");
             delete gate;
             return nullptr;
         }

@@ -5,6 +5,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 const char* const PlanetManager::planetsPath = "..//XML//Planets//SolarSystemPlanets.xml";
 
@@ -34,13 +35,13 @@ void PlanetManager::readPlanets(const std::string& path)
     {
         if (!entry->firstChildElement("PlanetData"))
         {
-            logLine("Planets: entry " + std::to_string(index) + " of " + path + " has no \"PlanetData\"; skipped", 1);
+            logFileLine(entry, "\"PLANET\" entry " + std::to_string(index) + " has no \"PlanetData\"; it is skipped");
             continue;
         }
         Planet* planet = new Planet(entry);
         if (!planet->isBuilt())
         {
-            logLine("Planets: entry " + std::to_string(index) + " of " + path + " builds no planet", 1);
+            logFileLine(entry, "\"PLANET\" entry " + std::to_string(index) + " builds no planet; it is skipped");
             delete planet;
             continue;
         }

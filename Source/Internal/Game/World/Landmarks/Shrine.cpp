@@ -13,6 +13,7 @@
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 const char* const Shrine::thisaurosFont = "Koine";
 const char* const Shrine::thisaurosScheme = "Glow";
@@ -43,6 +44,7 @@ Shrine::Shrine(const std::string& path, const Ogre::Vector3* position, const Ogr
 {
     if (!isBuilt())
         return;
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "SHRINE");
     if (!root || !loadShrineData(root))

@@ -9,6 +9,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ Shrine* ShrineManager::createShrine(int kind, const Ogre::Vector3& position, con
         shrine = new Shrine(path, &position, &orientation);
         if (Element::discardIfNotBuilt(shrine, path))
         {
-            logLine("Shrines: no shrine of kind " + std::to_string(kind) + " is placed", 1);
+            logReadLine("Shrines: no shrine of kind " + std::to_string(kind) + " is placed");
             return nullptr;
         }
         pool.add(shrine, kind);

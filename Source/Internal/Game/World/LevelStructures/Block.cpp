@@ -8,12 +8,14 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 
 Block::Block(const std::string& path, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
     : Element(nullptr, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (!XmlFile::loadRoot(&document, path, "BLOCK"))
         return;

@@ -4,6 +4,8 @@
 #include "Game/World/LevelStructures/Block.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <string>
@@ -94,6 +96,8 @@ void BlockManager::readBlocksMatrices(XmlElement* blocks, const Ogre::Vector3& p
 {
     if (!blocks)
         return;
+    // What the objects this block places say about its values names the file.
+    const XmlReadScope reading(xmlSourcePath(blocks));
     int count = 0;
     blocks->queryIntAttribute("Number", &count);
     XmlElement* matrix = blocks->firstChildElement("BlocksMatrix");

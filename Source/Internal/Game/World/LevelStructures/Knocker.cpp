@@ -13,6 +13,7 @@
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ Knocker::Knocker(Player* owner, const std::string& path, const Ogre::Vector3* po
     : Element(owner, path, position, orientation)
 {
     lightQueue.reserve(2);
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (XmlElement* root = XmlFile::loadRoot(&document, path, "KNOCKER"))
     {

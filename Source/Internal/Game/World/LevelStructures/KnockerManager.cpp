@@ -16,6 +16,7 @@
 #include "GameEngine/Physics/LinkSet.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +82,8 @@ void KnockerManager::readPuzzles(XmlElement* buttons, Element* element, const Og
 {
     if (!buttons)
         return;
+    // What the objects this block places say about its values names the file.
+    const XmlReadScope reading(xmlSourcePath(buttons));
     if (!element)
     {
         logFileLine(buttons, "a \"BUTTONS\" block has no element to move; its knockers are not built");

@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ Spawner::Spawner(Player* owner, const std::string& path, const Ogre::Vector3* po
                  const Ogre::Quaternion* orientation)
     : Element(owner, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "SPAWNER");
     if (!root)

@@ -24,6 +24,7 @@
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ Totem::Totem(Player* owner, const std::string& path, const Ogre::Vector3* positi
              const Ogre::Quaternion* orientation)
     : Compound(owner, path, position, orientation)
 {
+    const XmlReadScope reading(path); // what is built from the file names it in the log
     XmlDocument document;
     if (XmlElement* root = XmlFile::loadRoot(&document, path, "TOTEM"))
     {

@@ -18,10 +18,13 @@
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreMath.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -154,6 +157,7 @@ void TotemManager::readDungeons(XmlElement* element, const Ogre::Vector3& refere
 {
     referencePosition = reference;
     dungeons.clear();
+    dungeonsSource = xmlSourcePath(element);
     restoreDefaults();
     if (!element)
         return;
@@ -203,6 +207,8 @@ void TotemManager::readExtras(XmlElement* extras, const Ogre::Vector3& reference
 {
     if (!extras)
         return;
+    // What the objects this block places say about its values names the file.
+    const XmlReadScope reading(xmlSourcePath(extras));
     DropServices& drops = DropServices::current();
     const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
     const int type = areas && areas->isCurrentAreaLimbus() ? limbusExtraType : extraType;
@@ -350,6 +356,10 @@ void TotemManager::placeBossNest(Totem* stone, const Dungeon& dungeon)
 
 void TotemManager::buildDungeon(int index)
 {
+    // A totem or knocker type the file names without a template is reported against the file.
+    std::optional<XmlReadScope> reading;
+    if (!dungeonsSource.empty())
+        reading.emplace(dungeonsSource);
     destroyDungeonTotems();
     if (index < 0 || index >= static_cast<int>(dungeons.size()))
         return;

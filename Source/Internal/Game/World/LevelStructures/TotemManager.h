@@ -101,6 +101,8 @@ private:
 
     std::vector<Totem*> dungeonTotems; // pooled, not owned
     std::vector<Dungeon> dungeons;
+    // The goals file the dungeons were read from: what building one says later names it.
+    std::string dungeonsSource;
     float stepDistance = 1.0f;
     float activationDistance = 1.0f;
     int currentBossType = -1;

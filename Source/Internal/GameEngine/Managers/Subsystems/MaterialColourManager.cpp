@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
 #include "GameEngine/Managers/Subsystems/LogoImages.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreDataStream.h>
 #include <OgreException.h>
@@ -54,7 +55,7 @@ bool nameInUse(const std::string& materialName)
 {
     if (!Ogre::MaterialManager::getSingleton().resourceExists(materialName, group))
         return false;
-    logLine("MaterialColourManager: material \"" + materialName + "\" exists already; it is kept as it is");
+    logReadLine("MaterialColourManager: material \"" + materialName + "\" exists already; it is kept as it is", 2);
     return true;
 }
 

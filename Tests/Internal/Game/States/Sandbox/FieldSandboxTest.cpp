@@ -1,7 +1,7 @@
 // The asteroid-field corner of the test levels without a window: the field fills, the ship flies
 // its loop with the backdrop following it, the timer fires every affector type and debris family
 // in turn and kills one asteroid, which scores and asks for units; everything goes with the
-// sandbox.
+// sandbox. The permanent affectors it places go back to the pool round after round.
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/ScoreManager.h"
@@ -14,16 +14,41 @@
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "Game/World/Elements/Element.h"
 
+#include "Game/World/Fields/Affector.h"
+
 #include <gtest/gtest.h>
 
-TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
+#include <algorithm>
+
+namespace
 {
-    Singleton<GameClock>::create();
-    Singleton<PhysicsManager>::create();
-    Singleton<MarkerRegistry>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
+// A clock on 10 ms logic and render steps, a physics world and the marker registry, as the play
+// state gives the sandbox.
+class FieldSandboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Singleton<GameClock>::create();
+        Singleton<PhysicsManager>::create();
+        Singleton<MarkerRegistry>::create();
+        clock = Singleton<GameClock>::instance;
+        clock->logicStepSeconds = 0.01f;
+        clock->renderStepSeconds = 0.01f;
+    }
+    void TearDown() override
+    {
+        Singleton<MarkerRegistry>::destroy();
+        Singleton<PhysicsManager>::destroy();
+        Singleton<GameClock>::destroy();
+    }
+
+    GameClock* clock = nullptr;
+};
+}
+
+TEST_F(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
+{
     {
         struct Ship : Element
         {
@@ -63,7 +88,44 @@ TEST(FieldSandboxTest, TheShipLoopsTheTimerFiresEveryKindAndOneAsteroidDies)
     EXPECT_EQ(Singleton<AsteroidManager>::instance, nullptr);
     EXPECT_EQ(Singleton<AffectorManager>::instance, nullptr);
     EXPECT_EQ(Singleton<AltarBackdrop>::instance, nullptr);
-    Singleton<MarkerRegistry>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
+}
+
+// Affector types 7 and 8 are permanent: nothing ends them but the show that placed them. Each
+// round of the timer places one of each; the show ends each before it places the next, so that
+// they fade, go back to the pool and serve the next round instead of piling up (a new one of each
+// was built every round, 20 rays and 6 particles each, for as long as the test levels ran).
+TEST_F(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
+{
+    {
+        FieldSandbox sandbox(nullptr);
+        AffectorManager* affectors = Singleton<AffectorManager>::instance;
+        ASSERT_NE(affectors, nullptr);
+        auto built = [affectors](int type) {
+            int count = 0;
+            for (const auto* list : {&affectors->getPool().getActive(), &affectors->getPool().getFree()})
+                for (const auto& entry : *list)
+                    count += entry.typeId == type;
+            return count;
+        };
+        auto permanentInPlay = [affectors] {
+            int count = 0;
+            for (const auto& entry : affectors->getPool().getActive())
+                count += entry.object->asAffector() && entry.object->asAffector()->isPermanent();
+            return count;
+        };
+        // Three rounds of the 14 types, one affector every 3 s, in passes of 10 ms.
+        int mostInPlay = 0;
+        while (sandbox.getAffectorsFired() < 3 * 14)
+        {
+            clock->gameMs += 10;
+            sandbox.fixedUpdate();
+            Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+            sandbox.update();
+            mostInPlay = std::max(mostInPlay, permanentInPlay());
+        }
+        EXPECT_EQ(built(7), 1);
+        EXPECT_EQ(built(8), 1);
+        // The one placed last may still fade while the next is placed.
+        EXPECT_LE(mostInPlay, 2);
+    }
 }

@@ -95,6 +95,10 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
         {"Sandbox/RopePair.xml", "ModelFileName", "missing.mesh", "Mesh \"missing.mesh\" could not be loaded"},
         {"Sandbox/RopePair.xml", "CollisionModelFileName", "missing.obj", "collision model \"missing.obj\" gives no shape"},
         {"Sandbox/RopePair.xml", "HullIndexParent", "5", "parent hull index 5 names no other hull"},
+        // What is said later, when the file's read is over: a link joining at a reset, a prompter
+        // whose font is looked up when its text is made.
+        {"TestLevels/Structure0.xml", "HullIndexSecond", "0", "would close a loop of links; it joins nothing"},
+        {"Sandbox/Ship.xml", "FontName", "missing", "MovableText: unknown font \"missing\""},
     };
     int index = 0;
     for (const Variant& v : variants)

@@ -15,8 +15,10 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <cstdio>
+#include <fstream>
 
 TEST(GlyphNumeralTest, CountsAsGlyphs)
 {
@@ -285,6 +287,24 @@ TEST_F(DungeonBuildTest, UnbuiltStonesLeaveGapsAndASecondBuildDestroysTheFirst)
     // Past the end of the list: the old stones go and nothing is built.
     totemManager().buildDungeon(1);
     EXPECT_TRUE(totemManager().getDungeonTotems().empty());
+}
+
+// A stone type without a template is said against the goals file that names it, though the
+// dungeon is built long after the file was read.
+TEST_F(DungeonBuildTest, AStoneTypeWithoutATemplateIsSaidAgainstTheGoalsFile)
+{
+    const std::string path = "DungeonWithoutTemplate.xml";
+    std::ofstream(path) << "<MISSIONS>" << block("{=]", "0") << "</MISSIONS>";
+    document = std::make_unique<XmlDocument>();
+    XmlElement* root = XmlFile::loadRoot(document.get(), path, "MISSIONS");
+    ASSERT_NE(root, nullptr);
+    totemManager().readDungeons(root->firstChildElement("DUNGEONS"), Ogre::Vector3(0.0f, 0.0f, 100.0f));
+    CapturedLog log;
+    totemManager().buildDungeon(0);
+    EXPECT_EQ(totemManager().getDungeonTotems().size(), 2u);
+    EXPECT_EQ(log.count("File \"" + path + "\": Element file \"..//XML//Totems//Totem0.xml\" cannot be read"), 1)
+        << log.text();
+    std::remove(path.c_str());
 }
 
 TEST_F(DungeonBuildTest, KeysCountDownAndTheLastOpensTheBarrier)

@@ -79,10 +79,26 @@ void logFileLine(const XmlElement* element, const std::string& text, int level)
   logLine(element ? "File " + sourceName(element) + ": " + text : text, level);
 }
 
+void logSourceLine(const std::string& path, const std::string& text, int level)
+{
+  logLine(path.empty() ? text : "File \"" + path + "\": " + text, level);
+}
+
 void logReadLine(const std::string& text, int level)
 {
+  logSourceLine(readSourcePath(), text, level);
+}
+
+std::string readSourcePath()
+{
   const std::string* file = XmlReadScope::current();
-  logLine(file ? "File \"" + *file + "\": " + text : text, level);
+  return file ? *file : std::string();
+}
+
+std::string xmlSourcePath(const XmlElement* element)
+{
+  const XmlDocument* document = element ? element->getDocument() : nullptr;
+  return document ? document->value() : std::string();
 }
 
 namespace

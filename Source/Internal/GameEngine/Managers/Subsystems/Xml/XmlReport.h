@@ -12,5 +12,15 @@ void logFileLine(const XmlElement* element, const std::string& text, int level =
 // For code with no element at hand: names the file that the innermost XmlReadScope of this thread
 // marks; outside every scope the text is logged as it is.
 void logReadLine(const std::string& text, int level = 1);
+// For objects built from a file that log about its values later, when its read scope has gone (a
+// model whose mesh loads on a later frame, a link that joins at a reset): names the file whose
+// path they kept (readSourcePath or xmlSourcePath); an empty path logs the text as it is.
+void logSourceLine(const std::string& path, const std::string& text, int level = 1);
+// The path of the file that the innermost XmlReadScope of this thread marks; empty outside every
+// scope.
+std::string readSourcePath();
+// The path of the file the element's document was read from; empty for a document parsed from
+// memory or no element.
+std::string xmlSourcePath(const XmlElement* element);
 // The name such lines give the element's file.
 std::string xmlSourceName(const XmlElement* element);
