@@ -494,12 +494,16 @@ void ModelObject::detachChildNow(ModelObject* child)
 
 Ogre::Vector3 ModelObject::getNodePosition() const
 {
-    return node ? node->getPosition() : position;
+    if (!node)
+        return position;
+    return queuedPositions > 0 ? queuedPosition : node->getPosition();
 }
 
 Ogre::Quaternion ModelObject::getNodeOrientation() const
 {
-    return node ? node->getOrientation() : orientation;
+    if (!node)
+        return orientation;
+    return queuedOrientations > 0 ? queuedOrientation : node->getOrientation();
 }
 
 Ogre::Vector3 ModelObject::getWorldPosition() const
@@ -529,7 +533,11 @@ void ModelObject::setNodePosition(const Ogre::Vector3& p)
     if (!sceneChangesDeferred())
         node->setPosition(p);
     else if (DelayedFunctionQueue* queue = changeQueue())
+    {
         queue->pushPosition(this, p);
+        queuedPosition = p;
+        ++queuedPositions;
+    }
 }
 
 void ModelObject::setNodeOrientation(const Ogre::Quaternion& q)
@@ -539,7 +547,23 @@ void ModelObject::setNodeOrientation(const Ogre::Quaternion& q)
     if (!sceneChangesDeferred())
         node->setOrientation(q);
     else if (DelayedFunctionQueue* queue = changeQueue())
+    {
         queue->pushOrientation(this, q);
+        queuedOrientation = q;
+        ++queuedOrientations;
+    }
+}
+
+void ModelObject::queuedPositionApplied()
+{
+    if (queuedPositions > 0)
+        --queuedPositions;
+}
+
+void ModelObject::queuedOrientationApplied()
+{
+    if (queuedOrientations > 0)
+        --queuedOrientations;
 }
 
 void ModelObject::setWorldPosition(const Ogre::Vector3& p)

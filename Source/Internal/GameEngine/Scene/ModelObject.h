@@ -64,6 +64,9 @@ public:
     virtual Ogre::Quaternion getInitialOrientation() const { return orientation; }
     virtual void setNodePosition(const Ogre::Vector3& p);
     virtual void setNodeOrientation(const Ogre::Quaternion& q);
+    // Called by the queued position and orientation commands once they have set the node.
+    void queuedPositionApplied();
+    void queuedOrientationApplied();
     virtual void setWorldPosition(const Ogre::Vector3& p);
     virtual void setWorldOrientation(const Ogre::Quaternion& q);
     virtual Ogre::Vector3 localToWorldPosition(const Ogre::Vector3& p) const;
@@ -202,4 +205,12 @@ protected:
     ModelObject* holder = nullptr;
     // The objects whose parent or holder this object is.
     std::vector<ModelObject*> children;
+    // The latest position and orientation handed to the change queue and how many of those
+    // commands have not set the node yet. While some wait, the node still shows an older pose,
+    // so the pose getters answer the queued one: a turn or roll made after a queued change in the
+    // same step builds on that change instead of undoing it. Logic thread only, as the queue.
+    Ogre::Vector3 queuedPosition = Ogre::Vector3::ZERO;
+    Ogre::Quaternion queuedOrientation = Ogre::Quaternion::IDENTITY;
+    int queuedPositions = 0;
+    int queuedOrientations = 0;
 };

@@ -73,12 +73,14 @@ void NodePositionCommand::execute()
 {
     if (Ogre::SceneNode* node = target->getNode())
         node->setPosition(position);
+    target->queuedPositionApplied();
 }
 
 void NodeOrientationCommand::execute()
 {
     if (Ogre::SceneNode* node = target->getNode())
         node->setOrientation(orientation);
+    target->queuedOrientationApplied();
 }
 
 void ScaleCommand::execute()

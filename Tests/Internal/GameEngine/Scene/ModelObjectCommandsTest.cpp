@@ -196,3 +196,31 @@ TEST_F(ModelObjectCommands, ADeletedObjectsCommandsNeverRun)
     EXPECT_EQ(child->getNode()->getParent(), scene->getRootSceneNode()); // shown, under the root
     delete child;
 }
+
+// A turn made after a queued pose change in the same step builds on that change: while the
+// commands wait, the pose getters answer the queued pose, not the node's older one (a ray aimed
+// and then rolled used to lose its aim for a frame).
+TEST_F(ModelObjectCommands, TurnsBuildOnAQueuedPose)
+{
+    ModelObject* object = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));
+    object->setAlpha(1.0f);
+    const Ogre::Quaternion aim(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+    const Ogre::Vector3 place(4.0f, 5.0f, 6.0f);
+
+    clock->renderIdle = false;
+    object->setNodePosition(place);
+    object->setNodeOrientation(aim);
+    EXPECT_TRUE(object->getNodePosition().positionEquals(place));
+    EXPECT_TRUE(object->getNodeOrientation().equals(aim, Ogre::Degree(0.1f)));
+    object->roll(0.5f);
+    clock->renderIdle = true;
+    queue->run();
+
+    const Ogre::Quaternion expected = aim * Ogre::Quaternion(Ogre::Radian(0.5f), Ogre::Vector3::UNIT_Z);
+    EXPECT_TRUE(object->getNode()->getOrientation().equals(expected, Ogre::Degree(0.1f)));
+    EXPECT_TRUE(object->getNode()->getPosition().positionEquals(place));
+    // Once applied, the getters read the node again.
+    object->getNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    EXPECT_TRUE(object->getNodeOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.1f)));
+    delete object;
+}
