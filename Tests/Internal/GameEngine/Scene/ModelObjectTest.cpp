@@ -110,7 +110,9 @@ TEST_F(ModelObjects, ChangesWhileTheRenderThreadDrawsAreQueuedAndRunInOrder)
     EXPECT_FLOAT_EQ(object->getAppliedAlpha(), 1.0f); // applied later
     EXPECT_TRUE(object->getLocalScale().positionEquals(Ogre::Vector3(3.0f, 3.0f, 3.0f)));
     EXPECT_EQ(queue->size(), before + 6);
-    EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
+    // The node moves later; the pose getter answers the request at once, as alpha and scale do.
+    EXPECT_TRUE(object->getNode()->getPosition().positionEquals(Ogre::Vector3(0.0f, 0.0f, 10.0f)));
+    EXPECT_TRUE(object->getNodePosition().positionEquals(Ogre::Vector3(2.0f, 0.0f, 10.0f)));
     // The changes land, in order, as soon as the frame is settled and the scene is ours again.
     settle();
     EXPECT_TRUE(queue->empty());
