@@ -6,7 +6,9 @@
 // GroupBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkPlayer.h"
 #include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitAgent.h"
 #include "Game/Units/Core/UnitGroup.h"
@@ -28,13 +30,6 @@ namespace
 {
 using BenchmarkTiming::Clock;
 using BenchmarkTiming::millisecondsSince;
-
-class BenchmarkPlayer : public Player
-{
-public:
-    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkPlayer", index, team, adversary) {}
-    void addUnit(Unit*, UnitAgent*) override {}
-};
 
 // A drone that flies in a group with the given formation.
 class GroupedDrone : public UnitAI
@@ -95,11 +90,8 @@ int main(int argc, char** argv)
     if (!BenchmarkData::enterGameFolder("GroupBenchmark", {UnitManager::typeTablePath,
                                                            std::string(UnitManager::unitFolder) + "Drone.xml"}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
+    BenchmarkWorld world(false);
+    GameClock* clock = &world.clock();
     Singleton<PlayerManager>::create();
     Singleton<UnitManager>::create();
     UnitManager& units = *Singleton<UnitManager>::instance;
@@ -139,8 +131,5 @@ int main(int argc, char** argv)
 
     Singleton<UnitManager>::destroy();
     Singleton<PlayerManager>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

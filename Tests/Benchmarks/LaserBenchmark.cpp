@@ -5,6 +5,7 @@
 // elements are still rebuilt every frame.
 // Run in a Release build (its unit files are written to the temporary folder): LaserBenchmark [steps]
 
+#include "BenchmarkPlayer.h"
 #include "BenchmarkTiming.h"
 #include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
@@ -32,13 +33,6 @@ using BenchmarkTiming::Clock;
 using BenchmarkTiming::millisecondsSince;
 
 constexpr int shipCount = 20;
-
-class BenchmarkPlayer : public Player
-{
-public:
-    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkPlayer", index, team, adversary) {}
-    void addUnit(Unit*, UnitAgent*) override {}
-};
 
 std::string hull(float life)
 {

@@ -6,6 +6,7 @@
 // build from Bin/ (the unit files): PilotBenchmark [frames]
 
 #include "BenchmarkData.h"
+#include "BenchmarkPlayer.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Units/Core/TargetLock.h"
@@ -37,13 +38,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr int hullCount = 170;
-
-class BenchmarkPlayer : public Player
-{
-public:
-    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkAdversary", index, team, adversary) {}
-    void addUnit(Unit*, UnitAgent*) override {}
-};
 
 // Holds the lock launcher's trigger (weapon group 1).
 class HeldLockTrigger : public IdleController

@@ -7,7 +7,9 @@
 // SquadronBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkPlayer.h"
 #include "BenchmarkTiming.h"
+#include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitAgent.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -27,13 +29,6 @@
 
 namespace
 {
-class BenchmarkPlayer : public Player
-{
-public:
-    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkPlayer", index, team, adversary) {}
-    void addUnit(Unit*, UnitAgent*) override {}
-};
-
 const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
 
 struct Squad
@@ -66,11 +61,8 @@ int main(int argc, char** argv)
                                          std::string(UnitManager::unitFolder) + "Squid.xml",
                                          std::string(UnitManager::unitFolder) + "Ship.xml"}))
         return 1;
-    Singleton<RandomGenerator>::create();
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    Singleton<PhysicsManager>::create();
+    BenchmarkWorld world(false);
+    GameClock* clock = &world.clock();
     Singleton<ProjectileManager>::create();
     Singleton<PlayerManager>::create();
     Singleton<UnitManager>::create();
@@ -114,8 +106,5 @@ int main(int argc, char** argv)
     Singleton<UnitManager>::destroy();
     Singleton<PlayerManager>::destroy();
     Singleton<ProjectileManager>::destroy();
-    Singleton<PhysicsManager>::destroy();
-    Singleton<GameClock>::destroy();
-    Singleton<RandomGenerator>::destroy();
     return 0;
 }

@@ -6,6 +6,7 @@
 // UnitBenchmark [steps]
 
 #include "BenchmarkData.h"
+#include "BenchmarkPlayer.h"
 #include "BenchmarkTiming.h"
 #include "BenchmarkWorld.h"
 #include "Game/Units/Core/UnitAI.h"
@@ -28,13 +29,6 @@ namespace
 {
 using BenchmarkTiming::Clock;
 using BenchmarkTiming::millisecondsSince;
-
-class BenchmarkPlayer : public Player
-{
-public:
-    BenchmarkPlayer(int index, int team, int adversary) : Player("BenchmarkPlayer", index, team, adversary) {}
-    void addUnit(Unit*, UnitAgent*) override {}
-};
 
 const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
 
