@@ -227,6 +227,17 @@ void UnitAI::respawn(const Ogre::Vector3& position, const Ogre::Quaternion& orie
         agent->state = 1;
 }
 
+void UnitAI::finishMaterialising()
+{
+    Ogre::ColourValue colour = Ogre::ColourValue::White;
+    if (unitType == 9)
+        getColour(colour);
+    Unit::finishMaterialising();
+    resetVisuals();
+    if (unitType == 9)
+        setColour(colour, true);
+}
+
 void UnitAI::resetVisuals()
 {
     if (eyeVisuals && eyeModel && cortexModel)

@@ -86,6 +86,9 @@ public:
 
     // The hull's heartbeat, the same scheme as the squid's.
     void updatePulse();
+    // A placed unit turning solid: the unit's own step, then its visuals as at a reset; a soul
+    // keeps the colour it carries across both.
+    void finishMaterialising() override;
     void resetVisuals();
     UnitAgent* getAgent() const { return agent.get(); }
     const std::vector<std::unique_ptr<UnitAIData>>& getBehaviours() const { return behaviours; }

@@ -206,6 +206,23 @@ TEST_F(UnitAITest, HeartbeatsQuickenAsTheUnitWeakens)
     EXPECT_EQ(main->getWorldScale(), scale);
 }
 
+// A placed unit turning solid gets its visuals back as at a reset; a soul keeps its colour.
+TEST_F(UnitAITest, TurningSolidResetsTheVisualsAndASoulKeepsItsColour)
+{
+    auto warden = makeAI(7, "Warden.xml");
+    warden->getEyeModel()->setAlpha(0.0f);
+    warden->finishMaterialising();
+    EXPECT_FLOAT_EQ(warden->getEyeModel()->getAlpha(), 0.7f);
+
+    auto soul = makeAI(9, "Soul.xml");
+    const Ogre::ColourValue gold(1.0f, 0.8f, 0.1f, 1.0f);
+    soul->setColour(gold, true);
+    soul->finishMaterialising();
+    Ogre::ColourValue kept;
+    soul->getColour(kept);
+    EXPECT_EQ(kept, gold);
+}
+
 TEST_F(UnitAITest, TheHurtVoiceIsMutedForSoulsAndWhileInvulnerable)
 {
     auto warden = makeAI(7, "Warden.xml");
