@@ -342,7 +342,13 @@ TEST_F(GameProcessTest, AGraphicsSetUpFailureExitsWithAnErrorAfterAnOrderedShutd
     }
 }
 
-TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
+// The window, key and sound cases in a suite of their own, so that CTest runs them beside the
+// shutdown cases: each case starts the game in a process of its own.
+class GameProcessRunTest : public GameProcessTest
+{
+};
+
+TEST_F(GameProcessRunTest, MinimisingSuspendsAndRestoringResumes)
 {
     GameProcess game(display, "null");
     const Window window = start(game);
@@ -361,7 +367,7 @@ TEST_F(GameProcessTest, MinimisingSuspendsAndRestoringResumes)
 
 // A screenshot right before leaving: its job thread is done with the game before it exits (the
 // sanitizer runs check that nothing of the job outlives the graphics manager).
-TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
+TEST_F(GameProcessRunTest, TheBackKeyLeavesTheTestLevels)
 {
     GameProcess game(display, "null");
     const Window window = start(game);
@@ -380,7 +386,7 @@ TEST_F(GameProcessTest, TheBackKeyLeavesTheTestLevels)
     EXPECT_TRUE(fs::exists(game.root / "XML" / "Profile" / "currentinput.xml"));
 }
 
-TEST_F(GameProcessTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
+TEST_F(GameProcessRunTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
 {
     GameProcess game(display, "no-such-driver");
     const Window window = start(game);

@@ -107,6 +107,12 @@ protected:
 
     TestLayer layer;
 };
+
+// The loop's own work (queued functions, logic steps, the end of a run, window states, failures,
+// statistics) in a suite of its own, so that CTest runs the two halves side by side.
+class GameLoopTest : public GameTest
+{
+};
 }
 
 TEST_F(GameTest, StartsWithTheTestLevelsStateAlone)
@@ -248,7 +254,7 @@ TEST_F(GameTest, BackKeyWorksOnlyInSomeStates)
         EXPECT_FALSE(Game::acceptsBackKey(id)) << id;
 }
 
-TEST_F(GameTest, DelayedFunctionsRunOnRenderStepsInOrder)
+TEST_F(GameLoopTest, DelayedFunctionsRunOnRenderStepsInOrder)
 {
     pass(10);
     DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance;
@@ -261,7 +267,7 @@ TEST_F(GameTest, DelayedFunctionsRunOnRenderStepsInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(GameTest, ResumePlayRunsTheQueueAndResumesEveryHandler)
+TEST_F(GameLoopTest, ResumePlayRunsTheQueueAndResumesEveryHandler)
 {
     pass(10);
     Singleton<DelayedFunctionQueue>::instance->push(new RecordingFunction("queued"));
@@ -273,7 +279,7 @@ TEST_F(GameTest, ResumePlayRunsTheQueueAndResumesEveryHandler)
     EXPECT_EQ(Singleton<PhysicsManager>::instance->time, clock->gameMs);
 }
 
-TEST_F(GameTest, LogicStepsRunFixedUpdatesAndPhysics)
+TEST_F(GameLoopTest, LogicStepsRunFixedUpdatesAndPhysics)
 {
     pass(10);
     const int fixedBefore = top().fixedUpdates;
@@ -288,7 +294,7 @@ TEST_F(GameTest, LogicStepsRunFixedUpdatesAndPhysics)
     EXPECT_EQ(physics.time, clock->gameMs) << "each sub-step brings the physics time to the game time";
 }
 
-TEST_F(GameTest, RunEndsWhenAHandlerRequestsQuit)
+TEST_F(GameLoopTest, RunEndsWhenAHandlerRequestsQuit)
 {
     pass(10);
     top().requestInUpdate = -1;
@@ -299,7 +305,7 @@ TEST_F(GameTest, RunEndsWhenAHandlerRequestsQuit)
     EXPECT_TRUE(game->getHandlers().empty());
 }
 
-TEST_F(GameTest, WindowStateSuspendsAndResumesOnlyWhileTimeRuns)
+TEST_F(GameLoopTest, WindowStateSuspendsAndResumesOnlyWhileTimeRuns)
 {
     pass(10);
     ASSERT_EQ(clock->timeScale, 1.0f);
@@ -331,7 +337,7 @@ TEST_F(GameTest, WindowStateSuspendsAndResumesOnlyWhileTimeRuns)
 }
 
 // A failure in a pass ends the loop with the reason kept, and the normal shutdown follows.
-TEST_F(GameTest, FailureInAPassStopsTheLoopAndShutsDownInOrder)
+TEST_F(GameLoopTest, FailureInAPassStopsTheLoopAndShutsDownInOrder)
 {
     pass(10);
     top().throwInUpdate = true;
@@ -344,7 +350,7 @@ TEST_F(GameTest, FailureInAPassStopsTheLoopAndShutsDownInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"delete 33", "destroy score", "destroy backup", "destroy session"}));
 }
 
-TEST_F(GameTest, FailureWhileBuildingTheFirstStateIsAStartUpFailure)
+TEST_F(GameLoopTest, FailureWhileBuildingTheFirstStateIsAStartUpFailure)
 {
     TearDown();
     layer.failToBuild = true;
@@ -360,7 +366,7 @@ TEST_F(GameTest, FailureWhileBuildingTheFirstStateIsAStartUpFailure)
 
 // Every five seconds the log shows what the loop reached: without a render thread and with a
 // pass every 10 ms, each pass is a render step and a 0.01 s logic step.
-TEST_F(GameTest, LoopStatisticsAreLoggedOverTheInterval)
+TEST_F(GameLoopTest, LoopStatisticsAreLoggedOverTheInterval)
 {
     // A "Log.txt" of its own: other test processes write theirs in the shared folder.
     TearDown();
