@@ -18,7 +18,7 @@
 
 namespace
 {
-struct CannonSpec
+struct CannonLayout
 {
     int start = 0;
     int end = 0;
@@ -27,7 +27,7 @@ struct CannonSpec
     float roll = 0.0f;
 };
 
-struct WeaponSpec
+struct WeaponLayout
 {
     int type = 0;
     int priority = 0;
@@ -36,7 +36,7 @@ struct WeaponSpec
     int hasLock = 0;
     int affectorType = -1;
     bool weaponData = true;
-    std::vector<CannonSpec> cannons = {CannonSpec{}};
+    std::vector<CannonLayout> cannons = {CannonLayout{}};
     int turnMaximum = 0;
     float turretAngle = 0.0f; // degrees
     float acceleration = 0.0f;
@@ -57,50 +57,50 @@ inline std::string vectorAttributes(const std::string& name, const Ogre::Vector3
     return out.str();
 }
 
-inline std::string weaponXml(const WeaponSpec& spec)
+inline std::string weaponXml(const WeaponLayout& layout)
 {
     std::ostringstream out;
-    out << "<Weapon WeaponType=\"" << spec.type << "\">\n"
+    out << "<Weapon WeaponType=\"" << layout.type << "\">\n"
         << "<ObjectData ModelFileName=\"cannon0.mesh\" ScaleX=\"1\" ScaleY=\"1\" ScaleZ=\"1\" "
-        << vectorAttributes("Position", spec.position)
+        << vectorAttributes("Position", layout.position)
         << " OrientationW=\"1\" OrientationX=\"0\" OrientationY=\"0\" OrientationZ=\"0\" />\n"
         << "<AliveObjectData ObjectMaximumLife=\"40\" ObjectArmor=\"0\" />\n"
         << "<ComponentData HullIndexParent=\"0\" LocalDirectionX=\"0\" LocalDirectionY=\"0\" LocalDirectionZ=\"1\" />\n";
-    if (spec.markers > 0)
+    if (layout.markers > 0)
     {
-        out << "<MarkersSets Number=\"1\"><MarkersSet><Markers Number=\"" << spec.markers << "\">\n";
-        for (int i = 0; i < spec.markers; ++i)
+        out << "<MarkersSets Number=\"1\"><MarkersSet><Markers Number=\"" << layout.markers << "\">\n";
+        for (int i = 0; i < layout.markers; ++i)
             out << "<MarkerData ModelFileName=\"projectilelight.mesh\" LocalPositionX=\"" << 0.2f * static_cast<float>(i)
                 << "\" LocalPositionY=\"0.4\" LocalPositionZ=\"0\" />\n";
         out << "</Markers></MarkersSet></MarkersSets>\n";
     }
-    if (spec.mobilityType != -1)
-        out << "<MobileObjects Number=\"1\" MobilityType=\"" << spec.mobilityType
+    if (layout.mobilityType != -1)
+        out << "<MobileObjects Number=\"1\" MobilityType=\"" << layout.mobilityType
             << "\"><MobileObject ModelFileName=\"cannon0.mesh\" LocalPositionX=\"0\" LocalPositionY=\"0.2\" "
                "LocalPositionZ=\"0\" /></MobileObjects>\n";
-    if (spec.weaponData)
-        out << "<WeaponData WeaponPriority=\"" << spec.priority << "\" WeaponBehaviour=\"" << spec.behaviour
-            << "\" ReloadTime=\"" << spec.reload << "\" HasLock=\"" << spec.hasLock << "\" AffectorType=\""
-            << spec.affectorType << "\" AffectorScaleFactor=\"1\" AffectorPowerFactor=\"1\" "
+    if (layout.weaponData)
+        out << "<WeaponData WeaponPriority=\"" << layout.priority << "\" WeaponBehaviour=\"" << layout.behaviour
+            << "\" ReloadTime=\"" << layout.reload << "\" HasLock=\"" << layout.hasLock << "\" AffectorType=\""
+            << layout.affectorType << "\" AffectorScaleFactor=\"1\" AffectorPowerFactor=\"1\" "
             << vectorAttributes("AffectorPosition", Ogre::Vector3(0.0f, 0.0f, 2.0f)) << " />\n";
-    out << "<WeaponWithCannonsData MaximumTurretAngle=\"" << spec.turretAngle << "\" AccelerationAngular=\""
-        << spec.acceleration << "\" MaximumSpeedAngular=\"" << spec.speed << "\" />\n";
-    out << "<Cannons Number=\"" << spec.cannons.size() << "\" FiringTurnMaximum=\"" << spec.turnMaximum << "\">\n";
-    for (const CannonSpec& cannon : spec.cannons)
+    out << "<WeaponWithCannonsData MaximumTurretAngle=\"" << layout.turretAngle << "\" AccelerationAngular=\""
+        << layout.acceleration << "\" MaximumSpeedAngular=\"" << layout.speed << "\" />\n";
+    out << "<Cannons Number=\"" << layout.cannons.size() << "\" FiringTurnMaximum=\"" << layout.turnMaximum << "\">\n";
+    for (const CannonLayout& cannon : layout.cannons)
         out << "<WeaponCannon><WeaponCannonData FiringTurnStart=\"" << cannon.start << "\" FiringTurnEnd=\""
             << cannon.end << "\" Roll=\"" << cannon.roll << "\" " << vectorAttributes("FiringPosition", cannon.position)
             << " " << vectorAttributes("FiringDirection", cannon.direction) << " /></WeaponCannon>\n";
     out << "</Cannons>\n"
-        << "<WeaponCompoundObjectData MaximumAmmo=\"" << spec.maximumAmmo << "\" Dispersion=\"" << spec.dispersion
-        << "\" " << vectorAttributes("ProjectileInitialLinearVelocity", spec.launchVelocity) << " />\n"
-        << "<WeaponProjectileData ProjectilePower=\"100\" ProjectileType=\"" << spec.projectileType << "\" />\n"
+        << "<WeaponCompoundObjectData MaximumAmmo=\"" << layout.maximumAmmo << "\" Dispersion=\"" << layout.dispersion
+        << "\" " << vectorAttributes("ProjectileInitialLinearVelocity", layout.launchVelocity) << " />\n"
+        << "<WeaponProjectileData ProjectilePower=\"100\" ProjectileType=\"" << layout.projectileType << "\" />\n"
         << "</Weapon>\n";
     return out.str();
 }
 
 // A unit of one hull carrying the weapons in the section ("WEAPONRYWEAPONSHUMAN" or
 // "WEAPONRYWEAPONSAI"); prompter adds a prompter on the hull.
-inline std::string unitXml(const std::string& section, const std::vector<WeaponSpec>& weapons, bool prompter = false)
+inline std::string unitXml(const std::string& section, const std::vector<WeaponLayout>& weapons, bool prompter = false)
 {
     std::ostringstream out;
     out << "<?xml version=\"1.0\" ?>\n<COMPOUND>\n"
@@ -118,7 +118,7 @@ inline std::string unitXml(const std::string& section, const std::vector<WeaponS
         << "<ComponentData HullIndexParent=\"-1\" />\n"
         << "</Hull></HULL>\n";
     out << "<" << section << " Number=\"" << weapons.size() << "\">\n";
-    for (const WeaponSpec& weapon : weapons)
+    for (const WeaponLayout& weapon : weapons)
         out << weaponXml(weapon);
     out << "</" << section << ">\n</COMPOUND>\n";
     return out.str();
@@ -191,7 +191,7 @@ protected:
     }
 
     // A unit of the player (human: a ship; AI: a unit of the adversary) carrying the weapons.
-    Unit* makeArmed(const std::vector<WeaponSpec>& weapons, bool humanOwner = true,
+    Unit* makeArmed(const std::vector<WeaponLayout>& weapons, bool humanOwner = true,
                     const Ogre::Vector3& position = Ogre::Vector3::ZERO, bool prompter = false)
     {
         const std::string path = write("Armed" + std::to_string(built.size()) + ".xml",
@@ -220,16 +220,16 @@ protected:
         return units->createUnit(17, adversary, position, Ogre::Quaternion::IDENTITY, 1.0f, false);
     }
     // A probe weapon built for owner, not attached to any module.
-    ProbeWeapon* newProbe(const WeaponSpec& spec, Unit* owner)
+    ProbeWeapon* newProbe(const WeaponLayout& layout, Unit* owner)
     {
         documents.push_back(std::make_unique<XmlDocument>());
-        documents.back()->parse(weaponXml(spec).c_str());
+        documents.back()->parse(weaponXml(layout).c_str());
         auto* weapon = new ProbeWeapon(documents.back()->firstChildElement("Weapon"), owner);
         weapon->reset();
         return weapon;
     }
     // A probe weapon on a ship of its own (human) or a unit of the adversary, attached to its hull.
-    std::unique_ptr<ProbeWeapon> probe(const WeaponSpec& spec, bool humanOwner = true)
+    std::unique_ptr<ProbeWeapon> probe(const WeaponLayout& layout, bool humanOwner = true)
     {
         if (!probeOwner || probeOwnerIsHuman != humanOwner)
         {
@@ -237,7 +237,7 @@ protected:
             probeOwnerIsHuman = humanOwner;
         }
         documents.push_back(std::make_unique<XmlDocument>());
-        documents.back()->parse(weaponXml(spec).c_str());
+        documents.back()->parse(weaponXml(layout).c_str());
         auto weapon = std::make_unique<ProbeWeapon>(documents.back()->firstChildElement("Weapon"), probeOwner);
         weapon->reset();
         return weapon;

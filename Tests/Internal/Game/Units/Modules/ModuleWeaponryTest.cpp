@@ -39,11 +39,11 @@ protected:
             probes[group] = nullptr;
             if (group == 1 && !groupOne)
                 continue;
-            WeaponSpec spec;
-            spec.priority = group;
-            spec.behaviour = 0xE;
-            spec.hasLock = group == lockGroup ? 1 : 0;
-            probes[group] = newProbe(spec, ship);
+            WeaponLayout layout;
+            layout.priority = group;
+            layout.behaviour = 0xE;
+            layout.hasLock = group == lockGroup ? 1 : 0;
+            probes[group] = newProbe(layout, ship);
             weaponry->addWeapon(probes[group]);
         }
         weaponry->resetAvailableCounts();
@@ -59,12 +59,12 @@ protected:
 
 TEST_F(ModuleWeaponryTest, WeaponsLandInTheGroupOfTheirPriorityAndAreWrittenGroupByGroup)
 {
-    std::vector<WeaponSpec> specs(6);
+    std::vector<WeaponLayout> layouts(6);
     const int priorities[6] = {3, 0, 1, 7, 0, 2};
-    for (size_t i = 0; i < specs.size(); ++i)
-        specs[i].priority = priorities[i];
-    specs[5].type = 42; // no weapon class: builds nothing but uses up its element
-    Unit* unit = makeArmed(specs);
+    for (size_t i = 0; i < layouts.size(); ++i)
+        layouts[i].priority = priorities[i];
+    layouts[5].type = 42; // no weapon class: builds nothing but uses up its element
+    Unit* unit = makeArmed(layouts);
     ModuleWeaponryWeapons* weaponry = weaponsOf(unit);
     ASSERT_NE(weaponry, nullptr);
     const size_t sizes[5] = {2, 1, 0, 1, 0};
@@ -93,7 +93,7 @@ TEST_F(ModuleWeaponryTest, WeaponsLandInTheGroupOfTheirPriorityAndAreWrittenGrou
 
 TEST_F(ModuleWeaponryTest, AFileWithBothSectionsGivesTheAIWeapons)
 {
-    WeaponSpec gun;
+    WeaponLayout gun;
     gun.priority = 2;
     const std::string text = unitXml("WEAPONRYWEAPONSAI", {gun, gun});
     XmlDocument document;
@@ -188,7 +188,7 @@ TEST_F(ModuleWeaponryTest, AReleasedLockWeaponFiresOnlyASecondAfterItsLockStarte
 
 TEST_F(ModuleWeaponryTest, TheAIWeaponryAnswersGroupQueriesAndStepsItsBehaviour)
 {
-    WeaponSpec gun;
+    WeaponLayout gun;
     gun.priority = 2;
     gun.reload = 0.5f;
     Unit* unit = makeArmed({gun}, false);

@@ -20,10 +20,10 @@ namespace
 class WeaponProjectileTest : public WeaponWorldTest
 {
 protected:
-    WeaponProjectile* gun(const WeaponSpec& spec, bool humanOwner = true, bool prompter = false)
+    WeaponProjectile* gun(const WeaponLayout& layout, bool humanOwner = true, bool prompter = false)
     {
-        Unit* unit = makeArmed({spec}, humanOwner, Ogre::Vector3::ZERO, prompter);
-        return dynamic_cast<WeaponProjectile*>(firstWeapon(unit, spec.priority));
+        Unit* unit = makeArmed({layout}, humanOwner, Ogre::Vector3::ZERO, prompter);
+        return dynamic_cast<WeaponProjectile*>(firstWeapon(unit, layout.priority));
     }
     // One fire attempt after the reload; answers the projectiles it launched.
     size_t fireOnce(Weapon* weapon)
@@ -35,16 +35,16 @@ protected:
     }
 };
 
-WeaponSpec twoCannons()
+WeaponLayout twoCannons()
 {
-    WeaponSpec spec;
-    CannonSpec left;
+    WeaponLayout layout;
+    CannonLayout left;
     left.position = Ogre::Vector3(-0.5f, 0.0f, 1.0f);
-    CannonSpec right;
+    CannonLayout right;
     right.position = Ogre::Vector3(0.5f, 0.0f, 1.0f);
-    spec.cannons = {left, right};
-    spec.markers = 4;
-    return spec;
+    layout.cannons = {left, right};
+    layout.markers = 4;
+    return layout;
 }
 
 TEST_F(WeaponProjectileTest, AmmunitionRunsOutOverTheVolleysAndTheMarkersCountIt)
@@ -63,9 +63,9 @@ TEST_F(WeaponProjectileTest, AmmunitionRunsOutOverTheVolleysAndTheMarkersCountIt
     for (const Row& row : rows)
     {
         SCOPED_TRACE("MaximumAmmo " + std::to_string(row.maximumAmmo));
-        WeaponSpec spec = twoCannons();
-        spec.maximumAmmo = row.maximumAmmo;
-        WeaponProjectile* weapon = gun(spec);
+        WeaponLayout layout = twoCannons();
+        layout.maximumAmmo = row.maximumAmmo;
+        WeaponProjectile* weapon = gun(layout);
         ASSERT_NE(weapon, nullptr);
         ASSERT_EQ(weapon->getMarkers().size(), 1u);
         const MarkerProgram* markers = weapon->getMarkers().front();
@@ -91,9 +91,9 @@ TEST_F(WeaponProjectileTest, DispersionTurnsTheMuzzleByExactlyItsShareOfAHalfTur
     for (const float dispersion : {1.0f, 0.1f})
     {
         SCOPED_TRACE("Dispersion " + std::to_string(dispersion));
-        WeaponSpec spec;
-        spec.dispersion = dispersion;
-        WeaponProjectile* weapon = gun(spec);
+        WeaponLayout layout;
+        layout.dispersion = dispersion;
+        WeaponProjectile* weapon = gun(layout);
         ASSERT_NE(weapon, nullptr);
         const Ogre::Quaternion straight = weapon->getTurretMuzzleOrientation(0);
         for (int draw = 0; draw < 20; ++draw)
@@ -108,9 +108,9 @@ TEST_F(WeaponProjectileTest, DispersionTurnsTheMuzzleByExactlyItsShareOfAHalfTur
 
 TEST_F(WeaponProjectileTest, TheSoulLauncherSpendsTenSoulsAShotThenCuesOnceASecond)
 {
-    WeaponSpec spec;
-    spec.projectileType = WeaponProjectile::soulProjectileType;
-    WeaponProjectile* weapon = gun(spec, true, true);
+    WeaponLayout layout;
+    layout.projectileType = WeaponProjectile::soulProjectileType;
+    WeaponProjectile* weapon = gun(layout, true, true);
     ASSERT_NE(weapon, nullptr);
     Element* owner = weapon->getOwnerElementOf();
     ASSERT_NE(owner->getPrompter(), nullptr);
@@ -169,11 +169,11 @@ TEST_F(WeaponProjectileTest, LaunchSoundsFollowTheProjectileType)
 
 TEST_F(WeaponProjectileTest, ATypeWithoutAProjectileClassLaunchesNothingAndStaysUsable)
 {
-    WeaponSpec spec = twoCannons();
-    spec.projectileType = 0;
-    spec.maximumAmmo = 3;
-    spec.hasLock = 1;
-    WeaponProjectile* weapon = gun(spec);
+    WeaponLayout layout = twoCannons();
+    layout.projectileType = 0;
+    layout.maximumAmmo = 3;
+    layout.hasLock = 1;
+    WeaponProjectile* weapon = gun(layout);
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(fireOnce(weapon), 0u);
     EXPECT_EQ(fireOnce(weapon), 0u);
@@ -183,9 +183,9 @@ TEST_F(WeaponProjectileTest, ATypeWithoutAProjectileClassLaunchesNothingAndStays
 
 TEST_F(WeaponProjectileTest, LockWeaponsHandTheirCannonsTargetsToTheProjectiles)
 {
-    WeaponSpec spec = twoCannons();
-    spec.hasLock = 1;
-    WeaponProjectile* weapon = gun(spec);
+    WeaponLayout layout = twoCannons();
+    layout.hasLock = 1;
+    WeaponProjectile* weapon = gun(layout);
     ASSERT_NE(weapon, nullptr);
     UnitAI* enemy = placeEnemy(Ogre::Vector3(0.0f, 0.0f, 300.0f));
     ASSERT_NE(enemy, nullptr);
@@ -214,10 +214,10 @@ TEST_F(WeaponProjectileTest, ChargeProgressNeedsAReloadAboveHalfASecond)
     for (const Row& row : rows)
     {
         SCOPED_TRACE("type " + std::to_string(row.type) + ", kind " + std::to_string(row.kind));
-        WeaponSpec spec;
-        spec.projectileType = row.type;
-        spec.reload = row.reload;
-        WeaponProjectile* weapon = gun(spec);
+        WeaponLayout layout;
+        layout.projectileType = row.type;
+        layout.reload = row.reload;
+        WeaponProjectile* weapon = gun(layout);
         ASSERT_NE(weapon, nullptr);
         EXPECT_EQ(weapon->getChargeProgress(row.kind) != -1.0f, row.shown);
     }
@@ -234,10 +234,10 @@ TEST_F(WeaponProjectileTest, TheAutoAimWeaponTurnsAtMostAQuarterTurnOffTheOwners
     for (const Row& row : rows)
     {
         SCOPED_TRACE("enemy at " + std::to_string(row.enemy.x) + ", " + std::to_string(row.enemy.z));
-        WeaponSpec spec;
-        spec.type = 1;
-        spec.turretAngle = 30.0f;
-        WeaponProjectile* weapon = gun(spec);
+        WeaponLayout layout;
+        layout.type = 1;
+        layout.turretAngle = 30.0f;
+        WeaponProjectile* weapon = gun(layout);
         ASSERT_NE(dynamic_cast<WeaponProjectileAutoAim*>(weapon), nullptr);
         EXPECT_EQ(weapon->getType(), 1);
         ASSERT_NE(placeEnemy(row.enemy), nullptr);
@@ -287,11 +287,11 @@ namespace
 {
 TEST_F(WeaponProjectileTest, EachLaunchRestartsTheRecoilOfTheMobileParts)
 {
-    WeaponSpec spec;
-    spec.mobilityType = 0;
-    spec.projectileType = 8;
-    spec.reload = 0.05f;
-    WeaponProjectile* weapon = gun(spec);
+    WeaponLayout layout;
+    layout.mobilityType = 0;
+    layout.projectileType = 8;
+    layout.reload = 0.05f;
+    WeaponProjectile* weapon = gun(layout);
     ASSERT_NE(weapon, nullptr);
     ASSERT_EQ(weapon->getMobileObjects().size(), 1u);
     ModelObject* part = weapon->getMobileObjects().front();

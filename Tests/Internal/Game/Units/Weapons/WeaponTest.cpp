@@ -44,9 +44,9 @@ TEST_F(WeaponTest, TriggerEntriesPullByTheirMasksAndRunTheHooksOnlyOnChanges)
     {
         SCOPED_TRACE("behaviour " + std::to_string(row.behaviour) + ", entry " + std::to_string(row.entry) +
                      (row.startPulled ? ", pulled" : ", released"));
-        WeaponSpec spec;
-        spec.behaviour = row.behaviour;
-        auto weapon = probe(spec);
+        WeaponLayout layout;
+        layout.behaviour = row.behaviour;
+        auto weapon = probe(layout);
         weapon->setPulled(row.startPulled);
         bool changed = false;
         switch (row.entry)
@@ -66,9 +66,9 @@ TEST_F(WeaponTest, TriggerEntriesPullByTheirMasksAndRunTheHooksOnlyOnChanges)
 
 TEST_F(WeaponTest, PressTriesThePrimaryEntryThenTheSecondary)
 {
-    WeaponSpec spec;
-    spec.behaviour = 0x2;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.behaviour = 0x2;
+    auto weapon = probe(layout);
     EXPECT_TRUE(weapon->triggerPress()); // the primary entry pulls
     EXPECT_EQ(weapon->fires, 1);
     EXPECT_FALSE(weapon->triggerPress()); // no change: the secondary entry runs too
@@ -93,9 +93,9 @@ TEST_F(WeaponTest, ReloadTimeScalesWithTheHumanLevelOrTheAIProgression)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::string(row.ai ? "AI step " : "human level ") + std::to_string(row.value));
-        WeaponSpec spec;
-        spec.reload = 2.0f;
-        auto weapon = probe(spec, !row.ai);
+        WeaponLayout layout;
+        layout.reload = 2.0f;
+        auto weapon = probe(layout, !row.ai);
         weapon->setReloadFactor(0.5f);
         score->level = row.ai ? 60 : row.value;
         session->zizirLevel = row.ai ? row.value : 60;
@@ -105,9 +105,9 @@ TEST_F(WeaponTest, ReloadTimeScalesWithTheHumanLevelOrTheAIProgression)
 
 TEST_F(WeaponTest, ReadyOnlyStrictlyAfterTheReloadAndNeverOnADeadHull)
 {
-    WeaponSpec spec;
-    spec.reload = 0.0f;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.reload = 0.0f;
+    auto weapon = probe(layout);
     advance(5);
     weapon->stampFire();
     EXPECT_FLOAT_EQ(weapon->getReloadProgress(), 1.0f);
@@ -118,8 +118,8 @@ TEST_F(WeaponTest, ReadyOnlyStrictlyAfterTheReloadAndNeverOnADeadHull)
     EXPECT_FALSE(weapon->isReady());
     weapon->setEnabled(true);
 
-    spec.reload = 0.5f;
-    auto slow = probe(spec);
+    layout.reload = 0.5f;
+    auto slow = probe(layout);
     slow->stampFire();
     advance(250);
     EXPECT_NEAR(slow->getReloadProgress(), 0.5f, 1e-4f);
@@ -134,19 +134,19 @@ TEST_F(WeaponTest, ReadyOnlyStrictlyAfterTheReloadAndNeverOnADeadHull)
 
 TEST_F(WeaponTest, MissingWeaponDataGivesSafeDefaultsAndLockIndexesOutsideTheListAnswerNone)
 {
-    WeaponSpec spec;
-    spec.weaponData = false;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.weaponData = false;
+    auto weapon = probe(layout);
     EXPECT_FLOAT_EQ(weapon->getNominalReloadTime(), 1.0f);
     EXPECT_EQ(weapon->getPriority(), 0);
     EXPECT_EQ(weapon->getBehaviour(), 0);
     EXPECT_EQ(weapon->getAffectorType(), -1);
     EXPECT_FALSE(weapon->hasLock());
 
-    spec = WeaponSpec();
-    spec.hasLock = 1;
-    spec.cannons = {CannonSpec{}, CannonSpec{}};
-    auto locked = probe(spec);
+    layout = WeaponLayout();
+    layout.hasLock = 1;
+    layout.cannons = {CannonLayout{}, CannonLayout{}};
+    auto locked = probe(layout);
     ASSERT_EQ(locked->getLockTargets().size(), 2u);
     Component* hull = probeOwner->getMainHull();
     locked->setLockTarget(1, hull);
@@ -162,7 +162,7 @@ TEST_F(WeaponTest, MissingWeaponDataGivesSafeDefaultsAndLockIndexesOutsideTheLis
 
 TEST_F(WeaponTest, ResetClearsTheStampsAndRunsTheHookOncePerClassLevel)
 {
-    auto weapon = probe(WeaponSpec());
+    auto weapon = probe(WeaponLayout());
     advance(100);
     weapon->stampFire();
     weapon->stampCue();
@@ -190,9 +190,9 @@ TEST_F(WeaponTest, TheFiringEffectNeedsAnAffectorKindFromZeroToThirteen)
     for (const Row& row : {Row{-1, 0}, Row{14, 0}, Row{0, 1}})
     {
         SCOPED_TRACE("AffectorType " + std::to_string(row.affectorType));
-        WeaponSpec spec;
-        spec.affectorType = row.affectorType;
-        auto weapon = probe(spec);
+        WeaponLayout layout;
+        layout.affectorType = row.affectorType;
+        auto weapon = probe(layout);
         const size_t before = affectors->getPool().getActive().size();
         weapon->Weapon::fire();
         ASSERT_EQ(affectors->getPool().getActive().size(), before + row.created);
@@ -208,13 +208,13 @@ TEST_F(WeaponTest, TheFiringEffectNeedsAnAffectorKindFromZeroToThirteen)
 
 TEST_F(WeaponTest, WeaponDataWrittenBackReadsTheSame)
 {
-    WeaponSpec spec;
-    spec.priority = 3;
-    spec.behaviour = 0xC;
-    spec.reload = 0.75f;
-    spec.hasLock = 1;
-    spec.affectorType = 6;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.priority = 3;
+    layout.behaviour = 0xC;
+    layout.reload = 0.75f;
+    layout.hasLock = 1;
+    layout.affectorType = 6;
+    auto weapon = probe(layout);
     XmlDocument written;
     XmlElement* element = new XmlElement("Weapon");
     written.linkEndChild(element);

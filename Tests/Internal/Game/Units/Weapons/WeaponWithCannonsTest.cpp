@@ -12,9 +12,9 @@ namespace
 {
 using WeaponWithCannonsTest = WeaponWorldTest;
 
-CannonSpec cannonInTurns(int start, int end, const Ogre::Vector3& position = Ogre::Vector3::ZERO)
+CannonLayout cannonInTurns(int start, int end, const Ogre::Vector3& position = Ogre::Vector3::ZERO)
 {
-    CannonSpec cannon;
+    CannonLayout cannon;
     cannon.start = start;
     cannon.end = end;
     cannon.position = position;
@@ -41,12 +41,12 @@ TEST_F(WeaponWithCannonsTest, TurnCountComesFromTheMaximumOrTheLastEndAndIsAtLea
     for (const Row& row : rows)
     {
         SCOPED_TRACE("maximum " + std::to_string(row.maximum) + ", " + std::to_string(row.ends.size()) + " cannons");
-        WeaponSpec spec;
-        spec.turnMaximum = row.maximum;
-        spec.cannons.clear();
+        WeaponLayout layout;
+        layout.turnMaximum = row.maximum;
+        layout.cannons.clear();
         for (int end : row.ends)
-            spec.cannons.push_back(cannonInTurns(end, end));
-        auto weapon = probe(spec);
+            layout.cannons.push_back(cannonInTurns(end, end));
+        auto weapon = probe(layout);
         EXPECT_EQ(weapon->getTurnCount(), row.turns);
         std::vector<int> cycle;
         for (int step = 0; step < row.turns + 1; ++step)
@@ -70,9 +70,9 @@ TEST_F(WeaponWithCannonsTest, TurnCountComesFromTheMaximumOrTheLastEndAndIsAtLea
 
 TEST_F(WeaponWithCannonsTest, TheTurretAimsAtMostItsLimitOffTheRestDirection)
 {
-    WeaponSpec spec;
-    spec.turretAngle = 60.0f;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.turretAngle = 60.0f;
+    auto weapon = probe(layout);
     const Ogre::Vector3 position(0.0f, 0.0f, 0.0f);
     const Ogre::Vector3 rest = Ogre::Vector3::UNIT_Z;
     const Ogre::Radian off = Ogre::Degree(100.0f);
@@ -102,11 +102,11 @@ TEST_F(WeaponWithCannonsTest, TheTurretSearchesItsConeCappedAtAHalfTurn)
     for (const Row& row : rows)
     {
         SCOPED_TRACE("limit " + std::to_string(row.limit) + ", enemy at z " + std::to_string(row.enemy.z));
-        WeaponSpec spec;
-        spec.turretAngle = row.limit;
-        spec.acceleration = 20.0f;
-        spec.speed = 4.0f;
-        auto weapon = probe(spec);
+        WeaponLayout layout;
+        layout.turretAngle = row.limit;
+        layout.acceleration = 20.0f;
+        layout.speed = 4.0f;
+        auto weapon = probe(layout);
         UnitAI* enemy = placeEnemy(row.enemy);
         ASSERT_NE(enemy, nullptr);
         const Ogre::Quaternion before = weapon->getWorldOrientation();
@@ -123,11 +123,11 @@ TEST_F(WeaponWithCannonsTest, TheTurretSearchesItsConeCappedAtAHalfTurn)
 
 TEST_F(WeaponWithCannonsTest, WithNoEnemyNearTheTurretKeepsTurning)
 {
-    WeaponSpec spec;
-    spec.turretAngle = 60.0f;
-    spec.acceleration = 20.0f;
-    spec.speed = 4.0f;
-    auto weapon = probe(spec);
+    WeaponLayout layout;
+    layout.turretAngle = 60.0f;
+    layout.acceleration = 20.0f;
+    layout.speed = 4.0f;
+    auto weapon = probe(layout);
     ASSERT_NE(placeEnemy(Ogre::Vector3(0.0f, 0.0f, 5000.0f)), nullptr);
     const Ogre::Vector3 spin(0.0f, 0.5f, 0.0f);
     weapon->setTurretAngularVelocity(spin);
@@ -152,13 +152,13 @@ TEST_F(WeaponWithCannonsTest, LockedTargetsGoToTheCannonsInPassesThenPairByDista
     };
     for (const Row& row : rows)
     {
-        WeaponSpec spec;
-        spec.hasLock = 1;
-        spec.cannons = {cannonInTurns(0, 0, Ogre::Vector3(-3.0f, 0.0f, 0.0f)),
+        WeaponLayout layout;
+        layout.hasLock = 1;
+        layout.cannons = {cannonInTurns(0, 0, Ogre::Vector3(-3.0f, 0.0f, 0.0f)),
                         cannonInTurns(0, 0, Ogre::Vector3(-1.0f, 0.0f, 0.0f)),
                         cannonInTurns(0, 0, Ogre::Vector3(1.0f, 0.0f, 0.0f)),
                         cannonInTurns(0, 0, Ogre::Vector3(3.0f, 0.0f, 0.0f))};
-        auto weapon = probe(spec);
+        auto weapon = probe(layout);
         UnitAI* first = placeEnemy(row.first);
         UnitAI* second = placeEnemy(row.second);
         ASSERT_TRUE(first && second);
@@ -175,12 +175,12 @@ TEST_F(WeaponWithCannonsTest, LockedTargetsGoToTheCannonsInPassesThenPairByDista
 
 TEST_F(WeaponWithCannonsTest, MuzzlesSitInTheWeaponFrameAndRollAboutTheirDirection)
 {
-    WeaponSpec spec;
-    CannonSpec cannon = cannonInTurns(0, 0, Ogre::Vector3(0.5f, 0.0f, 1.0f));
+    WeaponLayout layout;
+    CannonLayout cannon = cannonInTurns(0, 0, Ogre::Vector3(0.5f, 0.0f, 1.0f));
     cannon.direction = Ogre::Vector3::UNIT_X;
     cannon.roll = 90.0f;
-    spec.cannons = {cannon};
-    auto weapon = probe(spec);
+    layout.cannons = {cannon};
+    auto weapon = probe(layout);
     const Ogre::Vector3 muzzle = weapon->getMuzzlePosition(0);
     EXPECT_TRUE(muzzle.positionEquals(weapon->getWorldPosition() + Ogre::Vector3(0.5f, 0.0f, 1.0f), 1e-3f));
     const Ogre::Quaternion q = weapon->getMuzzleOrientation(0);
