@@ -13,6 +13,7 @@
 #include "Game/World/Fields/EtherField.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
@@ -63,6 +64,15 @@ const MissionRun* findRun(const std::string& goalsFile)
 }
 
 // A ship nobody flies: unseen and out of the physics, until a reset brings it back.
+// The human unit's HUD pieces take the colours of the area shown now.
+void recolourPlayerUnit(Unit& unit)
+{
+    UnitHuman* human = unit.asUnitHuman();
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (human && catalogue)
+        human->applyAreaColours(catalogue->getCurrentMainColour(), catalogue->getCurrentColour());
+}
+
 void takeOutOfPlay(Unit* unit)
 {
     unit->disableSimulation();
@@ -211,7 +221,7 @@ void Area::enter()
         const float life = playing->getLife();
         playing->reset(playing->getOwner(), &position, &orientation);
         playing->setLife(life);
-        logShellCall("Human unit", "recoloured with the area's colours");
+        recolourPlayerUnit(*playing);
     }
     else
         activatePlayerUnit(true);
@@ -277,7 +287,15 @@ void Area::activatePlayerUnit(bool resetMotion)
             takeOutOfPlay(old);
     }
     if (unit)
-        logShellCall("Human unit", "recoloured; flashed in its own colour");
+    {
+        recolourPlayerUnit(*unit);
+        if (HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance)
+        {
+            Ogre::ColourValue own;
+            unit->getColour(own);
+            highlights->addElementFlash(unit, own);
+        }
+    }
     if (catalogue)
         catalogue->unitArea = index;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class LightColumns;
+class UnitHuman;
 
 class GoalManager
 {
@@ -86,6 +87,8 @@ public:
     void onSoulGained();
     void onBonusCollected();
     void onGasCollected();
+    // Two fresh gas bottles hung on the ship; false when the pool could not hand out both.
+    bool attachGasBottles(UnitHuman& human);
     void setBonusRingState(int state);
     void onKeyCollected();
     void onAddOnsCollected();

@@ -33,6 +33,7 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/SoundManager.h"
@@ -56,6 +57,21 @@ Unit* playerUnit()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
     return session ? session->playerUnit : nullptr;
+}
+
+UnitHuman* playerHuman()
+{
+    Unit* unit = playerUnit();
+    return unit ? unit->asUnitHuman() : nullptr;
+}
+
+// A carried item just made lights up in the player's colour.
+void flashInPlayerColour(Item& item)
+{
+    HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    if (highlights && session)
+        highlights->addElementFlash(&item, session->getPlayerColour());
 }
 
 bool presenterIdle()
@@ -253,7 +269,8 @@ void GoalManager::handle(int code)
     case 2007:
         onEvent(11);
         handlerCalls.push_back("addArmour");
-        logShellCall("Human unit", "addArmour");
+        if (UnitHuman* human = playerHuman())
+            human->addArmour();
         break;
     case 2008: onBonusCollected(); break;
     case 2009: columnsSetActive(0); break;
@@ -459,7 +476,8 @@ void GoalManager::startBossFight(int unitType)
     if (SessionManager* session = Singleton<SessionManager>::instance)
         session->bossNoHit = true;
     if (boss && mode == 2)
-        logShellCall("Human unit", "foe pointer off");
+        if (UnitHuman* human = playerHuman())
+            human->setFoePointerEnabled(false);
     if (SoundManager* sounds = Singleton<SoundManager>::instance)
         sounds->crossfadeMusic(unitType == 16 ? 11 : 10, true, 2.0f);
     if (mode == 0)
@@ -515,7 +533,8 @@ void GoalManager::onMissionStarted()
     const MissionRecord* record = missionManager.getCurrentRecord();
     const int notice = record ? record->goalNotice : -1;
     if (mode == 0 && (notice == 2000 || notice == 2001 || notice == 2002 || notice == 3000))
-        logShellCall("Human unit", "compass pointer reset");
+        if (UnitHuman* human = playerHuman())
+            human->startPointerPulse();
 }
 
 void GoalManager::onMissionAdvanced()
@@ -606,7 +625,8 @@ void GoalManager::onTrialWon()
 void GoalManager::presentPlayerUnit()
 {
     handlerCalls.push_back("presentPlayerUnit");
-    logShellCall("Human unit", "its own sound played at its position");
+    if (Unit* unit = playerUnit())
+        unit->playOwnSound();
     present(23, 0.0f);
 }
 
@@ -710,7 +730,11 @@ void GoalManager::onBonusCollected()
 void GoalManager::onGasCollected()
 {
     handlerCalls.push_back("onGasCollected");
-    logShellCall("Human unit", "gas bottles flashed or attached");
+    UnitHuman* human = playerHuman();
+    if (human && human->hasGasBottles())
+        human->flashGasBottles();
+    else if (human && !attachGasBottles(*human))
+        return;
     onEvent(11);
     message(228, 0.2f, 0.2f, 0.4f, 3, 0.2f);
 }
@@ -732,5 +756,74 @@ void GoalManager::onKeyCollected()
 void GoalManager::onAddOnsCollected()
 {
     handlerCalls.push_back("onAddOnsCollected");
-    logShellCall("Human unit", "add-on packs attached");
+    UnitHuman* human = playerHuman();
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!human || !items)
+        return;
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    human->getPosition(position);
+    human->getOrientation(orientation);
+    const Ogre::Vector3 scale = human->getScale();
+    std::vector<Item*> made;
+    const auto kindOf = [items](const Item* item) {
+        for (const auto& entry : items->getPool().getActive())
+            if (entry.object == item)
+                return entry.typeId;
+        return -1;
+    };
+    for (int kind : {16, 17})
+    {
+        const std::vector<Item*>& marks = human->getAddOnMarks();
+        if (std::any_of(marks.begin(), marks.end(), [&](const Item* mark) { return kindOf(mark) == kind; }))
+            continue;
+        if (!items->createItem(human->getOwner(), kind, &position, &orientation, 0, true) || !items->getLastItem())
+            continue;
+        Item* addOn = items->getLastItem();
+        addOn->setPosition(position + orientation * (addOn->getAttachPosition() * scale));
+        addOn->setOrientation(orientation);
+        flashInPlayerColour(*addOn);
+        made.push_back(addOn);
+    }
+    // Each pack is its own mark: a later pick-up makes only the packs the ship lacks.
+    human->attachAddOns(made, made);
+    if (made.empty())
+        return;
+    onEvent(11);
+    message(229, 0.2f, 0.2f, 0.4f, 3, 0.2f);
+}
+
+bool GoalManager::attachGasBottles(UnitHuman& human)
+{
+    ItemManager* items = Singleton<ItemManager>::instance;
+    if (!items)
+        return false;
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    human.getPosition(position);
+    human.getOrientation(orientation);
+    const Ogre::Vector3 scale = human.getScale();
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    // The bottles sit closer to the hull of the saved area's ship.
+    const float across = (catalogue && catalogue->unitAreaSaved ? 0.7f : 0.85f) * scale.x;
+    const float behind = 1.5f * scale.z;
+    const Ogre::Vector3 x = (orientation * Ogre::Vector3::UNIT_X).normalisedCopy();
+    const Ogre::Vector3 z = (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
+    std::vector<Item*> bottles;
+    // Kind 9 is the right-hand bottle, kind 8 the left-hand one.
+    for (const auto& [kind, side] : {std::pair<int, float>{9, -1.0f}, std::pair<int, float>{8, 1.0f}})
+    {
+        const Ogre::Vector3 at = position + side * across * x - behind * z;
+        if (!items->createItem(human.getOwner(), kind, &at, &Ogre::Quaternion::IDENTITY, 0, true) ||
+            !items->getLastItem())
+            return false;
+        bottles.push_back(items->getLastItem());
+    }
+    for (Item* bottle : bottles)
+    {
+        bottle->setOrientation(orientation);
+        flashInPlayerColour(*bottle);
+    }
+    human.attachGasBottles(bottles);
+    return true;
 }

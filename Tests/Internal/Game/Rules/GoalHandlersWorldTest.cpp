@@ -67,3 +67,28 @@ TEST_F(GoalHandlersWorldTest, ControlBackAfterAPresentationRefillsTheArmour)
         EXPECT_EQ(unit->isInvulnerable(), c.invulnerable);
     }
 }
+
+TEST_F(GoalHandlersWorldTest, PickUpsHangGasBottlesAndAddOnsOnTheShipOnce)
+{
+    const size_t before = items->getPool().getActive().size();
+    goals->onEvent(2010);
+    ASSERT_EQ(unit->getGasBottles().size(), 2u);
+    goals->onEvent(2016);
+    ASSERT_EQ(unit->getAddOns().size(), 2u);
+    EXPECT_EQ(unit->getAddOnMarks().size(), 2u);
+    EXPECT_EQ(items->getPool().getActive().size(), before + 4);
+    // A second pick-up of either only flashes what the ship carries: no new items.
+    goals->onEvent(2010);
+    goals->onEvent(2016);
+    EXPECT_EQ(unit->getGasBottles().size(), 2u);
+    EXPECT_EQ(unit->getAddOns().size(), 2u);
+    EXPECT_EQ(items->getPool().getActive().size(), before + 4);
+}
+
+TEST_F(GoalHandlersWorldTest, AnArmourPickUpAddsOnePiece)
+{
+    unit->armourMaximum = 3;
+    unit->armourCount = 1;
+    goals->onEvent(2007);
+    EXPECT_EQ(unit->armourCount, 2u);
+}

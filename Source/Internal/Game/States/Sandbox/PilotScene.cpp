@@ -160,7 +160,7 @@ void PilotScene::park(UnitHuman* ship)
     ship->releaseGasBottles();
     ship->resetHud();
     ship->setAlpha(0.0f);
-    ship->muteEngineSound();
+    ship->playOwnSound();
     ship->disableSimulation();
     UnitManager* units = flight->getUnits();
     const int index = ship->getOwner() ? ship->getOwner()->getIndex() : -1;
@@ -281,12 +281,7 @@ void PilotScene::refillArmour()
 void PilotScene::startPointerPulse()
 {
     if (UnitHuman* ship = getShip())
-    {
-        ship->pointerPulseActive = true;
-        ship->pointerPulseGrowing = true;
-        ship->pointerPulseScale = 1.0f;
-        ship->pointerPulseCount = 0;
-    }
+        ship->startPointerPulse();
 }
 
 void PilotScene::readKeys()

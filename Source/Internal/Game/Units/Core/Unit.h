@@ -50,6 +50,9 @@ public:
     virtual void respawn(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
                          const Ogre::Vector3& direction) = 0;
     virtual void updateActivity();
+    // The unit's own tracked sound at its position with intensity 0, which holds that channel
+    // silent; units without one have nothing to play.
+    virtual void playOwnSound() {}
     virtual void validateHeldObject();
     virtual bool isTargetable() const { return targetable; }
     virtual void setTargetable(bool value) { targetable = value; }

@@ -168,7 +168,7 @@ void UnitHuman::reset(Player* newOwner, const Ogre::Vector3* position, const Ogr
     reactivateBody();
     if (targetLock)
         targetLock->reset();
-    muteEngineSound();
+    playOwnSound();
     resetReferenceDirection();
 }
 
@@ -287,9 +287,17 @@ void UnitHuman::engineIntensity(float intensity)
     sound->playSound3D(intensity, engineSlot, position);
 }
 
-void UnitHuman::muteEngineSound()
+void UnitHuman::playOwnSound()
 {
     engineIntensity(0.0f);
+}
+
+void UnitHuman::startPointerPulse()
+{
+    pointerPulseActive = true;
+    pointerPulseGrowing = true;
+    pointerPulseScale = 1.0f;
+    pointerPulseCount = 0;
 }
 
 void UnitHuman::updateVisuals()
@@ -496,7 +504,7 @@ void UnitHuman::destroy(bool withEffects)
 {
     releaseGasBottles();
     releaseAddOns();
-    muteEngineSound();
+    playOwnSound();
     if (isAlive())
         reportDeath();
     Unit::destroy(withEffects);

@@ -48,6 +48,11 @@ public:
     void setRenderLayer(int layer) override;
     void setScale(const Ogre::Vector3& v) override;
     void setAlpha(float a) override;
+    // Colour and highlight reach the shield bubble too while it is shown.
+    void setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                               const std::vector<std::string>* names, bool resnapshot) override;
+    void setMaterialColour(float factor, float red, float green, float blue, const std::vector<std::string>* names,
+                           bool skipDiffuse, bool skipEmissive) override;
     // The floating-origin shift.
     void translate(const Ogre::Vector3& d) override;
     void destroy(bool withEffects) override;
@@ -76,7 +81,10 @@ public:
     virtual void setGaugesAlpha(float ring, float arrow, float clip);
     void setGaugesAlpha(float alpha) { setGaugesAlpha(alpha, alpha, alpha); }
 
-    // The flight direction the ship remembers, renewed when the ship turns more than 45 degrees.
+    // The flight direction the ship remembers, renewed when the ship turns more than 45 degrees;
+    // it is also the way the ship is seen to face, so aim that leads it follows the course, not
+    // every twitch of the nose.
+    Ogre::Vector3 getFacingDirection() const override { return referenceDirection; }
     virtual void refreshReferenceDirection();
     virtual void resetReferenceDirection();
 
@@ -110,7 +118,10 @@ public:
     void refillArmour();
     void addArmour();
     void consumeArmour();
-    void muteEngineSound();
+    // The engine's channel held silent at the ship.
+    void playOwnSound() override;
+    // The compass pointer pulses four beats again from its resting scale.
+    void startPointerPulse();
     // The goals hear of the ship's death once.
     void reportDeath();
     // Every HUD piece back to its building state and hidden (a reset, the end of materialising,

@@ -304,7 +304,10 @@ bool UnitHuman::findGuidanceTarget(Ogre::Vector3& target, bool& bossMark) const
     }
     if (!gates)
         return false;
-    if (take(gates->findCompassGate()))
+    // Outside the limbus the gate being presented comes first; the open gate otherwise.
+    const bool limbus = catalogue && catalogue->isCurrentAreaLimbus();
+    Gate* gate = !limbus && gates->pendingGate ? gates->pendingGate : gates->findCompassGate();
+    if (take(gate))
         return true;
     return take(gates->findExitGate());
 }
@@ -701,6 +704,22 @@ void UnitHuman::setAlpha(float a)
 {
     applyHudAlpha(a);
     Unit::setAlpha(a);
+}
+
+void UnitHuman::setMaterialParameters(const Ogre::ColourValue& diffuse, const Ogre::ColourValue& emissive,
+                                      const std::vector<std::string>* names, bool resnapshot)
+{
+    Unit::setMaterialParameters(diffuse, emissive, names, resnapshot);
+    if (bubbleShown && bubble)
+        bubble->setColours(diffuse, emissive, names, resnapshot);
+}
+
+void UnitHuman::setMaterialColour(float factor, float red, float green, float blue,
+                                  const std::vector<std::string>* names, bool skipDiffuse, bool skipEmissive)
+{
+    Unit::setMaterialColour(factor, red, green, blue, names, skipDiffuse, skipEmissive);
+    if (bubbleShown && bubble)
+        bubble->blendColours(factor, red, green, blue, names, skipDiffuse, skipEmissive);
 }
 
 void UnitHuman::setRenderLayer(int layer)

@@ -330,6 +330,7 @@ void GateManager::clear()
     PooledElementManager::clear();
     returnPosition = Ogre::Vector3::ZERO;
     returnOrientation = Ogre::Quaternion::IDENTITY;
+    pendingGate = nullptr;
 }
 
 void GateManager::shiftOrigin(const Ogre::Vector3& offset)

@@ -77,6 +77,9 @@ public:
 
     Ogre::Vector3 returnPosition = Ogre::Vector3::ZERO;
     Ogre::Quaternion returnOrientation = Ogre::Quaternion::IDENTITY;
+    // The gate the unsealing presentation shows; outside the limbus the compass guides to it
+    // first. Null when none (and after a clear).
+    Gate* pendingGate = nullptr;
     // Set by every travel (read by whoever waits for it, as the session's travel-done flag).
     bool travelDone = false;
     // The current level's asteroid field, with which travel refills the field around the

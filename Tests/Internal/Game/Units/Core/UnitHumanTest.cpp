@@ -101,7 +101,7 @@ TEST_F(UnitHumanTest, AShipWithoutItsFileTakesEveryOperationSafely)
     ship->translate(Ogre::Vector3(1.0f, 0.0f, 0.0f));
     ship->setInputEnabled(false);
     ship->reset(pilot, &origin, &identity);
-    ship->muteEngineSound();
+    ship->playOwnSound();
     ship->destroy(false);
     EXPECT_EQ(played(UnitHuman::engineSound), 0);
     ship.reset();
@@ -413,4 +413,29 @@ TEST_F(UnitHumanTest, TheEngineHumsWithTheSpeedAndFallsSilentWhileTimeStands)
     EXPECT_TRUE(hum->paused);
     clock->timeScale = 1.0f;
 }
+}
+
+TEST_F(UnitHumanTest, TheShipIsSeenFacingTheCourseItRemembersUntilItTurnsPastFortyFiveDegrees)
+{
+    UnitHuman* ship = makeShip();
+    ASSERT_NE(ship, nullptr);
+    ship->setDirection(Ogre::Vector3::UNIT_Z);
+    ship->resetReferenceDirection();
+    struct Case
+    {
+        float degrees;
+        bool renewed;
+    };
+    for (const Case& c : {Case{30.0f, false}, Case{44.0f, false}, Case{60.0f, true}})
+    {
+        SCOPED_TRACE(c.degrees);
+        ship->setDirection(Ogre::Vector3::UNIT_Z);
+        ship->resetReferenceDirection();
+        const Ogre::Radian angle{Ogre::Degree(c.degrees)};
+        const Ogre::Vector3 turned(std::sin(angle.valueRadians()), 0.0f, std::cos(angle.valueRadians()));
+        ship->setDirection(turned);
+        ship->refreshReferenceDirection();
+        const Ogre::Vector3 expected = c.renewed ? turned : Ogre::Vector3::UNIT_Z;
+        EXPECT_LT(ship->getFacingDirection().distance(expected), 1e-4f);
+    }
 }

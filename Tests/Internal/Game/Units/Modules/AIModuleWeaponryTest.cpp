@@ -90,7 +90,10 @@ TEST_F(AIModuleWeaponryTest, TheDecisionTable)
     EXPECT_TRUE(decide(*together, lancer.get()));
 
     // A human target beyond 30 units is shot at only while it faces the unit.
+    // (The ship is seen facing the way it remembers: its logic step renews that after a turn.)
     ship.setDirection(-Ogre::Vector3::UNIT_Z);
+    EXPECT_TRUE(decide(*plain, &ship));
+    ship.refreshReferenceDirection();
     EXPECT_FALSE(decide(*plain, &ship));
     auto close = hornet(4, 0, Ogre::Vector3(0.0f, 0.0f, 20.0f));
     EXPECT_TRUE(decide(*close, &ship));
