@@ -88,7 +88,7 @@ public:
     void onBonusCollected();
     void onGasCollected();
     // Two fresh gas bottles hung on the ship; false when the pool could not hand out both.
-    bool attachGasBottles(UnitHuman& human);
+    static bool attachGasBottles(UnitHuman& human);
     void setBonusRingState(int state);
     void onKeyCollected();
     void onAddOnsCollected();

@@ -1,5 +1,6 @@
 #include "Game/States/Sandbox/PilotScene.h"
 
+#include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
@@ -20,7 +21,6 @@ namespace
 {
 // OIS key codes of Y, O, C, Z, 4 and 5.
 constexpr int keyCodes[6] = {0x15, 0x18, 0x2E, 0x2C, 0x05, 0x06};
-constexpr int gasBottleKinds[2] = {8, 9};
 constexpr float hitDamage = 30.0f;
 constexpr float ramSpeed = 450.0f;
 // Where the interceptor waits before its first flight: below the flight, out of the way.
@@ -207,26 +207,11 @@ UnitHuman* PilotScene::switchShip()
 
 std::vector<Item*> PilotScene::hangGasBottles()
 {
-    std::vector<Item*> bottles;
     UnitHuman* ship = getShip();
-    ItemManager* items = Singleton<ItemManager>::instance;
-    if (!ship || !items)
-        return bottles;
-    const Ogre::Vector3 position = positionOf(*ship);
-    Ogre::Quaternion orientation;
-    ship->getOrientation(orientation);
-    for (int kind : gasBottleKinds)
-        if (items->createItem(ship->getOwner(), kind, &position, &orientation, 0, true))
-            if (Item* bottle = items->getLastItem())
-            {
-                bottle->setPosition(position + orientation * (bottle->getAttachPosition() * ship->getScale()));
-                bottle->setOrientation(orientation);
-                bottle->setAlpha(1.0f);
-                bottles.push_back(bottle);
-            }
-    ship->attachGasBottles(bottles);
+    if (!ship || ship->hasGasBottles() || !GoalManager::attachGasBottles(*ship))
+        return {};
     logLine("Pilot show: two gas bottles ride on the ship; the boost spends them", 3);
-    return bottles;
+    return ship->getGasBottles();
 }
 
 UnitAI* PilotScene::nearestDrone() const
