@@ -1,7 +1,7 @@
 #include "Game/States/StateFactory.h"
 
 #include "Game/States/ShellStateSceneHandler.h"
-#include "Game/States/TestLevelsStateSceneHandler.h"
+#include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "GameEngine/Game.h"
 
 StateSceneHandler* createStateSceneHandler(int stateId)
@@ -11,7 +11,7 @@ StateSceneHandler* createStateSceneHandler(int stateId)
     if (stateId == GameState::controls || stateId == GameState::controlsOverlay)
         return new ControlsStateSceneHandler();
     if (stateId == GameState::testLevels)
-        return new TestLevelsStateSceneHandler();
+        return new SandboxStateSceneHandler();
     const bool playState = stateId >= GameState::firstPlayState && stateId <= GameState::lastPlayState;
     return new ShellStateSceneHandler(stateId, playState);
 }

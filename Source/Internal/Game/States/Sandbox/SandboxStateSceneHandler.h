@@ -28,11 +28,11 @@ class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
 
-class TestLevelsStateSceneHandler : public ShellStateSceneHandler
+class SandboxStateSceneHandler : public ShellStateSceneHandler
 {
 public:
-    TestLevelsStateSceneHandler();
-    ~TestLevelsStateSceneHandler() override;
+    SandboxStateSceneHandler();
+    ~SandboxStateSceneHandler() override;
 
     void update() override;
     void fixedUpdate() override;

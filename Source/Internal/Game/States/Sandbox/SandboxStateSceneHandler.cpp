@@ -1,4 +1,4 @@
-#include "Game/States/TestLevelsStateSceneHandler.h"
+#include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 
 #include "Game/States/Sandbox/BodiesSandbox.h"
 #include "Game/States/Sandbox/DungeonSandbox.h"
@@ -47,7 +47,7 @@ constexpr float sparkOrbitSpeed = 1.6f;
 constexpr int musicTrack = 0;
 }
 
-TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHandler(GameState::testLevels, true)
+SandboxStateSceneHandler::SandboxStateSceneHandler() : ShellStateSceneHandler(GameState::testLevels, true)
 {
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
@@ -56,7 +56,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
         logLine("Test levels: no scene to show", 1);
         return;
     }
-    rig = scene->addCameraRig("TestLevelsStateSceneHandler", 1);
+    rig = scene->addCameraRig("SandboxStateSceneHandler", 1);
     scene->setBackgroundColour(Ogre::ColourValue(0.02f, 0.03f, 0.08f));
     scene->createDirectionalLight("TestLevelsSun", Ogre::Vector3(-0.3f, -0.6f, 1.0f), Ogre::ColourValue(1.0f, 0.95f, 0.9f));
     if (Ogre::SceneManager* manager = scene->getSceneManager())
@@ -121,7 +121,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     });
 }
 
-TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
+SandboxStateSceneHandler::~SandboxStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
@@ -148,7 +148,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
         Singleton<TrailManager>::destroy();
 }
 
-void TestLevelsStateSceneHandler::fixedUpdate()
+void SandboxStateSceneHandler::fixedUpdate()
 {
     if (bodiesSandbox)
         bodiesSandbox->fixedUpdate();
@@ -180,7 +180,7 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         trails->step();
 }
 
-void TestLevelsStateSceneHandler::handleInput()
+void SandboxStateSceneHandler::handleInput()
 {
     // Back leaves the test levels; with no menu to return to yet, that ends the program.
     InputManager* input = Singleton<InputManager>::instance;
@@ -188,7 +188,7 @@ void TestLevelsStateSceneHandler::handleInput()
         Singleton<Game>::instance->requestedStateId = GameState::quit;
 }
 
-void TestLevelsStateSceneHandler::update()
+void SandboxStateSceneHandler::update()
 {
     if (elementSandbox)
         elementSandbox->update();
