@@ -303,6 +303,20 @@ protected:
         return game.waitForExit(stepLimit, status) && status == 0;
     }
 
+    // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
+    static std::vector<std::string> playerPositions(const GameProcess& game)
+    {
+        const std::string line = "Player unit at (";
+        std::vector<std::string> found;
+        const std::string log = game.log();
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        {
+            const size_t from = at + line.size();
+            found.push_back(log.substr(from, log.find(')', from) - from));
+        }
+        return found;
+    }
+
     // The log's error lines: those of level 1 (the time, three blanks, the text).
     static std::vector<std::string> errorLines(const std::string& log)
     {
@@ -511,15 +525,8 @@ TEST_F(GameStartProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKeys)
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(game.logContains("Sandbox: showing Field, Element, Flight")) << game.log();
 
-    // The ship settles at its place in the first seconds; its position line then comes every 2 s.
-    const std::string positionLine = "Player unit at (";
-    const auto positions = [&] {
-        std::vector<std::string> found;
-        const std::string log = game.log();
-        for (size_t at = log.find(positionLine); at != std::string::npos; at = log.find(positionLine, at + 1))
-            found.push_back(log.substr(at + positionLine.size(), log.find(')', at) - at - positionLine.size()));
-        return found;
-    };
+    // The ship settles at its place in the first seconds; its position line comes every 2 s.
+    const auto positions = [&] { return playerPositions(game); };
     ASSERT_TRUE(waitFor([&] { return positions().size() >= 3; }, stepLimit)) << game.log();
     const std::string before = positions().back();
     holdKeys(window, {"w"});

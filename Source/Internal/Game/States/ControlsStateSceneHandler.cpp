@@ -34,7 +34,9 @@ void ControlsStateSceneHandler::onBack()
     }
     else
     {
-        logLine("Controls screen: back to state " + std::to_string(game->previousStateId), 2);
-        game->requestedStateId = game->previousStateId;
+        // Started as the first state there is nothing to return to: back ends the program.
+        const int back = Game::isStartableState(game->previousStateId) ? game->previousStateId : GameState::quit;
+        logLine("Controls screen: back to state " + std::to_string(back), 2);
+        game->requestedStateId = back;
     }
 }

@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override
     {
-        Game::setStartStateId(36);
+        Game::setStartStateId(startStateId);
         HeadlessGameFixture::SetUp();
     }
 
@@ -50,6 +50,7 @@ protected:
     StateSceneHandler* top() const { return game->getHandlers().back(); }
 
     FactoryLayer layer;
+    int startStateId = 36;
 };
 
 TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
@@ -98,7 +99,7 @@ TEST_F(StateFactoryTest, TheGameStartsInTheChosenStateAndBackOnTheStandInQuits)
 }
 
 // Over a running state the controls screen says so and pops back on back; as a state of its
-// own it returns to the state before it.
+// own it returns to the state before it, or ends the program when it came first.
 TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
 {
     pass(10);
@@ -121,6 +122,14 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
     EXPECT_EQ(dynamic_cast<ControlsStateSceneHandler*>(top())->getLines()[2], "Esc back");
     top()->onBack();
     EXPECT_EQ(game->requestedStateId, 36);
+
+    // The first state of a run has none before it: back ends the program.
+    TearDown();
+    startStateId = 12;
+    SetUp();
+    ASSERT_NE(dynamic_cast<ControlsStateSceneHandler*>(top()), nullptr);
+    top()->onBack();
+    EXPECT_EQ(game->requestedStateId, -1);
 }
 
 // The sandbox start is served by the next handler of the test levels, not by another state.

@@ -152,7 +152,7 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
     Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
     if (!scene)
     {
-        logLine("Test levels: no scene to show", 1);
+        logLine("Sandbox: no scene to show", 1);
         return;
     }
     rig = scene->addCameraRig("SandboxStateSceneHandler", 1);
@@ -312,7 +312,7 @@ void SandboxStateSceneHandler::fixedUpdate()
 
 void SandboxStateSceneHandler::handleInput()
 {
-    // Back leaves the test levels; with no menu to return to yet, that ends the program.
+    // Back leaves the sandbox, which ends the program.
     InputManager* input = Singleton<InputManager>::instance;
     if (input && input->action(InputManager::backAction).wasPressedSinceFrame())
         Singleton<Game>::instance->requestedStateId = GameState::quit;
