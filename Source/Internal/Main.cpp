@@ -1,4 +1,7 @@
 #include "Game/Rules/GameRulesLayer.h"
+#include "Game/States/Sandbox/SandboxStateSceneHandler.h"
+#include "Game/States/StartOptions.h"
+#include "Game/States/StateFactory.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -7,9 +10,21 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
+    // "--state N" starts state N, "--sandbox [NAME]" the showcase scenes; what cannot be taken
+    // is said on stderr at once and in the log once it is open.
+    const StartOptions options = StartOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
+                                                     SandboxStateSceneHandler::getSceneNames());
+    for (const std::string& problem : options.problems)
+        std::cerr << problem << std::endl;
+    setStartProblems(options.problems);
+    Game::setStartStateId(options.stateId);
+    if (options.sandbox)
+        requestSandboxStart(options.sandboxScene);
+
     Platform::raiseThreadPriority();
 
     // Only the parts whose materials are named "Projectile..." take a projectile's colour.

@@ -35,6 +35,7 @@ void releaseFreeMemory(const GameClock& clock);
 GameLayer emptyGameLayer;
 GameLayer* gameLayer = &emptyGameLayer;
 bool headlessGame = false;
+int startStateId = GameState::testLevels;
 
 GameLayer& layer()
 {
@@ -78,6 +79,23 @@ void Game::setHeadless(bool headless)
     headlessGame = headless;
 }
 
+void Game::setStartStateId(int stateId)
+{
+    startStateId = isStartableState(stateId) ? stateId : GameState::testLevels;
+}
+
+int Game::getStartStateId()
+{
+    return startStateId;
+}
+
+bool Game::isStartableState(int stateId)
+{
+    // 13 only pushes the controls screen over a running state, so nothing can start with it.
+    return stateId >= 1 && stateId <= GameState::last && stateId != GameState::unused &&
+           stateId != GameState::controlsOverlay;
+}
+
 Game::Game()
 {
     // OGRE reports failures by exceptions; one that escapes start-up leaves a game that only
@@ -90,7 +108,7 @@ Game::Game()
         initialiseIndicators();
         handlers.reserve(2);
         currentStateId = GameState::none;
-        requestedStateId = GameState::testLevels;
+        requestedStateId = startStateId;
         previousStateId = GameState::quit;
         homeStateId = GameState::home;
         secondHomeStateId = 9;

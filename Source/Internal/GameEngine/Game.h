@@ -43,6 +43,11 @@ public:
     // Without a window: no graphics or input manager is created, no render thread runs, and the
     // passes skip the window checks and the frame hand-off. For tests of the state logic.
     static void setHeadless(bool headless);
+    // The state the game enters first (the test levels unless a start option chose another).
+    // Set before the game object is created; an id outside 1 to 38, 13 or 24 enters 33.
+    static void setStartStateId(int stateId);
+    static int getStartStateId();
+    static bool isStartableState(int stateId);
 
     // Runs passes until the quit flag is set, then waits for the render thread.
     void run();

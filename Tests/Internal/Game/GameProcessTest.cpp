@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -154,10 +155,11 @@ public:
 
     // A real key press through the X server's test extension, with the pointer in the window.
     // Input is polled, so the key is held long enough for a capture to see it down.
-    void pressKey(Window window, const std::string& key) const
+    void pressKey(Window window, const std::string& key, double holdSeconds = 0.3) const
     {
         const std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) +
-                                    " 200 200 sleep 0.2 keydown " + key + " sleep 0.3 keyup " + key;
+                                    " 200 200 sleep 0.2 keydown " + key + " sleep " + std::to_string(holdSeconds) +
+                                    " keyup " + key;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
@@ -170,9 +172,11 @@ public:
 class GameProcess
 {
 public:
-    // prepare may change the copied folders before the game starts.
+    // prepare may change the copied folders before the game starts; arguments are the
+    // program's start options.
     GameProcess(const VirtualDisplay& display, const std::string& soundDrivers,
-                const std::function<void(const fs::path&)>& prepare = {})
+                const std::function<void(const fs::path&)>& prepare = {},
+                const std::vector<std::string>& arguments = {})
     {
         root = fs::temp_directory_path() /
                ("game-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -197,7 +201,11 @@ public:
             const std::string output = (root / "output.txt").string();
             if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr))
                 _exit(125);
-            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, static_cast<char*>(nullptr));
+            std::vector<char*> argv = {const_cast<char*>(GAME_EXECUTABLE)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(GAME_EXECUTABLE, argv.data());
             _exit(127);
         }
     }
@@ -215,6 +223,7 @@ public:
 
     std::string log() const { return readFile(root / "Bin" / "Log.txt"); }
     bool logContains(const std::string& text) const { return log().find(text) != std::string::npos; }
+    std::string output() const { return readFile(root / "output.txt"); }
 
     // Waits for the process to end; true with its exit status when it did.
     bool waitForExit(std::chrono::milliseconds limit, int& status)
@@ -253,12 +262,70 @@ protected:
 
     // Starts the game and waits for its window and its first state reading input, as a player
     // waits for the first picture: a key pressed while the state is still being built may be lost.
-    Window start(GameProcess& game)
+    Window start(GameProcess& game, int stateId = 33)
     {
         Window window = 0;
-        EXPECT_TRUE(waitFor([&] { return game.logContains("State 33 reads input"); }, startLimit)) << game.log();
+        const std::string reading = "State " + std::to_string(stateId) + " reads input";
+        EXPECT_TRUE(waitFor([&] { return game.logContains(reading); }, startLimit)) << game.log();
         EXPECT_TRUE(waitFor([&] { return (window = display.findWindow(windowTitle)) != 0; }, stepLimit));
         return window;
+    }
+
+    // Starts "Bin/Game --state N" and waits as start does.
+    Window startState(std::unique_ptr<GameProcess>& game, int stateId,
+                      const std::vector<std::string>& moreArguments = {})
+    {
+        std::vector<std::string> arguments = {"--state", std::to_string(stateId)};
+        arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+        game = std::make_unique<GameProcess>(display, "null", nullptr, arguments);
+        return start(*game, stateId);
+    }
+
+    // Presses the keys one after another (xdotool's key names), each held for the given time:
+    // the game polls its input, and under load a short press falls between two captures.
+    void holdKeys(Window window, const std::vector<std::string>& keys, double holdSeconds = 1.5)
+    {
+        for (const std::string& key : keys)
+            display.pressKey(window, key, holdSeconds);
+    }
+
+    static bool waitForLog(const GameProcess& game, const std::string& text,
+                           std::chrono::milliseconds limit = stepLimit)
+    {
+        return waitFor([&] { return game.logContains(text); }, limit);
+    }
+
+    // Escape, then the end of the process: true when it exited with status 0.
+    bool quitWithEscape(GameProcess& game, Window window)
+    {
+        display.pressKey(window, "Escape", 1.5);
+        int status = -1;
+        return game.waitForExit(stepLimit, status) && status == 0;
+    }
+
+    // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
+    static std::vector<std::string> playerPositions(const GameProcess& game)
+    {
+        const std::string line = "Player unit at (";
+        std::vector<std::string> found;
+        const std::string log = game.log();
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        {
+            const size_t from = at + line.size();
+            found.push_back(log.substr(from, log.find(')', from) - from));
+        }
+        return found;
+    }
+
+    // The log's error lines: those of level 1 (the time, three blanks, the text).
+    static std::vector<std::string> errorLines(const std::string& log)
+    {
+        std::vector<std::string> errors;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 11 && line.compare(8, 3, "   ") == 0 && line[11] != ' ')
+                errors.push_back(line);
+        return errors;
     }
 
     VirtualDisplay display;
@@ -396,6 +463,95 @@ TEST_F(GameProcessRunTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
     display.requestClose(window);
     int status = -1;
     EXPECT_TRUE(game.waitForExit(stepLimit, status));
+    EXPECT_EQ(status, 0);
+}
+
+// The start options and the stand-in screen, each case in a process of its own.
+class GameStartProcessTest : public GameProcessTest
+{
+};
+
+// The keys 1 to 7 start the modes in id order, 29 to 35; the ends of the row are tried.
+TEST_F(GameStartProcessTest, TheStandInScreenStartsAModeByItsKey)
+{
+    const struct
+    {
+        const char* key;
+        int stateId;
+    } cases[] = {{"1", 29}, {"7", 35}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        std::unique_ptr<GameProcess> game;
+        const Window window = startState(game, 36);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(game->logContains("Stand-in screen of state 36 (STAGE SELECT)")) << game->log();
+        holdKeys(window, {c.key});
+        const std::string started = "State switch 36 -> " + std::to_string(c.stateId);
+        EXPECT_TRUE(waitForLog(*game, started)) << game->log();
+        EXPECT_TRUE(game->logContains("key " + std::string(c.key) + " starts state " + std::to_string(c.stateId)))
+            << game->log();
+
+        display.requestClose(window);
+        int status = -1;
+        ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// Escape leaves a stand-in screen through the exit fade and ends the program cleanly, in a
+// state whose back key the game takes itself (20) and in one where the screen takes it (36).
+TEST_F(GameStartProcessTest, EscapeOnTheStandInScreenQuitsCleanly)
+{
+    for (const int stateId : {36, 20})
+    {
+        SCOPED_TRACE(stateId);
+        std::unique_ptr<GameProcess> game;
+        const Window window = startState(game, stateId);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(quitWithEscape(*game, window)) << game->log();
+        const std::string log = game->log();
+        EXPECT_NE(log.find("State switch " + std::to_string(stateId) + " -> -1"), std::string::npos) << log;
+        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+        EXPECT_EQ(game->output(), "");
+    }
+}
+
+// The sandbox with one scene and those it needs; the flight ship answers the thrust key.
+TEST_F(GameStartProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKeys)
+{
+    GameProcess game(display, "null", nullptr, {"--sandbox", "Flight"});
+    const Window window = start(game);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(game.logContains("Sandbox: showing Field, Element, Flight")) << game.log();
+
+    // The ship settles at its place in the first seconds; its position line comes every 2 s.
+    const auto positions = [&] { return playerPositions(game); };
+    ASSERT_TRUE(waitFor([&] { return positions().size() >= 3; }, stepLimit)) << game.log();
+    const std::string before = positions().back();
+    holdKeys(window, {"w"});
+    EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+        << "still at " << before << " in:\n" << game.log();
+
+    EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
+    EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();
+    EXPECT_FALSE(game.logContains("Game stopped")) << game.log();
+}
+
+// A start state that cannot be started is said on stderr and in the log; the test levels start.
+TEST_F(GameStartProcessTest, ABadStartStateFallsBackToTheTestLevels)
+{
+    GameProcess game(display, "null", nullptr, {"--state", "24"});
+    const Window window = start(game);
+    ASSERT_NE(window, 0u);
+    const std::string problem = "Start option --state: \"24\" is not a state to start";
+    EXPECT_NE(game.output().find(problem), std::string::npos) << game.output();
+    EXPECT_TRUE(game.logContains(problem)) << game.log();
+    EXPECT_TRUE(game.logContains("State switch 0 -> 33")) << game.log();
+
+    display.requestClose(window);
+    int status = -1;
+    ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
     EXPECT_EQ(status, 0);
 }
 }

@@ -23,12 +23,3 @@ private:
     int stateId;
     bool playState;
 };
-
-// The controls screen (id 12, and pushed over the running states for id 13). Leaving it returns
-// to the previous state, or removes it from above the running states.
-class ControlsStateSceneHandler : public ShellStateSceneHandler
-{
-public:
-    ControlsStateSceneHandler();
-    void onBack() override;
-};

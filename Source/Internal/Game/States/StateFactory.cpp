@@ -1,17 +1,73 @@
 #include "Game/States/StateFactory.h"
 
-#include "Game/States/ShellStateSceneHandler.h"
-#include "Game/States/TestLevelsStateSceneHandler.h"
+#include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/Sandbox/SandboxStateSceneHandler.h"
+#include "Game/States/StandInStateSceneHandler.h"
+#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/LogManager.h"
+
+namespace
+{
+bool sandboxPending = false;
+std::string sandboxScene;
+std::vector<std::string> startProblems;
+
+// The game modes, states 29 to 35; null while a mode is not built, and its stand-in shows.
+StateSceneHandler* createGameMode(int stateId)
+{
+    switch (stateId)
+    {
+    case 29: // story
+    case 30: // boss trial
+    case 31: // versus
+    case 32: // dream levels
+        return nullptr;
+    case GameState::testLevels:
+        return new SandboxStateSceneHandler();
+    case 34: // score attack
+    case 35: // arcade
+    default:
+        return nullptr;
+    }
+}
+}
+
+void requestSandboxStart(const std::string& sceneName)
+{
+    sandboxPending = true;
+    sandboxScene = sceneName;
+}
+
+void setStartProblems(const std::vector<std::string>& lines)
+{
+    startProblems = lines;
+}
 
 StateSceneHandler* createStateSceneHandler(int stateId)
 {
+    for (const std::string& line : startProblems)
+        logLine(line, 1);
+    startProblems.clear();
     if (stateId < 1 || stateId > GameState::last || stateId == GameState::unused)
         return nullptr;
+    if (stateId == GameState::testLevels && sandboxPending)
+    {
+        sandboxPending = false;
+        return new SandboxStateSceneHandler(sandboxScene);
+    }
     if (stateId == GameState::controls || stateId == GameState::controlsOverlay)
-        return new ControlsStateSceneHandler();
-    if (stateId == GameState::testLevels)
-        return new TestLevelsStateSceneHandler();
+    {
+        // The game asks for the handler of 12 for both; while 13 is requested it is pushed over
+        // the running states.
+        const Game* game = Singleton<Game>::instance;
+        const bool pushedOver = stateId == GameState::controlsOverlay ||
+                                (game && game->requestedStateId == GameState::controlsOverlay);
+        return new ControlsStateSceneHandler(pushedOver);
+    }
     const bool playState = stateId >= GameState::firstPlayState && stateId <= GameState::lastPlayState;
-    return new ShellStateSceneHandler(stateId, playState);
+    if (playState)
+        if (StateSceneHandler* mode = createGameMode(stateId))
+            return mode;
+    return new StandInStateSceneHandler(stateId, playState);
 }

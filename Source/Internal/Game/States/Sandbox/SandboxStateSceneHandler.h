@@ -1,11 +1,16 @@
 #pragma once
-// The test-levels play state (33), the first state the game enters. Until the play states are
-// built it shows a small scene through a camera rig: a ship (a human unit with its caption)
-// between two turning asteroids, a spark circling it with a ribbon trail, the sandboxes of
-// bodies, structures and elements, and music; back ends the program.
+// The sandbox: the scripted showcase scenes of the game's parts, run as a developer option
+// ("--sandbox" runs them all, "--sandbox NAME" one scene with the scenes it stands on) in place
+// of the test levels. It shows them through a camera rig behind the loop ship: a ship (a human
+// unit with its caption) between two turning asteroids, a spark circling it with a ribbon trail,
+// the sandboxes of bodies, structures and elements, the flights, and music; back ends the
+// program. Each scene has a name and the names of the scenes it needs in one table; a scene
+// that is not shown is left out everywhere.
 
+#include "Game/States/PlayerPositionLog.h"
 #include "Game/States/ShellStateSceneHandler.h"
 
+#include <string>
 #include <vector>
 
 class CameraRig;
@@ -28,11 +33,18 @@ class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
 
-class TestLevelsStateSceneHandler : public ShellStateSceneHandler
+class SandboxStateSceneHandler : public ShellStateSceneHandler
 {
 public:
-    TestLevelsStateSceneHandler();
-    ~TestLevelsStateSceneHandler() override;
+    // Every scene's name, in the order the scenes are built.
+    static std::vector<std::string> getSceneNames();
+    // The scenes a run of the named scene shows: that scene and every scene it needs, directly
+    // or through another, in building order. Every scene for an empty name; for a name the table
+    // does not hold (matched without regard to case) every scene as well, with a log line.
+    static std::vector<std::string> selectScenes(const std::string& sceneName);
+
+    explicit SandboxStateSceneHandler(const std::string& sceneName = std::string());
+    ~SandboxStateSceneHandler() override;
 
     void update() override;
     void fixedUpdate() override;
@@ -40,8 +52,13 @@ public:
 
     CameraRig* getRig() const { return rig; }
     const std::vector<ModelObject*>& getObjects() const { return objects; }
+    const std::vector<std::string>& getShownScenes() const { return shown; }
 
 private:
+    bool shows(const char* sceneName) const;
+
+    std::vector<std::string> shown;
+    PlayerPositionLog positionLog;
     CameraRig* rig = nullptr; // owned by the scene
     std::vector<ModelObject*> objects; // owned
     ModelObject* spark = nullptr; // one of objects: circles the ship with a ribbon trail

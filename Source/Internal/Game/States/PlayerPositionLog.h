@@ -1,0 +1,25 @@
+#pragma once
+// A log line with the player unit's position every few real seconds ("Player unit at (x, y, z)",
+// level 2), so that a run of the game driven from outside can tell that the ship answers its
+// keys. Cheap: one clock read per pass, one line per interval.
+
+#include <cstdint>
+
+class Element;
+
+class PlayerPositionLog
+{
+public:
+    explicit PlayerPositionLog(uint32_t intervalMs = 2000) : intervalMs(intervalMs) {}
+
+    // Once per pass: logs the unit's position when the interval has passed since the last line
+    // (the first line comes one interval after the first call). Nothing without a unit or clock.
+    void update(const Element* unit);
+    // The same for the session's player unit.
+    void updateForSessionPlayer();
+
+private:
+    uint32_t intervalMs;
+    uint32_t lastMs = 0;
+    bool started = false;
+};

@@ -1,0 +1,103 @@
+#include "Game/States/StartOptions.h"
+
+#include "GameEngine/Game.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+std::string lowerCase(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// A whole decimal number and nothing else; false for anything else, also for overflow.
+bool readInteger(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || std::isspace(static_cast<unsigned char>(text[0])) || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool isOption(const std::string& argument)
+{
+    return argument.rfind("--", 0) == 0;
+}
+}
+
+StartOptions StartOptions::parse(const std::vector<std::string>& arguments, const std::vector<std::string>& sceneNames)
+{
+    StartOptions options;
+    options.stateId = GameState::testLevels;
+    const std::string fallback = "; starting state " + std::to_string(GameState::testLevels);
+    bool stateGiven = false;
+    for (size_t index = 0; index < arguments.size(); ++index)
+    {
+        const std::string& argument = arguments[index];
+        const bool valueFollows = index + 1 < arguments.size() && !isOption(arguments[index + 1]);
+        if (argument == "--state")
+        {
+            if (!valueFollows)
+            {
+                options.problems.push_back("Start option --state needs a state id" + fallback);
+                continue;
+            }
+            const std::string& value = arguments[++index];
+            int id = 0;
+            if (readInteger(value, id) && Game::isStartableState(id))
+            {
+                options.stateId = id;
+                stateGiven = true;
+            }
+            else
+                options.problems.push_back("Start option --state: \"" + value +
+                                           "\" is not a state to start (1 to 38, not 13 or 24)" + fallback);
+        }
+        else if (argument == "--sandbox")
+        {
+            options.sandbox = true;
+            if (!valueFollows)
+                continue;
+            const std::string& value = arguments[++index];
+            bool known = false;
+            for (const std::string& name : sceneNames)
+                if (lowerCase(name) == lowerCase(value))
+                {
+                    options.sandboxScene = name;
+                    known = true;
+                }
+            if (!known)
+                options.problems.push_back("Start option --sandbox: no scene \"" + value + "\" (the scenes: " +
+                                           joined(sceneNames) + "); running the whole sandbox");
+        }
+        else
+            options.problems.push_back("Unknown start option \"" + argument +
+                                       "\" ignored (the options: --state N, --sandbox [NAME])");
+    }
+    if (options.sandbox)
+    {
+        if (stateGiven && options.stateId != GameState::testLevels)
+            options.problems.push_back("Start option --state " + std::to_string(options.stateId) +
+                                       " ignored: the sandbox starts");
+        options.stateId = GameState::testLevels;
+    }
+    return options;
+}
