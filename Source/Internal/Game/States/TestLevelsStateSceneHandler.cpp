@@ -7,6 +7,7 @@
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/PilotScene.h"
+#include "Game/States/Sandbox/ArsenalScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -119,12 +120,17 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
         if (levelsScene)
             levelsScene->setShip(flown);
     });
+    arsenalScene = new ArsenalScene(flightScene, [this](UnitHuman* flown) {
+        if (levelsScene)
+            levelsScene->setShip(flown);
+    });
 }
 
 TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete arsenalScene; // before the flight whose ships it switches
     delete pilotScene; // before the flight whose ships it switches
     delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
@@ -176,6 +182,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         pilotScene->fixedUpdate();
     if (squadronScene)
         squadronScene->fixedUpdate();
+    if (arsenalScene)
+        arsenalScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -212,6 +220,8 @@ void TestLevelsStateSceneHandler::update()
         pilotScene->update();
     if (squadronScene)
         squadronScene->update();
+    if (arsenalScene)
+        arsenalScene->update();
     if (levelsScene)
         levelsScene->update();
     if (recordsSandbox)
