@@ -209,4 +209,23 @@ TEST_F(WeaponProjectileLoadedMeleeTest, ABladeOfNegativeLengthTestsOneRayAStepAn
     steps(*weapon, 40);
     EXPECT_FALSE(weapon->isEngaged());
 }
+
+// Mended: the progress divided the seconds since the swing began by SwingTime, so a swing time
+// of 0 gave 0 / 0 in the first step, a NaN progress that never reached 1, and a blade that
+// swung for ever. A swing time of 0 or less swings at once.
+TEST_F(WeaponProjectileLoadedMeleeTest, ASwingTimeOfZeroOrLessSwingsAtOnce)
+{
+    for (const float time : {0.0f, -1.0f})
+    {
+        SCOPED_TRACE("SwingTime " + std::to_string(time));
+        SwingData data;
+        data.time = time;
+        WeaponProjectileLoadedMelee* weapon = makeBlade(data);
+        ASSERT_NE(swing(*weapon), nullptr);
+        weapon->step();
+        EXPECT_FALSE(weapon->isEngaged());
+        EXPECT_EQ(weapon->getSwungProjectile(0), nullptr);
+        EXPECT_EQ(weapon->getRaysTested(), 16);
+    }
+}
 }
