@@ -93,6 +93,8 @@ bool ArsenalScene::areBladeDronesDown() const
 
 void ArsenalScene::park(UnitHuman* ship)
 {
+    // A load or a blade in hand goes with the ship's weapons' reset, not into the parking place.
+    ship->resetWeaponry();
     ship->releaseGasBottles();
     ship->resetHud();
     ship->setAlpha(0.0f);

@@ -55,8 +55,8 @@ private:
     void placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Quaternion& orientation);
     void placeAsteroid(const Ogre::Vector3& centre);
     bool areBladeDronesDown() const;
-    // Takes a ship out of play without a death: HUD reset and hidden, body out of the world,
-    // back on its pool's free list.
+    // Takes a ship out of play without a death: weapons reset, HUD reset and hidden, body out of
+    // the world, back on its pool's free list.
     void park(UnitHuman* ship);
     void readKeys();
 

@@ -324,7 +324,7 @@ void WeaponProjectileLoadedMelee::frameStep()
     const float s = frameSeconds();
     for (const auto& mesh : rangeMeshes)
     {
-        mesh->roll(s);
+        mesh->yaw(s);
         mesh->setAlpha(swingState != 0 ? 0.0f : std::min(mesh->getAlpha() + s, rangeAlphaAtRest));
     }
     if (swingState != 0)
