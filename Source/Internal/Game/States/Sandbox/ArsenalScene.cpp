@@ -8,6 +8,7 @@
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/HumanPlayer.h"
+#include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -106,6 +107,32 @@ void ArsenalScene::park(UnitHuman* ship)
         units->getPools()[static_cast<size_t>(index)].release(ship, -1);
 }
 
+UnitHuman* ArsenalScene::bringShip(UnitHuman* wanted, const char* file, const Ogre::Vector3& position,
+                                   const Ogre::Quaternion& orientation)
+{
+    UnitManager* units = flight->getUnits();
+    HumanPlayer* player = flight->getPlayer();
+    const int index = player->getIndex();
+    if (index < 0 || static_cast<size_t>(index) >= units->getPools().size())
+        return nullptr;
+    ElementPool& pool = units->getPools()[static_cast<size_t>(index)];
+    if (wanted && pool.isFree(wanted))
+    {
+        pool.activate(wanted);
+        wanted->reset(player, &position, &orientation);
+        return wanted;
+    }
+    // The unit manager hands out any parked ship of the player, whatever its file: the parked
+    // ships step aside while the ship of this file is built.
+    std::vector<Element*> aside;
+    while (Element* parked = pool.acquire(-1))
+        aside.push_back(parked);
+    UnitHuman* built = units->createPlayerShip(player, position, orientation, Ogre::Vector3::ZERO, file);
+    for (Element* parked : aside)
+        pool.release(parked, -1);
+    return built;
+}
+
 UnitHuman* ArsenalScene::switchShip()
 {
     UnitHuman* old = flight ? flight->getShip() : nullptr;
@@ -116,11 +143,18 @@ UnitHuman* ArsenalScene::switchShip()
     const char* file = arsenalFlying ? returnFile : arsenalFile;
     Ogre::Quaternion orientation;
     old->getOrientation(orientation);
-    UnitHuman* next = units->createPlayerShip(player, positionOf(*old), orientation, Ogre::Vector3::ZERO, file);
+    UnitHuman* next = bringShip(arsenalFlying ? previousShip : arsenalShip, file, positionOf(*old), orientation);
     if (!next || next == old)
     {
         logLine(std::string("Arsenal show: no ") + file + " to switch to", 2);
         return old;
+    }
+    if (arsenalFlying)
+        previousShip = nullptr;
+    else
+    {
+        arsenalShip = next;
+        previousShip = old;
     }
     arsenalFlying = !arsenalFlying;
     old->releaseGasBottles();

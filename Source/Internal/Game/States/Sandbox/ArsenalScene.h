@@ -8,6 +8,7 @@
 // it when let go, R the stun beam and F the soul launcher. The blade drones come back 3 s after
 // the last one fell. 0 again brings the flight ship back.
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <array>
@@ -59,10 +60,16 @@ private:
     // the world, back on its pool's free list.
     void park(UnitHuman* ship);
     void readKeys();
+    // The wanted ship back from the parked ones, at the pose; without one, a ship built from the
+    // file.
+    UnitHuman* bringShip(UnitHuman* wanted, const char* file, const Ogre::Vector3& position,
+                         const Ogre::Quaternion& orientation);
 
     FlightScene* flight;
     std::function<void(UnitHuman*)> shipChanged;
     bool arsenalFlying = false;
+    UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
+    UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled
     int32_t keptExtension = 0;
     std::vector<UnitAI*> bladeDrones; // owned by the unit manager
     Asteroid* asteroid = nullptr; // owned by the asteroid manager

@@ -6,6 +6,7 @@
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/Sandbox/ArsenalScene.h"
 #include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/PilotScene.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -77,6 +78,9 @@ protected:
 TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBack)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
+    // The pilot show parks the interceptor: the unit manager would hand it out for any ship file.
+    PilotScene pilot(&flight, nullptr);
+    ASSERT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 1u);
     UnitHuman* handedTo = nullptr;
     ArsenalScene arsenal(&flight, [&handedTo](UnitHuman* ship) { handedTo = ship; });
     UnitHuman* first = flight.getShip();
@@ -120,6 +124,9 @@ TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBac
     EXPECT_FALSE(arsenal.isArsenalFlying());
     EXPECT_EQ(score->extendedWeaponry, 0);
     EXPECT_FLOAT_EQ(arsenalShip->getAlphaValue(), 0.0f);
+    EXPECT_EQ(arsenal.switchShip(), arsenalShip) << "the parked arsenal ship comes back, not the interceptor";
+    EXPECT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 2u);
+    arsenal.switchShip();
 }
 
 TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThroughADrone)
