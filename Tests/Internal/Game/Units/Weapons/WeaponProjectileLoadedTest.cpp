@@ -7,6 +7,7 @@
 
 #include "Game/Units/Weapons/WeaponProjectileLoaded.h"
 #include "Game/World/Projectiles/Projectile.h"
+#include "GameEngine/Scene/ModelObject.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ class WeaponProjectileLoadedTest : public BeamWeaponTest
 protected:
     // A loaded gun of one cannon holding white-hole loads and firing impact shots (reload 0,
     // pulled by the press entries).
-    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1)
+    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1, int mobilityType = -1)
     {
         std::ostringstream blocks;
         blocks << "<WeaponCompoundObjectData MaximumAmmo=\"-1\" Dispersion=\"0\" ProjectileTimeToLive=\"0\" />"
@@ -35,7 +36,12 @@ protected:
                << times.maximumLoaded << "\" MaximumRollingRadiansPerSecond=\"" << times.roll << "\" "
                << beamVector("ProjectileLoadInitialScale", Ogre::Vector3(0.5f)) << " "
                << beamVector("ProjectileLoadFinalScale", Ogre::Vector3(2.5f)) << " />";
-        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f));
+        std::string mobiles;
+        if (mobilityType != -1)
+            mobiles = "<MobileObjects Number=\"1\" MobilityType=\"" + std::to_string(mobilityType) +
+                      "\"><MobileObject ModelFileName=\"cannon0.mesh\" LocalPositionX=\"0\" LocalPositionY=\"0.2\" "
+                      "LocalPositionZ=\"0\" /></MobileObjects>";
+        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f, mobiles));
     }
     static void pull(Weapon& weapon) { weapon.triggerPrimary(); }
     static void letGo(Weapon& weapon) { weapon.triggerHeld(); }
@@ -196,6 +202,35 @@ TEST_F(WeaponProjectileLoadedTest, TheLoadSpinsWithTheSquareOfItsLevel)
     const Ogre::Vector3 rest = gun->getHeldOrientation(0) * Ogre::Vector3::UNIT_X;
     EXPECT_NEAR(std::acos(std::clamp(side.dotProduct(rest), -1.0f, 1.0f)), std::fmod(gun->getRollAngle(), 6.2831853f),
                 1e-3f);
+}
+
+// MobilityType 6: the mobile parts grow with the load to 9.1 times their size at 0.9, where one
+// charge effect (affector 3) starts.
+TEST_F(WeaponProjectileLoadedTest, TheLoaderGrowsWithTheLoadAndFlashesOnceAtNineTenths)
+{
+    WeaponProjectileLoaded* gun = makeLoadedGun(LoadTimes{}, 1, 6);
+    ASSERT_EQ(gun->getMobileObjects().size(), 1u);
+    ModelObject& ring = *gun->getMobileObjects().front();
+    const float rest = ring.getLocalScale().x;
+    const auto effects = [this] {
+        size_t count = 0;
+        for (const auto& entry : affectorManager->getPool().getActive())
+            count += entry.typeId == 3 ? 1u : 0u;
+        return count;
+    };
+    advance(10);
+    pull(*gun);
+    holdFor(*gun, 100);
+    gun->animateMobileObjects();
+    EXPECT_NEAR(ring.getLocalScale().x, rest * (9.0f * gun->getLevel() + 1.0f), 1e-3f);
+    EXPECT_EQ(effects(), 0u);
+    holdFor(*gun, 90);
+    gun->animateMobileObjects();
+    EXPECT_NEAR(ring.getLocalScale().x, rest * 9.1f, 1e-3f) << "the growth stops at 0.9";
+    EXPECT_EQ(effects(), 1u);
+    holdFor(*gun, 5);
+    gun->animateMobileObjects();
+    EXPECT_EQ(effects(), 1u) << "once per load";
 }
 
 // Mended: the unload divided by ProjectileUnloadTime, so an unload time of 0 gave 0 / 0 in the
