@@ -295,7 +295,9 @@ void WeaponProjectileLoadedMelee::castRay(Projectile* blade, const Ogre::Vector3
     btCollisionShape* part = nullptr;
     physics->rayTest(from, from + ray, point, normal, touched, part);
     Element* element = dynamic_cast<Element*>(touched);
-    // The blade hangs on its wielder's hull: the wielder is never cut by its own swing.
+    // A ray that meets the wielder (a blade reaching back over its own ship) stops there and cuts
+    // nothing: the blade hangs on the wielder's hull, and a hit would damage the ship and the very
+    // weapon that swings, which then ends the swing.
     if (!element || element == getOwnerElementOf() || element == blade)
         return;
     const float power = blade->getPower();

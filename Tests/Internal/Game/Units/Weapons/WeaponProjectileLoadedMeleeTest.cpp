@@ -194,7 +194,9 @@ TEST_F(WeaponProjectileLoadedMeleeTest, OnlyThePlayersShipsShowRangeMeshesAndThe
 
 // Mended: the sweep ran "while the sweep angle <= the blade's angle" in steps of
 // atan(1 / Z scale), so a blade of negative Z scale stepped backwards for ever. A step that is
-// not above 0 tests one ray at the blade's angle, and the swing ends as any other.
+// not above 0 tests one ray at the blade's angle, and the swing ends as any other. Such a blade
+// reaches back over its own ship: mended too, the wielder is never cut by its own swing (the cut
+// damaged the weapon itself, which ended the swing).
 TEST_F(WeaponProjectileLoadedMeleeTest, ABladeOfNegativeLengthTestsOneRayAStepAndEnds)
 {
     EXPECT_LT(WeaponProjectileLoadedMelee::sweepStepFor(-10.0f), 0.0f);
@@ -204,8 +206,10 @@ TEST_F(WeaponProjectileLoadedMeleeTest, ABladeOfNegativeLengthTestsOneRayAStepAn
     Projectile* blade = swing(*weapon);
     ASSERT_NE(blade, nullptr);
     ASSERT_LT(weapon->getSweepStep(), 0.0f);
+    const float shipLife = ship->getLife();
     steps(*weapon, 10);
     EXPECT_EQ(weapon->getRaysTested(), 10);
+    EXPECT_FLOAT_EQ(ship->getLife(), shipLife);
     steps(*weapon, 40);
     EXPECT_FALSE(weapon->isEngaged());
 }
