@@ -52,7 +52,7 @@ ArsenalScene::~ArsenalScene()
 
 void ArsenalScene::fixedUpdate()
 {
-    if (!arsenalFlying || bladeDrones.empty() || !flight || !flight->getShip())
+    if (!isArsenalFlying() || bladeDrones.empty() || !flight || !flight->getShip())
         return;
     if (!areBladeDronesDown())
     {
@@ -133,6 +133,12 @@ UnitHuman* ArsenalScene::bringShip(UnitHuman* wanted, const char* file, const Og
     return built;
 }
 
+bool ArsenalScene::isArsenalFlying() const
+{
+    // The pilot show may switch ships too: the ship that flies decides.
+    return arsenalShip && flight && flight->getShip() == arsenalShip;
+}
+
 UnitHuman* ArsenalScene::switchShip()
 {
     UnitHuman* old = flight ? flight->getShip() : nullptr;
@@ -140,23 +146,21 @@ UnitHuman* ArsenalScene::switchShip()
     HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
     if (!old || !units || !player)
         return old;
-    const char* file = arsenalFlying ? returnFile : arsenalFile;
+    const bool leaving = isArsenalFlying();
+    const char* file = leaving ? returnFile : arsenalFile;
     Ogre::Quaternion orientation;
     old->getOrientation(orientation);
-    UnitHuman* next = bringShip(arsenalFlying ? previousShip : arsenalShip, file, positionOf(*old), orientation);
+    UnitHuman* next = bringShip(leaving ? previousShip : arsenalShip, file, positionOf(*old), orientation);
     if (!next || next == old)
     {
         logLine(std::string("Arsenal show: no ") + file + " to switch to", 2);
         return old;
     }
-    if (arsenalFlying)
-        previousShip = nullptr;
-    else
+    if (!leaving)
     {
         arsenalShip = next;
         previousShip = old;
     }
-    arsenalFlying = !arsenalFlying;
     old->releaseGasBottles();
     transferPlayerUnitState(old, next);
     next->setAlpha(1.0f);
@@ -168,7 +172,7 @@ UnitHuman* ArsenalScene::switchShip()
         player->setCameraRig(player->getCameraRig(), true);
     if (ScoreManager* score = Singleton<ScoreManager>::instance)
     {
-        if (arsenalFlying)
+        if (!leaving)
         {
             keptExtension = score->extendedWeaponry;
             score->extendedWeaponry = extendedWeaponry;
@@ -179,7 +183,7 @@ UnitHuman* ArsenalScene::switchShip()
     if (shipChanged)
         shipChanged(next);
     logLine(std::string("Arsenal show: the player flies ") + file + " now", 3);
-    if (arsenalFlying)
+    if (!leaving)
         layOutTargets();
     return next;
 }

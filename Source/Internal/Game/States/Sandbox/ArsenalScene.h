@@ -48,7 +48,7 @@ public:
     // The targets ahead of the arsenal ship. More targets for other weapons join here.
     void layOutTargets();
 
-    bool isArsenalFlying() const { return arsenalFlying; }
+    bool isArsenalFlying() const;
     const std::vector<UnitAI*>& getBladeDrones() const { return bladeDrones; }
     Asteroid* getAsteroid() const { return asteroid; }
 
@@ -67,7 +67,6 @@ private:
 
     FlightScene* flight;
     std::function<void(UnitHuman*)> shipChanged;
-    bool arsenalFlying = false;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled
     int32_t keptExtension = 0;
