@@ -209,12 +209,22 @@ void ArsenalScene::placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Qua
         return;
     // Facing the ship, so that they swing at it as it comes.
     const Ogre::Quaternion facing = orientation * Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y);
+    // Drones of an earlier lay-out that still live take their places again instead of new ones.
+    std::vector<UnitAI*> living;
+    for (UnitAI* drone : bladeDrones)
+        if (drone->getLife() != 0.0f && !drone->isDestroyed())
+            living.push_back(drone);
     bladeDrones.clear();
     for (int index = 0; index < bladeDroneCount; ++index)
     {
         const float side = (static_cast<float>(index) - 0.5f * static_cast<float>(bladeDroneCount - 1)) * droneSpacing;
         const Ogre::Vector3 place = centre + orientation * Ogre::Vector3(side, 0.0f, droneRowDistance);
-        if (UnitAI* drone = units->createUnit(bladeDroneType, adversary, place, facing, 1.0f, false))
+        UnitAI* drone = nullptr;
+        if (static_cast<size_t>(index) < living.size())
+            drone = living[static_cast<size_t>(index)];
+        else
+            drone = units->createUnit(bladeDroneType, adversary, place, facing, 1.0f, false);
+        if (drone)
         {
             drone->materialise(place, facing);
             bladeDrones.push_back(drone);

@@ -124,7 +124,9 @@ TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBac
     EXPECT_FALSE(arsenal.isArsenalFlying());
     EXPECT_EQ(score->extendedWeaponry, 0);
     EXPECT_FLOAT_EQ(arsenalShip->getAlphaValue(), 0.0f);
+    const std::vector<UnitAI*> drones = arsenal.getBladeDrones();
     EXPECT_EQ(arsenal.switchShip(), arsenalShip) << "the parked arsenal ship comes back, not the interceptor";
+    EXPECT_EQ(arsenal.getBladeDrones(), drones) << "the living drones take their places again";
     EXPECT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 2u);
     arsenal.switchShip();
 }
