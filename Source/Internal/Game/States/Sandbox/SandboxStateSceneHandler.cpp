@@ -7,6 +7,7 @@
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/PilotScene.h"
+#include "Game/States/Sandbox/ArsenalScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -77,6 +78,7 @@ const std::vector<SceneEntry>& sceneTable()
         {"Squadron", {"Flight"}},            // AI squadrons and bosses
         {"Levels", {"Flight"}},              // the test levels' goals, flown by the flight ship
         {"Pilot", {"Flight"}},               // the flight ship as the player flies it, with its HUD
+        {"Arsenal", {"Flight"}},             // the arsenal ship's special weapons at their targets
     };
     return table;
 }
@@ -249,12 +251,18 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
             if (levelsScene)
                 levelsScene->setShip(flown);
         });
+    if (shows("Arsenal"))
+        arsenalScene = new ArsenalScene(flightScene, [this](UnitHuman* flown) {
+            if (levelsScene)
+                levelsScene->setShip(flown);
+        });
 }
 
 SandboxStateSceneHandler::~SandboxStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete arsenalScene; // before the flight whose ships it switches
     delete pilotScene; // before the flight whose ships it switches
     delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
@@ -304,6 +312,8 @@ void SandboxStateSceneHandler::fixedUpdate()
         weaponsScene->fixedUpdate();
     if (pilotScene)
         pilotScene->fixedUpdate();
+    if (arsenalScene)
+        arsenalScene->fixedUpdate();
     if (squadronScene)
         squadronScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -340,6 +350,8 @@ void SandboxStateSceneHandler::update()
         weaponsScene->update();
     if (pilotScene)
         pilotScene->update();
+    if (arsenalScene)
+        arsenalScene->update();
     if (squadronScene)
         squadronScene->update();
     if (levelsScene)

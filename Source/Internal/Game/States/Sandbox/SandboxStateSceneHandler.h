@@ -24,6 +24,7 @@ class SquadronScene;
 class WeaponsScene;
 class LevelsScene;
 class PilotScene;
+class ArsenalScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -80,5 +81,6 @@ private:
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
+    ArsenalScene* arsenalScene = nullptr; // owned: the arsenal ship's special weapons at their targets
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

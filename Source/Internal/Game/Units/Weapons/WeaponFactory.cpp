@@ -5,6 +5,8 @@
 #include "Game/Units/Weapons/WeaponProjectile.h"
 #include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
 #include "Game/Units/Weapons/WeaponProjectileChain.h"
+#include "Game/Units/Weapons/WeaponProjectileLoaded.h"
+#include "Game/Units/Weapons/WeaponProjectileLoadedMelee.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
@@ -34,8 +36,10 @@ Weapon* createWeapon(int32_t type, XmlElement* element, ComponentOwner* owner)
     case projectile: return new WeaponProjectile(element, owner);
     case projectileAutoAim: return new WeaponProjectileAutoAim(element, owner);
     case projectileChain: return new WeaponProjectileChain(element, owner);
+    case projectileLoaded: return new WeaponProjectileLoaded(element, owner);
     case affector: return new WeaponAffector(element, owner);
     case laser: return new WeaponLaser(element, owner);
+    case projectileLoadedMelee: return new WeaponProjectileLoadedMelee(element, owner);
     default: reportMissingClass(type, element); return nullptr;
     }
 }

@@ -78,6 +78,9 @@ public:
     void setTarget(Component* hull) { target = hull; }
     float getPower() const { return power; }
     void setPower(float value) { power = value; }
+    // The charge a loading weapon gives the projectile it holds each step (0..1).
+    virtual void setLoadLevel(float value) { loadLevel = value; }
+    float getLoadLevel() const { return loadLevel; }
     bool hasHit() const { return hitFlag; }
     uint32_t getOwnExpiry() const { return ownExpiry; }
 
@@ -121,6 +124,7 @@ protected:
     Weapon* weapon = nullptr;
     Component* target = nullptr;
     float power = 0.0f;
+    float loadLevel = 0.0f;
     bool hitFlag = false;
     uint32_t ownExpiry = 0;
 };

@@ -1,0 +1,78 @@
+#pragma once
+// The test levels' arsenal: 0 puts the player in the arsenal ship of
+// "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch) and lays out
+// its targets ahead: blade drones that hold their place and swing at what comes near, and an
+// asteroid to hook. Each weapon group fires from the profile's own weapon action: the left button
+// swings the trailing blade (its reach shows as a ring), the right one throws the hook, the middle
+// one charges the white hole while held (its ring grows, the load spins at the muzzle) and looses
+// it when let go, R the stun beam and F the soul launcher. The blade drones come back 3 s after
+// the last one fell. 0 again brings the flight ship back.
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Asteroid;
+class FlightScene;
+class UnitAI;
+class UnitHuman;
+
+class ArsenalScene
+{
+public:
+    static constexpr const char* arsenalFile = "ShipArsenal.xml";
+    static constexpr const char* returnFile = "Ship.xml";
+    static constexpr int bladeDroneType = 31;
+    static constexpr int bladeDroneCount = 3;
+    static constexpr float droneReturnSeconds = 3.0f;
+    static constexpr float asteroidDistance = 160.0f;
+
+    // shipChanged tells the other shows which ship flies after a switch (may be empty).
+    explicit ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> shipChanged = {});
+    ~ArsenalScene();
+    ArsenalScene(const ArsenalScene&) = delete;
+    ArsenalScene& operator=(const ArsenalScene&) = delete;
+
+    // Once per logic step: the blade drones come back once all fell.
+    void fixedUpdate();
+    // Once per pass: the key on render steps.
+    void update();
+
+    // What the key does, callable without it: into the arsenal ship (and its targets laid out)
+    // or back into the flight ship. Answers the ship that flies now.
+    UnitHuman* switchShip();
+    // The targets ahead of the arsenal ship. More targets for other weapons join here.
+    void layOutTargets();
+
+    bool isArsenalFlying() const;
+    const std::vector<UnitAI*>& getBladeDrones() const { return bladeDrones; }
+    Asteroid* getAsteroid() const { return asteroid; }
+
+private:
+    void placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Quaternion& orientation);
+    void placeAsteroid(const Ogre::Vector3& centre);
+    bool areBladeDronesDown() const;
+    // Takes a ship out of play without a death: weapons reset, HUD reset and hidden, body out of
+    // the world, back on its pool's free list.
+    void park(UnitHuman* ship);
+    void readKeys();
+    // The wanted ship back from the parked ones, at the pose; without one, a ship built from the
+    // file.
+    UnitHuman* bringShip(UnitHuman* wanted, const char* file, const Ogre::Vector3& position,
+                         const Ogre::Quaternion& orientation);
+
+    FlightScene* flight;
+    std::function<void(UnitHuman*)> shipChanged;
+    UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
+    UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled
+    int32_t keptExtension = 0;
+    std::vector<UnitAI*> bladeDrones; // owned by the unit manager
+    Asteroid* asteroid = nullptr; // owned by the asteroid manager
+    bool ownsAsteroids = false;
+    uint32_t dronesDownSince = 0;
+    std::array<bool, 1> keysDown = {};
+};

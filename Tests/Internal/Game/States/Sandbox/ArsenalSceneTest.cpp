@@ -1,0 +1,199 @@
+// The arsenal show of the test levels: 0 puts the player in the arsenal ship with its blade and
+// white-hole loader (the run's extended weaponry on), lays out blade drones and an asteroid
+// ahead, and brings the flight ship back; the weapon actions swing the blade through a drone
+// and charge and loose the white hole.
+
+#include "Game/Rules/ScoreManager.h"
+#include "Game/States/Sandbox/ArsenalScene.h"
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/PilotScene.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsAI.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/Units/Weapons/WeaponProjectileLoaded.h"
+#include "Game/Units/Weapons/WeaponProjectileLoadedMelee.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Projectiles/Projectile.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
+#include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+
+#include "Internal/Game/World/ItemTestSupport.h"
+
+namespace
+{
+// Holds the weapon actions the test sets; a press counts in the pass it is set for.
+class WeaponActions : public IdleController
+{
+public:
+    bool wasPressed(int k) override { return k == pressed; }
+    bool wasReleased(int k) override { return k == released; }
+    bool isHeld(int k) override { return k == held; }
+    float getHeldGameTime(int k) override { return k == held ? 0.5f : 0.0f; }
+    int pressed = -1;
+    int held = -1;
+    int released = -1;
+};
+
+class ArsenalSceneTest : public ItemWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemWorldTest::SetUp();
+        createShells<AffectorManager, ProjectileManager>();
+    }
+    void TearDown() override
+    {
+        Singleton<ProjectileManager>::instance->clear();
+        Singleton<AffectorManager>::instance->clear();
+        ItemWorldTest::TearDown();
+    }
+    void step(FlightScene& flight, ArsenalScene& arsenal, int count)
+    {
+        for (int pass = 0; pass < count; ++pass)
+        {
+            advance(10);
+            clock->renderStepSeconds = 0.01f;
+            flight.fixedUpdate();
+            arsenal.fixedUpdate();
+            Singleton<ProjectileManager>::instance->update();
+            flight.update();
+            arsenal.update();
+        }
+    }
+    static Weapon* weaponOf(UnitHuman* ship, int group)
+    {
+        ModuleWeaponry* weaponry = ship ? ship->getWeaponry() : nullptr;
+        ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
+        if (!human || human->getGroups()[static_cast<size_t>(group)].empty())
+            return nullptr;
+        return human->getWeapon(group, 0);
+    }
+};
+
+TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBack)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    // The pilot show parks the interceptor: the unit manager would hand it out for any ship file.
+    PilotScene pilot(&flight, nullptr);
+    ASSERT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 1u);
+    UnitHuman* handedTo = nullptr;
+    ArsenalScene arsenal(&flight, [&handedTo](UnitHuman* ship) { handedTo = ship; });
+    UnitHuman* first = flight.getShip();
+    ASSERT_NE(first, nullptr);
+    score->extendedWeaponry = 0;
+
+    UnitHuman* arsenalShip = arsenal.switchShip();
+    ASSERT_NE(arsenalShip, first);
+    EXPECT_TRUE(arsenal.isArsenalFlying());
+    EXPECT_EQ(flight.getShip(), arsenalShip);
+    EXPECT_EQ(handedTo, arsenalShip);
+    EXPECT_EQ(score->extendedWeaponry, 2) << "groups 2 to 4 fire";
+    auto* blade = dynamic_cast<WeaponProjectileLoadedMelee*>(weaponOf(arsenalShip, 0));
+    ASSERT_NE(blade, nullptr);
+    EXPECT_FLOAT_EQ(blade->getSwingAngle(), 120.0f);
+    EXPECT_FLOAT_EQ(blade->getSwingTime(), 0.35f);
+    EXPECT_EQ(blade->getRangeMeshes().size(), 1u);
+    auto* loader = dynamic_cast<WeaponProjectileLoaded*>(weaponOf(arsenalShip, 2));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->getType(), 3);
+    EXPECT_EQ(loader->getProjectileLoadedType(), 7);
+    EXPECT_EQ(loader->getProjectileType(), 5);
+
+    ASSERT_EQ(arsenal.getBladeDrones().size(), static_cast<size_t>(ArsenalScene::bladeDroneCount));
+    for (UnitAI* drone : arsenal.getBladeDrones())
+    {
+        EXPECT_EQ(drone->getUnitType(), ArsenalScene::bladeDroneType);
+        ModuleWeaponry* weaponry = drone->getWeaponry();
+        ASSERT_NE(weaponry, nullptr);
+        ASSERT_NE(weaponry->asAI(), nullptr);
+        auto* droneBlade = dynamic_cast<WeaponProjectileLoadedMelee*>(weaponry->asAI()->getWeapon(0, 0));
+        ASSERT_NE(droneBlade, nullptr);
+        EXPECT_EQ(droneBlade->getProjectileLoadedType(), 19);
+        EXPECT_TRUE(droneBlade->getRangeMeshes().empty()) << "only the players' ships show the reach";
+    }
+    EXPECT_NE(arsenal.getAsteroid(), nullptr);
+
+    step(flight, arsenal, 10);
+    UnitHuman* back = arsenal.switchShip();
+    EXPECT_EQ(back, first) << "the parked flight ship comes back";
+    EXPECT_FALSE(arsenal.isArsenalFlying());
+    EXPECT_EQ(score->extendedWeaponry, 0);
+    EXPECT_FLOAT_EQ(arsenalShip->getAlphaValue(), 0.0f);
+    const std::vector<UnitAI*> drones = arsenal.getBladeDrones();
+    EXPECT_EQ(arsenal.switchShip(), arsenalShip) << "the parked arsenal ship comes back, not the interceptor";
+    EXPECT_EQ(arsenal.getBladeDrones(), drones) << "the living drones take their places again";
+    EXPECT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 2u);
+    arsenal.switchShip();
+}
+
+TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThroughADrone)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalScene arsenal(&flight);
+    UnitHuman* ship = arsenal.switchShip();
+    ASSERT_TRUE(arsenal.isArsenalFlying());
+    ControllerList controls;
+    auto* actions = new WeaponActions();
+    controls.add(actions);
+    ship->setController(&controls);
+    for (int pass = 0; pass < 400 && ship->isMaterialising(); ++pass)
+        step(flight, arsenal, 1);
+
+    // The middle button: held for 1.6 s the load is full, let go the white hole flies.
+    auto* loader = dynamic_cast<WeaponProjectileLoaded*>(weaponOf(ship, 2));
+    ASSERT_NE(loader, nullptr);
+    actions->pressed = 2;
+    step(flight, arsenal, 1);
+    actions->pressed = -1;
+    actions->held = 2;
+    step(flight, arsenal, 160);
+    EXPECT_EQ(loader->getLoadState(), WeaponProjectileLoaded::loaded);
+    Projectile* load = loader->getHeldProjectile(0);
+    ASSERT_NE(load, nullptr);
+    EXPECT_NEAR(load->getScale().x, 1.5f, 1e-3f) << "grown to its final scale";
+    actions->held = -1;
+    actions->released = 2;
+    step(flight, arsenal, 1);
+    actions->released = -1;
+    EXPECT_EQ(loader->getLoadState(), WeaponProjectileLoaded::idle);
+    EXPECT_TRUE(load->isDestroyed());
+    bool whiteHole = false;
+    for (const auto& entry : Singleton<ProjectileManager>::instance->getPool().getActive())
+        whiteHole = whiteHole || (entry.typeId == 5 && !entry.object->isDestroyed());
+    EXPECT_TRUE(whiteHole);
+
+    // The left button: a blade drone just ahead of the blade's muzzle is cut.
+    Ogre::Vector3 position;
+    ship->getPosition(position);
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    const Ogre::Vector3 place = position + orientation * Ogre::Vector3(0.0f, -0.3f, 7.5f);
+    UnitAI* drone = flight.getUnits()->createUnit(ArsenalScene::bladeDroneType, session->adversaryPlayer, place,
+                                                  orientation, 1.0f, false);
+    ASSERT_NE(drone, nullptr);
+    drone->materialise(place, orientation);
+    for (int pass = 0; pass < 400 && drone->isMaterialising(); ++pass)
+        step(flight, arsenal, 1);
+    const float life = drone->getLife();
+    auto* blade = dynamic_cast<WeaponProjectileLoadedMelee*>(weaponOf(ship, 0));
+    ASSERT_NE(blade, nullptr);
+    actions->pressed = 0;
+    step(flight, arsenal, 1);
+    actions->pressed = -1;
+    actions->held = 0;
+    bool swung = false;
+    for (int pass = 0; pass < 30; ++pass)
+    {
+        step(flight, arsenal, 1);
+        swung = swung || blade->isEngaged();
+    }
+    EXPECT_TRUE(swung);
+    EXPECT_LT(drone->getLife(), life);
+    ship->setController(flight.getPlayer()->getControllers());
+}
+}
