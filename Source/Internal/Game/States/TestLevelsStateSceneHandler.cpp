@@ -17,6 +17,7 @@
 #include "Game/States/Sandbox/StructureSandbox.h"
 #include "Game/States/Sandbox/VisualSandbox.h"
 #include "Game/States/Sandbox/SquadronScene.h"
+#include "Game/States/Sandbox/SpecialsScene.h"
 #include "Game/States/Sandbox/WeaponsScene.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -114,6 +115,7 @@ TestLevelsStateSceneHandler::TestLevelsStateSceneHandler() : ShellStateSceneHand
     flightScene = new FlightScene(rig, ship, &fieldSandbox->getDrivers());
     weaponsScene = new WeaponsScene(flightScene);
     squadronScene = new SquadronScene(flightScene);
+    specialsScene = new SpecialsScene(flightScene);
     levelsScene = new LevelsScene(rig, ship, flightScene->getShip());
     pilotScene = new PilotScene(flightScene, rig, [this](UnitHuman* flown) {
         if (levelsScene)
@@ -125,6 +127,7 @@ TestLevelsStateSceneHandler::~TestLevelsStateSceneHandler()
 {
     if (rig)
         rig->setTarget(nullptr, false);
+    delete specialsScene; // before the flight whose ship it arms
     delete pilotScene; // before the flight whose ships it switches
     delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
@@ -176,6 +179,8 @@ void TestLevelsStateSceneHandler::fixedUpdate()
         pilotScene->fixedUpdate();
     if (squadronScene)
         squadronScene->fixedUpdate();
+    if (specialsScene)
+        specialsScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
         trails->step();
 }
@@ -212,6 +217,8 @@ void TestLevelsStateSceneHandler::update()
         pilotScene->update();
     if (squadronScene)
         squadronScene->update();
+    if (specialsScene)
+        specialsScene->update();
     if (levelsScene)
         levelsScene->update();
     if (recordsSandbox)

@@ -16,6 +16,7 @@ class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
 class SquadronScene;
+class SpecialsScene;
 class WeaponsScene;
 class LevelsScene;
 class PilotScene;
@@ -60,6 +61,7 @@ private:
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     SquadronScene* squadronScene = nullptr; // owned: AI squadrons and bosses against the flight ship
+    SpecialsScene* specialsScene = nullptr; // owned: the hook, stun beam and soul launcher with their targets
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
