@@ -99,10 +99,18 @@ WeaponProjectileHook::~WeaponProjectileHook()
     if (reelSlot != -1)
         if (SoundManager* sound = Singleton<SoundManager>::instance)
             sound->stopTrackedEffect(reelSlot);
-    // The manager lists our fade tasks without owning them: take them off before they go.
     if (RopeManager* ropes = Singleton<RopeManager>::instance)
+    {
+        // A rope still tied to the ship would keep an anchor on a body about to be deleted.
+        if (keepRope())
+        {
+            rope->removeAllAnchors();
+            ropes->releaseRope(rope, 0.0f);
+        }
+        // The manager lists our fade tasks without owning them: take them off before they go.
         for (const auto& task : fadeTasks)
             ropes->removeTask(task.get());
+    }
     // The claw hangs on the head, and the head may hang on a struck part.
     claw.reset();
     if (hookHead && hookHead->getParent())

@@ -256,6 +256,26 @@ TEST_F(WeaponProjectileHookTest, ARopeTheManagerDeletedIsDroppedNotUsed)
     EXPECT_EQ(hook->getHookState(), WeaponProjectileHook::idle);
 }
 
+// A hook that goes (its ship is deleted) takes its rope with it, anchors and all, and leaves no
+// task of its own in the manager's list.
+TEST_F(WeaponProjectileHookTest, AHookThatGoesTakesItsRopeAlong)
+{
+    WeaponProjectileHook* hook = makeHook();
+    tie(*hook);
+    idle(*hook); // a fading rope and its task
+    tie(*hook);
+    ASSERT_EQ(ropes->getRopeCount(), 2u);
+    weapons.clear();
+    EXPECT_EQ(ropes->getRopeCount(), 1u) << "the released rope stays for its removal";
+    EXPECT_EQ(ropes->getTasks().size(), 1u) << "only the manager's own delayed removal";
+    for (int n = 0; n < 600; ++n)
+    {
+        advance(10);
+        ropes->update();
+    }
+    EXPECT_EQ(ropes->getRopeCount(), 0u);
+}
+
 TEST_F(WeaponProjectileHookTest, TheHookPositionIsReadAndWrittenBack)
 {
     WeaponProjectileHook* hook = makeHook();
