@@ -2,6 +2,7 @@
 
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/Sandbox/ArsenalTargets.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/UnitAI.h"
@@ -11,6 +12,7 @@
 #include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -37,8 +39,10 @@ Ogre::Vector3 positionOf(const Element& element)
 }
 
 ArsenalScene::ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> shipChanged)
-    : flight(flight), shipChanged(std::move(shipChanged))
+    : flight(flight), shipChanged(std::move(shipChanged)), targets(std::make_unique<ArsenalTargets>(flight))
 {
+    ownsRopes = !Singleton<RopeManager>::instance;
+    ropes = owned.create<RopeManager>();
     logLine("Arsenal show: 0 switches to the arsenal ship (left button blade, right hook, middle white hole, R stun, "
             "F soul launcher) and back",
             3);
@@ -46,12 +50,19 @@ ArsenalScene::ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> 
 
 ArsenalScene::~ArsenalScene()
 {
+    // The ropes go before the ships whose bodies they hang on.
+    if (ownsRopes && ropes)
+        ropes->clear();
+    targets.reset();
+    owned.destroyAll();
     if (ownsAsteroids)
         Singleton<AsteroidManager>::destroy();
 }
 
 void ArsenalScene::fixedUpdate()
 {
+    if (ownsRopes && ropes)
+        ropes->update();
     if (!isArsenalFlying() || bladeDrones.empty() || !flight || !flight->getShip())
         return;
     if (!areBladeDronesDown())
@@ -74,6 +85,8 @@ void ArsenalScene::fixedUpdate()
 
 void ArsenalScene::update()
 {
+    if (ownsRopes && ropes)
+        ropes->updateFrame();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
         readKeys();
@@ -99,7 +112,7 @@ void ArsenalScene::park(UnitHuman* ship)
     ship->releaseGasBottles();
     ship->resetHud();
     ship->setAlpha(0.0f);
-    ship->muteEngineSound();
+    ship->playOwnSound();
     ship->disableSimulation();
     UnitManager* units = flight->getUnits();
     const int index = ship->getOwner() ? ship->getOwner()->getIndex() : -1;
@@ -198,6 +211,8 @@ void ArsenalScene::layOutTargets()
     const Ogre::Vector3 centre = positionOf(*ship);
     placeBladeDrones(centre, orientation);
     placeAsteroid(centre + orientation * Ogre::Vector3(30.0f, 0.0f, asteroidDistance));
+    if (targets)
+        targets->layOut();
 }
 
 void ArsenalScene::placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Quaternion& orientation)

@@ -2,11 +2,14 @@
 // The test levels' arsenal: 0 puts the player in the arsenal ship of
 // "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch) and lays out
 // its targets ahead: blade drones that hold their place and swing at what comes near, and an
-// asteroid to hook. Each weapon group fires from the profile's own weapon action: the left button
+// asteroid to hook; beside them the special weapons' own targets (a carrier whose hornets ram the
+// ship, beam drones that burn it, a drone to stun, an asteroid to reel in). Each weapon group fires from the profile's own weapon action: the left button
 // swings the trailing blade (its reach shows as a ring), the right one throws the hook, the middle
 // one charges the white hole while held (its ring grows, the load spins at the muzzle) and looses
 // it when let go, R the stun beam and F the soul launcher. The blade drones come back 3 s after
 // the last one fell. 0 again brings the flight ship back.
+
+#include "Game/States/Sandbox/OwnedSingletons.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -14,11 +17,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class ArsenalTargets;
 class Asteroid;
 class FlightScene;
 class UnitAI;
+class RopeManager;
 class UnitHuman;
 
 class ArsenalScene
@@ -51,6 +57,7 @@ public:
     bool isArsenalFlying() const;
     const std::vector<UnitAI*>& getBladeDrones() const { return bladeDrones; }
     Asteroid* getAsteroid() const { return asteroid; }
+    ArsenalTargets* getTargets() const { return targets.get(); }
 
 private:
     void placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Quaternion& orientation);
@@ -66,6 +73,11 @@ private:
                          const Ogre::Quaternion& orientation);
 
     FlightScene* flight;
+    // The hook's ropes need a rope manager; the show steps it only when it made it.
+    OwnedSingletons owned;
+    RopeManager* ropes = nullptr;
+    bool ownsRopes = false;
+    std::unique_ptr<ArsenalTargets> targets;
     std::function<void(UnitHuman*)> shipChanged;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled

@@ -8,6 +8,7 @@
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/PilotScene.h"
 #include "Game/States/Sandbox/ArsenalScene.h"
+#include "Game/States/Sandbox/SpecialsScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -79,6 +80,7 @@ const std::vector<SceneEntry>& sceneTable()
         {"Levels", {"Flight"}},              // the test levels' goals, flown by the flight ship
         {"Pilot", {"Flight"}},               // the flight ship as the player flies it, with its HUD
         {"Arsenal", {"Flight"}},             // the arsenal ship's special weapons at their targets
+        {"Specials", {"Flight"}},            // the hook, stun beam and soul launcher on the flight ship
     };
     return table;
 }
@@ -251,6 +253,8 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
             if (levelsScene)
                 levelsScene->setShip(flown);
         });
+    if (shows("Specials"))
+        specialsScene = new SpecialsScene(flightScene);
     if (shows("Arsenal"))
         arsenalScene = new ArsenalScene(flightScene, [this](UnitHuman* flown) {
             if (levelsScene)
@@ -263,6 +267,7 @@ SandboxStateSceneHandler::~SandboxStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete arsenalScene; // before the flight whose ships it switches
+    delete specialsScene; // before the flight whose ship it arms
     delete pilotScene; // before the flight whose ships it switches
     delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
@@ -314,6 +319,8 @@ void SandboxStateSceneHandler::fixedUpdate()
         pilotScene->fixedUpdate();
     if (arsenalScene)
         arsenalScene->fixedUpdate();
+    if (specialsScene)
+        specialsScene->fixedUpdate();
     if (squadronScene)
         squadronScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -352,6 +359,8 @@ void SandboxStateSceneHandler::update()
         pilotScene->update();
     if (arsenalScene)
         arsenalScene->update();
+    if (specialsScene)
+        specialsScene->update();
     if (squadronScene)
         squadronScene->update();
     if (levelsScene)

@@ -21,10 +21,12 @@ class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
 class SquadronScene;
+class SpecialsScene;
 class WeaponsScene;
 class LevelsScene;
 class PilotScene;
 class ArsenalScene;
+class SpecialsScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -78,9 +80,11 @@ private:
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     SquadronScene* squadronScene = nullptr; // owned: AI squadrons and bosses against the flight ship
+    SpecialsScene* specialsScene = nullptr; // owned: the hook, stun beam and soul launcher with their targets
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
     ArsenalScene* arsenalScene = nullptr; // owned: the arsenal ship's special weapons at their targets
+    SpecialsScene* specialsScene = nullptr; // owned: the special weapons tried on the flight ship
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

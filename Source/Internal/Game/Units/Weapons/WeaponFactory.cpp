@@ -7,6 +7,9 @@
 #include "Game/Units/Weapons/WeaponProjectileChain.h"
 #include "Game/Units/Weapons/WeaponProjectileLoaded.h"
 #include "Game/Units/Weapons/WeaponProjectileLoadedMelee.h"
+#include "Game/Units/Weapons/WeaponProjectileHook.h"
+#include "Game/Units/Weapons/WeaponProximity.h"
+#include "Game/Units/Weapons/WeaponUnit.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
@@ -38,8 +41,11 @@ Weapon* createWeapon(int32_t type, XmlElement* element, ComponentOwner* owner)
     case projectileChain: return new WeaponProjectileChain(element, owner);
     case projectileLoaded: return new WeaponProjectileLoaded(element, owner);
     case affector: return new WeaponAffector(element, owner);
+    case proximity: return new WeaponProximity(element, owner);
     case laser: return new WeaponLaser(element, owner);
     case projectileLoadedMelee: return new WeaponProjectileLoadedMelee(element, owner);
+    case unit: return new WeaponUnit(element, owner);
+    case projectileHook: return new WeaponProjectileHook(element, owner);
     default: reportMissingClass(type, element); return nullptr;
     }
 }

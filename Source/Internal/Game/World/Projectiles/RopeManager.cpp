@@ -82,6 +82,11 @@ void RopeManager::addTask(RopeTask* task)
         tasks.push_back(task);
 }
 
+void RopeManager::removeTask(RopeTask* task)
+{
+    tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
+}
+
 void RopeManager::dropTask(size_t index)
 {
     RopeTask* task = tasks[index];

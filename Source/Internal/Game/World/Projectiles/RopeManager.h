@@ -53,6 +53,8 @@ public:
     void releaseRope(SoftObjectRope* rope, float delaySeconds);
     // Appends a task of the caller's (not owned).
     void addTask(RopeTask* task);
+    // Takes a caller's task off the list (a holder about to delete a task still listed).
+    void removeTask(RopeTask* task);
     // Whether the rope is still one of the manager's: clear and resume delete every rope, so a
     // holder checks before it uses one it kept.
     bool holdsRope(const SoftObjectRope* rope) const;

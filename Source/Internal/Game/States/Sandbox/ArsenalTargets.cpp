@@ -1,0 +1,80 @@
+#include "Game/States/Sandbox/ArsenalTargets.h"
+
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/ComputerPlayer.h"
+#include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/LogManager.h"
+
+#include <string>
+
+namespace
+{
+// A unit that still stands for its slot: in play and alive.
+bool standing(const UnitAI* unit)
+{
+    return unit && unit->isAlive() && !unit->isFinished();
+}
+}
+
+ArsenalTargets::ArsenalTargets(FlightScene* flight) : flight(flight) {}
+
+int ArsenalTargets::layOut()
+{
+    UnitHuman* ship = flight ? flight->getShip() : nullptr;
+    if (!ship)
+    {
+        logLine("Arsenal targets: there is no flight ship to lay them out for", 2);
+        return 0;
+    }
+    ship->getPosition(origin);
+    ship->getOrientation(turn);
+    int placed = 0;
+    placed += place(carrier, carrierType, Ogre::Vector3(0.0f, 60.0f, carrierDistance)) ? 1 : 0;
+    for (int index = 0; index < beamDroneCount; ++index)
+        placed += place(beamDrones[static_cast<size_t>(index)], beamDroneType,
+                        Ogre::Vector3(index == 0 ? -120.0f : 120.0f, 10.0f, beamDroneDistance))
+                      ? 1
+                      : 0;
+    placed += place(stunDrone, stunDroneType, Ogre::Vector3(25.0f, -8.0f, stunDroneDistance)) ? 1 : 0;
+    placed += placeAsteroid() ? 1 : 0;
+    logLine("Arsenal targets: " + std::to_string(placed) +
+                " placed (a carrier launching hornets, two beam drones, a drone to stun, an asteroid to hook)",
+            3);
+    return placed;
+}
+
+bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local)
+{
+    if (standing(slot))
+        return false;
+    UnitManager* units = flight->getUnits();
+    ComputerPlayer* adversary = flight->getAdversary();
+    if (!units || !adversary)
+        return false;
+    // Facing the ship from ahead of it.
+    const Ogre::Quaternion facing = turn * Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y);
+    slot = units->createUnit(type, adversary, origin + turn * local, facing, 1.0f, false);
+    if (!slot)
+        logLine("Arsenal targets: no unit of type " + std::to_string(type) + " could be built", 2);
+    return slot != nullptr;
+}
+
+bool ArsenalTargets::placeAsteroid()
+{
+    AsteroidManager* asteroids = Singleton<AsteroidManager>::instance;
+    if (!asteroids)
+        return false;
+    const Ogre::Vector3 point = origin + turn * Ogre::Vector3(-30.0f, 6.0f, asteroidDistance);
+    // The field recycles what falls behind the ship; one still near the point is kept.
+    if (asteroid && asteroid->isAlive() && !asteroid->isFinished() &&
+        asteroid->getMainHull() && asteroid->getMainHull()->getWorldPosition().squaredDistance(point) < 400.0f * 400.0f)
+        return false;
+    asteroid = asteroids->loadAsteroid(0, 0, point);
+    return asteroid != nullptr;
+}

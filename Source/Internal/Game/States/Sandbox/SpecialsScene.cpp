@@ -1,0 +1,150 @@
+#include "Game/States/Sandbox/SpecialsScene.h"
+
+#include "Game/Rules/GoalManager.h"
+#include "Game/States/Sandbox/ArsenalTargets.h"
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/SandboxKeys.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
+#include "Game/Units/Weapons/Weapon.h"
+#include "Game/Units/Weapons/WeaponFactory.h"
+#include "Game/World/Projectiles/RopeManager.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+// OIS key codes of F4 and F5.
+constexpr int keyCodes[2] = {0x3E, 0x3F};
+// More weapons than a weapons file of this show holds is a broken file.
+constexpr int mostSpecials = 8;
+
+bool isReplaced(int group)
+{
+    return std::find(std::begin(SpecialsScene::replacedGroups), std::end(SpecialsScene::replacedGroups), group) !=
+           std::end(SpecialsScene::replacedGroups);
+}
+}
+
+SpecialsScene::SpecialsScene(FlightScene* flight) : flight(flight), targets(std::make_unique<ArsenalTargets>(flight))
+{
+    ownsRopes = !Singleton<RopeManager>::instance;
+    ropes = owned.create<RopeManager>();
+    logLine("Specials sandbox: F5 hangs the hook, the stun beam and the soul launcher on the ship (groups 1, 3, 4), "
+            "F4 lays out their targets",
+            3);
+}
+
+SpecialsScene::~SpecialsScene()
+{
+    // Our ropes go before the ships whose bodies they hang on; the weapons stay with their ship.
+    if (ownsRopes && ropes)
+        ropes->clear();
+    targets.reset();
+    owned.destroyAll();
+}
+
+void SpecialsScene::fixedUpdate()
+{
+    if (ownsRopes && ropes)
+        ropes->update();
+}
+
+void SpecialsScene::update()
+{
+    if (ownsRopes && ropes)
+        ropes->updateFrame();
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (clock && clock->renderStep)
+        readKeys();
+}
+
+void SpecialsScene::readKeys()
+{
+    SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
+        if (index == 0)
+            layOutTargets();
+        else
+            toggleSpecials();
+    });
+}
+
+int SpecialsScene::layOutTargets()
+{
+    return targets ? targets->layOut() : 0;
+}
+
+bool SpecialsScene::arm(UnitHuman* ship)
+{
+    if (ship == armedShip)
+        return !specials.empty();
+    auto* weaponry = dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry());
+    if (!weaponry)
+        return false;
+    XmlDocument document;
+    XmlElement* root = XmlFile::loadRoot(&document, weaponsPath, "WEAPONS");
+    if (!root)
+        return false;
+    int number = 0;
+    root->queryIntAttribute("Number", &number, 0, mostSpecials);
+    specials.clear();
+    XmlElement* element = root->firstChildElement("Weapon");
+    for (int index = 0; index < number && element; ++index, element = element->nextSiblingElement("Weapon"))
+    {
+        int type = -1;
+        element->queryIntAttribute("WeaponType", &type);
+        Weapon* weapon = WeaponFactory::createWeapon(type, element, ship);
+        if (!weapon)
+            continue;
+        const int group = weapon->getPriority();
+        weaponry->addWeapon(weapon); // a weapon of no group is deleted there
+        if (group >= 0 && group < ModuleWeaponryWeapons::groupCount)
+            specials.push_back(weapon);
+    }
+    // The player's weaponry controls as many weapons of a group as it counts available.
+    if (auto* human = dynamic_cast<ModuleWeaponryWeaponsHuman*>(weaponry))
+        human->resetAvailableCounts();
+    armedShip = ship;
+    return !specials.empty();
+}
+
+bool SpecialsScene::toggleSpecials()
+{
+    UnitHuman* ship = flight ? flight->getShip() : nullptr;
+    if (!ship)
+        return specialsOn;
+    if (ship != armedShip)
+        specialsOn = false;
+    if (!specialsOn && !arm(ship))
+    {
+        logLine(std::string("Specials sandbox: no special weapons could be built from ") + weaponsPath, 2);
+        return specialsOn;
+    }
+    specialsOn = !specialsOn;
+    auto* weaponry = dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry());
+    weaponry->forEachWeapon([this](Weapon* weapon) {
+        const bool special = std::find(specials.begin(), specials.end(), weapon) != specials.end();
+        if (special)
+            weapon->setEnabled(specialsOn);
+        else if (isReplaced(weapon->getPriority()))
+            weapon->setEnabled(!specialsOn);
+        if (special || isReplaced(weapon->getPriority()))
+            weapon->resetState();
+    });
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    if (specialsOn && goals && goals->CurrentSoulsCounter < soulGift)
+        goals->CurrentSoulsCounter = soulGift;
+    logLine(std::string("Specials sandbox: ") +
+                (specialsOn ? "the hook (right button), the stun beam (R) and the soul launcher (F) are on"
+                            : "the ship's own weapons are back"),
+            3);
+    return specialsOn;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The test levels' special weapons, for trying them on their own: F5 hangs the grappling hook,
+// the stun beam and the soul launcher of "..//XML//Sandbox//SpecialWeapons.xml" on the flight ship
+// in place of its weapons of groups 1, 3 and 4 (and gives the player ten souls when fewer are
+// left); F5 again gives the ship its own weapons back. F4 lays out the targets ahead of the ship:
+// a carrier whose hornets ram the ship, beam drones that burn it, a drone to stun and an asteroid
+// to hook. The right button throws the hook (held: it reels in), R holds the stun beam and F
+// sends souls on launch runs. The rope manager the hook ties its ropes through is made here when
+// no other show made it, and stepped here.
+
+#include "Game/States/Sandbox/OwnedSingletons.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ArsenalTargets;
+class FlightScene;
+class RopeManager;
+class UnitHuman;
+class Weapon;
+
+class SpecialsScene
+{
+public:
+    static constexpr const char* weaponsPath = "..//XML//Sandbox//SpecialWeapons.xml";
+    static constexpr int replacedGroups[3] = {1, 3, 4};
+    static constexpr int soulGift = 10;
+
+    explicit SpecialsScene(FlightScene* flight);
+    ~SpecialsScene();
+    SpecialsScene(const SpecialsScene&) = delete;
+    SpecialsScene& operator=(const SpecialsScene&) = delete;
+
+    // Once per logic step: the rope manager's tasks.
+    void fixedUpdate();
+    // Once per pass: the ropes' chains and, on render steps, the keys.
+    void update();
+
+    // What the keys do, callable without them. Answers whether the specials are on now.
+    bool toggleSpecials();
+    int layOutTargets();
+    bool areSpecialsOn() const { return specialsOn; }
+    // The special weapons hung on the current ship (empty before the first F5).
+    const std::vector<Weapon*>& getSpecials() const { return specials; }
+    ArsenalTargets* getTargets() const { return targets.get(); }
+    RopeManager* getRopes() const { return ropes; }
+
+private:
+    // Builds the special weapons on the ship (once per ship) and files them in its weaponry.
+    bool arm(UnitHuman* ship);
+    void readKeys();
+
+    FlightScene* flight;
+    OwnedSingletons owned;
+    RopeManager* ropes = nullptr;
+    bool ownsRopes = false;
+    std::unique_ptr<ArsenalTargets> targets;
+    UnitHuman* armedShip = nullptr; // the unit manager's
+    std::vector<Weapon*> specials;  // the armed ship's weaponry's
+    bool specialsOn = false;
+    std::array<bool, 2> keysDown = {};
+};

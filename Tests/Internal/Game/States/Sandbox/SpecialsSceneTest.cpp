@@ -1,0 +1,162 @@
+// The special weapons of the test levels: their targets laid out ahead of the flight ship (and
+// laid out again where one is gone), the beam drones burning the ship and the carrier launching
+// its hornets at it, and the specials hung on the ship in place of its groups 1, 3 and 4.
+
+#include "Game/States/Sandbox/ArsenalTargets.h"
+#include "Game/States/Sandbox/FlightScene.h"
+#include "Game/States/Sandbox/SpecialsScene.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/ComputerPlayer.h"
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
+#include "Game/Units/Weapons/WeaponProjectileHook.h"
+#include "Game/Units/Weapons/WeaponProximity.h"
+#include "Game/Units/Weapons/WeaponUnit.h"
+#include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
+#include "Game/World/Projectiles/RopeManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
+
+#include "Internal/Game/World/ItemTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+class SpecialsSceneTest : public ItemWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemWorldTest::SetUp();
+        createShells<AffectorManager, ProjectileManager>();
+        clock->renderStepSeconds = 0.01f; // every pass a 10 ms frame: the healer mends by it
+    }
+    void TearDown() override
+    {
+        Singleton<ProjectileManager>::instance->clear();
+        Singleton<AffectorManager>::instance->clear();
+        ItemWorldTest::TearDown();
+    }
+    // Logic and frame passes of 10 ms of the shows, each with its physics step.
+    void step(FlightScene& flight, SpecialsScene& specials, int count)
+    {
+        ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
+        for (int pass = 0; pass < count; ++pass)
+        {
+            advance(10);
+            flight.fixedUpdate();
+            specials.fixedUpdate();
+            projectiles->update();
+            Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+            flight.update();
+            specials.update();
+            projectiles->updateFrame();
+        }
+    }
+    static Weapon* firstWeapon(Unit* unit)
+    {
+        auto* weapons = unit ? dynamic_cast<ModuleWeaponryWeapons*>(unit->getWeaponry()) : nullptr;
+        return weapons ? weapons->getWeapon(0, 0) : nullptr;
+    }
+    static Ogre::Vector3 positionOf(const Element* element)
+    {
+        Ogre::Vector3 position;
+        element->getPosition(position);
+        return position;
+    }
+};
+
+TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGone)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalTargets targets(&flight);
+    // No asteroid field in this world: the four units only.
+    EXPECT_EQ(targets.layOut(), 4);
+    const Ogre::Vector3 ship = positionOf(flight.getShip());
+    UnitAI* carrier = targets.getCarrier();
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->getUnitType(), ArsenalTargets::carrierType);
+    EXPECT_EQ(carrier->getOwner(), static_cast<Player*>(flight.getAdversary()));
+    EXPECT_GT(positionOf(carrier).z - ship.z, 350.0f);
+    auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(carrier));
+    ASSERT_NE(bays, nullptr) << "the carrier launches units";
+    EXPECT_EQ(bays->getUnitType(), 12);
+    EXPECT_GT(bays->getDamageOnImpact(), 0.0f);
+    for (UnitAI* drone : targets.getBeamDrones())
+    {
+        ASSERT_NE(drone, nullptr);
+        EXPECT_EQ(drone->getUnitType(), ArsenalTargets::beamDroneType);
+        auto* beam = dynamic_cast<WeaponProximity*>(firstWeapon(drone));
+        ASSERT_NE(beam, nullptr) << "the beam drone carries a proximity weapon";
+        EXPECT_EQ(beam->getDamageType(), WeaponProximity::continuous);
+    }
+    ASSERT_NE(targets.getStunDrone(), nullptr);
+    EXPECT_EQ(targets.getStunDrone()->getUnitType(), ArsenalTargets::stunDroneType);
+
+    // Everything stands: nothing is placed again. A destroyed beam drone is.
+    EXPECT_EQ(targets.layOut(), 0);
+    targets.getBeamDrones()[1]->destroy(false);
+    EXPECT_EQ(targets.layOut(), 1);
+    EXPECT_TRUE(targets.getBeamDrones()[1]->isAlive());
+}
+
+// Left to their own devices, the beam drones come close and burn the ship, and the carrier's
+// bays launch hornets at it.
+TEST_F(SpecialsSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    SpecialsScene specials(&flight);
+    ASSERT_EQ(specials.layOutTargets(), 4);
+    UnitHuman* ship = flight.getShip();
+    const float life = ship->getLife();
+    auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(specials.getTargets()->getCarrier()));
+    ASSERT_NE(bays, nullptr);
+    const int ammunition = bays->getAmmunition();
+    // The ship's healer mends 20 a second: the beams burn faster than that.
+    float lowest = life;
+    for (int pass = 0; pass < 1000; ++pass)
+    {
+        step(flight, specials, 1);
+        lowest = std::min(lowest, ship->getLife());
+    }
+    EXPECT_LT(lowest, life - 10.0f);
+    EXPECT_LT(bays->getAmmunition(), ammunition);
+}
+
+TEST_F(SpecialsSceneTest, TheSpecialsTakeThePlaceOfGroupsOneThreeAndFour)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    SpecialsScene specials(&flight);
+    ASSERT_NE(specials.getRopes(), nullptr);
+    EXPECT_EQ(Singleton<RopeManager>::instance, specials.getRopes());
+    goals->CurrentSoulsCounter = 2;
+    ASSERT_TRUE(specials.toggleSpecials());
+    ASSERT_EQ(specials.getSpecials().size(), 3u);
+    EXPECT_NE(dynamic_cast<WeaponProjectileHook*>(specials.getSpecials()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<WeaponProximity*>(specials.getSpecials()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<WeaponUnit*>(specials.getSpecials()[2]), nullptr);
+    EXPECT_EQ(goals->CurrentSoulsCounter, SpecialsScene::soulGift);
+    auto* weapons = dynamic_cast<ModuleWeaponryWeapons*>(flight.getShip()->getWeaponry());
+    const auto special = [&specials](Weapon* weapon) {
+        return std::find(specials.getSpecials().begin(), specials.getSpecials().end(), weapon) !=
+               specials.getSpecials().end();
+    };
+    const auto replaced = [](Weapon* weapon) {
+        const int group = weapon->getPriority();
+        return group == 1 || group == 3 || group == 4;
+    };
+    weapons->forEachWeapon([&](Weapon* weapon) {
+        EXPECT_EQ(weapon->isEnabled(), special(weapon) || !replaced(weapon)) << "group " << weapon->getPriority();
+    });
+    EXPECT_FALSE(specials.toggleSpecials());
+    weapons->forEachWeapon([&](Weapon* weapon) {
+        EXPECT_EQ(weapon->isEnabled(), !special(weapon)) << "group " << weapon->getPriority();
+    });
+    // On again: the same weapons, not a second set.
+    const size_t count = static_cast<size_t>(weapons->getWeaponCount());
+    EXPECT_TRUE(specials.toggleSpecials());
+    EXPECT_EQ(static_cast<size_t>(weapons->getWeaponCount()), count);
+}
+}
