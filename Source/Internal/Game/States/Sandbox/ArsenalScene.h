@@ -73,12 +73,12 @@ private:
                          const Ogre::Quaternion& orientation);
 
     FlightScene* flight;
+    std::function<void(UnitHuman*)> shipChanged;
     // The hook's ropes need a rope manager; the show steps it only when it made it.
     OwnedSingletons owned;
     RopeManager* ropes = nullptr;
     bool ownsRopes = false;
     std::unique_ptr<ArsenalTargets> targets;
-    std::function<void(UnitHuman*)> shipChanged;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled
     int32_t keptExtension = 0;

@@ -26,7 +26,6 @@ class WeaponsScene;
 class LevelsScene;
 class PilotScene;
 class ArsenalScene;
-class SpecialsScene;
 class ItemSandbox;
 class GateSandbox;
 class ProjectileSandbox;
@@ -85,6 +84,5 @@ private:
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
     ArsenalScene* arsenalScene = nullptr; // owned: the arsenal ship's special weapons at their targets
-    SpecialsScene* specialsScene = nullptr; // owned: the special weapons tried on the flight ship
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };
