@@ -1,0 +1,331 @@
+#include "Game/States/GameModeRules.h"
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/SharedColour.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/ShellLog.h"
+#include "Game/States/PlayStateSceneHandler.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Players/ComputerPlayer.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/Units/Players/PlayerManager.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Fields/CloudLayer.h"
+#include "Game/World/Fields/DebrisManager.h"
+#include "Game/World/Fields/EtherField.h"
+
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/Scene.h"
+
+namespace GameModeRules
+{
+namespace
+{
+// The backup indicators follow the enabled flag when they are shown at all.
+void showBackupFeedback(BackupManager& backups)
+{
+    if (backups.indicatorsShown)
+        backups.showFeedback();
+}
+
+Scene* currentScene()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->getCurrentScene() : nullptr;
+}
+
+Ogre::ColourValue scaled(Ogre::ColourValue colour, float brightness)
+{
+    scaleColourToBrightness(colour, brightness);
+    return colour;
+}
+
+Ogre::ColourValue firstColour()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    return session ? session->firstColour : Ogre::ColourValue::White;
+}
+
+void addToPools(Player* player)
+{
+    if (PlayerManager* players = Singleton<PlayerManager>::instance)
+        players->getPool().add(player, 0);
+}
+} // namespace
+
+void trace(const char* step)
+{
+    if (PlayStateSceneHandler::traceHook)
+        PlayStateSceneHandler::traceHook(step);
+}
+
+void loadLevels(const std::string& path)
+{
+    trace(("load " + path).c_str());
+    if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
+        catalogue->load(path);
+}
+
+void stopRigUpdates()
+{
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->updateRigsInFrame = false;
+}
+
+void resetClock()
+{
+    trace("resetClock");
+    if (GameClock* clock = Singleton<GameClock>::instance)
+        clock->reset();
+}
+
+void startScoredRun()
+{
+    if (ScoreManager* score = Singleton<ScoreManager>::instance)
+    {
+        score->resetRun();
+        score->difficulty = 1;
+        score->extendedWeaponry = 2;
+    }
+}
+
+void turnBackupsOff()
+{
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+    {
+        backups->enabled = false;
+        showBackupFeedback(*backups);
+    }
+}
+
+void turnBackupsOn()
+{
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+    {
+        backups->enabled = true;
+        showBackupFeedback(*backups);
+    }
+}
+
+void turnBackupsOnWhenOff()
+{
+    BackupManager* backups = Singleton<BackupManager>::instance;
+    if (!backups || backups->enabled)
+        return;
+    backups->enabled = true;
+    showBackupFeedback(*backups);
+}
+
+bool isSubState(int value)
+{
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    return goals && goals->subState == value;
+}
+
+void requestState(int stateId)
+{
+    if (Game* game = Game::getSingletonPtr())
+        game->requestedStateId = stateId;
+}
+
+int homeState()
+{
+    const Game* game = Game::getSingletonPtr();
+    return game ? game->homeStateId : GameState::home;
+}
+
+int secondHomeState()
+{
+    const Game* game = Game::getSingletonPtr();
+    return game ? game->secondHomeStateId : 9;
+}
+
+void leaveTo(int stateId)
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->screenEffects)
+        graphics->screenEffects->reset();
+    requestState(stateId);
+}
+
+void applyStartAreaRule()
+{
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (!catalogue || !session)
+        return;
+    if (catalogue->unitAreaSaved)
+    {
+        session->startArea = catalogue->savedUnitArea;
+        catalogue->unitAreaSaved = false;
+        catalogue->savedUnitArea = 1;
+    }
+    else
+        session->startArea = catalogue->unitArea;
+}
+
+int rankingState()
+{
+    ScoreManager* score = Singleton<ScoreManager>::instance;
+    if (!score)
+        return stageSelectState;
+    score->loadCurrentTable();
+    return score->tryEnterScore() ? rankingEntryState : stageSelectState;
+}
+
+void showTickerMessage()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (!session || !session->tickerMessagePending)
+        return;
+    session->tickerMessagePending = false;
+    HudManager* hud = Singleton<HudManager>::instance;
+    GameLanguage* language = Singleton<GameLanguage>::instance;
+    if (hud && hud->ticker.size() < HudManager::tickerCapacity)
+        hud->appendTicker(language ? language->getText(141) : Ogre::UTFString());
+}
+
+HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int controllerIndex,
+                            const Ogre::ColourValue& colour)
+{
+    auto* player = new HumanPlayer(name, index, team, 0, controllerIndex);
+    setPlayerColour(player, colour);
+    addToPools(player);
+    PopulationController* population = Singleton<PopulationController>::instance;
+    if (population && player->getUnitGroupManager())
+        population->getPlayers().push_back(player);
+    return player;
+}
+
+Player* addAdversary(const std::string& name, int index, int team, const Ogre::ColourValue& colour)
+{
+    auto* player = new ComputerPlayer(name, index, team, 1);
+    player->createControllers();
+    setPlayerColour(player, colour);
+    addToPools(player);
+    PopulationController* population = Singleton<PopulationController>::instance;
+    if (population && player->getUnitGroupManager())
+        population->getPlayers().push_back(player);
+    return player;
+}
+
+void setPlayerColour(Player* player, const Ogre::ColourValue& colour)
+{
+    if (!player)
+        return;
+    player->colour[0] = colour.r;
+    player->colour[1] = colour.g;
+    player->colour[2] = colour.b;
+    player->colour[3] = colour.a;
+}
+
+void applySessionMarkerColours()
+{
+    const Ogre::ColourValue colour = firstColour();
+    const Ogre::ColourValue half(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a);
+    for (int marker = 0; marker < 2; ++marker)
+        logShellCall("Route animator", "marker " + std::to_string(marker) + " colours " + describe(colour) + " and " +
+                                           describe(half));
+    applyOverlayTextColour(colour);
+}
+
+void applyOverlayTextColour(const Ogre::ColourValue& colour)
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->overlayManager)
+        graphics->overlayManager->setPendingTextColour(scaled(colour, 1.0f));
+}
+
+void attachPlayersInPlayerColour()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    Ogre::ColourValue colour = Ogre::ColourValue::White;
+    if (session && session->player)
+    {
+        const float* c = session->player->colour;
+        colour = Ogre::ColourValue(c[0], c[1], c[2], c[3]);
+    }
+    if (SharedColour* shared = Singleton<SharedColour>::instance)
+        shared->applyToLights(colour);
+    if (Scene* scene = currentScene())
+    {
+        float density = 1.0f;
+        float start = 0.0f;
+        float end = 1000.0f;
+        // A density above 0 makes the scene's fog exponential-squared.
+        scene->setFog(scaled(colour, 0.175f), density, start, end);
+    }
+    if (EtherField* ether = Singleton<EtherField>::instance)
+        ether->setColour(colour);
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+        clouds->setColour(colour);
+    logShellCall("Altar backdrop", "glyph colour " + describe(colour) + ", light colour " + describe(colour));
+}
+
+void buildBackdropInFirstColour()
+{
+    const Ogre::ColourValue colour = firstColour();
+    if (EtherField* ether = Singleton<EtherField>::instance)
+    {
+        ether->build();
+        ether->setColour(colour);
+    }
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+    {
+        clouds->build();
+        clouds->setColour(colour);
+    }
+}
+
+void applyPlayerScreens(const Ogre::ColourValue& colour, float brightness)
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!graphics)
+        return;
+    static const char* const names[] = {"HumanPlayerScreen0", "HumanPlayerScreen1", "HumanPlayerScreen2"};
+    if (graphics->materialColourManager)
+        for (const char* name : names)
+            graphics->materialColourManager->createColourTexture(name, colour, brightness);
+    if (graphics->screenEffects)
+    {
+        graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, names[0]);
+        graphics->screenEffects->setPanelMaterial(4, names[1]);
+        graphics->screenEffects->setPanelMaterial(5, names[2]);
+    }
+}
+
+int sessionCameraView()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    return session ? session->viewMode : 0;
+}
+
+void giveBackdropRoundFrame()
+{
+    logShellCall("Altar backdrop", "round frame given when it holds none");
+}
+
+void setPlayerCameraView(int view)
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    HumanPlayer* human = session && session->player ? session->player->asHumanPlayer() : nullptr;
+    CameraRig* rig = human ? human->getCameraRig() : nullptr;
+    if (rig)
+        rig->getHandler(0)->viewKind = view;
+}
+} // namespace GameModeRules
