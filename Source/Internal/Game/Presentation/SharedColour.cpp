@@ -7,3 +7,7 @@ void SharedColour::applyToLights(const Ogre::ColourValue& value)
     colour = value;
     logShellCall("SharedColour", "applyToLights(" + describe(value) + ")");
 }
+
+void updateSunLightDirection()
+{
+}

@@ -15,3 +15,7 @@ public:
 
     Ogre::ColourValue colour = Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f);
 };
+
+// Turns the scene's sun light towards the players (per pass; nothing until the presentation
+// stands).
+void updateSunLightDirection();

@@ -11,9 +11,11 @@
 #include "GameEngine/StateSceneHandler.h"
 
 #include <OgreColourValue.h>
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <string>
+#include <utility>
 
 class PlayStateSceneHandler : public StateSceneHandler
 {
@@ -74,6 +76,22 @@ public:
     // The HUD's height factor for a camera aspect ratio: 3.2 at 5:4 or narrower, 2.2 at 16:9 or
     // wider, linear between.
     static float hudHeightFactor(float aspectRatio);
+    // Where the altar totem stands for a player pose: 44.8 units along the player's -Z, turned
+    // half a turn about the player's up axis.
+    static std::pair<Ogre::Vector3, Ogre::Quaternion> altarTotemPose(const Ogre::Vector3& position,
+                                                                     const Ogre::Quaternion& orientation);
+    // The "Ad" panel that shows the glyph sprite: 0.6 of the screen wide and as high as keeps
+    // the texture's aspect on the window, both cut to four decimals, centred at (0.5, 0.25) in
+    // relative screen units. Valid is false (and nothing placed) for a size that is not positive.
+    struct GlyphPanel
+    {
+        bool valid = false;
+        float left = 0.0f;
+        float top = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+    static GlyphPanel glyphPanel(int windowWidth, int windowHeight, float textureWidth, float textureHeight);
 
     // Test hook: when set, every manager creation and destruction and every step of a pass is
     // reported to it by name ("create TrailManager", "update UnitManager", ...).

@@ -2,6 +2,8 @@
 // Animates two markers along queued routes. Minimal for now: the state and the queue the
 // graphics manager steps through; routes and markers come with the in-game presentation.
 
+#include <OgreVector.h>
+
 #include <deque>
 
 class RouteAnimator
@@ -16,7 +18,15 @@ public:
     struct Route
     {
         virtual ~Route() = default;
+        // The floating origin moves a queued route with the world.
+        virtual void shiftOrigin(const Ogre::Vector3& offset) { (void)offset; }
     };
+    // Moves every queued route by the offset.
+    void shiftOrigin(const Ogre::Vector3& offset)
+    {
+        for (Route* route : routes)
+            route->shiftOrigin(offset);
+    }
 
     RouteAnimator() { reset(); }
     ~RouteAnimator() { reset(); }
