@@ -1,6 +1,8 @@
 #include "Game/States/DreamLevelsGameMode.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/Compass.h"
+#include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
@@ -9,6 +11,7 @@
 #include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 
 #include "GameEngine/Foundation/GameClock.h"
@@ -187,7 +190,10 @@ void DreamLevelsGameMode::startHud()
 
 void DreamLevelsGameMode::buildSpaceBackdrop()
 {
-    buildDefaultBackdrop({5, 6});
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const std::vector<int32_t> debrisKinds = {5, 6};
+    GameModeRules::buildBackdrop(catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White,
+                                 &debrisKinds);
     if (CompositorController* controller = compositors())
         controller->enableRedEye();
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
@@ -326,10 +332,21 @@ void DreamLevelsGameMode::startDreamHud()
 {
     if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
         backdrop->update();
-}
-
-void DreamLevelsGameMode::buildDefaultBackdrop(std::initializer_list<int>)
-{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    HudManager* hud = Singleton<HudManager>::instance;
+    // The compass is made when missing, but not rebuilt: the dream has no goal guidance yet.
+    if (hud && !hud->compass)
+        hud->compass = new Compass(session ? session->playerUnit : nullptr,
+                                   catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White);
+    if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
+    {
+        presenter->mapView.buildLocations();
+        presenter->crystalView.buildMarkers();
+        presenter->globeView.build();
+    }
+    if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
+        shrines->resetShrines();
 }
 
 void DreamLevelsGameMode::stampTimes()

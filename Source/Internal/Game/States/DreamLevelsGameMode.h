@@ -9,7 +9,6 @@
 #include "Game/States/PlayStateSceneHandler.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 class Element;
 
@@ -69,8 +68,6 @@ protected:
     void warnOfHeldActions();
     // The HUD start's first part: backdrop, compass (built when missing), tour views, shrines.
     void startDreamHud();
-    // The default backdrop with the debris burst of the kinds given.
-    void buildDefaultBackdrop(std::initializer_list<int> debrisKinds);
     void stampTimes();
 
     uint32_t flickerPhaseTime = 0; // game ms of the old-TV filter's last switch

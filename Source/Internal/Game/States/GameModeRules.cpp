@@ -7,6 +7,7 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/ShellLog.h"
@@ -31,6 +32,8 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
+
+#include <algorithm>
 
 namespace GameModeRules
 {
@@ -79,6 +82,37 @@ void loadLevels(const std::string& path)
     trace(("load " + path).c_str());
     if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
         catalogue->load(path);
+}
+
+void runCommonStart(PlayStateSceneHandler& mode, const std::string& levelsFile)
+{
+    stopRigUpdates();
+    trace("loadPlanets");
+    mode.loadPlanets();
+    trace("createPlayers");
+    mode.createPlayers();
+    loadLevels(levelsFile);
+    trace("attachPlayersToScene");
+    mode.attachPlayersToScene();
+    trace("startGoals");
+    mode.startGoals();
+    trace("sendSecondGoalEvent");
+    mode.sendSecondGoalEvent();
+    trace("placePlayerUnits");
+    mode.placePlayerUnits();
+    trace("warmUpPools");
+    mode.warmUpPools();
+    trace("buildHud");
+    mode.buildHud();
+    trace("placeGlyphSprite");
+    mode.placeGlyphSprite();
+    trace("startHud");
+    mode.startHud();
+    trace("buildSpaceBackdrop");
+    mode.buildSpaceBackdrop();
+    trace("recentreWorld");
+    mode.recentreWorld();
+    resetClock();
 }
 
 void stopRigUpdates()
@@ -260,21 +294,35 @@ void attachPlayersInPlayerColour()
         const float* c = session->player->colour;
         colour = Ogre::ColourValue(c[0], c[1], c[2], c[3]);
     }
+    Scene* scene = currentScene();
+    // A camera rig for each human player, as every mode gives them.
+    if (PlayerManager* players = Singleton<PlayerManager>::instance; players && scene)
+        for (const auto& entry : players->getPool().getActive())
+            if (HumanPlayer* human = entry.object->asHumanPlayer())
+                if (CameraRig* rig = scene->addCameraRig(human->getName() + "Rig", 0))
+                    human->setCameraRig(rig, true);
     if (SharedColour* shared = Singleton<SharedColour>::instance)
         shared->applyToLights(colour);
-    if (Scene* scene = currentScene())
+    if (scene)
     {
         float density = 1.0f;
         float start = 0.0f;
         float end = 1000.0f;
-        // A density above 0 makes the scene's fog exponential-squared.
+        // A density above 0 makes the scene's fog exponential-squared; with the full glow on the
+        // scene manager takes it at once.
         scene->setFog(scaled(colour, 0.175f), density, start, end);
     }
     if (EtherField* ether = Singleton<EtherField>::instance)
         ether->setColour(colour);
     if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
         clouds->setColour(colour);
-    logShellCall("Altar backdrop", "glyph colour " + describe(colour) + ", light colour " + describe(colour));
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+    {
+        backdrop->build();
+        logShellCall("Altar backdrop", "glyph colour " + describe(colour));
+        backdrop->attachToScene();
+        logShellCall("Altar backdrop", "light colour " + describe(colour));
+    }
 }
 
 void buildBackdropInFirstColour()
@@ -290,6 +338,40 @@ void buildBackdropInFirstColour()
         clouds->build();
         clouds->setColour(colour);
     }
+    if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
+    {
+        // The arena's own field: 300 asteroids within 2000 units, with the level field's fixed
+        // values.
+        asteroids->populate(300, 2000.0f, 10.0f, 10.0f);
+        asteroids->tintAsteroids(colour);
+    }
+    const std::vector<int32_t> kinds = {5, 6};
+    if (DebrisManager* debris = Singleton<DebrisManager>::instance)
+        debris->spawnBurst(&kinds);
+}
+
+void buildBackdrop(const Ogre::ColourValue& colour, const std::vector<int32_t>* debrisKinds)
+{
+    if (EtherField* ether = Singleton<EtherField>::instance)
+    {
+        ether->build();
+        ether->setColour(colour);
+    }
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+    {
+        clouds->build();
+        clouds->setColour(colour);
+    }
+    if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
+    {
+        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        if (const Level* level = catalogue ? catalogue->getCurrentLevel() : nullptr)
+            asteroids->populate(static_cast<uint32_t>(std::max(0, level->maxAsteroids)), level->asteroidDistance,
+                                level->asteroidFixedA, level->asteroidScaleBase);
+        asteroids->tintAsteroids(colour);
+    }
+    if (DebrisManager* debris = Singleton<DebrisManager>::instance)
+        debris->spawnBurst(debrisKinds);
 }
 
 void applyPlayerScreens(const Ogre::ColourValue& colour, float brightness)

@@ -7,9 +7,12 @@
 
 #include <OgreColourValue.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class HumanPlayer;
+class PlayStateSceneHandler;
 class Player;
 
 namespace GameModeRules
@@ -34,6 +37,10 @@ void turnBackupsOnWhenOff();
 void trace(const char* step);
 // The levels file read into the area catalogue (traced as "load " + path).
 void loadLevels(const std::string& path);
+// The common start of the levels modes, each step traced by name: rig updates off, planets,
+// players, the levels file, the scene, the goals, the units, the pools, the HUD, the backdrop,
+// recentred, and a fresh clock.
+void runCommonStart(PlayStateSceneHandler& mode, const std::string& levelsFile);
 // The graphics manager stops updating the camera rigs itself: the play state updates its scene.
 void stopRigUpdates();
 // A fresh game clock at the end of a start.
@@ -72,6 +79,9 @@ void applySessionMarkerColours();
 void attachPlayersInPlayerColour();
 // Ether, clouds, 300 asteroids and the debris burst, all in the session's first colour.
 void buildBackdropInFirstColour();
+// Ether, clouds, the level's asteroid field and a debris burst of the kinds (the default burst
+// without kinds), all in the colour.
+void buildBackdrop(const Ogre::ColourValue& colour, const std::vector<int32_t>* debrisKinds);
 // The three "HumanPlayerScreen" textures of the colour at the brightness on the flash, ad and
 // extra-ad panels.
 void applyPlayerScreens(const Ogre::ColourValue& colour, float brightness);

@@ -23,7 +23,7 @@ void TestLevelsGameMode::start()
 {
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);
-    runCommonStartSteps("..//XML//Levels//LevelsTest.xml");
+    GameModeRules::runCommonStart(*this, "..//XML//Levels//LevelsTest.xml");
 }
 
 void TestLevelsGameMode::placePlayerUnits()

@@ -138,17 +138,34 @@ TEST_F(DreamLevelsGameModeTest, NoAltarIsWatchedPastTheFirstGoal)
 
 TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
 {
-    const float offDuration = dream->getOffDuration();
-    ASSERT_FALSE(dream->isOldTvOn());
-    const uint32_t start = GameClock::currentGameMs();
-    ASSERT_TRUE(runUntil([&] { return dream->isOldTvOn(); }));
+    // Render steps 20 ms apart: the filter switches on the first one past each duration.
+    const auto runUntilSwitched = [&](bool on) {
+        for (int step = 0; step < 500; ++step)
+        {
+            if (!renderPass(20))
+                return false;
+            if (dream->isOldTvOn() == on)
+                return true;
+        }
+        return false;
+    };
+    // Short off periods keep the test quick: the durations in force are drawn again until the
+    // off period is short (the filter reads them when it next switches).
+    const auto drawShortOffPeriod = [&] {
+        while (dream->getOffDuration() > 2.2f)
+            dream->randomiseFlicker();
+    };
+    drawShortOffPeriod();
+    ASSERT_TRUE(runUntilSwitched(true));
     const uint32_t on = GameClock::currentGameMs();
-    EXPECT_GE((on - start) * 0.001f, offDuration - 0.011f);
+    drawShortOffPeriod();
     const float onDuration = dream->getOnDuration();
-    ASSERT_TRUE(runUntil([&] { return !dream->isOldTvOn(); }));
-    const float shown = (GameClock::currentGameMs() - on) * 0.001f;
-    EXPECT_GE(shown, onDuration - 0.011f);
-    EXPECT_LT(shown, DreamLevelsGameMode::longestOn + 0.1f);
+    const float offDuration = dream->getOffDuration();
+    ASSERT_TRUE(runUntilSwitched(false));
+    const uint32_t off = GameClock::currentGameMs();
+    EXPECT_NEAR((off - on) * 0.001f, onDuration, 0.0201f);
+    ASSERT_TRUE(runUntilSwitched(true));
+    EXPECT_NEAR((GameClock::currentGameMs() - off) * 0.001f, offDuration, 0.0201f);
 
     for (int i = 0; i < 2000; ++i)
     {
@@ -160,7 +177,7 @@ TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
     }
 }
 
-TEST_F(DreamLevelsGameModeTest, FlickerDurationsStayBelowTheirUpperBound)
+TEST(DreamLevelsFlickerTest, DurationsStayBelowTheirUpperBound)
 {
     struct Case
     {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -109,6 +110,22 @@ protected:
     {
         counterNs += 10000000LL;
         game->frame();
+    }
+    // Passes until one is a render step the milliseconds after the last pass (the passes that
+    // wait for the render thread take no time); false when none comes within two seconds.
+    bool renderPass(int64_t milliseconds = 10)
+    {
+        counterNs += milliseconds * 1000000LL;
+        const GameClock* clock = Singleton<GameClock>::instance;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do
+        {
+            game->frame();
+            if (clock->renderStep)
+                return true;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
     // The running mode (the top handler) as the mode class, or null.
     template <typename Mode>

@@ -95,7 +95,7 @@ TEST_F(TwoColourGameModeTest, PlayersAndSceneTakeTheSessionColours)
     }
 }
 
-TEST_F(TwoColourGameModeTest, TheLowestBitLiftsOneStartTotem)
+TEST(VersusStartTotemTest, TheLowestBitLiftsOneOfTheTwo)
 {
     const Ogre::Vector3 lift(0.0f, VersusGameMode::totemLift, 0.0f);
     struct Case
