@@ -35,3 +35,9 @@ void ArcadeGameMode::update()
     }
     GameModeRules::requestState(endRequest);
 }
+
+void ArcadeGameMode::createPlayers()
+{
+    PlayStateSceneHandler::createPlayers();
+    GameModeRules::keepComputerPlayersInPopulation();
+}

@@ -353,3 +353,9 @@ void DreamLevelsGameMode::stampTimes()
 {
     flickerPhaseTime = warningTime = GameClock::currentGameMs();
 }
+
+void DreamLevelsGameMode::createPlayers()
+{
+    PlayStateSceneHandler::createPlayers();
+    GameModeRules::keepComputerPlayersInPopulation();
+}

@@ -26,6 +26,7 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
@@ -240,9 +241,6 @@ HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int co
     auto* player = new HumanPlayer(name, index, team, 0, controllerIndex);
     setPlayerColour(player, colour);
     addToPools(player);
-    PopulationController* population = Singleton<PopulationController>::instance;
-    if (population && player->getUnitGroupManager())
-        population->getPlayers().push_back(player);
     return player;
 }
 
@@ -266,6 +264,21 @@ void setPlayerColour(Player* player, const Ogre::ColourValue& colour)
     player->colour[1] = colour.g;
     player->colour[2] = colour.b;
     player->colour[3] = colour.a;
+}
+
+void keepComputerPlayersInPopulation()
+{
+    PopulationController* population = Singleton<PopulationController>::instance;
+    if (!population)
+        return;
+    std::vector<Player*>& players = population->getPlayers();
+    const auto human = [](Player* player) { return player && player->asHumanPlayer(); };
+    const size_t before = players.size();
+    players.erase(std::remove_if(players.begin(), players.end(), human), players.end());
+    if (players.size() != before)
+        logLine("Population: the human players are not spawned for; the controller spawns for " +
+                    std::to_string(players.size()) + " computer player(s)",
+                3);
 }
 
 void applySessionMarkerColours()

@@ -64,3 +64,9 @@ void StoryGameMode::endRun()
         session->travelFlag = false;
     GameModeRules::requestState(GameModeRules::stageSelectState);
 }
+
+void StoryGameMode::createPlayers()
+{
+    PlayStateSceneHandler::createPlayers();
+    GameModeRules::keepComputerPlayersInPopulation();
+}

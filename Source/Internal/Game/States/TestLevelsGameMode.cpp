@@ -58,3 +58,9 @@ void TestLevelsGameMode::onBack()
 {
     GameModeRules::leaveTo(GameModeRules::testLevelsBackState);
 }
+
+void TestLevelsGameMode::createPlayers()
+{
+    PlayStateSceneHandler::createPlayers();
+    GameModeRules::keepComputerPlayersInPopulation();
+}

@@ -1,6 +1,6 @@
 // How the game modes end and leave a run: the state each requests when the goal manager's
 // sub-state says the run is over, the start area carried out of a story or arcade run, the back
-// actions, and the backups turned off for a run and on again after it.
+// actions, the backups turned off for a run and on again after it, and the enemies that come.
 
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -8,8 +8,10 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/States/ScoreAttackGameMode.h"
-#include "Game/States/TestLevelsGameMode.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/Player.h"
 
 #include "Internal/Game/States/GameModeTestSupport.h"
 
@@ -95,6 +97,7 @@ TEST_F(GameModeRunTest, AFinishedDreamRunLeavesTheTickerMessageForTheStory)
 
 TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
 {
+    const int startArea = Singleton<SessionManager>::instance->startArea;
     for (int modeId : {29, 35})
     {
         SCOPED_TRACE(modeId);
@@ -121,6 +124,7 @@ TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
     Singleton<GoalManager>::instance->subState = 5;
     pass();
     EXPECT_EQ(Singleton<SessionManager>::instance->startArea, 1);
+    Singleton<SessionManager>::instance->startArea = startArea;
 }
 
 TEST_F(GameModeRunTest, BackActionsLeaveForTheModesStates)
@@ -173,4 +177,35 @@ TEST_F(GameModeRunTest, BackupsAreOffWhileAnUnsavedRunPlays)
         EXPECT_EQ(backups->enabled, turnedOff ? true : c.enabledDuring);
     }
     backups->enabled = true;
+}
+
+TEST_F(GameModeRunTest, EnemiesOfTheGoalsCome)
+{
+    // The population controller spawns for the adversary alone, from its pool: in the levels
+    // modes the mission spawner once the ship has come part of the way to its goal, in score
+    // attack the budget spawner's scout that leads to the first light column.
+    for (int modeId : {29, 33, 34, 35})
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        PopulationController* population = Singleton<PopulationController>::instance;
+        Player* adversary = Singleton<SessionManager>::instance->adversaryPlayer;
+        ASSERT_NE(adversary, nullptr);
+        EXPECT_EQ(population->getPlayers(), std::vector<Player*>{adversary});
+        const ElementPool& pool =
+            Singleton<UnitManager>::instance->getPools().at(static_cast<size_t>(adversary->getIndex()));
+        const GoalManager* goals = Singleton<GoalManager>::instance;
+        Unit* ship = Singleton<SessionManager>::instance->playerUnit;
+        ASSERT_NE(ship, nullptr);
+        const auto halfWay = [&] {
+            Ogre::Vector3 position;
+            ship->getPosition(position);
+            ship->setPosition(position + 0.5f * (goals->getGoalPosition() - position));
+        };
+        for (int i = 0; i < 5; ++i)
+            pass();
+        halfWay();
+        EXPECT_TRUE(runUntil([&] { return !pool.getActive().empty(); }));
+        enter(1);
+    }
 }
