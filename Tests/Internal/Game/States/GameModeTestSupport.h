@@ -12,6 +12,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,8 @@ class GameModeTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The game makes its own window: a shared one started earlier in this process goes first.
+        GraphicsTestEnvironment::shutDown();
         setenv("ALSOFT_DRIVERS", "null", 1);
         // The clock runs on a counter the tests move on by 10 ms a pass.
         counterNs = 1000000000LL;
