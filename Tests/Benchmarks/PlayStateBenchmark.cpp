@@ -18,7 +18,6 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
-#include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Scene/Scene.h"
 
@@ -131,8 +130,8 @@ int main(int argc, char** argv)
     }
     Singleton<DelayedFunctionQueue>::create();
     Singleton<PhysicsManager>::create();
+    // The graphics manager's set-up made the notification log.
     Singleton<MarkerRegistry>::create();
-    Singleton<NotificationLog>::create();
     Singleton<SessionManager>::create();
     Singleton<ScoreManager>::create();
     Singleton<BackupManager>::create();
@@ -165,7 +164,6 @@ int main(int argc, char** argv)
     Singleton<BackupManager>::destroy();
     Singleton<ScoreManager>::destroy();
     Singleton<SessionManager>::destroy();
-    Singleton<NotificationLog>::destroy();
     Singleton<MarkerRegistry>::destroy();
     Singleton<PhysicsManager>::destroy();
     Singleton<DelayedFunctionQueue>::destroy();

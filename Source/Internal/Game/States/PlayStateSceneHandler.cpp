@@ -203,6 +203,18 @@ PlayStateSceneHandler::~PlayStateSceneHandler()
         if (SceneListenerList* listeners = graphics->findSceneListeners(scene->getRootSceneNode()))
             listeners->clear();
     destroyManagers();
+    // The players and units went with their managers: the session must not point at them until
+    // the next state's reset clears it.
+    if (SessionManager* session = the<SessionManager>())
+    {
+        session->player = nullptr;
+        session->playerUnit = nullptr;
+        session->secondHumanPlayer = nullptr;
+        session->secondPlayerUnit = nullptr;
+        session->adversaryPlayer = nullptr;
+        session->lastDefeatedPlayer = nullptr;
+        session->enemyNestOwner = nullptr;
+    }
     if (graphics)
         graphics->updateRigsInFrame = true;
     if (ScreenEffects* effects = screenEffects())

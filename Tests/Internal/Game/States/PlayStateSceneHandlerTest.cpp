@@ -14,6 +14,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/PlayStateSceneHandler.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Players/HumanPlayer.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/CloudLayer.h"
 #include "Game/World/Fields/EtherField.h"
@@ -72,6 +73,27 @@ public:
 
     using PlayStateSceneHandler::togglePauseWith;
     using PlayStateSceneHandler::warmUpPoolsFrom;
+};
+
+// The arcade's start on the test levels: every set-up step with its default body.
+class DefaultPlayState : public PlayStateSceneHandler
+{
+public:
+    DefaultPlayState()
+    {
+        appendFadeIn(5.0f);
+        runCommonStartSteps("..//XML//Levels//LevelsTest.xml");
+    }
+    void startGoals() override { PlayStateSceneHandler::startGoals(); }
+    void sendSecondGoalEvent() override { PlayStateSceneHandler::sendSecondGoalEvent(); }
+    void attachPlayersToScene() override { PlayStateSceneHandler::attachPlayersToScene(); }
+    void placeGlyphSprite() override { PlayStateSceneHandler::placeGlyphSprite(); }
+    void createPlayers() override { PlayStateSceneHandler::createPlayers(); }
+    void placePlayerUnits() override { PlayStateSceneHandler::placePlayerUnits(); }
+    void startHud() override { PlayStateSceneHandler::startHud(); }
+    void loadPlanets() override { PlayStateSceneHandler::loadPlanets(); }
+    void buildSpaceBackdrop() override { PlayStateSceneHandler::buildSpaceBackdrop(); }
+    void warmUpPools() override { warmUpPoolsFrom(WarmUpTable::Default); }
 };
 
 // The dream levels pause on oneiric levels too.
@@ -179,6 +201,56 @@ TEST_F(PlayStateTest, ManagersAreMadeAndUnmadeInTheirOrdersForEveryPlayState)
         EXPECT_EQ(Singleton<GoalManager>::instance, nullptr);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlayStateTest, TheDefaultStartBuildsARunOnTheTestLevels)
+{
+    {
+        DefaultPlayState state;
+        SessionManager* sessionManager = Singleton<SessionManager>::instance;
+        ASSERT_NE(sessionManager->player, nullptr);
+        EXPECT_EQ(sessionManager->player->getName(), "Dravik");
+        ASSERT_NE(sessionManager->player->asHumanPlayer(), nullptr);
+        EXPECT_NE(sessionManager->player->asHumanPlayer()->getCameraRig(), nullptr);
+        ASSERT_NE(sessionManager->adversaryPlayer, nullptr);
+        EXPECT_EQ(sessionManager->adversaryPlayer->getName(), "Enigma");
+        const Ogre::ColourValue current = Singleton<AreaCatalogue>::instance->getCurrentColour();
+        EXPECT_FLOAT_EQ(sessionManager->adversaryPlayer->colour[0], current.r);
+        EXPECT_EQ(Singleton<GoalManager>::instance->mode, 0);
+        EXPECT_GT(Singleton<AreaCatalogue>::instance->getAreaCount(), 0);
+        EXPECT_FALSE(graphics->updateRigsInFrame);
+
+        // The fade in lasts the mode's seconds on the real clock.
+        bool fadeIn = false;
+        for (const EffectRecord& record : graphics->screenEffects->getRecords())
+            fadeIn = fadeIn || (record.kind == ScreenEffects::FadeIn && record.duration == 5.0f && !record.gameTime);
+        EXPECT_TRUE(fadeIn);
+
+        const HudManager* hud = Singleton<HudManager>::instance;
+        EXPECT_NE(hud->pauseMenu, nullptr);
+        EXPECT_NE(hud->compass, nullptr);
+        EXPECT_EQ(hud->compassRebuilds, 1);
+        EXPECT_EQ(hud->scorePopupCount, 1);
+        EXPECT_EQ(hud->queuedMessageCount, 7);
+        EXPECT_EQ(Singleton<EventPresenter>::instance->mapView.buildCount, 1);
+
+        // The player's ship starts armoured and safe, and the world is centred on it.
+        if (Unit* unit = sessionManager->playerUnit)
+        {
+            ASSERT_NE(unit->asUnitHuman(), nullptr);
+            EXPECT_EQ(unit->asUnitHuman()->armourMaximum, 4u);
+            EXPECT_EQ(unit->asUnitHuman()->armourCount, 4u);
+            EXPECT_TRUE(unit->isInvulnerable());
+            Ogre::Vector3 position;
+            unit->getPosition(position);
+            EXPECT_LT(position.length(), 1.0f);
+        }
+        else
+            ADD_FAILURE() << "no player unit after the start";
+        EXPECT_TRUE(Singleton<ProjectileManager>::instance->getPool().getActive().empty());
+    }
+    EXPECT_TRUE(graphics->updateRigsInFrame);
+    EXPECT_EQ(Singleton<SessionManager>::instance->adversaryPlayer, nullptr);
 }
 
 TEST_F(PlayStateTest, AManagerThatExistsAlreadyIsKeptAndLoggedWithoutAMessageBox)
