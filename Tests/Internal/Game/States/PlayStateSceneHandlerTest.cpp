@@ -31,6 +31,7 @@
 
 #include "Internal/Game/World/ElementTestSupport.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
+#include "Internal/GameEngine/Support/RenderCapture.h"
 
 #include <algorithm>
 #include <functional>
@@ -412,6 +413,25 @@ TEST_F(PlayStateTest, PausingTwiceResumesAtTheSavedScaleThroughTheMenu)
     realPasses(6);
     EXPECT_EQ(menu->getMode(), MenuSelector::Closed);
     EXPECT_EQ(menu->getAlpha(), 0.0f);
+}
+
+TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
+{
+    RecordingPlayState state;
+    state.buildHud();
+    RenderCapture capture(scene->getSceneManager(), "PauseMenuCapture");
+    const auto middle = [](const std::vector<uint8_t>& pixels) {
+        return RenderCapture::countBright(pixels, 0.3f, 0.4f, 0.7f, 0.6f, 120);
+    };
+    EXPECT_EQ(middle(capture.render()), 0);
+    clock->timeScale = 1.0f;
+    state.togglePause();
+    realPasses(6);
+    const std::vector<uint8_t> open = capture.render();
+    EXPECT_GT(middle(open), 100);
+    state.togglePause();
+    realPasses(6);
+    EXPECT_EQ(middle(capture.render()), 0);
 }
 
 TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
