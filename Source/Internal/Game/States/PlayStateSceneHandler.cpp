@@ -589,10 +589,12 @@ void PlayStateSceneHandler::placeAltarTotem()
     session->playerUnit->getOrientation(orientation);
     session->playerUnit->getPosition(position);
     const auto pose = altarTotemPose(position, orientation);
-    totems->createTotem(altarTotemKind, pose.first, pose.second);
-    const auto& active = totems->getPool().getActive();
-    if (!active.empty())
-        active.back().object->setScale(Ogre::Vector3(altarTotemScale, altarTotemScale, altarTotemScale));
+    // Only the totem just made is scaled: when its template cannot be built, the last active
+    // totem is another one, which must keep its size.
+    if (Totem* totem = totems->createTotem(altarTotemKind, pose.first, pose.second))
+        totem->setScale(Ogre::Vector3(altarTotemScale, altarTotemScale, altarTotemScale));
+    else
+        logLine("Play state: the altar totem could not be built; nothing placed", 1);
 }
 
 std::pair<Ogre::Vector3, Ogre::Quaternion> PlayStateSceneHandler::altarTotemPose(const Ogre::Vector3& position,

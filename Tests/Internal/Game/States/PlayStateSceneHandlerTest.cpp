@@ -21,9 +21,12 @@
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "Game/World/LevelStructures/TotemManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/RayQueryHolder.h"
 #include "GameEngine/Scene/TrailManager.h"
@@ -527,6 +530,37 @@ TEST_F(PlayStateTest, TheWorldIsRecentredOnlyPastAThousandUnits)
     backdrop->place(Ogre::Vector3(1.01f, 0.0f, 0.0f), Ogre::Vector3::ZERO);
     state.recentreWorld();
     EXPECT_LT(backdrop->getFollowedPoint().length(), 0.001f);
+}
+
+TEST_F(PlayStateTest, TheAltarTotemGoesUpOnlyAtTheFirstRecordAndNeverScalesAnotherTotem)
+{
+    RecordingPlayState state;
+    TestPlayer player(0, 0, 0);
+    TestShip ship(&player);
+    Singleton<SessionManager>::instance->playerUnit = &ship;
+    TotemManager* totems = Singleton<TotemManager>::instance;
+    Totem* other = totems->createTotem(3, Ogre::Vector3(500.0f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(other, nullptr);
+    const Ogre::Vector3 scale = other->getScale();
+    GoalManager* goals = Singleton<GoalManager>::instance;
+
+    goals->missionManager.currentIndex = 1;
+    graphics->materialColourManager->clearColouredMaterials();
+    state.placeAltarTotem();
+    EXPECT_TRUE(graphics->materialColourManager->colouredMaterials.empty());
+    EXPECT_EQ(totems->getPool().getActive().size(), 1u);
+
+    // At the first record the altar light takes the area colour; a totem that cannot be built
+    // leaves the last one as it was.
+    goals->missionManager.currentIndex = 0;
+    state.placeAltarTotem();
+    EXPECT_EQ(graphics->materialColourManager->colouredMaterials, std::vector<std::string>{"AltarLight"});
+    for (const auto& entry : totems->getPool().getActive())
+        if (entry.object == other)
+            EXPECT_TRUE(other->getScale().positionEquals(scale));
+        else
+            EXPECT_TRUE(entry.object->getScale().positionEquals(Ogre::Vector3(70.0f, 70.0f, 70.0f)));
+    Singleton<SessionManager>::instance->playerUnit = nullptr;
 }
 
 TEST(PlayStateHud, TheHeightFactorFollowsTheAspectRatioBetweenFiveByFourAndSixteenByNine)
