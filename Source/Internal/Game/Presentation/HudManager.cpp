@@ -86,7 +86,7 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
     pieces.push_back(piece);
     // The overlay menu's characters are a fraction of the screen: the 3D menu's caption height
     // over its distance from the camera.
-    pauseMenu = new MenuSelector(labels, colour, characterHeight / std::max(1.0f, position.z) * 0.25f);
+    pauseMenu = new MenuSelector(labels, colour, characterHeight / std::max(1.0f, position.z) * 0.35f, font);
     std::string entries;
     for (size_t index = 0; index < labels.size(); ++index)
         entries += (index ? ", \"" : "\"") + oneLine(labels[index]) + "\"" +

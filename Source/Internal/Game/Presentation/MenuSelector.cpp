@@ -49,11 +49,11 @@ bool pressed(int action)
 }
 
 MenuSelector::MenuSelector(const std::vector<Ogre::UTFString>& entryLabels, const Ogre::ColourValue& menuColour,
-                           float characterHeight)
+                           float characterHeight, const std::string& fontName)
     : labels(entryLabels), colour(menuColour)
 {
     modeStartMs = realNow();
-    createOverlay(characterHeight);
+    createOverlay(characterHeight, fontName);
 }
 
 MenuSelector::~MenuSelector()
@@ -204,7 +204,7 @@ void MenuSelector::servePendingRequest()
         close();
 }
 
-void MenuSelector::createOverlay(float characterHeight)
+void MenuSelector::createOverlay(float characterHeight, const std::string& fontName)
 {
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     if (!overlays)
@@ -219,7 +219,7 @@ void MenuSelector::createOverlay(float characterHeight)
         const float height = lineHeight * static_cast<float>(labels.size());
         panel->setPosition(0.0f, 0.5f - height * 0.5f);
         panel->setDimensions(1.0f, height);
-        const std::string font = findUsableFont("MultiLanguage");
+        const std::string font = findUsableFont(fontName);
         for (size_t index = 0; index < labels.size(); ++index)
         {
             auto* text = static_cast<Ogre::TextAreaOverlayElement*>(

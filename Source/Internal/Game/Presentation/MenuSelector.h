@@ -9,6 +9,7 @@
 #include <OgreUTFString.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Ogre
@@ -41,8 +42,10 @@ public:
     static constexpr int acceptSound = 70;
     static constexpr int moveSound = 71;
 
-    // The overlay is made only where OGRE's overlay system runs (not in a headless run).
-    MenuSelector(const std::vector<Ogre::UTFString>& labels, const Ogre::ColourValue& colour, float characterHeight);
+    // The overlay is made only where OGRE's overlay system runs (not in a headless run); the
+    // texts use the font of that name, or another loaded game font when it is not there.
+    MenuSelector(const std::vector<Ogre::UTFString>& labels, const Ogre::ColourValue& colour, float characterHeight,
+                 const std::string& fontName = "Latin");
     ~MenuSelector();
     MenuSelector(const MenuSelector&) = delete;
     MenuSelector& operator=(const MenuSelector&) = delete;
@@ -84,7 +87,7 @@ private:
     void enterMode(int value);
     float progress(float seconds) const;
     void servePendingRequest();
-    void createOverlay(float characterHeight);
+    void createOverlay(float characterHeight, const std::string& fontName);
     void destroyOverlay();
     void refreshOverlay();
 

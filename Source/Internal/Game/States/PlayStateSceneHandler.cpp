@@ -203,6 +203,18 @@ PlayStateSceneHandler::~PlayStateSceneHandler()
         if (SceneListenerList* listeners = graphics->findSceneListeners(scene->getRootSceneNode()))
             listeners->clear();
     destroyManagers();
+    // The players and units went with their managers: the session must not point at them until
+    // the next state's reset clears it.
+    if (SessionManager* session = the<SessionManager>())
+    {
+        session->player = nullptr;
+        session->playerUnit = nullptr;
+        session->secondHumanPlayer = nullptr;
+        session->secondPlayerUnit = nullptr;
+        session->adversaryPlayer = nullptr;
+        session->lastDefeatedPlayer = nullptr;
+        session->enemyNestOwner = nullptr;
+    }
     if (graphics)
         graphics->updateRigsInFrame = true;
     if (ScreenEffects* effects = screenEffects())
@@ -577,10 +589,12 @@ void PlayStateSceneHandler::placeAltarTotem()
     session->playerUnit->getOrientation(orientation);
     session->playerUnit->getPosition(position);
     const auto pose = altarTotemPose(position, orientation);
-    totems->createTotem(altarTotemKind, pose.first, pose.second);
-    const auto& active = totems->getPool().getActive();
-    if (!active.empty())
-        active.back().object->setScale(Ogre::Vector3(altarTotemScale, altarTotemScale, altarTotemScale));
+    // Only the totem just made is scaled: when its template cannot be built, the last active
+    // totem is another one, which must keep its size.
+    if (Totem* totem = totems->createTotem(altarTotemKind, pose.first, pose.second))
+        totem->setScale(Ogre::Vector3(altarTotemScale, altarTotemScale, altarTotemScale));
+    else
+        logLine("Play state: the altar totem could not be built; nothing placed", 1);
 }
 
 std::pair<Ogre::Vector3, Ogre::Quaternion> PlayStateSceneHandler::altarTotemPose(const Ogre::Vector3& position,

@@ -2,6 +2,7 @@
 // Animates two markers along queued routes. Minimal for now: the state and the queue the
 // graphics manager steps through; routes and markers come with the in-game presentation.
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
 #include <deque>
@@ -44,6 +45,20 @@ public:
     void update(Route* route) { (void)route, state = finishing; }
     void stop() { state = ready; }
 
+    // The two markers that run along the routes; a game mode colours them (a colour and its
+    // darker partner).
+    struct Marker
+    {
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+        Ogre::ColourValue secondColour = Ogre::ColourValue::White;
+        void setColours(const Ogre::ColourValue& first, const Ogre::ColourValue& second)
+        {
+            colour = first;
+            secondColour = second;
+        }
+    };
+
     State state = ready;
+    Marker markers[2];
     std::deque<Route*> routes; // owned, first route first
 };
