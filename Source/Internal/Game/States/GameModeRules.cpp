@@ -28,6 +28,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
@@ -285,9 +286,10 @@ void applySessionMarkerColours()
 {
     const Ogre::ColourValue colour = firstColour();
     const Ogre::ColourValue half(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a);
-    for (int marker = 0; marker < 2; ++marker)
-        logShellCall("Route animator", "marker " + std::to_string(marker) + " colours " + describe(colour) + " and " +
-                                           describe(half));
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->routeAnimator)
+        for (RouteAnimator::Marker& marker : graphics->routeAnimator->markers)
+            marker.setColours(colour, half);
     applyOverlayTextColour(colour);
 }
 

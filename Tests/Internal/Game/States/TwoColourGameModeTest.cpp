@@ -12,6 +12,7 @@
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Scene/Scene.h"
 
 #include "Internal/Game/States/GameModeTestSupport.h"
@@ -84,6 +85,13 @@ TEST_F(TwoColourGameModeTest, PlayersAndSceneTakeTheSessionColours)
         EXPECT_EQ(scene->fogColour, fog);
         EXPECT_EQ(scene->fogDensity, 1.0f);
         EXPECT_EQ(scene->fogEnd, 1000.0f);
+        const Ogre::ColourValue half(session->firstColour.r * 0.5f, session->firstColour.g * 0.5f,
+                                     session->firstColour.b * 0.5f, session->firstColour.a);
+        for (const RouteAnimator::Marker& marker : Singleton<GraphicsManager>::instance->routeAnimator->markers)
+        {
+            EXPECT_EQ(marker.colour, session->firstColour);
+            EXPECT_EQ(marker.secondColour, half);
+        }
         if (modeId == 31)
         {
             ASSERT_NE(session->secondHumanPlayer, nullptr);
