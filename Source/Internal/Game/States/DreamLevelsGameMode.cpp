@@ -37,7 +37,6 @@ namespace
 constexpr int heldPresses[] = {8, 12};
 constexpr int firstHeldFlight = 18;
 constexpr int lastHeldFlight = 25;
-constexpr int altarTotemKind = 6;
 constexpr int dreamTotemKinds[] = {63, 64};
 constexpr int soulType = 9;
 
@@ -56,7 +55,7 @@ ScreenEffects* screenEffects()
 UnitHuman* humanPlayerUnit()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? dynamic_cast<UnitHuman*>(session->playerUnit) : nullptr;
+    return session && session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr;
 }
 
 int typeNineSpawnAmount()

@@ -66,10 +66,24 @@ Ogre::ColourValue firstColour()
     return session ? session->firstColour : Ogre::ColourValue::White;
 }
 
+// The player manager's pool owns the player from here on.
 void addToPools(Player* player)
 {
-    if (PlayerManager* players = Singleton<PlayerManager>::instance)
-        players->getPool().add(player, 0);
+    Singleton<PlayerManager>::instance->getPool().add(player, 0);
+}
+
+void buildEtherAndClouds(const Ogre::ColourValue& colour)
+{
+    if (EtherField* ether = Singleton<EtherField>::instance)
+    {
+        ether->build();
+        ether->setColour(colour);
+    }
+    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
+    {
+        clouds->build();
+        clouds->setColour(colour);
+    }
 }
 } // namespace
 
@@ -239,6 +253,8 @@ void showTickerMessage()
 HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int controllerIndex,
                             const Ogre::ColourValue& colour)
 {
+    if (!Singleton<PlayerManager>::instance)
+        return nullptr;
     auto* player = new HumanPlayer(name, index, team, 0, controllerIndex);
     setPlayerColour(player, colour);
     addToPools(player);
@@ -247,6 +263,8 @@ HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int co
 
 Player* addAdversary(const std::string& name, int index, int team, const Ogre::ColourValue& colour)
 {
+    if (!Singleton<PlayerManager>::instance)
+        return nullptr;
     auto* player = new ComputerPlayer(name, index, team, 1);
     player->createControllers();
     setPlayerColour(player, colour);
@@ -343,16 +361,7 @@ void attachPlayersInPlayerColour()
 void buildBackdropInFirstColour()
 {
     const Ogre::ColourValue colour = firstColour();
-    if (EtherField* ether = Singleton<EtherField>::instance)
-    {
-        ether->build();
-        ether->setColour(colour);
-    }
-    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
-    {
-        clouds->build();
-        clouds->setColour(colour);
-    }
+    buildEtherAndClouds(colour);
     if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
     {
         // The arena's own field: 300 asteroids within 2000 units, with the level field's fixed
@@ -367,16 +376,7 @@ void buildBackdropInFirstColour()
 
 void buildBackdrop(const Ogre::ColourValue& colour, const std::vector<int32_t>* debrisKinds)
 {
-    if (EtherField* ether = Singleton<EtherField>::instance)
-    {
-        ether->build();
-        ether->setColour(colour);
-    }
-    if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
-    {
-        clouds->build();
-        clouds->setColour(colour);
-    }
+    buildEtherAndClouds(colour);
     if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
     {
         const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;

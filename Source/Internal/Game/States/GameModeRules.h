@@ -20,7 +20,6 @@ namespace GameModeRules
 // The states the modes request at the end of a run.
 constexpr int rankingEntryState = 21;
 constexpr int stageSelectState = 36;
-constexpr int runFinishedState = 28;
 constexpr int storyState = 29;
 constexpr int testLevelsBackState = 20;
 
@@ -64,8 +63,9 @@ int rankingState();
 // When a finished dream run asked for it: the compass ticker shows text 141.
 void showTickerMessage();
 
-// Players of the two-colour modes, pooled and in the colour given; the adversary is listed for
-// the population controller when it has unit groups.
+// Players of the two-colour modes, owned by the player manager's pool, in the colour given; the
+// adversary is listed for the population controller when it has unit groups. Null without a
+// player manager.
 HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int controllerIndex,
                             const Ogre::ColourValue& colour);
 Player* addAdversary(const std::string& name, int index, int team, const Ogre::ColourValue& colour);
