@@ -6,7 +6,6 @@
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
-#include "Game/Rules/MissionManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/UnitHuman.h"

@@ -6,9 +6,7 @@
 #include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/PopulationController.h"
 
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
-#include "GameEngine/Managers/GraphicsManager.h"
 
 using GameModeRules::trace;
 

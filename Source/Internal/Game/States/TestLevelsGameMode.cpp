@@ -4,7 +4,6 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/GameModeRules.h"
 #include "Game/States/StoryGameMode.h"
-#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Landmarks/PlanetManager.h"
 
 #include "GameEngine/Foundation/Singleton.h"

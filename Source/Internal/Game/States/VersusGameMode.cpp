@@ -4,7 +4,6 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"

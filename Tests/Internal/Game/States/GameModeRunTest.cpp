@@ -209,3 +209,22 @@ TEST_F(GameModeRunTest, EnemiesOfTheGoalsCome)
         enter(1);
     }
 }
+
+TEST_F(GameModeRunTest, EveryModePausesAndResumes)
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    for (int modeId = 29; modeId <= 35; ++modeId)
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        for (int i = 0; i < 10; ++i)
+            pass();
+        auto* mode = dynamic_cast<PlayStateSceneHandler*>(game->getHandlers().back());
+        ASSERT_NE(mode, nullptr);
+        mode->togglePause();
+        EXPECT_EQ(clock->timeScale, 0.0f);
+        mode->togglePause();
+        EXPECT_EQ(clock->timeScale, 1.0f);
+        enter(1);
+    }
+}
