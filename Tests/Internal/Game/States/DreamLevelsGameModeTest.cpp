@@ -81,6 +81,7 @@ protected:
 
 TEST_F(DreamLevelsGameModeTest, TheAltarHoldsTheActionsBackUntilItFalls)
 {
+
     ASSERT_TRUE(dream->isWatchingAltar());
     ASSERT_NE(dream->getAltarTotem(), nullptr);
     for (int action : heldActions)

@@ -127,6 +127,28 @@ TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
     Singleton<SessionManager>::instance->startArea = startArea;
 }
 
+TEST_F(GameModeRunTest, AStoryEndsWithTheTravelFlagClearedWhileTheTrialBossWaits)
+{
+    for (int modeId : {29, 33})
+        for (bool bossWaits : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(modeId) + (bossWaits ? ", trial boss waiting" : ""));
+            ASSERT_TRUE(enter(modeId));
+            SessionManager* session = Singleton<SessionManager>::instance;
+            UnitManager* units = Singleton<UnitManager>::instance;
+            Player* adversary = session->adversaryPlayer;
+            if (bossWaits && units->countUnitsOfType(adversary, 16) == 0)
+                units->createUnitType16(units->findUnitFile(16), adversary, Ogre::Vector3::ZERO,
+                                        Ogre::Quaternion::IDENTITY, 1.0f, false);
+            ASSERT_EQ(units->countUnitsOfType(adversary, 16) != 0, bossWaits);
+            session->travelFlag = true;
+            Singleton<GoalManager>::instance->subState = 5;
+            pass();
+            EXPECT_EQ(session->travelFlag, !bossWaits);
+            enter(1);
+        }
+}
+
 TEST_F(GameModeRunTest, BackActionsLeaveForTheModesStates)
 {
     struct Case

@@ -1,7 +1,8 @@
 // The starts of the seven game modes: the order of their set-up steps, their fade-in, the goal
-// mode they start and the factory that builds them by state id.
+// mode and score settings they start with, and the factory that builds them by state id.
 
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/ScoreManager.h"
 #include "Game/States/ArcadeGameMode.h"
 #include "Game/States/BossTrialGameMode.h"
 #include "Game/States/DreamLevelsGameMode.h"
@@ -90,9 +91,12 @@ TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
           "resetClock"},
          3.0f, 3},
     };
+    ScoreManager* score = Singleton<ScoreManager>::instance;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
+        score->difficulty = 3;
+        score->extendedWeaponry = 0;
         traced.clear();
         PlayStateSceneHandler::traceHook = recordStep;
         game->requestedStateId = c.mode;
@@ -102,6 +106,10 @@ TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
         EXPECT_EQ(startOrder(traced), c.order);
         EXPECT_FLOAT_EQ(fadeInSeconds(), c.fadeIn);
         EXPECT_EQ(Singleton<GoalManager>::instance->mode, c.goalMode);
+        // Arcade and score attack start a scored run; the others keep the settings.
+        const bool scored = c.mode == 34 || c.mode == 35;
+        EXPECT_EQ(score->difficulty, scored ? 1 : 3);
+        EXPECT_EQ(score->extendedWeaponry, scored ? 2 : 0);
         enter(1);
     }
 }
