@@ -456,6 +456,12 @@ TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
     // While the HUD hands over, neither the pause nor the menu reacts.
     state.togglePause();
     EXPECT_EQ(clock->timeScale, 0.0f);
+    // Once the fade to black is over the HUD asks for the controls screen.
+    hud->update();
+    EXPECT_EQ(hud->pauseMenuState, 1);
+    graphics->screenEffects->clearAll();
+    hud->update();
+    EXPECT_EQ(hud->pauseMenuState, 2);
 
     hud->pauseMenuState = 0;
     Singleton<SessionManager>::instance->viewMode = 2;
@@ -596,6 +602,26 @@ TEST_F(PlayStateTest, TheHudBuildHandsThePiecesTheirValues)
     // A second build changes nothing.
     state.buildHud();
     EXPECT_EQ(hud->pieces.size(), names.size());
+}
+
+TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
+{
+    struct ScoreAttackHud : RecordingPlayState
+    {
+        void buildHud() override { buildHudWith(HudLayout::ScoreAttack); }
+    } state;
+    Singleton<SessionManager>::instance->storyFlag = true;
+    state.buildHud();
+    const HudManager* hud = Singleton<HudManager>::instance;
+    for (const char* left : {"secondPrompter", "itemRings", "solarMap"})
+        EXPECT_FALSE(hud->hasPiece(left)) << left;
+    const HudManager::PieceRecord* hitAxis = hud->findPiece("hitAxis");
+    ASSERT_NE(hitAxis, nullptr);
+    EXPECT_FALSE(hitAxis->flag);
+    EXPECT_EQ(hitAxis->alignments.size(), 2u);
+    EXPECT_TRUE(hud->hasPiece("cockpit"));
+    EXPECT_NE(hud->pauseMenu, nullptr);
+    Singleton<SessionManager>::instance->storyFlag = false;
 }
 
 TEST_F(PlayStateTest, TheWarmUpLeavesThePoolsHoldingTheTablesObjectsWithNothingActive)
