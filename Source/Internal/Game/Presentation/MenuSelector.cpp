@@ -266,7 +266,10 @@ void MenuSelector::destroyOverlay()
 
 void MenuSelector::refreshOverlay()
 {
-    if (!overlay)
+    // The overlay belongs to the render thread while it draws a frame; the next render step's
+    // update shows the change.
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (!overlay || (clock && !clock->renderIdle))
         return;
     if (alpha <= 0.0f)
     {

@@ -24,8 +24,10 @@
 #include "Game/World/LevelStructures/Totem.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
+#include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/RayQueryHolder.h"
@@ -77,6 +79,42 @@ public:
 
     using PlayStateSceneHandler::togglePauseWith;
     using PlayStateSceneHandler::warmUpPoolsFrom;
+};
+
+// A general action held down for this input step only.
+struct PressedAction : InputAction
+{
+    PressedAction() : InputAction(0, 0, 0, "Pressed") {}
+    bool wasPressed() const override { return true; }
+    bool wasPressedSinceFrame() const override { return true; }
+};
+
+// An input table of idle general actions in which a test presses one action at a time.
+class PressedInput
+{
+public:
+    PressedInput() : previous(Singleton<InputManager>::instance)
+    {
+        for (int index = 0; index < InputManager::generalActionCount; ++index)
+            input.actions.emplace_back(new InputAction(index, 0, 0, "Idle"));
+        Singleton<InputManager>::instance = &input;
+    }
+    ~PressedInput() { Singleton<InputManager>::instance = previous; }
+    PressedInput(const PressedInput&) = delete;
+    PressedInput& operator=(const PressedInput&) = delete;
+
+    // Runs the step with the action pressed, then lets it go.
+    template <typename Step>
+    void press(int action, Step step)
+    {
+        input.actions[static_cast<size_t>(action)].reset(new PressedAction());
+        step();
+        input.actions[static_cast<size_t>(action)].reset(new InputAction(action, 0, 0, "Idle"));
+    }
+
+private:
+    InputManager* previous;
+    InputManager input;
 };
 
 // The arcade's start on the test levels: every set-up step with its default body.
@@ -437,6 +475,41 @@ TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
     EXPECT_EQ(middle(capture.render()), 0);
 }
 
+TEST_F(PlayStateTest, ThePlayersKeysPauseChooseInTheMenuAndShowTheMap)
+{
+    RecordingPlayState state;
+    state.buildHud();
+    HudManager* hud = Singleton<HudManager>::instance;
+    PressedInput input;
+    clock->timeScale = 1.0f;
+    const auto inputStep = [&] { state.handleInput(); };
+
+    // Either pause action pauses; the menu opens and takes the keys once it is up.
+    input.press(35, inputStep);
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    realPasses(6);
+    ASSERT_EQ(hud->pauseMenu->getMode(), MenuSelector::Active);
+    input.press(3, inputStep);
+    input.press(3, inputStep);
+    input.press(2, inputStep);
+    EXPECT_EQ(hud->pauseMenu->getSelectedIndex(), 1);
+    input.press(2, inputStep);
+    input.press(10, inputStep);
+    EXPECT_EQ(clock->timeScale, 1.0f);
+    input.press(1, inputStep);
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    input.press(1, inputStep);
+    EXPECT_EQ(clock->timeScale, 1.0f);
+
+    // The map action shows and hides the solar map; hiding it also drops the presenter's flag.
+    input.press(28, inputStep);
+    EXPECT_TRUE(hud->solarMapShown);
+    hud->solarMapCompanion = true;
+    input.press(28, inputStep);
+    EXPECT_FALSE(hud->solarMapShown);
+    EXPECT_FALSE(hud->solarMapCompanion);
+}
+
 TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
 {
     RecordingPlayState state;
@@ -456,6 +529,12 @@ TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
     // While the HUD hands over, neither the pause nor the menu reacts.
     state.togglePause();
     EXPECT_EQ(clock->timeScale, 0.0f);
+    // Once the fade to black is over the HUD asks for the controls screen.
+    hud->update();
+    EXPECT_EQ(hud->pauseMenuState, 1);
+    graphics->screenEffects->clearAll();
+    hud->update();
+    EXPECT_EQ(hud->pauseMenuState, 2);
 
     hud->pauseMenuState = 0;
     Singleton<SessionManager>::instance->viewMode = 2;
@@ -596,6 +675,26 @@ TEST_F(PlayStateTest, TheHudBuildHandsThePiecesTheirValues)
     // A second build changes nothing.
     state.buildHud();
     EXPECT_EQ(hud->pieces.size(), names.size());
+}
+
+TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
+{
+    struct ScoreAttackHud : RecordingPlayState
+    {
+        void buildHud() override { buildHudWith(HudLayout::ScoreAttack); }
+    } state;
+    Singleton<SessionManager>::instance->storyFlag = true;
+    state.buildHud();
+    const HudManager* hud = Singleton<HudManager>::instance;
+    for (const char* left : {"secondPrompter", "itemRings", "solarMap"})
+        EXPECT_FALSE(hud->hasPiece(left)) << left;
+    const HudManager::PieceRecord* hitAxis = hud->findPiece("hitAxis");
+    ASSERT_NE(hitAxis, nullptr);
+    EXPECT_FALSE(hitAxis->flag);
+    EXPECT_EQ(hitAxis->alignments.size(), 2u);
+    EXPECT_TRUE(hud->hasPiece("cockpit"));
+    EXPECT_NE(hud->pauseMenu, nullptr);
+    Singleton<SessionManager>::instance->storyFlag = false;
 }
 
 TEST_F(PlayStateTest, TheWarmUpLeavesThePoolsHoldingTheTablesObjectsWithNothingActive)
