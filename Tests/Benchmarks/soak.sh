@@ -23,7 +23,7 @@ else
   launcher=()
 fi
 output=$(mktemp)
-"${launcher[@]}" ./Game >"$output" 2>&1 &
+"${launcher[@]}" ./Game --sandbox >"$output" 2>&1 &
 runner=$!
 trap 'kill $runner 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null; wait 2>/dev/null; rm -f "$output"' EXIT
 # The game's own process (xvfb-run starts it as a child).

@@ -30,7 +30,7 @@ wait_for() {
 # 0 when the press was seen, 3 when not, 4 when the game did not start.
 one_run() {
   local root=$1 log="$1/Bin/Log.txt" window="" pid result status
-  (cd "$root/Bin" && ALSOFT_DRIVERS=null exec "$game" >"$root/output.txt" 2>&1) &
+  (cd "$root/Bin" && ALSOFT_DRIVERS=null exec "$game" --sandbox >"$root/output.txt" 2>&1) &
   pid=$!
   # The press comes once the first state reads input (its first capture), as a player's comes
   # once the game shows its first picture: a key pressed while the state is still being built

@@ -434,9 +434,9 @@ TEST_F(GameProcessRunTest, MinimisingSuspendsAndRestoringResumes)
 
 // A screenshot right before leaving: its job thread is done with the game before it exits (the
 // sanitizer runs check that nothing of the job outlives the graphics manager).
-TEST_F(GameProcessRunTest, TheBackKeyLeavesTheTestLevels)
+TEST_F(GameProcessRunTest, TheBackKeyLeavesTheSandbox)
 {
-    GameProcess game(display, "null");
+    GameProcess game(display, "null", nullptr, {"--sandbox"});
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 

@@ -1,5 +1,8 @@
 #include "Game/Presentation/AltarBackdrop.h"
 
+#include "Game/Rules/SessionManager.h"
+#include "Game/ShellLog.h"
+#include "Game/Units/Core/Unit.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Scene/CameraMount.h"
@@ -8,7 +11,41 @@
 
 void AltarBackdrop::update()
 {
+    if (attached)
+        followPlayers();
     readCamera();
+}
+
+void AltarBackdrop::build()
+{
+    logShellCall("AltarBackdrop", "build()");
+}
+
+void AltarBackdrop::attachToScene()
+{
+    attached = true;
+    logShellCall("AltarBackdrop", "attachToScene()");
+}
+
+void AltarBackdrop::followPlayers()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    if (!session)
+        return;
+    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    int count = 0;
+    for (Unit* unit : {session->playerUnit, session->secondPlayerUnit})
+    {
+        if (!unit)
+            continue;
+        Ogre::Vector3 position;
+        unit->getPosition(position);
+        sum += position;
+        ++count;
+    }
+    if (count == 0)
+        return;
+    followedPoint = secondPoint = sum / static_cast<float>(count);
 }
 
 void AltarBackdrop::place(const Ogre::Vector3& point, const Ogre::Vector3& velocity)

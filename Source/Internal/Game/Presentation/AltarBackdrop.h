@@ -13,8 +13,14 @@ class AltarBackdrop
 public:
     AltarBackdrop() = default;
 
-    // Reads the viewpoint and view axis from the first rig's camera.
+    // Reads the viewpoint and view axis from the first rig's camera; once attached to a play
+    // state's scene the followed point is the mean position of the players' units.
     void update();
+    // Builds the backdrop's pieces (logged until the in-game presentation stands).
+    void build();
+    // Hangs the backdrop in the current scene: from now on it follows the players' units.
+    void attachToScene();
+    bool isAttached() const { return attached; }
     // Places the followed point and travel velocity; the travel direction and heading follow
     // from the velocity.
     void place(const Ogre::Vector3& point, const Ogre::Vector3& velocity);
@@ -37,6 +43,7 @@ public:
 private:
     void setVelocity(const Ogre::Vector3& velocity);
     void readCamera();
+    void followPlayers();
 
     Ogre::Vector3 followedPoint = Ogre::Vector3::ZERO;
     Ogre::Vector3 secondPoint = Ogre::Vector3::ZERO;
@@ -46,4 +53,5 @@ private:
     // 1,000,000 plus the largest squared distance from the followed point to what it follows
     // (one object: the point itself).
     float squaredRange = 1000000.0f;
+    bool attached = false;
 };

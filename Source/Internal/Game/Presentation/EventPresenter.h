@@ -5,6 +5,12 @@
 // game on as the event's last step would: the goal events and sub-states that close a stage of
 // play, so that a run moves through its goals and reaches its end without the presentation.
 
+#include "Game/Presentation/TourCrystalView.h"
+#include "Game/Presentation/TourGlobeView.h"
+#include "Game/Presentation/TourMapView.h"
+
+#include <OgreVector.h>
+
 #include <vector>
 
 class CameraRig;
@@ -37,4 +43,13 @@ public:
     int currentKind = -1; // the kind of the current event (meaningful while there is one)
     int lastKind = -1;    // the kind of the last event that ended
     std::vector<Event> queue;
+
+    // The two positions a presentation keeps (where it looks from and at) and its camera's
+    // position; the floating origin moves them with the world.
+    Ogre::Vector3 storedPositions[2] = {Ogre::Vector3::ZERO, Ogre::Vector3::ZERO};
+    Ogre::Vector3 cameraPosition = Ogre::Vector3::ZERO;
+    // The tour views the play state builds at its start.
+    TourMapView mapView;
+    TourCrystalView crystalView;
+    TourGlobeView globeView;
 };

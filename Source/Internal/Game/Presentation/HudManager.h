@@ -9,12 +9,97 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
+
+class Compass;
+class MenuSelector;
 
 class HudManager
 {
 public:
     HudManager() = default;
+    ~HudManager();
+    HudManager(const HudManager&) = delete;
+    HudManager& operator=(const HudManager&) = delete;
+
+    // ---- The pieces the play state's HUD build creates, each once (a second call for a piece
+    // that exists does nothing). Until the HUD stands they are records of what they were given,
+    // logged; only the pause menu works (MenuSelector).
+    struct PieceRecord
+    {
+        std::string name;
+        std::vector<int> nodes;              // the HUD nodes (1 to 4) the piece hangs on
+        std::vector<Ogre::Vector3> points;   // in the first node's frame
+        std::vector<float> values;           // character heights, sizes, spacings
+        std::vector<std::string> fonts;
+        std::string material;
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+        bool flag = false;
+        // The (horizontal, vertical) text alignments set on the piece's text pairs, in order.
+        std::vector<std::pair<int, int>> alignments;
+    };
+    void createMenuSelector(float characterHeight, const std::string& font, const std::string& material, int node,
+                            const Ogre::Vector3& position, const Ogre::ColourValue& colour,
+                            const std::vector<Ogre::UTFString>& labels, const std::vector<Ogre::UTFString>& secondTexts,
+                            const std::vector<std::string>& meshes, const std::vector<bool>& entryFlags, float spacing);
+    void createPrompter(const std::string& font, const std::string& material, int node, const Ogre::Vector3& position,
+                        float characterHeight, const Ogre::ColourValue& colour);
+    void createSecondPrompter(const std::string& font, const std::string& material, int node,
+                              const Ogre::Vector3& position, float characterHeight, const Ogre::ColourValue& colour);
+    // The hit axis adds its second prompter (mirrored below) only with the flag.
+    void createHitAxis(const std::string& font, const std::string& material, int node, int secondNode,
+                       const Ogre::Vector3& point, float characterHeight, const Ogre::Vector3& secondPoint, float value,
+                       const Ogre::ColourValue& colour, bool flag, const std::string& secondFont);
+    void createMessageArea(const std::string& font, const std::string& material, int node, float characterHeight,
+                           const Ogre::ColourValue& colour);
+    void createCockpit(const std::string& font, const std::string& material, int node, int secondNode,
+                       const Ogre::Vector3& first, const Ogre::Vector3& second, const Ogre::Vector3& third, float value,
+                       const Ogre::ColourValue& colour, bool flag);
+    void createFastForwardIcon(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour);
+    void createItemRings(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour);
+    void buildSolarMap(int node, const Ogre::ColourValue& colour);
+    void applyAreaColours();
+    // A text alignment on a text pair of a piece (the piece's own name, or "hitAxis.second",
+    // "hitAxis.labels").
+    void setTextAlignment(const std::string& piece, int horizontal, int vertical);
+    // The piece's record; null when it was not created.
+    const PieceRecord* findPiece(const std::string& name) const;
+    bool hasPiece(const std::string& name) const { return findPiece(name) != nullptr; }
+    std::vector<PieceRecord> pieces;
+
+    // ---- Play-time operations.
+    // The pause menu closed, the hand-over state cleared, the texts emptied (level reset).
+    void reset();
+    // Once per pass, work on render steps: the hand-over to the controls screen, the pause menu.
+    void update();
+    // The pause menu's input while the HUD is not handing over to the controls screen.
+    void updateMenu();
+    // Recolours the HUD pieces from the current area (logged).
+    void rebuildCompass();
+
+    // The pause menu, owned; null until createMenuSelector.
+    MenuSelector* pauseMenu = nullptr;
+    // The hand-over to the controls screen: 0 none, 1 fading to black (set by the play state),
+    // 2 controls requested, 3 controls shown, 4 back (fade in, menu at its first entry).
+    int pauseMenuState = 0;
+    bool isLeavingForControls() const { return pauseMenuState != 0; }
+    // The solar map panel that input action 28 shows and hides, and the companion flag the event
+    // presenter sets with it.
+    bool solarMapShown = false;
+    bool solarMapCompanion = false;
+    bool hasPanel() const { return hasPiece("solarMap"); }
+    // The compass, owned; null until a game mode makes it.
+    Compass* compass = nullptr;
+    // The message area's glide: from and to (in its node's frame), its scale and its start.
+    Ogre::Vector3 messageAreaFrom = Ogre::Vector3::ZERO;
+    Ogre::Vector3 messageAreaTo = Ogre::Vector3::ZERO;
+    float messageAreaScale = 1.0f;
+    uint32_t messageAreaStart = 0;
+    int compassRebuilds = 0;
+    int areaColourChanges = 0;
+    int resetCount = 0;
 
     // Shows a rising text in the message area (logged; the last text is kept).
     void showMessage(float duration, const Ogre::Vector3& start, const Ogre::Vector3& end, float characterHeight,

@@ -1,6 +1,7 @@
 #include "Game/States/StateFactory.h"
 
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -12,25 +13,6 @@ namespace
 bool sandboxPending = false;
 std::string sandboxScene;
 std::vector<std::string> startProblems;
-
-// The game modes, states 29 to 35; null while a mode is not built, and its stand-in shows.
-StateSceneHandler* createGameMode(int stateId)
-{
-    switch (stateId)
-    {
-    case 29: // story
-    case 30: // boss trial
-    case 31: // versus
-    case 32: // dream levels
-        return nullptr;
-    case GameState::testLevels:
-        return new SandboxStateSceneHandler();
-    case 34: // score attack
-    case 35: // arcade
-    default:
-        return nullptr;
-    }
-}
 }
 
 void requestSandboxStart(const std::string& sceneName)

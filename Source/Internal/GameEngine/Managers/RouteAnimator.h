@@ -2,6 +2,9 @@
 // Animates two markers along queued routes. Minimal for now: the state and the queue the
 // graphics manager steps through; routes and markers come with the in-game presentation.
 
+#include <OgreColourValue.h>
+#include <OgreVector.h>
+
 #include <deque>
 
 class RouteAnimator
@@ -16,7 +19,15 @@ public:
     struct Route
     {
         virtual ~Route() = default;
+        // The floating origin moves a queued route with the world.
+        virtual void shiftOrigin(const Ogre::Vector3& offset) { (void)offset; }
     };
+    // Moves every queued route by the offset.
+    void shiftOrigin(const Ogre::Vector3& offset)
+    {
+        for (Route* route : routes)
+            route->shiftOrigin(offset);
+    }
 
     RouteAnimator() { reset(); }
     ~RouteAnimator() { reset(); }
@@ -34,6 +45,20 @@ public:
     void update(Route* route) { (void)route, state = finishing; }
     void stop() { state = ready; }
 
+    // The two markers that run along the routes; a game mode colours them (a colour and its
+    // darker partner).
+    struct Marker
+    {
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+        Ogre::ColourValue secondColour = Ogre::ColourValue::White;
+        void setColours(const Ogre::ColourValue& first, const Ogre::ColourValue& second)
+        {
+            colour = first;
+            secondColour = second;
+        }
+    };
+
     State state = ready;
+    Marker markers[2];
     std::deque<Route*> routes; // owned, first route first
 };

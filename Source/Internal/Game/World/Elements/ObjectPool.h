@@ -128,6 +128,22 @@ public:
         }
     }
 
+    // Takes out of the world (vanish at once) and frees every active object whose type id is not
+    // among the kept ones, last active entry first; the kept ones stay in play.
+    void recycleAllExcept(const std::vector<int32_t>& keptTypes)
+    {
+        for (size_t index = active.size(); index-- > 0;)
+        {
+            bool kept = false;
+            for (int32_t type : keptTypes)
+                kept = kept || active[index].typeId == type;
+            if (kept)
+                continue;
+            active[index].object->vanish(0.0f);
+            moveActiveToFree(index);
+        }
+    }
+
     // Deletes every object, active ones first; the storage stays allocated.
     void clear()
     {

@@ -186,6 +186,22 @@ void AsteroidManager::applyTint(const Ogre::ColourValue& colour)
     forEachActive([&](Asteroid* asteroid) { asteroid->setMaterialParameters(main, second, nullptr, true); });
 }
 
+Ogre::ColourValue AsteroidManager::asteroidTint(const Ogre::ColourValue& colour)
+{
+    const float length = std::sqrt(colour.r * colour.r + (1.15f * colour.g) * (1.15f * colour.g) +
+                                   (0.95f * colour.b) * (0.95f * colour.b));
+    // A black area leaves black asteroids, not a division by zero.
+    const float f = length < 1e-6f ? 0.0f : 0.075f / length;
+    return Ogre::ColourValue(colour.r * f, colour.g * f, colour.b * f, colour.a);
+}
+
+void AsteroidManager::tintAsteroids(const Ogre::ColourValue& colour)
+{
+    tint = asteroidTint(colour);
+    const Ogre::ColourValue none(0.0f, 0.0f, 0.0f, 0.0f);
+    forEachActive([&](Asteroid* asteroid) { asteroid->setMaterialParameters(tint, none, nullptr, true); });
+}
+
 bool AsteroidManager::hasSolidAsteroid() const
 {
     bool any = false;

@@ -37,6 +37,14 @@ public:
     void fadeOutField();
     void fadeInField();
     void applyTint(const Ogre::ColourValue& colour);
+    // Gives every active asteroid the area colour brought to weighted brightness 0.075 (black
+    // for a colour too dark to scale), with no emission.
+    void tintAsteroids(const Ogre::ColourValue& colour);
+    // The tint a colour gives: red, green and blue scaled so that
+    // sqrt(r^2 + (1.15 g)^2 + (0.95 b)^2) is 0.075; alpha kept.
+    static Ogre::ColourValue asteroidTint(const Ogre::ColourValue& colour);
+    // The last tint given, for the HUD pieces and the tests.
+    Ogre::ColourValue getTint() const { return tint; }
     bool hasSolidAsteroid() const;
 
     // Every living active asteroid's logic step; nothing is recycled here.
@@ -80,6 +88,7 @@ private:
     uint32_t lastRefreshMs = 0;
     Ogre::Vector3 lastFollowedPoint = Ogre::Vector3::ZERO;
     std::vector<ElementPool> pools;
+    Ogre::ColourValue tint = Ogre::ColourValue::White;
     std::vector<float> sizeRadius;
     std::vector<int32_t> sizeCount;
     int streamingPasses = 0;

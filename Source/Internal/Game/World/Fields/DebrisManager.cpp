@@ -1,5 +1,6 @@
 #include "Game/World/Fields/DebrisManager.h"
 
+#include "Game/ShellLog.h"
 #include "Game/World/Fields/DebrisFamilies.h"
 #include "Game/World/Fields/DebrisPieceKinds.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -9,6 +10,7 @@
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -135,6 +137,16 @@ void DebrisManager::preloadPieces(const std::vector<int32_t>* excludedFamilies)
 void DebrisManager::recycleAll()
 {
     pool.recycleAllWith([](DebrisPiece* piece) { piece->hide(); });
+}
+
+void DebrisManager::spawnBurst(const std::vector<int32_t>* kinds)
+{
+    ++burstCount;
+    std::string list;
+    if (kinds)
+        for (int32_t kind : *kinds)
+            list += (list.empty() ? "" : ", ") + std::to_string(kind);
+    logShellCall("DebrisManager", "spawnBurst(" + (kinds ? list : std::string("default")) + ")");
 }
 
 void DebrisManager::shiftOrigin(const Ogre::Vector3& offset)

@@ -62,6 +62,10 @@ public:
     void preloadPieces(const std::vector<int32_t>* excludedFamilies);
     // Every active piece hidden and freed.
     void recycleAll();
+    // A burst of drifting debris around the players: the default burst without kinds (or with no
+    // kind 0), else the listed burst kinds. Logged until the bursts are built.
+    void spawnBurst(const std::vector<int32_t>* kinds);
+    int burstCount = 0;
     void shiftOrigin(const Ogre::Vector3& offset);
 
     ObjectPool<DebrisPiece>& getPool() { return pool; }

@@ -99,6 +99,16 @@ void ShrineManager::restartShrines()
     }
 }
 
+void ShrineManager::resetShrines()
+{
+    forEachActive([](Shrine* shrine) { shrine->buildProgressWheel(); });
+    for (const auto& entry : pool.getFree())
+    {
+        asShrine(entry)->buildProgressWheel();
+        entry.object->setAlpha(0.0f);
+    }
+}
+
 void ShrineManager::syncWithItems()
 {
     ItemManager* items = Singleton<ItemManager>::instance;

@@ -35,6 +35,9 @@ public:
     Shrine* createShrine(int kind, const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     // Every shrine, active or free, builds its wheel (once); the free ones fade to nothing.
     void restartShrines();
+    // At a play state's start: every shrine, active or free, rebuilds its progress wheel; the
+    // free ones are made invisible.
+    void resetShrines();
     // Shows the collected thisauros on every active shrine's prompters, record k on prompter k.
     void syncWithItems();
     // Starts every active shrine's wheel, or marks the start pending where no wheel stands yet.

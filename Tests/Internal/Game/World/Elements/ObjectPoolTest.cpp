@@ -118,6 +118,16 @@ TEST(ObjectPoolTest, ListsAfterEachOperationFollowThePoolRules)
              }
          },
          "", "adcb"},
+        {"recycleAllExcept frees the other types last first, swapping the last active entry in",
+         [](Pool& pool, std::vector<Pooled*>& o) {
+             pool.recycleAllExcept({2});
+             EXPECT_FALSE(o[2]->hidden);
+             EXPECT_TRUE(o[0]->hidden);
+             EXPECT_EQ(o[3]->vanishSeconds, 0.0f);
+         },
+         "c", "dba"},
+        {"recycleAllExcept keeping every type present frees nothing",
+         [](Pool& pool, std::vector<Pooled*>&) { pool.recycleAllExcept({1, 2}); }, "abcd", ""},
         {"an object finishing in the update is freed that step and the swapped-in one still updates",
          [](Pool& pool, std::vector<Pooled*>& o) {
              o[1]->finishes = true;

@@ -224,3 +224,18 @@ TEST_F(AsteroidManagerTest, SolidityFadingAndAsteroidsPlacedInsideSomething)
     // The solid one keeps counting contacts with solid elements.
     EXPECT_EQ(solid->onContact(nullptr, manager->getPools()[0].getActive()[1].object, nullptr, place) & 1, 1);
 }
+
+TEST_F(AsteroidManagerTest, TheAreaTintIsBroughtToItsBrightnessAndBlackStaysBlack)
+{
+    const Ogre::ColourValue tint = AsteroidManager::asteroidTint(Ogre::ColourValue(1.0f, 0.5f, 0.25f, 0.8f));
+    EXPECT_NEAR(std::sqrt(tint.r * tint.r + std::pow(1.15f * tint.g, 2.0f) + std::pow(0.95f * tint.b, 2.0f)), 0.075f,
+                1e-6f);
+    EXPECT_NEAR(tint.g / tint.r, 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(tint.a, 0.8f);
+
+    manager->populate(6, 2000.0f, 10.0f, 10.0f);
+    manager->tintAsteroids(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    const Ogre::ColourValue black = manager->getTint();
+    EXPECT_EQ(black, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_FALSE(std::isnan(black.r));
+}

@@ -1,0 +1,9 @@
+#include "Game/Presentation/TourGlobeView.h"
+
+#include "Game/ShellLog.h"
+
+void TourGlobeView::build()
+{
+    ++buildCount;
+    logShellCall("TourGlobeView", "build()");
+}

@@ -1,0 +1,114 @@
+#include "Game/States/BossTrialGameMode.h"
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/GameModeRules.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/SoundManager.h"
+
+using GameModeRules::trace;
+
+BossTrialGameMode::BossTrialGameMode()
+{
+    start();
+}
+
+void BossTrialGameMode::start()
+{
+    appendFadeIn(3.0f);
+    GameModeRules::stopRigUpdates();
+    GameModeRules::applySessionMarkerColours();
+    trace("loadPlanets");
+    loadPlanets();
+    trace("createPlayers");
+    createPlayers();
+    trace("startGoals");
+    startGoals();
+    trace("sendSecondGoalEvent");
+    sendSecondGoalEvent();
+    trace("placePlayerUnits");
+    placePlayerUnits();
+    trace("warmUpPools");
+    warmUpPools();
+    trace("attachPlayersToScene");
+    attachPlayersToScene();
+    trace("buildHud");
+    buildHud();
+    trace("placeGlyphSprite");
+    placeGlyphSprite();
+    trace("startHud");
+    startHud();
+    trace("buildSpaceBackdrop");
+    buildSpaceBackdrop();
+    trace("recentreWorld");
+    recentreWorld();
+    GameModeRules::resetClock();
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playMusic(1, true);
+}
+
+void BossTrialGameMode::startGoals()
+{
+    completeWaitingRecord(2);
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        goals->refreshTargets();
+        goals->startBossTrial();
+    }
+}
+
+void BossTrialGameMode::sendSecondGoalEvent()
+{
+    completeWaitingRecord(5);
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        goals->refreshTargets();
+        goals->onBossTrialStep();
+    }
+}
+
+void BossTrialGameMode::createPlayers()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (!session)
+        return;
+    session->player = GameModeRules::addHumanPlayer("Dravik", 0, 0, 0, session->firstColour);
+    session->adversaryPlayer = GameModeRules::addAdversary("Enigma", 1, 1, session->secondColour);
+}
+
+void BossTrialGameMode::placePlayerUnits()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    UnitManager* units = Singleton<UnitManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (!session || !units || !goals)
+        return;
+    GameModeRules::setPlayerColour(session->player, session->firstColour);
+    session->playerUnit = units->createPlayerShip(session->player, goals->playerStartPosition, goals->startOrientation,
+                                                  goals->startDirection, "");
+    GameModeRules::applyPlayerScreens(session->firstColour, 0.6f);
+    GameModeRules::setPlayerColour(session->adversaryPlayer, session->secondColour);
+    units->spawnLevelUnits();
+}
+
+void BossTrialGameMode::attachPlayersToScene()
+{
+    GameModeRules::attachPlayersInPlayerColour();
+}
+
+void BossTrialGameMode::startHud()
+{
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+        backdrop->update();
+    GameModeRules::setPlayerCameraView(GameModeRules::sessionCameraView());
+}
+
+void BossTrialGameMode::buildSpaceBackdrop()
+{
+    GameModeRules::buildBackdropInFirstColour();
+}

@@ -1,0 +1,103 @@
+#include "Game/States/ScoreAttackGameMode.h"
+
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/GameModeRules.h"
+#include "Game/Units/Core/PopulationController.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+
+using GameModeRules::trace;
+
+ScoreAttackGameMode::ScoreAttackGameMode()
+{
+    start();
+}
+
+ScoreAttackGameMode::~ScoreAttackGameMode()
+{
+    GameModeRules::turnBackupsOn();
+}
+
+void ScoreAttackGameMode::start()
+{
+    GameModeRules::startScoredRun();
+    GameModeRules::turnBackupsOff();
+    appendFadeIn(4.0f);
+    GameModeRules::stopRigUpdates();
+    trace("loadPlanets");
+    loadPlanets();
+    trace("createPlayers");
+    createPlayers();
+    GameModeRules::loadLevels("..//XML//Levels//LevelsScoreAttack.xml");
+    trace("attachPlayersToScene");
+    attachPlayersToScene();
+    trace("startGoals");
+    startGoals();
+    trace("sendSecondGoalEvent");
+    sendSecondGoalEvent();
+    trace("placePlayerUnits");
+    placePlayerUnits();
+    trace("buildCandidates");
+    if (PopulationController* population = Singleton<PopulationController>::instance)
+        population->buildCandidates();
+    trace("warmUpPools");
+    warmUpPools();
+    trace("buildHud");
+    buildHud();
+    trace("placeGlyphSprite");
+    placeGlyphSprite();
+    trace("startHud");
+    startHud();
+    trace("buildSpaceBackdrop");
+    buildSpaceBackdrop();
+    trace("recentreWorld");
+    recentreWorld();
+    GameModeRules::resetClock();
+}
+
+void ScoreAttackGameMode::startGoals()
+{
+    completeWaitingRecord(1);
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        goals->refreshTargets();
+        goals->startLevel();
+    }
+}
+
+void ScoreAttackGameMode::placePlayerUnits()
+{
+    placePlayerUnitAtStart();
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    if (catalogue && session)
+        GameModeRules::setPlayerColour(session->player, catalogue->getCurrentMainColour());
+    prepareHumanUnits();
+    if (catalogue && session)
+        GameModeRules::setPlayerColour(session->adversaryPlayer, catalogue->getCurrentColour());
+}
+
+void ScoreAttackGameMode::update()
+{
+    PlayStateSceneHandler::update();
+    if (!GameModeRules::isSubState(5))
+        return;
+    if (endRequest == 0)
+        endRequest = GameModeRules::rankingState();
+    GameModeRules::requestState(endRequest);
+}
+
+void ScoreAttackGameMode::onBack()
+{
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const bool story = session && session->storyFlag;
+    GameModeRules::leaveTo(story ? GameModeRules::homeState() : GameModeRules::secondHomeState());
+}
+
+void ScoreAttackGameMode::createPlayers()
+{
+    PlayStateSceneHandler::createPlayers();
+    GameModeRules::keepComputerPlayersInPopulation();
+}

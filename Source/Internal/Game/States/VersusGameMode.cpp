@@ -1,0 +1,165 @@
+#include "Game/States/VersusGameMode.h"
+
+#include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/MissionManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/GameModeRules.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/World/Landmarks/PlanetManager.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+
+using GameModeRules::trace;
+
+namespace
+{
+// The world position of mission record index, or the player start position (logged) when the
+// goals file has fewer records.
+Ogre::Vector3 recordPosition(const GoalManager& goals, size_t index)
+{
+    const std::vector<MissionRecord>& records = goals.missionManager.records;
+    if (index < records.size())
+        return records[index].worldPosition;
+    logLine("Versus: the goals file has no mission record " + std::to_string(index) +
+                " for a start totem; it stands at the player start position",
+            1);
+    return goals.playerStartPosition;
+}
+} // namespace
+
+VersusGameMode::VersusGameMode()
+{
+    start();
+}
+
+void VersusGameMode::start()
+{
+    appendFadeIn(3.0f);
+    GameModeRules::stopRigUpdates();
+    GameModeRules::applySessionMarkerColours();
+    trace("createPlayers");
+    createPlayers();
+    trace("startGoals");
+    startGoals();
+    trace("loadPlanets");
+    loadPlanets();
+    trace("sendSecondGoalEvent");
+    sendSecondGoalEvent();
+    trace("placePlayerUnits");
+    placePlayerUnits();
+    trace("warmUpPools");
+    warmUpPools();
+    trace("attachPlayersToScene");
+    attachPlayersToScene();
+    trace("buildHud");
+    buildHud();
+    trace("placeGlyphSprite");
+    placeGlyphSprite();
+    trace("startHud");
+    startHud();
+    trace("buildSpaceBackdrop");
+    buildSpaceBackdrop();
+    trace("recentreWorld");
+    recentreWorld();
+    GameModeRules::resetClock();
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    if (sound && sound->getEngine())
+        sound->positionalSounds = false;
+    if (sound)
+        sound->playMusic(1, true);
+}
+
+void VersusGameMode::startGoals()
+{
+    completeWaitingRecord(3);
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        goals->refreshTargets();
+        goals->startVersus();
+    }
+}
+
+void VersusGameMode::sendSecondGoalEvent()
+{
+    completeWaitingRecord(6);
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        goals->refreshTargets();
+        goals->onVersusStep();
+    }
+}
+
+void VersusGameMode::createPlayers()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (!session)
+        return;
+    session->player = GameModeRules::addHumanPlayer("Dravik", 0, 0, 0, session->firstColour);
+    session->secondHumanPlayer = GameModeRules::addHumanPlayer("Corvel", 1, 1, 1, session->secondColour);
+    session->adversaryPlayer = GameModeRules::addAdversary("Enigma", 2, 2, session->secondColour);
+}
+
+void VersusGameMode::placePlayerUnits()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    UnitManager* units = Singleton<UnitManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (!session || !units || !goals)
+        return;
+    GameModeRules::setPlayerColour(session->player, session->firstColour);
+    session->playerUnit = units->createVersusShip(session->player, goals->playerStartPosition, goals->startOrientation,
+                                                  goals->startDirection, "");
+    GameModeRules::applyPlayerScreens(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f), 0.0f);
+    GameModeRules::setPlayerColour(session->secondHumanPlayer, session->secondColour);
+    session->secondPlayerUnit = units->createVersusShip(session->secondHumanPlayer, goals->secondPlayerStartPosition,
+                                                        goals->startOrientation, goals->startDirection, "");
+    GameModeRules::setPlayerColour(session->adversaryPlayer, session->secondColour);
+}
+
+void VersusGameMode::attachPlayersToScene()
+{
+    GameModeRules::attachPlayersInPlayerColour();
+}
+
+void VersusGameMode::startHud()
+{
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+        backdrop->update();
+    GameModeRules::giveBackdropRoundFrame();
+    GameModeRules::setPlayerCameraView(GameModeRules::sessionCameraView());
+}
+
+void VersusGameMode::loadPlanets()
+{
+    if (PlanetManager* planets = Singleton<PlanetManager>::instance)
+        planets->readPlanets("..//XML//Planets//SolarSystemPlanets.xml");
+    Ogre::Vector3 first;
+    Ogre::Vector3 second;
+    startTotemOffsets(RandomGenerator::shared().advance(), first, second);
+    TotemManager* totems = Singleton<TotemManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (!totems || !goals)
+        return;
+    totems->createTotem(startTotemKind, recordPosition(*goals, 1) + first, Ogre::Quaternion::IDENTITY);
+    totems->createTotem(startTotemKind, recordPosition(*goals, 2) + second, Ogre::Quaternion::IDENTITY);
+}
+
+void VersusGameMode::startTotemOffsets(uint32_t word, Ogre::Vector3& first, Ogre::Vector3& second)
+{
+    const Ogre::Vector3 lift(0.0f, totemLift, 0.0f);
+    const bool liftSecond = (word & 1u) != 0;
+    first = liftSecond ? Ogre::Vector3::ZERO : lift;
+    second = liftSecond ? lift : Ogre::Vector3::ZERO;
+}
+
+void VersusGameMode::buildSpaceBackdrop()
+{
+    GameModeRules::buildBackdropInFirstColour();
+}

@@ -1,0 +1,252 @@
+// How the game modes end and leave a run: the state each requests when the goal manager's
+// sub-state says the run is over, the start area carried out of a story or arcade run, the back
+// actions, the backups turned off for a run and on again after it, and the enemies that come.
+
+#include "Game/Presentation/HudManager.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/Player.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+namespace
+{
+class GameModeRunTest : public GameModeTest
+{
+protected:
+    // Sets the sub-state and answers the state the mode requests on the next passes.
+    int requestAfterSubState(int subState)
+    {
+        Singleton<GoalManager>::instance->subState = subState;
+        const int before = game->currentStateId;
+        runUntil([&] { return game->requestedStateId != before || game->currentStateId != before; });
+        return game->requestedStateId != before ? game->requestedStateId : game->currentStateId;
+    }
+};
+} // namespace
+
+TEST_F(GameModeRunTest, TheEndOfARunRequestsTheModesNextState)
+{
+    struct Case
+    {
+        int mode;
+        int subState;
+        bool beatsRanking; // the run's score is above every ranking entry
+        int expected;
+    };
+    const Case cases[] = {
+        // Story and test levels never enter a ranking, however high the score.
+        {29, 5, true, 36},
+        {33, 5, true, 36},
+        {35, 5, true, 21},
+        {35, 5, false, 36},
+        {34, 5, true, 21},
+        {34, 5, false, 36},
+        {32, 5, true, 21},
+        {32, 5, false, 36},
+        // A finished run: the rankings screen, and from a dream back into the story.
+        {29, 4, false, 28},
+        {35, 4, false, 28},
+        {32, 4, false, 29},
+        // Boss trial and versus have no rule of their own for sub-state 5.
+        {30, 5, true, 0},
+        {31, 5, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", sub-state " + std::to_string(c.subState));
+        ASSERT_TRUE(enter(c.mode));
+        ScoreManager* score = Singleton<ScoreManager>::instance;
+        score->score = c.beatsRanking ? ScoreManager::maximumScore : 0;
+        if (c.expected == 0)
+        {
+            Singleton<GoalManager>::instance->subState = c.subState;
+            for (int i = 0; i < 20; ++i)
+                pass();
+            EXPECT_EQ(game->requestedStateId, c.mode);
+            EXPECT_EQ(game->currentStateId, c.mode);
+        }
+        else
+            EXPECT_EQ(requestAfterSubState(c.subState), c.expected);
+        if (c.mode == 29 && c.subState == 5)
+        {
+            EXPECT_EQ(score->newEntryIndex, -1);
+        }
+        enter(1);
+    }
+}
+
+TEST_F(GameModeRunTest, AFinishedDreamRunLeavesTheTickerMessageForTheStory)
+{
+    ASSERT_TRUE(enter(32));
+    SessionManager* session = Singleton<SessionManager>::instance;
+    session->tickerMessagePending = false;
+    EXPECT_EQ(requestAfterSubState(4), 29);
+    EXPECT_TRUE(session->tickerMessagePending);
+    ASSERT_TRUE(enter(29));
+    EXPECT_FALSE(session->tickerMessagePending);
+    const std::vector<Ogre::UTFString>& ticker = Singleton<HudManager>::instance->ticker;
+    ASSERT_EQ(ticker.size(), 1u);
+}
+
+TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
+{
+    const int startArea = Singleton<SessionManager>::instance->startArea;
+    for (int modeId : {29, 35})
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        SessionManager* session = Singleton<SessionManager>::instance;
+        catalogue->unitArea = 0;
+        catalogue->unitAreaSaved = true;
+        catalogue->savedUnitArea = 3;
+        Singleton<GoalManager>::instance->subState = 5;
+        // Several passes while the sub-state holds: the area is taken once and not overwritten.
+        for (int i = 0; i < 10 && game->currentStateId == modeId; ++i)
+            pass();
+        EXPECT_EQ(session->startArea, 3);
+        EXPECT_EQ(catalogue->savedUnitArea, 1);
+        EXPECT_FALSE(catalogue->unitAreaSaved);
+        enter(1);
+    }
+    // Without a saved area the area of the flown ship is the start area.
+    ASSERT_TRUE(enter(29));
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    catalogue->unitAreaSaved = false;
+    catalogue->unitArea = 1;
+    Singleton<GoalManager>::instance->subState = 5;
+    pass();
+    EXPECT_EQ(Singleton<SessionManager>::instance->startArea, 1);
+    Singleton<SessionManager>::instance->startArea = startArea;
+}
+
+TEST_F(GameModeRunTest, AStoryEndsWithTheTravelFlagClearedWhileTheTrialBossWaits)
+{
+    for (int modeId : {29, 33})
+        for (bool bossWaits : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(modeId) + (bossWaits ? ", trial boss waiting" : ""));
+            ASSERT_TRUE(enter(modeId));
+            SessionManager* session = Singleton<SessionManager>::instance;
+            UnitManager* units = Singleton<UnitManager>::instance;
+            Player* adversary = session->adversaryPlayer;
+            if (bossWaits && units->countUnitsOfType(adversary, 16) == 0)
+                units->createUnitType16(units->findUnitFile(16), adversary, Ogre::Vector3::ZERO,
+                                        Ogre::Quaternion::IDENTITY, 1.0f, false);
+            ASSERT_EQ(units->countUnitsOfType(adversary, 16) != 0, bossWaits);
+            session->travelFlag = true;
+            Singleton<GoalManager>::instance->subState = 5;
+            pass();
+            EXPECT_EQ(session->travelFlag, !bossWaits);
+            enter(1);
+        }
+}
+
+TEST_F(GameModeRunTest, BackActionsLeaveForTheModesStates)
+{
+    struct Case
+    {
+        int mode;
+        bool storyFlag;
+        int expected;
+    };
+    const Case cases[] = {
+        {33, true, 20}, {34, true, 6}, {34, false, 9}, {29, false, 6}, {30, false, 6}, {31, false, 6}, {32, false, 6},
+        {35, false, 6},
+    };
+    SessionManager* session = Singleton<SessionManager>::instance;
+    const bool storyFlag = session->storyFlag;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.storyFlag ? ", story" : ""));
+        ASSERT_TRUE(enter(c.mode));
+        session->storyFlag = c.storyFlag;
+        game->getHandlers().back()->onBack();
+        EXPECT_EQ(game->requestedStateId, c.expected);
+        enter(1);
+    }
+    session->storyFlag = storyFlag;
+}
+
+TEST_F(GameModeRunTest, BackupsAreOffWhileAnUnsavedRunPlays)
+{
+    struct Case
+    {
+        int mode;
+        bool enabledBefore;
+        bool enabledDuring;
+    };
+    // Arcade, score attack and test levels turn them off and on again when they end; the story
+    // turns them on; the other modes leave them as they are.
+    const Case cases[] = {{35, true, false}, {34, true, false}, {33, true, false}, {29, false, true},
+                          {30, false, false}, {31, true, true}, {32, false, false}};
+    BackupManager* backups = Singleton<BackupManager>::instance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        backups->enabled = c.enabledBefore;
+        ASSERT_TRUE(enter(c.mode));
+        EXPECT_EQ(backups->enabled, c.enabledDuring);
+        enter(1);
+        const bool turnedOff = c.enabledBefore && !c.enabledDuring;
+        EXPECT_EQ(backups->enabled, turnedOff ? true : c.enabledDuring);
+    }
+    backups->enabled = true;
+}
+
+TEST_F(GameModeRunTest, EnemiesOfTheGoalsCome)
+{
+    // The population controller spawns for the adversary alone, from its pool: in the levels
+    // modes the mission spawner once the ship has come part of the way to its goal, in score
+    // attack the budget spawner's scout that leads to the first light column.
+    for (int modeId : {29, 33, 34, 35})
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        PopulationController* population = Singleton<PopulationController>::instance;
+        Player* adversary = Singleton<SessionManager>::instance->adversaryPlayer;
+        ASSERT_NE(adversary, nullptr);
+        EXPECT_EQ(population->getPlayers(), std::vector<Player*>{adversary});
+        const ElementPool& pool =
+            Singleton<UnitManager>::instance->getPools().at(static_cast<size_t>(adversary->getIndex()));
+        const GoalManager* goals = Singleton<GoalManager>::instance;
+        Unit* ship = Singleton<SessionManager>::instance->playerUnit;
+        ASSERT_NE(ship, nullptr);
+        const auto halfWay = [&] {
+            Ogre::Vector3 position;
+            ship->getPosition(position);
+            ship->setPosition(position + 0.5f * (goals->getGoalPosition() - position));
+        };
+        for (int i = 0; i < 5; ++i)
+            pass();
+        halfWay();
+        EXPECT_TRUE(runUntil([&] { return !pool.getActive().empty(); }));
+        enter(1);
+    }
+}
+
+TEST_F(GameModeRunTest, EveryModePausesAndResumes)
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    for (int modeId = 29; modeId <= 35; ++modeId)
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        for (int i = 0; i < 10; ++i)
+            pass();
+        auto* mode = dynamic_cast<PlayStateSceneHandler*>(game->getHandlers().back());
+        ASSERT_NE(mode, nullptr);
+        mode->togglePause();
+        EXPECT_EQ(clock->timeScale, 0.0f);
+        mode->togglePause();
+        EXPECT_EQ(clock->timeScale, 1.0f);
+        enter(1);
+    }
+}

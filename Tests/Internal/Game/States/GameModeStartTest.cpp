@@ -1,0 +1,144 @@
+// The starts of the seven game modes: the order of their set-up steps, their fade-in, the goal
+// mode and score settings they start with, and the factory that builds them by state id.
+
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/States/ArcadeGameMode.h"
+#include "Game/States/BossTrialGameMode.h"
+#include "Game/States/DreamLevelsGameMode.h"
+#include "Game/States/ScoreAttackGameMode.h"
+#include "Game/States/StoryGameMode.h"
+#include "Game/States/TestLevelsGameMode.h"
+#include "Game/States/VersusGameMode.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+const std::set<std::string> startSteps = {
+    "loadPlanets", "createPlayers", "attachPlayersToScene", "startGoals", "sendSecondGoalEvent", "placePlayerUnits",
+    "buildCandidates", "placeAltarTotem", "warmUpPools", "buildHud", "placeGlyphSprite", "startHud",
+    "buildSpaceBackdrop", "recentreWorld", "resetClock"};
+
+// The start steps among the traced names, with the levels file read ("load <file name>").
+std::vector<std::string> startOrder(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> order;
+    for (const std::string& step : trace)
+    {
+        if (startSteps.count(step))
+            order.push_back(step);
+        else if (step.rfind("load ", 0) == 0)
+            order.push_back("load " + step.substr(step.rfind('/') + 1));
+    }
+    return order;
+}
+
+std::vector<std::string> commonOrder(const std::string& levelsFile)
+{
+    return {"loadPlanets", "createPlayers", "load " + levelsFile, "attachPlayersToScene", "startGoals",
+            "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools", "buildHud", "placeGlyphSprite", "startHud",
+            "buildSpaceBackdrop", "recentreWorld", "resetClock"};
+}
+
+// The duration of the first queued fade in from black, or -1.
+float fadeInSeconds()
+{
+    const ScreenEffects* effects = Singleton<GraphicsManager>::instance->screenEffects;
+    for (const EffectRecord& record : effects->getRecords())
+        if (record.kind == ScreenEffects::FadeIn)
+            return record.duration;
+    return -1.0f;
+}
+} // namespace
+
+TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
+{
+    struct Case
+    {
+        int mode;
+        std::vector<std::string> order;
+        float fadeIn;
+        int goalMode;
+    };
+    const Case cases[] = {
+        {35, commonOrder("LevelsDefault.xml"), 5.0f, 0},
+        {29, commonOrder("LevelsDefault.xml"), 5.0f, 0},
+        {33, commonOrder("LevelsTest.xml"), 5.0f, 0},
+        {34,
+         {"loadPlanets", "createPlayers", "load LevelsScoreAttack.xml", "attachPlayersToScene", "startGoals",
+          "sendSecondGoalEvent", "placePlayerUnits", "buildCandidates", "warmUpPools", "buildHud", "placeGlyphSprite",
+          "startHud", "buildSpaceBackdrop", "recentreWorld", "resetClock"},
+         4.0f, 1},
+        {32,
+         {"loadPlanets", "createPlayers", "load LevelsDream.xml", "attachPlayersToScene", "startGoals",
+          "sendSecondGoalEvent", "placePlayerUnits", "placeAltarTotem", "warmUpPools", "buildHud", "placeGlyphSprite",
+          "startHud", "buildSpaceBackdrop", "recentreWorld", "resetClock"},
+         8.0f, 0},
+        {30,
+         {"loadPlanets", "createPlayers", "startGoals", "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools",
+          "attachPlayersToScene", "buildHud", "placeGlyphSprite", "startHud", "buildSpaceBackdrop", "recentreWorld",
+          "resetClock"},
+         3.0f, 2},
+        {31,
+         {"createPlayers", "startGoals", "loadPlanets", "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools",
+          "attachPlayersToScene", "buildHud", "placeGlyphSprite", "startHud", "buildSpaceBackdrop", "recentreWorld",
+          "resetClock"},
+         3.0f, 3},
+    };
+    ScoreManager* score = Singleton<ScoreManager>::instance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        score->difficulty = 3;
+        score->extendedWeaponry = 0;
+        traced.clear();
+        PlayStateSceneHandler::traceHook = recordStep;
+        game->requestedStateId = c.mode;
+        // The first pass that switches builds the mode; the trace is read right after it.
+        ASSERT_TRUE(runUntil([&] { return game->currentStateId == c.mode; }));
+        PlayStateSceneHandler::traceHook = nullptr;
+        EXPECT_EQ(startOrder(traced), c.order);
+        EXPECT_FLOAT_EQ(fadeInSeconds(), c.fadeIn);
+        EXPECT_EQ(Singleton<GoalManager>::instance->mode, c.goalMode);
+        // Arcade and score attack start a scored run; the others keep the settings.
+        const bool scored = c.mode == 34 || c.mode == 35;
+        EXPECT_EQ(score->difficulty, scored ? 1 : 3);
+        EXPECT_EQ(score->extendedWeaponry, scored ? 2 : 0);
+        enter(1);
+    }
+}
+
+TEST_F(GameModeTest, TheFactoryBuildsTheModeOfEachPlayState)
+{
+    for (int id : {0, 1, 28, 36, 38, -1})
+        EXPECT_EQ(createGameMode(id), nullptr) << id;
+    struct Case
+    {
+        int mode;
+        bool (*is)(StateSceneHandler*);
+    };
+    const Case cases[] = {
+        {29, [](StateSceneHandler* h) { return dynamic_cast<StoryGameMode*>(h) != nullptr; }},
+        {30, [](StateSceneHandler* h) { return dynamic_cast<BossTrialGameMode*>(h) != nullptr; }},
+        {31, [](StateSceneHandler* h) { return dynamic_cast<VersusGameMode*>(h) != nullptr; }},
+        {32, [](StateSceneHandler* h) { return dynamic_cast<DreamLevelsGameMode*>(h) != nullptr; }},
+        {33, [](StateSceneHandler* h) { return dynamic_cast<TestLevelsGameMode*>(h) != nullptr; }},
+        {34, [](StateSceneHandler* h) { return dynamic_cast<ScoreAttackGameMode*>(h) != nullptr; }},
+        {35, [](StateSceneHandler* h) { return dynamic_cast<ArcadeGameMode*>(h) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(enter(c.mode));
+        ASSERT_FALSE(game->getHandlers().empty());
+        EXPECT_TRUE(c.is(game->getHandlers().back()));
+        EXPECT_TRUE(game->getHandlers().back()->isPlayState());
+        enter(1);
+    }
+}

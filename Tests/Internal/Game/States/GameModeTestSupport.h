@@ -1,0 +1,145 @@
+#pragma once
+// What the game-mode tests share: the whole game in this process, with its window, render thread
+// and every core manager, built once per test suite from the game's own layer, except that the
+// play states 29 to 35 are the game modes and every other state a plain stand-in. A test enters
+// a mode by requesting its id and running passes until the switch has happened; a state is
+// requested while the requested id differs from the current one.
+
+#include "Game/Rules/GameRulesLayer.h"
+#include "Game/States/GameModeFactory.h"
+#include "Game/States/PlayStateSceneHandler.h"
+#include "Game/States/ShellStateSceneHandler.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class GameModeLayer : public GameRulesLayer
+{
+public:
+    // The first state the game asks for is a stand-in, so that a suite starts quickly; after it,
+    // 29 to 35 are the modes.
+    StateSceneHandler* createStateHandler(int stateId) override
+    {
+        const bool first = !started;
+        started = true;
+        if (!first)
+            if (StateSceneHandler* mode = createGameMode(stateId))
+                return mode;
+        if (stateId < 1 || stateId > GameState::last || stateId == GameState::unused)
+            return nullptr;
+        return new ShellStateSceneHandler(stateId, false);
+    }
+    bool started = false;
+};
+
+// The names the play state reports to its trace hook while a test records them.
+std::vector<std::string> traced;
+[[maybe_unused]] void recordStep(const char* step)
+{
+    traced.emplace_back(step);
+}
+
+class GameModeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The game makes its own window: a shared one started earlier in this process goes first.
+        GraphicsTestEnvironment::shutDown();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        // The clock runs on a counter the tests move on by 10 ms a pass.
+        counterNs = 1000000000LL;
+        Platform::setPerformanceCounterSource([] { return counterNs; });
+        layer = new GameModeLayer();
+        Game::setGameLayer(layer);
+        Singleton<Game>::create();
+    }
+    static void TearDownTestSuite()
+    {
+        PlayStateSceneHandler::traceHook = nullptr;
+        if (Singleton<Game>::instance)
+            Singleton<Game>::destroy();
+        Game::setGameLayer(nullptr);
+        Platform::setPerformanceCounterSource(nullptr);
+        delete layer;
+        layer = nullptr;
+    }
+    void SetUp() override
+    {
+        game = Singleton<Game>::instance;
+        ASSERT_NE(game, nullptr);
+        ASSERT_FALSE(game->hasStartUpFailed()) << game->getFailure();
+    }
+    void TearDown() override
+    {
+        PlayStateSceneHandler::traceHook = nullptr;
+        // Every test leaves the modes for a stand-in, so the next one starts from fresh managers.
+        enter(1);
+    }
+
+    // Requests the state and runs passes until it is the current one (at most ten seconds).
+    bool enter(int stateId)
+    {
+        game->requestedStateId = stateId;
+        return runUntil([&] { return game->currentStateId == stateId; });
+    }
+    // Passes until the condition holds (at most ten seconds).
+    template <typename Condition>
+    bool runUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pass();
+        }
+        return true;
+    }
+    // One pass, 10 ms after the last.
+    void pass()
+    {
+        counterNs += 10000000LL;
+        game->frame();
+    }
+    // Passes until one is a render step the milliseconds after the last pass (the passes that
+    // wait for the render thread take no time); false when none comes within two seconds.
+    bool renderPass(int64_t milliseconds = 10)
+    {
+        counterNs += milliseconds * 1000000LL;
+        const GameClock* clock = Singleton<GameClock>::instance;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do
+        {
+            game->frame();
+            if (clock->renderStep)
+                return true;
+            std::this_thread::yield();
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    // The running mode (the top handler) as the mode class, or null.
+    template <typename Mode>
+    Mode* mode() const
+    {
+        const auto& handlers = game->getHandlers();
+        return handlers.empty() ? nullptr : dynamic_cast<Mode*>(handlers.back());
+    }
+
+    static inline GameModeLayer* layer = nullptr;
+    static inline int64_t counterNs = 0;
+    Game* game = nullptr;
+};
+} // namespace

@@ -1,0 +1,171 @@
+// The boss trial and versus: their players and scene in the session's two colours, and the two
+// start totems of versus, one of them lifted by the lowest bit of a random value.
+
+#include "Game/Presentation/SharedColour.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/VersusGameMode.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+namespace
+{
+Ogre::ColourValue colourOf(const Player* player)
+{
+    return Ogre::ColourValue(player->colour[0], player->colour[1], player->colour[2], player->colour[3]);
+}
+
+Ogre::Vector3 positionOf(Element* element)
+{
+    Ogre::Vector3 position;
+    element->getPosition(position);
+    return position;
+}
+
+// The active totems of the versus start kind, in the order they were placed.
+std::vector<Element*> startTotems()
+{
+    std::vector<Element*> found;
+    for (const auto& entry : Singleton<TotemManager>::instance->getPool().getActive())
+        if (entry.typeId == VersusGameMode::startTotemKind)
+            found.push_back(entry.object);
+    return found;
+}
+
+class TwoColourGameModeTest : public GameModeTest
+{
+protected:
+    void SetUp() override
+    {
+        GameModeTest::SetUp();
+        session = Singleton<SessionManager>::instance;
+        first = session->firstColour;
+        second = session->secondColour;
+        session->firstColour = Ogre::ColourValue(0.9f, 0.3f, 0.1f, 1.0f);
+        session->secondColour = Ogre::ColourValue(0.1f, 0.4f, 0.9f, 1.0f);
+    }
+    void TearDown() override
+    {
+        GameModeTest::TearDown();
+        session->firstColour = first;
+        session->secondColour = second;
+    }
+
+    SessionManager* session = nullptr;
+    Ogre::ColourValue first;
+    Ogre::ColourValue second;
+};
+} // namespace
+
+TEST_F(TwoColourGameModeTest, PlayersAndSceneTakeTheSessionColours)
+{
+    for (int modeId : {30, 31})
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        ASSERT_NE(session->player, nullptr);
+        ASSERT_NE(session->adversaryPlayer, nullptr);
+        EXPECT_EQ(colourOf(session->player), session->firstColour);
+        EXPECT_EQ(colourOf(session->adversaryPlayer), session->secondColour);
+        EXPECT_NE(session->playerUnit, nullptr);
+        EXPECT_EQ(Singleton<SharedColour>::instance->colour, session->firstColour);
+        Ogre::ColourValue fog = session->firstColour;
+        scaleColourToBrightness(fog, 0.175f);
+        const Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->fogColour, fog);
+        EXPECT_EQ(scene->fogDensity, 1.0f);
+        EXPECT_EQ(scene->fogEnd, 1000.0f);
+        const Ogre::ColourValue half(session->firstColour.r * 0.5f, session->firstColour.g * 0.5f,
+                                     session->firstColour.b * 0.5f, session->firstColour.a);
+        for (const RouteAnimator::Marker& marker : Singleton<GraphicsManager>::instance->routeAnimator->markers)
+        {
+            EXPECT_EQ(marker.colour, session->firstColour);
+            EXPECT_EQ(marker.secondColour, half);
+        }
+        if (modeId == 31)
+        {
+            ASSERT_NE(session->secondHumanPlayer, nullptr);
+            EXPECT_EQ(colourOf(session->secondHumanPlayer), session->secondColour);
+            ASSERT_NE(session->secondPlayerUnit, nullptr);
+            EXPECT_EQ(scene->cameraRigs.size(), 2u);
+        }
+        enter(1);
+    }
+}
+
+TEST(VersusStartTotemTest, TheLowestBitLiftsOneOfTheTwo)
+{
+    const Ogre::Vector3 lift(0.0f, VersusGameMode::totemLift, 0.0f);
+    struct Case
+    {
+        uint32_t word;
+        bool secondLifted;
+    };
+    for (const Case& c : {Case{0u, false}, Case{1u, true}, Case{2u, false}, Case{0xFFFFFFFFu, true}})
+    {
+        Ogre::Vector3 firstOffset;
+        Ogre::Vector3 secondOffset;
+        VersusGameMode::startTotemOffsets(c.word, firstOffset, secondOffset);
+        EXPECT_EQ(firstOffset, c.secondLifted ? Ogre::Vector3::ZERO : lift) << c.word;
+        EXPECT_EQ(secondOffset, c.secondLifted ? lift : Ogre::Vector3::ZERO) << c.word;
+    }
+    // Over many draws of the game's generator both are lifted about equally often.
+    RandomGenerator random(12345u, 67890u, 13579u);
+    int secondLifted = 0;
+    const int draws = 4000;
+    for (int i = 0; i < draws; ++i)
+    {
+        Ogre::Vector3 firstOffset;
+        Ogre::Vector3 secondOffset;
+        VersusGameMode::startTotemOffsets(random.advance(), firstOffset, secondOffset);
+        ASSERT_NE(firstOffset == lift, secondOffset == lift);
+        secondLifted += secondOffset == lift ? 1 : 0;
+    }
+    EXPECT_NEAR(secondLifted, draws / 2, draws / 10);
+}
+
+TEST_F(TwoColourGameModeTest, VersusStartTotemsStandAtTheirRecords)
+{
+    ASSERT_TRUE(enter(31));
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    const std::vector<MissionRecord>& records = goals->missionManager.records;
+    ASSERT_GE(records.size(), 3u);
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), 2u);
+    const Ogre::Vector3 offsetA = positionOf(placed[0]) - records[1].worldPosition;
+    const Ogre::Vector3 offsetB = positionOf(placed[1]) - records[2].worldPosition;
+    const Ogre::Vector3 lift(0.0f, VersusGameMode::totemLift, 0.0f);
+    EXPECT_TRUE((offsetA.positionEquals(lift) && offsetB.positionEquals(Ogre::Vector3::ZERO)) ||
+                (offsetB.positionEquals(lift) && offsetA.positionEquals(Ogre::Vector3::ZERO)))
+        << offsetA << " " << offsetB;
+}
+
+TEST_F(TwoColourGameModeTest, VersusTotemsFallBackToThePlayerStartWithoutTheirRecords)
+{
+    ASSERT_TRUE(enter(31));
+    auto* versus = mode<VersusGameMode>();
+    ASSERT_NE(versus, nullptr);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    goals->missionManager.records.resize(1);
+    const size_t before = startTotems().size();
+    versus->loadPlanets();
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), before + 2);
+    for (size_t i = before; i < placed.size(); ++i)
+    {
+        const Ogre::Vector3 offset = positionOf(placed[i]) - goals->playerStartPosition;
+        EXPECT_TRUE(offset.positionEquals(Ogre::Vector3::ZERO) ||
+                    offset.positionEquals(Ogre::Vector3(0.0f, VersusGameMode::totemLift, 0.0f)))
+            << offset;
+    }
+}
