@@ -35,9 +35,3 @@ void ArcadeGameMode::update()
     }
     GameModeRules::requestState(endRequest);
 }
-
-void ArcadeGameMode::createPlayers()
-{
-    PlayStateSceneHandler::createPlayers();
-    GameModeRules::keepComputerPlayersInPopulation();
-}

@@ -19,7 +19,7 @@ public:
     void sendSecondGoalEvent() override { PlayStateSceneHandler::sendSecondGoalEvent(); }
     void attachPlayersToScene() override { PlayStateSceneHandler::attachPlayersToScene(); }
     void placeGlyphSprite() override { PlayStateSceneHandler::placeGlyphSprite(); }
-    void createPlayers() override;
+    void createPlayers() override { PlayStateSceneHandler::createPlayers(); }
     void placePlayerUnits() override { PlayStateSceneHandler::placePlayerUnits(); }
     void startHud() override { PlayStateSceneHandler::startHud(); }
     void loadPlanets() override { PlayStateSceneHandler::loadPlanets(); }

@@ -351,9 +351,3 @@ void DreamLevelsGameMode::stampTimes()
 {
     flickerPhaseTime = warningTime = GameClock::currentGameMs();
 }
-
-void DreamLevelsGameMode::createPlayers()
-{
-    PlayStateSceneHandler::createPlayers();
-    GameModeRules::keepComputerPlayersInPopulation();
-}

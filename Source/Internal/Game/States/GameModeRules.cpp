@@ -285,21 +285,6 @@ void setPlayerColour(Player* player, const Ogre::ColourValue& colour)
     player->colour[3] = colour.a;
 }
 
-void keepComputerPlayersInPopulation()
-{
-    PopulationController* population = Singleton<PopulationController>::instance;
-    if (!population)
-        return;
-    std::vector<Player*>& players = population->getPlayers();
-    const auto human = [](Player* player) { return player && player->asHumanPlayer(); };
-    const size_t before = players.size();
-    players.erase(std::remove_if(players.begin(), players.end(), human), players.end());
-    if (players.size() != before)
-        logLine("Population: the human players are not spawned for; the controller spawns for " +
-                    std::to_string(players.size()) + " computer player(s)",
-                3);
-}
-
 void applySessionMarkerColours()
 {
     const Ogre::ColourValue colour = firstColour();

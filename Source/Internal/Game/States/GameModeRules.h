@@ -70,11 +70,6 @@ HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int co
                             const Ogre::ColourValue& colour);
 Player* addAdversary(const std::string& name, int index, int team, const Ogre::ColourValue& colour);
 void setPlayerColour(Player* player, const Ogre::ColourValue& colour);
-// Takes the human players out of the population controller's list. The controller spawns from
-// the pool of the first player listed and only while one is listed; human players have unit
-// groups too, and listed first they would leave the enemies unspawned.
-void keepComputerPlayersInPopulation();
-
 // The route markers in (C, C at half brightness) and the overlay text at C brought to brightness
 // 1, with C the session's first colour.
 void applySessionMarkerColours();

@@ -130,10 +130,13 @@ void requestState(int id)
         game->requestedStateId = id;
 }
 
+// Pressed since the last render frame: input is captured on every logic step but read here on
+// render steps only, and a press seen by one capture alone would be missed by the next render
+// step most of the time (the pause key then seems dead).
 bool actionPressed(int action)
 {
     InputManager* input = the<InputManager>();
-    return input && input->action(action).wasPressed();
+    return input && input->action(action).wasPressedSinceFrame();
 }
 
 void translateActive(ElementPool& pool, const Ogre::Vector3& offset)
@@ -393,6 +396,8 @@ void PlayStateSceneHandler::update()
     trace("update ScoreManager");
     if (ScoreManager* score = the<ScoreManager>())
         score->update();
+    // Not a step of its own: the line a run driven from outside reads to see the ship move.
+    positionLog.updateForSessionPlayer();
 
     trace("dispatch subState");
     const GoalManager* goals = the<GoalManager>();
@@ -461,6 +466,7 @@ void PlayStateSceneHandler::onPauseMenuChoice()
         openControls();
         break;
     case 2:
+        logLine("Pause menu: exit chosen, the run is left", 2);
         if (SessionManager* session = the<SessionManager>())
             session->viewMode = 0;
         if (Game* game = Game::getSingletonPtr())
@@ -686,6 +692,7 @@ void PlayStateSceneHandler::togglePauseWith(bool refuseOnOneiricLevel)
             clock->resumeTimeScale();
     }
     const bool paused = clock && clock->timeScale == 0.0f;
+    logLine(paused ? "Play state: paused, the pause menu opens" : "Play state: play resumed", 2);
     if (ScreenEffects* effects = screenEffects())
     {
         effects->stopEffect(ScreenEffects::WhiteFlash);
@@ -707,19 +714,24 @@ void PlayStateSceneHandler::togglePauseWith(bool refuseOnOneiricLevel)
 
 bool PlayStateSceneHandler::pauseRefused(bool checkOneiric)
 {
+    const char* reason = nullptr;
     if (const HudManager* hud = the<HudManager>(); hud && hud->pauseMenu)
     {
         const int mode = hud->pauseMenu->getMode();
         if (hud->isLeavingForControls() || (mode >= MenuSelector::QuestionOpening && mode <= MenuSelector::QuestionClosing))
-            return true;
+            reason = "the pause menu is busy";
     }
-    if (const EventPresenter* presenter = the<EventPresenter>(); presenter && !presenter->isIdle())
-        return true;
-    if (const GateManager* gates = the<GateManager>(); gates && !gates->noneFlagged())
-        return true;
-    if (const AreaCatalogue* catalogue = the<AreaCatalogue>(); checkOneiric && catalogue && catalogue->isCurrentLevelOneiric())
-        return true;
-    return false;
+    if (const EventPresenter* presenter = the<EventPresenter>(); !reason && presenter && !presenter->isIdle())
+        reason = "an event is being presented";
+    if (const GateManager* gates = the<GateManager>(); !reason && gates && !gates->noneFlagged())
+        reason = "a gate is travelling";
+    if (const AreaCatalogue* catalogue = the<AreaCatalogue>();
+        !reason && checkOneiric && catalogue && catalogue->isCurrentLevelOneiric())
+        reason = "the level is oneiric";
+    // Said, so that a pause key that seems dead can be told from one that is not read.
+    if (reason)
+        logLine(std::string("Play state: pause refused, ") + reason, 2);
+    return reason != nullptr;
 }
 
 void PlayStateSceneHandler::buildHudWith(HudLayout layout)

@@ -8,6 +8,7 @@
 // its own start(). The ten set-up steps are abstract: the bodies given here are the defaults a
 // mode calls explicitly (PlayStateSceneHandler::startGoals() etc.) when it keeps one.
 
+#include "Game/States/PlayerPositionLog.h"
 #include "GameEngine/StateSceneHandler.h"
 
 #include <OgreColourValue.h>
@@ -143,4 +144,9 @@ protected:
 
     // The colour C of the HUD build: the area's main colour at brightness 0.5.
     static Ogre::ColourValue hudColour();
+
+private:
+    // The player unit's position in the log every 2 s, so that a run driven from outside can
+    // tell that the ship answers its keys.
+    PlayerPositionLog positionLog;
 };

@@ -193,7 +193,12 @@ void PlayStateSceneHandler::placeGlyphSprite()
     float height = 0.0f;
     try
     {
-        if (Ogre::TexturePtr texture = textures->getByName("Glyph1", "General"))
+        // The glyph is made at build time as "Glyph1.png"; a texture already named "Glyph1"
+        // (made in code) is taken first.
+        Ogre::TexturePtr texture = textures->getByName("Glyph1", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+        if (!texture)
+            texture = textures->load("Glyph1.png", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+        if (texture)
         {
             texture->load();
             width = static_cast<float>(texture->getWidth());
@@ -228,10 +233,11 @@ void PlayStateSceneHandler::createPlayers()
     PopulationController* population = the<PopulationController>();
     SessionManager* session = the<SessionManager>();
 
+    // The human player is pooled but not listed with the population controller: the controller
+    // spawns from the pool of the first player listed, and the human player (it has unit groups
+    // too) listed first would leave the goals' enemies unspawned.
     auto* human = new HumanPlayer("Dravik", 0, 0, 0, 0);
     players->getPool().add(human, 0);
-    if (population && human->getUnitGroupManager())
-        population->getPlayers().push_back(human);
     if (session)
         session->player = human;
 

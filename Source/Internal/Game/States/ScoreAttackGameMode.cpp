@@ -95,9 +95,3 @@ void ScoreAttackGameMode::onBack()
     const bool story = session && session->storyFlag;
     GameModeRules::leaveTo(story ? GameModeRules::homeState() : GameModeRules::secondHomeState());
 }
-
-void ScoreAttackGameMode::createPlayers()
-{
-    PlayStateSceneHandler::createPlayers();
-    GameModeRules::keepComputerPlayersInPopulation();
-}

@@ -64,9 +64,3 @@ void StoryGameMode::endRun()
         session->travelFlag = false;
     GameModeRules::requestState(GameModeRules::stageSelectState);
 }
-
-void StoryGameMode::createPlayers()
-{
-    PlayStateSceneHandler::createPlayers();
-    GameModeRules::keepComputerPlayersInPopulation();
-}

@@ -18,7 +18,7 @@ public:
     void sendSecondGoalEvent() override { PlayStateSceneHandler::sendSecondGoalEvent(); }
     void attachPlayersToScene() override { PlayStateSceneHandler::attachPlayersToScene(); }
     void placeGlyphSprite() override { PlayStateSceneHandler::placeGlyphSprite(); }
-    void createPlayers() override;
+    void createPlayers() override { PlayStateSceneHandler::createPlayers(); }
     void placePlayerUnits() override { PlayStateSceneHandler::placePlayerUnits(); }
     void startHud() override;
     void loadPlanets() override { PlayStateSceneHandler::loadPlanets(); }

@@ -57,9 +57,3 @@ void TestLevelsGameMode::onBack()
 {
     GameModeRules::leaveTo(GameModeRules::testLevelsBackState);
 }
-
-void TestLevelsGameMode::createPlayers()
-{
-    PlayStateSceneHandler::createPlayers();
-    GameModeRules::keepComputerPlayersInPopulation();
-}

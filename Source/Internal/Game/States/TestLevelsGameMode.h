@@ -20,7 +20,7 @@ public:
     void sendSecondGoalEvent() override { PlayStateSceneHandler::sendSecondGoalEvent(); }
     void attachPlayersToScene() override { PlayStateSceneHandler::attachPlayersToScene(); }
     void placeGlyphSprite() override { PlayStateSceneHandler::placeGlyphSprite(); }
-    void createPlayers() override;
+    void createPlayers() override { PlayStateSceneHandler::createPlayers(); }
     void placePlayerUnits() override;
     void startHud() override { startHudWith(false); }
     void loadPlanets() override;

@@ -28,6 +28,11 @@ Ogre::Vector3 divided(const Ogre::Vector3& a, const Ogre::Vector3& b)
 
 Structure::Structure(ComponentOwner* owner, XmlElement* root) : PartContainer(owner)
 {
+    readHulls(owner, root);
+}
+
+void Structure::readHulls(ComponentOwner* owner, XmlElement* root)
+{
     XmlElement* list = root ? root->firstChildElement("HULL") : nullptr;
     if (!list)
         return;

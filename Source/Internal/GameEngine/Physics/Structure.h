@@ -35,6 +35,10 @@ public:
     // The link set first, then the hulls in index order.
     ~Structure() override;
 
+    // What the constructor reads, into a structure the owner already holds: a hull's parent
+    // hull index ("HullIndexParent") then finds the hulls read before it through the owner.
+    void readHulls(ComponentOwner* owner, XmlElement* root);
+
     void addHull(Hull* hull);
     // Appends "HULL" with one "Hull" per hull, then the links.
     void save(XmlElement* parent) override;

@@ -16,6 +16,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/RollingCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
@@ -28,6 +29,8 @@
 #include "GameEngine/Scene/CameraRig.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -491,6 +494,9 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
         return 1;
     if (change > crashDestroySquared)
     {
+        logLine("Human unit: a crash at " + std::to_string(static_cast<int>(std::sqrt(change))) +
+                    " units per second destroys it",
+                2);
         const SessionManager* session = Singleton<SessionManager>::instance;
         setColour(session ? session->secondColour : Ogre::ColourValue::White, true);
         destroyAfter(getDestructionDelay());
@@ -516,6 +522,7 @@ void UnitHuman::reportDeath()
     if (!human || deathReported)
         return;
     deathReported = true;
+    logLine("Human unit of " + human->getName() + " died", 2);
     SessionManager* session = Singleton<SessionManager>::instance;
     if (session)
         session->lastDefeatedPlayer = owner;

@@ -5,6 +5,8 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
+#include <cstdint>
+
 Reactor::Reactor(XmlElement* element, ComponentOwner* owner) : Component(element, owner)
 {
     readReactorData(element);
@@ -15,8 +17,14 @@ Reactor::~Reactor() = default;
 
 void Reactor::readReactorData(XmlElement* element)
 {
-    if (XmlElement* data = element ? element->firstChildElement("ReactorData") : nullptr)
-        data->queryFloatAttribute("ReactorEnergy", &reactorEnergy);
+    XmlElement* data = element ? element->firstChildElement("ReactorData") : nullptr;
+    if (!data)
+        return;
+    // The energy is counted in hundreds of millions (the ships carry 300000000), beyond what
+    // the float reader accepts: it is read as a whole number.
+    int64_t energy = 0;
+    if (data->queryInt64Attribute("ReactorEnergy", &energy) == XmlElement::queryFound)
+        reactorEnergy = static_cast<float>(energy);
 }
 
 void Reactor::reset()

@@ -152,7 +152,10 @@ Element::~Element()
 void Element::readCommonBlocks(XmlElement* root)
 {
     readGeneral(root);
-    structure = std::make_unique<Structure>(this, root);
+    // The structure is in place before its hulls are read, so that a hull hangs on the hull
+    // its parent index names.
+    structure = std::make_unique<Structure>(this, nullptr);
+    structure->readHulls(this, root);
     built = structure->getHullCount() > 0;
     createPrompter(root);
 }
