@@ -188,3 +188,20 @@ TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
     }
     EXPECT_GE(files, 5);
 }
+
+// The shipped case that such a warning once hid: the trial boss's three cores name the main
+// hull, read before them, as their parent; they hang on it and nothing is said.
+TEST_F(HostileElementFileTest, HullsHangOnTheEarlierHullTheirParentIndexNames)
+{
+    CapturedLog log;
+    TestElement element(std::string(GAME_SOURCE_DIR) + "/XML/Units/TrialBoss.xml");
+    const Structure* structure = element.getStructure();
+    ASSERT_NE(structure, nullptr);
+    ASSERT_EQ(structure->getHullCount(), 4);
+    for (int index = 1; index < 4; ++index)
+    {
+        EXPECT_EQ(structure->getHull(index)->getHullIndexParent(), 0) << index;
+        EXPECT_EQ(structure->getHull(index)->getParentHull(), structure->getHull(0)) << index;
+    }
+    EXPECT_EQ(log.text().find("names no other hull"), std::string::npos) << log.text();
+}

@@ -1,0 +1,102 @@
+// The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
+// the mode starts, the ship answers the flying keys (its logged position changes), the pause
+// menu opens and its exit leaves the mode for the state after it, Escape there ends the program,
+// and the run ends with status 0 and no error line in the log.
+
+#include "GameProcessSupport.h"
+
+namespace
+{
+using namespace GameProcessSupport;
+
+class GameModeProcessTest : public GameProcessTest
+{
+protected:
+    // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
+    // program is ended with Escape. flies: the ship answers the thrust key (W) from the start.
+    void playAndLeave(int stateId, int leftTo, bool flies = true)
+    {
+        std::unique_ptr<GameProcess> game;
+        const Window window = startState(game, stateId);
+        ASSERT_NE(window, 0u);
+
+        // The ship is placed during the start; its position line comes every 2 s. A short push
+        // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
+        const auto positions = [&] { return playerPositions(*game); };
+        ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+        if (flies)
+        {
+            const std::string before = positions().back();
+            holdKeys(window, {"w"});
+            EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+                << "still at " << before << " in:\n"
+                << game->log();
+        }
+
+        // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
+        holdKeys(window, {"p"});
+        ASSERT_TRUE(waitForLog(*game, "Play state: paused, the pause menu opens")) << game->log();
+        holdKeys(window, {"Down", "Down", "Return"});
+        EXPECT_TRUE(waitForLog(*game, "Pause menu: exit chosen")) << game->log();
+        const std::string left = "State switch " + std::to_string(stateId) + " -> " + std::to_string(leftTo);
+        EXPECT_TRUE(waitForLog(*game, left)) << game->log();
+        EXPECT_TRUE(waitForLog(*game, "State " + std::to_string(leftTo) + " reads input")) << game->log();
+
+        EXPECT_TRUE(quitWithEscape(*game, window)) << game->log();
+        const std::string log = game->log();
+        EXPECT_NE(log.find("State switch " + std::to_string(leftTo) + " -> -1"), std::string::npos) << log;
+        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+        EXPECT_EQ(game->output(), "");
+    }
+};
+
+// Three suites, so that CTest runs the modes side by side.
+class GameModeProcessRunTest : public GameModeProcessTest
+{
+};
+
+class GameModeProcessLevelsTest : public GameModeProcessTest
+{
+};
+
+// Story, arcade, boss trial and versus leave for the home state (6).
+TEST_F(GameModeProcessTest, StoryIsPlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(29, 6);
+}
+
+TEST_F(GameModeProcessTest, ArcadeIsPlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(35, 6);
+}
+
+TEST_F(GameModeProcessRunTest, BossTrialIsPlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(30, 6);
+}
+
+TEST_F(GameModeProcessRunTest, VersusIsPlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(31, 6);
+}
+
+// The dream holds the flight actions back while its altar totem stands: the ship stays put, and
+// the pause works on the oneiric level.
+TEST_F(GameModeProcessLevelsTest, DreamLevelsArePlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(32, 6, false);
+}
+
+// The test levels leave for state 20.
+TEST_F(GameModeProcessLevelsTest, TestLevelsArePlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(33, 20);
+}
+
+// The game starts with the session's story flag set: score attack leaves for the home state too
+// (without it, for the second home state, 9).
+TEST_F(GameModeProcessLevelsTest, ScoreAttackIsPlayedAndLeftThroughThePauseMenu)
+{
+    playAndLeave(34, 6);
+}
+}

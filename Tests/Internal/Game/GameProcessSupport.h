@@ -1,0 +1,334 @@
+#pragma once
+// What the process tests share: Bin/Game started from a fresh copy of the game's folders on an
+// X server of the test's own, driven with real window events, and judged by its exit status and
+// its "Log.txt".
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace GameProcessSupport
+{
+namespace fs = std::filesystem;
+
+using Clock = std::chrono::steady_clock;
+
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+inline std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// An Xvfb server of the test's own, so parallel tests never see each other's windows.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        // Servers starting at the same moment can race for one display number: try again then.
+        for (int attempt = 0; attempt < 5 && !display; ++attempt)
+        {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100 + 100 * attempt));
+            start();
+        }
+    }
+
+    void start()
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        server = fork();
+        if (server == 0)
+        {
+            close(pipeEnds[0]);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        char buffer[32] = {};
+        ssize_t length = read(pipeEnds[0], buffer, sizeof(buffer) - 1);
+        close(pipeEnds[0]);
+        if (length > 0)
+            name = ":" + std::to_string(std::atoi(buffer));
+        if (!name.empty())
+            display = XOpenDisplay(name.c_str());
+        if (!display && server > 0)
+        {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        }
+    }
+
+    ~VirtualDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (server > 0)
+        {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    // The top-level window with the given title, or 0.
+    Window findWindow(const std::string& title) const
+    {
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, root, &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count && !found; ++i)
+            {
+                char* windowName = nullptr;
+                if (XFetchName(display, children[i], &windowName) && windowName)
+                {
+                    if (title == windowName)
+                        found = children[i];
+                    XFree(windowName);
+                }
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    // What a window manager sends when the player closes the window.
+    void requestClose(Window window) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    void setMapped(Window window, bool mapped) const
+    {
+        if (mapped)
+            XMapWindow(display, window);
+        else
+            XUnmapWindow(display, window);
+        XFlush(display);
+    }
+
+    // A real key press through the X server's test extension, with the pointer in the window.
+    // Input is polled, so the key is held long enough for a capture to see it down.
+    void pressKey(Window window, const std::string& key, double holdSeconds = 0.3) const
+    {
+        const std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) +
+                                    " 200 200 sleep 0.2 keydown " + key + " sleep " + std::to_string(holdSeconds) +
+                                    " keyup " + key;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string name;
+    Display* display = nullptr;
+    pid_t server = -1;
+};
+
+// Bin/Game run from a fresh copy of the game's folders.
+class GameProcess
+{
+public:
+    // prepare may change the copied folders before the game starts; arguments are the
+    // program's start options.
+    GameProcess(const VirtualDisplay& display, const std::string& soundDrivers,
+                const std::function<void(const fs::path&)>& prepare = {},
+                const std::vector<std::string>& arguments = {})
+    {
+        root = fs::temp_directory_path() /
+               ("game-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root);
+        fs::create_directories(root / "Bin");
+        fs::copy(fs::path(GAME_SOURCE_DIR) / "XML", root / "XML", fs::copy_options::recursive);
+        fs::copy(fs::path(GAME_SOURCE_DIR) / "Configuration", root / "Configuration", fs::copy_options::recursive);
+        fs::create_directory_symlink(GAME_RUNTIME_MEDIA, root / "Media");
+        for (const char* settings : {"Graphics.xml", "Sound.xml", "EngineLanguage.xml", "GameLanguage.xml"})
+            fs::remove(root / "Configuration" / "Options" / settings);
+        fs::remove(root / "XML" / "Profile" / "currentinput.xml");
+        if (prepare)
+            prepare(root);
+
+        process = fork();
+        if (process == 0)
+        {
+            if (chdir((root / "Bin").c_str()) != 0)
+                _exit(126);
+            setenv("DISPLAY", display.name.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", soundDrivers.c_str(), 1);
+            const std::string output = (root / "output.txt").string();
+            if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr))
+                _exit(125);
+            std::vector<char*> argv = {const_cast<char*>(GAME_EXECUTABLE)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(GAME_EXECUTABLE, argv.data());
+            _exit(127);
+        }
+    }
+
+    ~GameProcess()
+    {
+        if (process > 0 && !exited)
+        {
+            kill(process, SIGKILL);
+            waitpid(process, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string log() const { return readFile(root / "Bin" / "Log.txt"); }
+    bool logContains(const std::string& text) const { return log().find(text) != std::string::npos; }
+    std::string output() const { return readFile(root / "output.txt"); }
+
+    // Waits for the process to end; true with its exit status when it did.
+    bool waitForExit(std::chrono::milliseconds limit, int& status)
+    {
+        const bool ended = waitFor(
+            [&] {
+                int raw = 0;
+                if (waitpid(process, &raw, WNOHANG) != process)
+                    return false;
+                exited = true;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                return true;
+            },
+            limit);
+        return ended;
+    }
+
+    fs::path root;
+    pid_t process = -1;
+    bool exited = false;
+    static inline int counter = 0;
+};
+
+constexpr auto startLimit = std::chrono::seconds(60);
+constexpr auto stepLimit = std::chrono::seconds(20);
+inline const std::string windowTitle = "Module of Space";
+
+class GameProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!display.display)
+            GTEST_SKIP() << "Xvfb could not be started";
+    }
+
+    // Starts the game and waits for its window and its first state reading input, as a player
+    // waits for the first picture: a key pressed while the state is still being built may be lost.
+    Window start(GameProcess& game, int stateId = 33)
+    {
+        Window window = 0;
+        const std::string reading = "State " + std::to_string(stateId) + " reads input";
+        EXPECT_TRUE(waitFor([&] { return game.logContains(reading); }, startLimit)) << game.log();
+        EXPECT_TRUE(waitFor([&] { return (window = display.findWindow(windowTitle)) != 0; }, stepLimit));
+        return window;
+    }
+
+    // Starts "Bin/Game --state N" and waits as start does.
+    Window startState(std::unique_ptr<GameProcess>& game, int stateId,
+                      const std::vector<std::string>& moreArguments = {})
+    {
+        std::vector<std::string> arguments = {"--state", std::to_string(stateId)};
+        arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+        game = std::make_unique<GameProcess>(display, "null", nullptr, arguments);
+        return start(*game, stateId);
+    }
+
+    // Presses the keys one after another (xdotool's key names), each held for the given time:
+    // the game polls its input, and under load a short press falls between two captures.
+    void holdKeys(Window window, const std::vector<std::string>& keys, double holdSeconds = 1.5)
+    {
+        for (const std::string& key : keys)
+            display.pressKey(window, key, holdSeconds);
+    }
+
+    static bool waitForLog(const GameProcess& game, const std::string& text,
+                           std::chrono::milliseconds limit = stepLimit)
+    {
+        return waitFor([&] { return game.logContains(text); }, limit);
+    }
+
+    // Escape, then the end of the process: true when it exited with status 0.
+    bool quitWithEscape(GameProcess& game, Window window)
+    {
+        display.pressKey(window, "Escape", 1.5);
+        int status = -1;
+        return game.waitForExit(stepLimit, status) && status == 0;
+    }
+
+    // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
+    static std::vector<std::string> playerPositions(const GameProcess& game)
+    {
+        const std::string line = "Player unit at (";
+        std::vector<std::string> found;
+        const std::string log = game.log();
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        {
+            const size_t from = at + line.size();
+            found.push_back(log.substr(from, log.find(')', from) - from));
+        }
+        return found;
+    }
+
+    // The log's error lines: those of level 1 (the time, three blanks, the text).
+    static std::vector<std::string> errorLines(const std::string& log)
+    {
+        std::vector<std::string> errors;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 11 && line.compare(8, 3, "   ") == 0 && line[11] != ' ')
+                errors.push_back(line);
+        return errors;
+    }
+
+    VirtualDisplay display;
+};
+}
