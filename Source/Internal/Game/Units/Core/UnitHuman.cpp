@@ -482,6 +482,27 @@ void UnitHuman::consumeArmour()
 
 // Crashes, death and its report.
 
+namespace
+{
+// What a crash log line calls the element the ship ran into.
+std::string crashPartnerName(Element* other)
+{
+    if (other->asAsteroid())
+        return "an asteroid";
+    if (other->asUnit())
+        return "a unit";
+    if (other->asTotem())
+        return "a totem";
+    if (other->asGate())
+        return "a gate";
+    if (other->asProjectile())
+        return "a projectile";
+    if (other->asAffector())
+        return "an affector";
+    return "a world object";
+}
+}
+
 int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact, btCollisionShape* otherPart,
                          const Ogre::Vector3& point)
 {
@@ -494,8 +515,8 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
         return 1;
     if (change > crashDestroySquared)
     {
-        logLine("Human unit: a crash at " + std::to_string(static_cast<int>(std::sqrt(change))) +
-                    " units per second destroys it",
+        logLine("Human unit: a crash into " + crashPartnerName(other) + " at a speed change of " +
+                    std::to_string(static_cast<int>(std::sqrt(change))) + " units per second destroys it",
                 2);
         const SessionManager* session = Singleton<SessionManager>::instance;
         setColour(session ? session->secondColour : Ogre::ColourValue::White, true);

@@ -5,7 +5,10 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
-#include <cstdint>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
 
 Reactor::Reactor(XmlElement* element, ComponentOwner* owner) : Component(element, owner)
 {
@@ -21,10 +24,17 @@ void Reactor::readReactorData(XmlElement* element)
     if (!data)
         return;
     // The energy is counted in hundreds of millions (the ships carry 300000000), beyond what
-    // the float reader accepts: it is read as a whole number.
-    int64_t energy = 0;
-    if (data->queryInt64Attribute("ReactorEnergy", &energy) == XmlElement::queryFound)
+    // the float reader accepts: it is read as a double here ("300000000" or a saved "3e+08").
+    // Text that gives no finite number goes through the float reader, which says so.
+    std::string text;
+    data->queryStringAttribute("ReactorEnergy", &text);
+    double energy = 0.0;
+    const auto converted = std::from_chars(text.data(), text.data() + text.size(), energy);
+    if (!text.empty() && converted.ec == std::errc() && std::isfinite(energy) &&
+        std::fabs(energy) <= static_cast<double>(std::numeric_limits<float>::max()))
         reactorEnergy = static_cast<float>(energy);
+    else
+        data->queryFloatAttribute("ReactorEnergy", &reactorEnergy);
 }
 
 void Reactor::reset()

@@ -277,4 +277,15 @@ TEST_F(PropellerTest, TrailAndBladeCurves)
     const Reactor& reactor = *ship.getReactors()->getReactors().front();
     EXPECT_NEAR(reactor.spinAngle(0.0f, 1.0f), reactor.getReactorEnergy() * 0.000000005f, 1e-6f);
 }
+
+// The ships' reactor energy (300000000) lies beyond what the float reader accepts: it is read
+// as a whole number, in full and without a warning.
+TEST_F(PropellerTest, TheShipsReactorEnergyIsReadInFull)
+{
+    CapturedLog log;
+    UnitHuman ship(human, unitFile("Ship.xml"), nullptr, nullptr);
+    ASSERT_FALSE(ship.getReactors()->getReactors().empty());
+    EXPECT_FLOAT_EQ(ship.getReactors()->getReactors().front()->getReactorEnergy(), 300000000.0f);
+    EXPECT_EQ(log.text().find("ReactorEnergy"), std::string::npos) << log.text();
+}
 }
