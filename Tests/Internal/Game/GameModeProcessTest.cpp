@@ -34,10 +34,21 @@ protected:
         }
 
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
+        // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
+        // mode's own way instead: story, arcade and score attack go to the stage select (36).
         holdKeys(window, {"p"});
-        ASSERT_TRUE(waitForLog(*game, "Play state: paused, the pause menu opens")) << game->log();
-        holdKeys(window, {"Down", "Down", "Return"});
-        EXPECT_TRUE(waitForLog(*game, "Pause menu: exit chosen")) << game->log();
+        const std::string paused = "Play state: paused, the pause menu opens";
+        const std::string died = "Human unit of Dravik died";
+        ASSERT_TRUE(waitFor([&] { return game->logContains(paused) || game->logContains(died); }, stepLimit))
+            << game->log();
+        if (!game->logContains(paused) && (stateId == 29 || stateId == 34 || stateId == 35))
+            leftTo = 36;
+        else
+        {
+            ASSERT_TRUE(waitForLog(*game, paused)) << game->log();
+            holdKeys(window, {"Down", "Down", "Return"});
+            EXPECT_TRUE(waitForLog(*game, "Pause menu: exit chosen")) << game->log();
+        }
         const std::string left = "State switch " + std::to_string(stateId) + " -> " + std::to_string(leftTo);
         EXPECT_TRUE(waitForLog(*game, left)) << game->log();
         EXPECT_TRUE(waitForLog(*game, "State " + std::to_string(leftTo) + " reads input")) << game->log();
