@@ -1,5 +1,6 @@
 #include "Game/States/StartOptions.h"
 
+#include "Game/States/NameList.h"
 #include "GameEngine/Game.h"
 
 #include <cctype>
@@ -8,22 +9,6 @@
 
 namespace
 {
-std::string lowerCase(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 // A whole decimal number and nothing else; false for anything else, also for overflow.
 bool readInteger(const std::string& text, int& value)
 {
@@ -77,16 +62,12 @@ StartOptions StartOptions::parse(const std::vector<std::string>& arguments, cons
             if (!valueFollows)
                 continue;
             const std::string& value = arguments[++index];
-            bool known = false;
-            for (const std::string& name : sceneNames)
-                if (lowerCase(name) == lowerCase(value))
-                {
-                    options.sandboxScene = name;
-                    known = true;
-                }
-            if (!known)
+            const std::string name = findName(sceneNames, value);
+            if (!name.empty())
+                options.sandboxScene = name;
+            else
                 options.problems.push_back("Start option --sandbox: no scene \"" + value + "\" (the scenes: " +
-                                           joined(sceneNames) + "); running the whole sandbox");
+                                           joinNames(sceneNames) + "); running the whole sandbox");
         }
         else
             options.problems.push_back("Unknown start option \"" + argument +

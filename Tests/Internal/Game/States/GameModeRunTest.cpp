@@ -108,9 +108,12 @@ TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
         catalogue->unitAreaSaved = true;
         catalogue->savedUnitArea = 3;
         Singleton<GoalManager>::instance->subState = 5;
-        // Several passes while the sub-state holds: the area is taken once and not overwritten.
-        for (int i = 0; i < 10 && game->currentStateId == modeId; ++i)
-            pass();
+        // Several passes of the mode while the sub-state holds (the game, which would switch
+        // states and end the mode with its catalogue, is not run meanwhile): the area is taken
+        // once and not overwritten.
+        StateSceneHandler* running = game->getHandlers().back();
+        for (int i = 0; i < 10; ++i)
+            running->update();
         EXPECT_EQ(session->startArea, 3);
         EXPECT_EQ(catalogue->savedUnitArea, 1);
         EXPECT_FALSE(catalogue->unitAreaSaved);

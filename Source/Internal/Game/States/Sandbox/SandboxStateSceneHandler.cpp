@@ -7,6 +7,7 @@
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/PilotScene.h"
+#include "Game/States/NameList.h"
 #include "Game/States/Sandbox/ArsenalScene.h"
 #include "Game/States/Sandbox/SpecialsScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
@@ -39,7 +40,6 @@
 #include <OgreSceneManager.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace
@@ -85,22 +85,6 @@ const std::vector<SceneEntry>& sceneTable()
     return table;
 }
 
-std::string lowerCase(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 // Marks the scene and, through the table, every scene it needs.
 void markWithNeeds(const std::string& name, std::vector<std::string>& marked)
 {
@@ -128,12 +112,12 @@ std::vector<std::string> SandboxStateSceneHandler::selectScenes(const std::strin
     if (sceneName.empty())
         return all;
     std::vector<std::string> marked;
-    for (const std::string& name : all)
-        if (lowerCase(name) == lowerCase(sceneName))
-            markWithNeeds(name, marked);
+    const std::string name = findName(all, sceneName);
+    if (!name.empty())
+        markWithNeeds(name, marked);
     if (marked.empty())
     {
-        logLine("Sandbox: no scene \"" + sceneName + "\" (the scenes: " + joined(all) + "); showing them all", 1);
+        logLine("Sandbox: no scene \"" + sceneName + "\" (the scenes: " + joinNames(all) + "); showing them all", 1);
         return all;
     }
     std::vector<std::string> ordered;
@@ -151,7 +135,7 @@ bool SandboxStateSceneHandler::shows(const char* sceneName) const
 SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
     : ShellStateSceneHandler(GameState::testLevels, true), shown(selectScenes(sceneName))
 {
-    logLine("Sandbox: showing " + joined(shown), 2);
+    logLine("Sandbox: showing " + joinNames(shown), 2);
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
     if (!scene)
