@@ -54,22 +54,12 @@ void BossTrialGameMode::start()
 
 void BossTrialGameMode::startGoals()
 {
-    completeWaitingRecord(2);
-    if (GoalManager* goals = Singleton<GoalManager>::instance)
-    {
-        goals->refreshTargets();
-        goals->startBossTrial();
-    }
+    sendStartGoalEvent(2, &GoalManager::startBossTrial);
 }
 
 void BossTrialGameMode::sendSecondGoalEvent()
 {
-    completeWaitingRecord(5);
-    if (GoalManager* goals = Singleton<GoalManager>::instance)
-    {
-        goals->refreshTargets();
-        goals->onBossTrialStep();
-    }
+    sendStartGoalEvent(5, &GoalManager::onBossTrialStep);
 }
 
 void BossTrialGameMode::createPlayers()

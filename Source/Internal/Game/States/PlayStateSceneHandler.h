@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+class GoalManager;
+
 class PlayStateSceneHandler : public StateSceneHandler
 {
 public:
@@ -120,6 +122,9 @@ protected:
     // When the mission runner's current record waits for the notice (status 1 or 2), completes
     // it and advances the runner.
     static void completeWaitingRecord(int notice);
+    // A goal event sent at the start: the waiting record it completes, new targets, then its
+    // handler (none for an event without one).
+    static void sendStartGoalEvent(int code, void (GoalManager::*handler)());
     // The player unit at the goal manager's start pose.
     static void placePlayerUnitAtStart();
     // Every human unit's armour made 4 and refilled, with its invulnerable start and spirit state.

@@ -135,19 +135,12 @@ WarmUpLists warmUpLists(PlayStateSceneHandler::WarmUpTable table)
 
 void PlayStateSceneHandler::startGoals()
 {
-    completeWaitingRecord(0);
-    if (GoalManager* goals = the<GoalManager>())
-    {
-        goals->refreshTargets();
-        goals->startStory();
-    }
+    sendStartGoalEvent(0, &GoalManager::startStory);
 }
 
 void PlayStateSceneHandler::sendSecondGoalEvent()
 {
-    completeWaitingRecord(4);
-    if (GoalManager* goals = the<GoalManager>())
-        goals->refreshTargets();
+    sendStartGoalEvent(4, nullptr);
 }
 
 void PlayStateSceneHandler::attachPlayersToScene()
@@ -395,6 +388,17 @@ void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile)
     recentreWorld();
     if (GameClock* clock = the<GameClock>())
         clock->reset();
+}
+
+void PlayStateSceneHandler::sendStartGoalEvent(int code, void (GoalManager::*handler)())
+{
+    completeWaitingRecord(code);
+    if (GoalManager* goals = the<GoalManager>())
+    {
+        goals->refreshTargets();
+        if (handler)
+            (goals->*handler)();
+    }
 }
 
 void PlayStateSceneHandler::completeWaitingRecord(int notice)

@@ -59,12 +59,7 @@ void ScoreAttackGameMode::start()
 
 void ScoreAttackGameMode::startGoals()
 {
-    completeWaitingRecord(1);
-    if (GoalManager* goals = Singleton<GoalManager>::instance)
-    {
-        goals->refreshTargets();
-        goals->startLevel();
-    }
+    sendStartGoalEvent(1, &GoalManager::startLevel);
 }
 
 void ScoreAttackGameMode::placePlayerUnits()

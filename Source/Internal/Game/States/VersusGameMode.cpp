@@ -78,22 +78,12 @@ void VersusGameMode::start()
 
 void VersusGameMode::startGoals()
 {
-    completeWaitingRecord(3);
-    if (GoalManager* goals = Singleton<GoalManager>::instance)
-    {
-        goals->refreshTargets();
-        goals->startVersus();
-    }
+    sendStartGoalEvent(3, &GoalManager::startVersus);
 }
 
 void VersusGameMode::sendSecondGoalEvent()
 {
-    completeWaitingRecord(6);
-    if (GoalManager* goals = Singleton<GoalManager>::instance)
-    {
-        goals->refreshTargets();
-        goals->onVersusStep();
-    }
+    sendStartGoalEvent(6, &GoalManager::onVersusStep);
 }
 
 void VersusGameMode::createPlayers()
