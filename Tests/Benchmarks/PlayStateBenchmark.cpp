@@ -1,9 +1,13 @@
-// Cost of the play-state base on the test levels: the floating-origin shift of the whole world
-// (milliseconds per shift) and one logic step and one rendered pass of a play state that starts
-// with the default set-up steps on "..//XML//Levels//LevelsTest.xml" (microseconds each). Beside
-// them the same step and pass of a play state whose set-up steps build nothing: the ratio is
-// what the level's world costs the loop. Needs a display (the managers build into the render
-// window's scene): run under xvfb-run in a Release build from Bin/: PlayStateBenchmark [passes]
+// Cost of the play state and its game modes. For each mode (states 29 to 35, built as the game
+// builds them, with their default data): one logic step and one pass of the logic thread
+// (milliseconds each), as the mean over the held run and over its busiest second, the busiest
+// moment of the mode (after two seconds of warm-up); and the floating-origin shift of the mode's whole world (milliseconds per
+// shift). Beside them, as the baseline, the same step and pass of a play state whose set-up
+// steps build nothing: the ratio is what the mode's world costs the loop. The goal on this
+// machine: a logic step under 2 ms and a pass under 4 ms in every mode (drawing is the render
+// thread's and not counted here). Needs a display (the managers build into the render window's
+// scene): run under xvfb-run in a Release build from Bin/:
+//   PlayStateBenchmark [seconds of game time per mode] [state ...]
 
 #include "BenchmarkData.h"
 
@@ -11,6 +15,7 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/GameModeFactory.h"
 #include "Game/States/PlayStateSceneHandler.h"
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -20,44 +25,27 @@
 #include "GameEngine/Managers/MarkerRegistry.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/StateSceneHandler.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr const char* levelsFile = "..//XML//Levels//LevelsTest.xml";
+constexpr int passesPerSecond = 100;
+constexpr int warmUpSeconds = 2;
 
-double microsecondsSince(Clock::time_point start)
+double millisecondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// The arcade's start on the test levels, every set-up step with its default body.
-class LevelsPlayState : public PlayStateSceneHandler
-{
-public:
-    LevelsPlayState()
-    {
-        appendFadeIn(5.0f);
-        runCommonStartSteps(levelsFile);
-    }
-    void startGoals() override { PlayStateSceneHandler::startGoals(); }
-    void sendSecondGoalEvent() override { PlayStateSceneHandler::sendSecondGoalEvent(); }
-    void attachPlayersToScene() override { PlayStateSceneHandler::attachPlayersToScene(); }
-    void placeGlyphSprite() override { PlayStateSceneHandler::placeGlyphSprite(); }
-    void createPlayers() override { PlayStateSceneHandler::createPlayers(); }
-    void placePlayerUnits() override { PlayStateSceneHandler::placePlayerUnits(); }
-    void startHud() override { PlayStateSceneHandler::startHud(); }
-    void loadPlanets() override { PlayStateSceneHandler::loadPlanets(); }
-    void buildSpaceBackdrop() override { PlayStateSceneHandler::buildSpaceBackdrop(); }
-    void warmUpPools() override { warmUpPoolsFrom(WarmUpTable::Default); }
-};
 
 // The baseline: the same managers, nothing built.
 class EmptyPlayState : public PlayStateSceneHandler
@@ -76,40 +64,85 @@ public:
 
 struct LoopCost
 {
-    double logicMicroseconds = 0.0;
-    double passMicroseconds = 0.0;
+    double logicMilliseconds = 0.0;
+    double passMilliseconds = 0.0;
 };
 
-LoopCost loopCost(PlayStateSceneHandler& state, int passes)
+struct RunCost
+{
+    LoopCost mean;
+    LoopCost busiestSecond; // the second of game time with the dearest logic step plus pass
+};
+
+// One pass of the game loop with a logic and a render step, as the game makes them every
+// 10 ms while it keeps up; the logic thread's share only.
+LoopCost onePass(StateSceneHandler& state)
 {
     GameClock* clock = Singleton<GameClock>::instance;
-    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    clock->gameMs += 10;
+    clock->realMs += 10;
+    clock->logicStep = true;
+    clock->renderStep = true;
     LoopCost cost;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        clock->gameMs += 10;
-        clock->realMs += 10;
-        clock->logicStep = true;
-        clock->renderStep = true;
-        Clock::time_point start = Clock::now();
-        state.fixedUpdate();
-        cost.logicMicroseconds += microsecondsSince(start);
-        physics->stepSimulation(0.01f);
-        start = Clock::now();
-        state.update();
-        cost.passMicroseconds += microsecondsSince(start);
-        Singleton<DelayedFunctionQueue>::instance->run();
-    }
-    cost.logicMicroseconds /= passes;
-    cost.passMicroseconds /= passes;
+    Clock::time_point start = Clock::now();
+    state.fixedUpdate();
+    cost.logicMilliseconds = millisecondsSince(start);
+    Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+    start = Clock::now();
+    state.update();
+    cost.passMilliseconds = millisecondsSince(start);
+    Singleton<DelayedFunctionQueue>::instance->run();
     return cost;
+}
+
+RunCost runCost(StateSceneHandler& state, int seconds)
+{
+    RunCost run;
+    for (int second = 0; second < seconds; ++second)
+    {
+        LoopCost thisSecond;
+        for (int pass = 0; pass < passesPerSecond; ++pass)
+        {
+            const LoopCost cost = onePass(state);
+            thisSecond.logicMilliseconds += cost.logicMilliseconds / passesPerSecond;
+            thisSecond.passMilliseconds += cost.passMilliseconds / passesPerSecond;
+        }
+        run.mean.logicMilliseconds += thisSecond.logicMilliseconds / seconds;
+        run.mean.passMilliseconds += thisSecond.passMilliseconds / seconds;
+        if (thisSecond.logicMilliseconds + thisSecond.passMilliseconds >
+            run.busiestSecond.logicMilliseconds + run.busiestSecond.passMilliseconds)
+            run.busiestSecond = thisSecond;
+    }
+    return run;
+}
+
+const char* modeName(int stateId)
+{
+    switch (stateId)
+    {
+    case 29: return "story";
+    case 30: return "boss trial";
+    case 31: return "versus";
+    case 32: return "dream levels";
+    case 33: return "test levels";
+    case 34: return "score attack";
+    case 35: return "arcade";
+    default: return "?";
+    }
 }
 }
 
 int main(int argc, char** argv)
 {
-    const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    if (!BenchmarkData::enterGameFolder("PlayStateBenchmark", {levelsFile, "..//XML//Units//UnitTypesZOR.xml"}))
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::vector<int> states;
+    for (int argument = 2; argument < argc; ++argument)
+        states.push_back(std::atoi(argv[argument]));
+    if (states.empty())
+        states = {29, 30, 31, 32, 33, 34, 35};
+    if (!BenchmarkData::enterGameFolder("PlayStateBenchmark", {"..//XML//Levels//LevelsTest.xml",
+                                                               "..//XML//Levels//LevelsDefault.xml",
+                                                               "..//XML//Units//UnitTypesZOR.xml"}))
         return 1;
     Singleton<RandomGenerator>::create();
     Singleton<GameClock>::create();
@@ -137,30 +170,47 @@ int main(int argc, char** argv)
     Singleton<BackupManager>::create();
     Singleton<BackupManager>::instance->enabled = false;
 
-    LoopCost empty;
+    RunCost empty;
     {
         EmptyPlayState state;
-        empty = loopCost(state, passes);
+        empty = runCost(state, std::min(seconds, 5));
     }
     graphics->getCurrentScene()->clear();
+    std::printf("Baseline (nothing built): logic step %.2f us, pass %.2f us\n", empty.mean.logicMilliseconds * 1000.0,
+                empty.mean.passMilliseconds * 1000.0);
+    std::printf("%-13s %27s %27s %14s\n", "mode", "logic step ms: mean busiest", "pass ms: mean busiest",
+                "shift ms");
+    bool withinGoal = true;
+    for (const int stateId : states)
     {
-        LevelsPlayState state;
+        std::unique_ptr<StateSceneHandler> mode(createGameMode(stateId));
+        auto* play = dynamic_cast<PlayStateSceneHandler*>(mode.get());
+        if (!play)
+        {
+            std::printf("state %d is no game mode\n", stateId);
+            continue;
+        }
+        // The first seconds load what the mode meets first (pooled kinds, sounds): a one-off.
+        runCost(*mode, warmUpSeconds);
+        const RunCost run = runCost(*mode, seconds);
         // Shifts there and back, so that the world ends where it began.
         const Ogre::Vector3 offset(1500.0f, -200.0f, 900.0f);
-        const int shifts = std::max(2, passes / 10) & ~1;
+        constexpr int shifts = 20;
         const Clock::time_point start = Clock::now();
         for (int shift = 0; shift < shifts; ++shift)
-            state.shiftWorld(shift % 2 == 0 ? offset : -offset);
-        const double shiftMilliseconds = microsecondsSince(start) / shifts / 1000.0;
-        const LoopCost full = loopCost(state, passes);
-        std::printf("Floating-origin shift of the test level's world: %.3f ms per shift (%.1f passes' worth)\n",
-                    shiftMilliseconds, shiftMilliseconds * 1000.0 / full.passMicroseconds);
-        std::printf("Logic step: %.1f us on the test level, %.1f us with nothing built; %.2f x\n",
-                    full.logicMicroseconds, empty.logicMicroseconds, full.logicMicroseconds / empty.logicMicroseconds);
-        std::printf("Rendered pass: %.1f us on the test level, %.1f us with nothing built; %.2f x\n",
-                    full.passMicroseconds, empty.passMicroseconds, full.passMicroseconds / empty.passMicroseconds);
+            play->shiftWorld(shift % 2 == 0 ? offset : -offset);
+        const double shiftMilliseconds = millisecondsSince(start) / shifts;
+        std::printf("%-13s %9.3f %7.3f (%5.1f x) %9.3f %7.3f (%5.1f x) %14.3f\n", modeName(stateId),
+                    run.mean.logicMilliseconds, run.busiestSecond.logicMilliseconds,
+                    run.busiestSecond.logicMilliseconds / empty.mean.logicMilliseconds, run.mean.passMilliseconds,
+                    run.busiestSecond.passMilliseconds,
+                    run.busiestSecond.passMilliseconds / empty.mean.passMilliseconds, shiftMilliseconds);
+        withinGoal = withinGoal && run.busiestSecond.logicMilliseconds < 2.0 && run.busiestSecond.passMilliseconds < 4.0;
+        mode.reset();
+        graphics->getCurrentScene()->clear();
     }
-    graphics->getCurrentScene()->clear();
+    std::printf("Goal (busiest second: logic step under 2 ms, pass under 4 ms): %s\n",
+                withinGoal ? "met by every mode" : "missed");
     Singleton<BackupManager>::destroy();
     Singleton<ScoreManager>::destroy();
     Singleton<SessionManager>::destroy();

@@ -21,6 +21,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -441,7 +442,19 @@ void Game::logStatistics()
     }
     ++statistics.passes;
     if (clock->renderStep)
+    {
         ++statistics.renderSteps;
+        if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        {
+            // At a render step the frame before it has just been settled.
+            const GraphicsManager::FrameCost& frame = graphics->getLastFrameCost();
+            statistics.mostBatches = std::max(statistics.mostBatches, frame.batches);
+            statistics.mostTriangles = std::max(statistics.mostTriangles, frame.triangles);
+            const double drawMs = frame.drawMicroseconds / 1000.0;
+            statistics.drawMilliseconds += drawMs;
+            statistics.longestDrawMilliseconds = std::max(statistics.longestDrawMilliseconds, drawMs);
+        }
+    }
     if (clock->logicStep)
         ++statistics.logicSteps;
     statistics.logicSeconds += clock->logicStepSeconds;
@@ -455,6 +468,10 @@ void Game::logStatistics()
     line << "Loop: " << statistics.passes / seconds << " passes, " << statistics.renderSteps / seconds
          << " render steps, " << statistics.logicSteps / seconds << " logic steps per second; "
          << statistics.logicSeconds / seconds << " s of game time stepped per second";
+    if (statistics.renderSteps > 0.0)
+        line << "; frames: at most " << statistics.mostBatches << " batches, " << statistics.mostTriangles
+             << " triangles, drawn in " << statistics.drawMilliseconds / statistics.renderSteps << " ms on average ("
+             << statistics.longestDrawMilliseconds << " ms at most)";
     statistics = LoopStatistics();
     logLine(line.str(), 3);
 }

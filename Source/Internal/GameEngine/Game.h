@@ -120,6 +120,12 @@ private:
         double renderSteps = 0.0;
         double logicSteps = 0.0;
         double logicSeconds = 0.0; // game time carried by the logic steps
+        // The frames settled in the interval: the busiest one's batches and triangles, and the
+        // render thread's drawing time (sum over render steps, and the longest).
+        uint32_t mostBatches = 0;
+        uint32_t mostTriangles = 0;
+        double drawMilliseconds = 0.0;
+        double longestDrawMilliseconds = 0.0;
     };
     LoopStatistics statistics;
     unsigned lastStatisticsRealMs = 0;

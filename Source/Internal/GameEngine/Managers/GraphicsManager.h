@@ -295,6 +295,17 @@ public:
     // The window title (the debug overlay shows it as the version text).
     std::string getWindowTitle() const { return buildWindowTitle(); }
 
+    // What the last settled frame cost: OGRE's batch and triangle counts of the render window and
+    // the render thread's time in renderOneFrame (microseconds). Written when a frame is settled
+    // (logic thread), zero before the first; the loop statistics log the busiest of an interval.
+    struct FrameCost
+    {
+        uint32_t batches = 0;
+        uint32_t triangles = 0;
+        uint32_t drawMicroseconds = 0;
+    };
+    const FrameCost& getLastFrameCost() const { return lastFrameCost; }
+
     // Screenshots are served by the render thread after a frame; the capture itself comes later.
     int32_t getScreenshotState() const { return screenshotState.load(); }
 
@@ -454,4 +465,9 @@ private:
     bool chainGrowthQueued[4] = {}; // per ribbon kind: a growth of the kind waits in the queue
 
     std::unique_ptr<GlContextHandOver> glContext;
+
+    FrameCost lastFrameCost;
+    // The render thread's time in its last renderOneFrame; read by the logic thread after the
+    // frame is reported done.
+    std::atomic<uint32_t> drawMicroseconds{0};
 };

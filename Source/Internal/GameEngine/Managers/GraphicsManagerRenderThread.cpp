@@ -189,7 +189,11 @@ void GraphicsManager::renderThreadMain()
             glContext->beginTurn();
             try
             {
+                const auto drawStart = std::chrono::steady_clock::now();
                 root->renderOneFrame();
+                drawMicroseconds.store(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                                 std::chrono::steady_clock::now() - drawStart)
+                                                                 .count()));
                 serveScreenshotRequest();
             }
             catch (const std::exception& error)
@@ -259,6 +263,13 @@ void GraphicsManager::settleFrame()
         clock->averageRenderMs = (clock->averageRenderMs + clock->realMs - clock->lastRenderStepRealMs) >> 1;
         clock->renderIdle = true;
     }
+    if (renderWindow)
+    {
+        const Ogre::RenderTarget::FrameStats& stats = renderWindow->getStatistics();
+        lastFrameCost.batches = static_cast<uint32_t>(stats.batchCount);
+        lastFrameCost.triangles = static_cast<uint32_t>(stats.triangleCount);
+    }
+    lastFrameCost.drawMicroseconds = drawMicroseconds.load();
     setRenderState(RenderState::Idle);
     clearDebugLines();
     // What was queued while the frame was drawn lands now, before anything the logic thread

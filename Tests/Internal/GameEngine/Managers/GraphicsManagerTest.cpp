@@ -158,6 +158,12 @@ TEST(GraphicsManager, FrameHandOffMovesThroughTheRenderStates)
     EXPECT_EQ(clock.averageRenderMs, 18u);
     EXPECT_TRUE(graphics->getGlContextHandOver().isHeldByThisThread());
     EXPECT_EQ(graphics->getGlContextHandOver().getRefusedTurns(), 0);
+    // The settled frame's cost, as the loop statistics log it: the window's counts and the
+    // render thread's drawing time.
+    const GraphicsManager::FrameCost& cost = graphics->getLastFrameCost();
+    EXPECT_EQ(cost.batches, graphics->renderWindow->getStatistics().batchCount);
+    EXPECT_EQ(cost.triangles, graphics->renderWindow->getStatistics().triangleCount);
+    EXPECT_GT(cost.drawMicroseconds, 0u);
 }
 
 // GPU resources made on the logic thread between frames need the context it was handed.

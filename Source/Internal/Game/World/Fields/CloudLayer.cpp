@@ -136,6 +136,11 @@ void CloudLayer::refreshCloud(size_t index, const Ogre::Vector3& point, const Og
     state.alpha = AmbientRules::cloudAlpha(ring.alphaFactor, d2, ring.radius);
 }
 
+float CloudLayer::shownSize(const CloudState& state)
+{
+    return state.alpha < invisibleAlpha ? 0.0f : state.size;
+}
+
 void CloudLayer::showClouds(const Ogre::Vector3& viewpoint)
 {
     if (groups.empty())
@@ -149,6 +154,9 @@ void CloudLayer::showClouds(const Ogre::Vector3& viewpoint)
             Ogre::Billboard* billboard = clouds[index]->billboard;
             billboard->setPosition(shown[index].position);
             billboard->setColour(Ogre::ColourValue(1.0f, 1.0f, 1.0f, shown[index].alpha));
+            const float size = shownSize(shown[index]);
+            if (billboard->getOwnWidth() != size)
+                billboard->setDimensions(size, size);
         }
         for (size_t group = 0; group < groups.size(); ++group)
         {

@@ -33,6 +33,11 @@ public:
     static constexpr int shellCount = 3;
     static constexpr int cloudsPerShell = 10;
     static constexpr int renderQueueGroup = 94;
+    // Below this alpha a cloud changes no pixel (its texture's alpha is at most 1 and colours have
+    // 8 bits), so its billboard gets zero size. Every cloud is a quad about the screen's size,
+    // blended: hiding the invisible ones (at the rim of their shell, fading in or waiting to be
+    // brought back ahead) saves the software renderer a full screen of blending each.
+    static constexpr float invisibleAlpha = 0.5f / 255.0f;
 
     CloudLayer();
     ~CloudLayer();
@@ -50,6 +55,8 @@ public:
 
     const Ogre::Vector3& getCentre() const { return centre; }
     const std::vector<CloudState>& getClouds() const { return states; }
+    // The size a cloud's billboard shows: its own, or 0 while it is invisible.
+    static float shownSize(const CloudState& state);
     const std::vector<Ring>& getRings() const { return rings; }
     const std::vector<BillboardGroup*>& getGroups() const { return groups; }
 

@@ -39,7 +39,8 @@ protected:
         *clock = saved;
         ModelObjectFixture::TearDown();
     }
-    // Clouds whose billboard does not show the layer's position and alpha.
+    // Clouds whose billboard does not show the layer's position and alpha, or not the cloud's
+    // size while it is visible and zero size while it is not.
     int unshownClouds() const
     {
         int count = 0;
@@ -47,8 +48,11 @@ protected:
         {
             const Ogre::Billboard* billboard =
                 clouds->getGroups()[i / 10]->getBillboardSet()->getBillboard(static_cast<unsigned>(i % 10));
-            if (billboard->getPosition() != clouds->getClouds()[i].position ||
-                billboard->getColour().a != clouds->getClouds()[i].alpha)
+            const CloudLayer::CloudState& cloud = clouds->getClouds()[i];
+            const float size = cloud.alpha < CloudLayer::invisibleAlpha ? 0.0f : cloud.size;
+            if (billboard->getPosition() != cloud.position || billboard->getColour().a != cloud.alpha ||
+                !billboard->hasOwnDimensions() || billboard->getOwnWidth() != size ||
+                billboard->getOwnHeight() != size)
                 ++count;
         }
         return count;
@@ -86,6 +90,13 @@ TEST_F(AmbientEffectsTest, CloudShellsBuildStreamAheadAndFade)
     }
     for (size_t i = 20; i < 30; ++i) // the far shell
         EXPECT_GE(clouds->getClouds()[i].size, 4000.0f);
+    // At the start point the shells are mostly in view: those show at their size.
+    clouds->update();
+    int visible = 0;
+    for (const CloudLayer::CloudState& cloud : clouds->getClouds())
+        visible += cloud.alpha >= CloudLayer::invisibleAlpha ? 1 : 0;
+    EXPECT_GT(visible, 0);
+    EXPECT_EQ(unshownClouds(), 0);
 
     // Far away with no travel direction: nothing moves, everything fades to 0.
     backdrop->place(Ogre::Vector3(100000.0f, 0.0f, 0.0f), Ogre::Vector3::ZERO);
@@ -96,6 +107,7 @@ TEST_F(AmbientEffectsTest, CloudShellsBuildStreamAheadAndFade)
         EXPECT_EQ(clouds->getClouds()[i].position, before[i].position);
         EXPECT_EQ(clouds->getClouds()[i].alpha, 0.0f);
     }
+    EXPECT_EQ(unshownClouds(), 0); // all invisible: every billboard has zero size
     // Travelling along +X: every cloud that comes back lands ahead of the plane, on its shell.
     backdrop->place(Ogre::Vector3(100000.0f, 0.0f, 0.0f), Ogre::Vector3(50.0f, 0.0f, 0.0f));
     for (int pass = 0; pass < 20; ++pass)
