@@ -12,6 +12,8 @@
 #include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/Projectiles/Projectile.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
 #include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -30,6 +32,19 @@ constexpr float droneSpacing = 18.0f;
 // The groups 2 to 4 of the arsenal fire only with the run's extended weaponry.
 constexpr int32_t extendedWeaponry = 2;
 
+// Whether the element is among the pools' elements in play, looked up without touching it: a
+// clear of the pools deletes their elements.
+bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
+{
+    if (!element)
+        return false;
+    for (const ElementPool& pool : pools)
+        for (const auto& entry : pool.getActive())
+            if (entry.object == element)
+                return true;
+    return false;
+}
+
 Ogre::Vector3 positionOf(const Element& element)
 {
     Ogre::Vector3 position;
@@ -43,6 +58,12 @@ ArsenalScene::ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> 
 {
     ownsRopes = !Singleton<RopeManager>::instance;
     ropes = owned.create<RopeManager>();
+    // The blade, the hook and the white hole launch projectiles: without a projectile manager
+    // their volleys would launch nothing. Made and stepped here when no other show made it.
+    if (Projectile::partNames.empty())
+        registerProjectileName("Projectile");
+    ownsProjectiles = !Singleton<ProjectileManager>::instance;
+    projectiles = owned.create<ProjectileManager>();
     logLine("Arsenal show: 0 switches to the arsenal ship (left button blade, right hook, middle white hole, R stun, "
             "F soul launcher) and back",
             3);
@@ -50,9 +71,15 @@ ArsenalScene::ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> 
 
 ArsenalScene::~ArsenalScene()
 {
-    // The ropes go before the ships whose bodies they hang on.
+    // The arsenal's weapons let go of their loads, blades and ropes before the managers that
+    // hold those go.
+    if (flight && flight->getUnits() && inPlay(flight->getUnits()->getPools(), arsenalShip))
+        arsenalShip->resetWeaponry();
+    // The ropes and projectiles go before the ships whose bodies they hang on.
     if (ownsRopes && ropes)
         ropes->clear();
+    if (ownsProjectiles && projectiles)
+        projectiles->clear();
     targets.reset();
     owned.destroyAll();
     if (ownsAsteroids)
@@ -61,6 +88,8 @@ ArsenalScene::~ArsenalScene()
 
 void ArsenalScene::fixedUpdate()
 {
+    if (ownsProjectiles && projectiles)
+        projectiles->update();
     if (ownsRopes && ropes)
         ropes->update();
     if (!isArsenalFlying() || bladeDrones.empty() || !flight || !flight->getShip())
@@ -85,6 +114,8 @@ void ArsenalScene::fixedUpdate()
 
 void ArsenalScene::update()
 {
+    if (ownsProjectiles && projectiles)
+        projectiles->updateFrame();
     if (ownsRopes && ropes)
         ropes->updateFrame();
     const GameClock* clock = Singleton<GameClock>::instance;
@@ -97,10 +128,16 @@ void ArsenalScene::readKeys()
     SandboxKeys::read(keyCodes, keysDown, [this](size_t) { switchShip(); });
 }
 
+bool ArsenalScene::isBladeDroneStanding(const UnitAI* drone) const
+{
+    const UnitManager* units = flight ? flight->getUnits() : nullptr;
+    return units && inPlay(units->getPools(), drone) && drone->getLife() != 0.0f && !drone->isDestroyed();
+}
+
 bool ArsenalScene::areBladeDronesDown() const
 {
     for (UnitAI* drone : bladeDrones)
-        if (drone->getLife() != 0.0f && !drone->isDestroyed())
+        if (isBladeDroneStanding(drone))
             return false;
     return true;
 }
@@ -227,7 +264,7 @@ void ArsenalScene::placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Qua
     // Drones of an earlier lay-out that still live take their places again instead of new ones.
     std::vector<UnitAI*> living;
     for (UnitAI* drone : bladeDrones)
-        if (drone->getLife() != 0.0f && !drone->isDestroyed())
+        if (isBladeDroneStanding(drone))
             living.push_back(drone);
     bladeDrones.clear();
     for (int index = 0; index < bladeDroneCount; ++index)
@@ -255,6 +292,8 @@ void ArsenalScene::placeAsteroid(const Ogre::Vector3& place)
         Singleton<AsteroidManager>::create();
         ownsAsteroids = true;
     }
+    if (!inPlay(Singleton<AsteroidManager>::instance->getPools(), asteroid))
+        asteroid = nullptr;
     if (asteroid && !asteroid->isDestroyed())
     {
         asteroid->setPosition(place);

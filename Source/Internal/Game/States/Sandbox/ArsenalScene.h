@@ -24,6 +24,7 @@ class ArsenalTargets;
 class Asteroid;
 class FlightScene;
 class UnitAI;
+class ProjectileManager;
 class RopeManager;
 class UnitHuman;
 
@@ -62,6 +63,8 @@ public:
 private:
     void placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Quaternion& orientation);
     void placeAsteroid(const Ogre::Vector3& centre);
+    // A drone still in the unit manager's play and alive, looked up before it is touched.
+    bool isBladeDroneStanding(const UnitAI* drone) const;
     bool areBladeDronesDown() const;
     // Takes a ship out of play without a death: weapons reset, HUD reset and hidden, body out of
     // the world, back on its pool's free list.
@@ -74,10 +77,13 @@ private:
 
     FlightScene* flight;
     std::function<void(UnitHuman*)> shipChanged;
-    // The hook's ropes need a rope manager; the show steps it only when it made it.
+    // The hook's ropes need a rope manager, the projectile weapons a projectile manager; the show
+    // steps each only when it made it.
     OwnedSingletons owned;
     RopeManager* ropes = nullptr;
     bool ownsRopes = false;
+    ProjectileManager* projectiles = nullptr;
+    bool ownsProjectiles = false;
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled

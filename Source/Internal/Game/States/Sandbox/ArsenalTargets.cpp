@@ -6,6 +6,7 @@
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/ComputerPlayer.h"
 #include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Physics/Component.h"
@@ -15,10 +16,18 @@
 
 namespace
 {
-// A unit that still stands for its slot: in play and alive.
-bool standing(const UnitAI* unit)
+// Whether the element is among the pools' elements in play. A kept pointer is looked up here
+// before it is touched: a clear of the pools deletes their elements, and the pointer would then
+// dangle.
+bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
 {
-    return unit && unit->isAlive() && !unit->isFinished();
+    if (!element)
+        return false;
+    for (const ElementPool& pool : pools)
+        for (const auto& entry : pool.getActive())
+            if (entry.object == element)
+                return true;
+    return false;
 }
 }
 
@@ -49,12 +58,19 @@ int ArsenalTargets::layOut()
     return placed;
 }
 
+bool ArsenalTargets::standing(const UnitAI* unit) const
+{
+    const UnitManager* units = flight ? flight->getUnits() : nullptr;
+    return units && inPlay(units->getPools(), unit) && unit->isAlive() && !unit->isFinished();
+}
+
 bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local)
 {
     if (standing(slot))
         return false;
     UnitManager* units = flight->getUnits();
     ComputerPlayer* adversary = flight->getAdversary();
+    slot = nullptr;
     if (!units || !adversary)
         return false;
     // Facing the ship from ahead of it.
@@ -72,6 +88,8 @@ bool ArsenalTargets::placeAsteroid()
         return false;
     const Ogre::Vector3 point = origin + turn * Ogre::Vector3(-30.0f, 6.0f, asteroidDistance);
     // The field recycles what falls behind the ship; one still near the point is kept.
+    if (!inPlay(asteroids->getPools(), asteroid))
+        asteroid = nullptr;
     if (asteroid && asteroid->isAlive() && !asteroid->isFinished() &&
         asteroid->getMainHull() && asteroid->getMainHull()->getWorldPosition().squaredDistance(point) < 400.0f * 400.0f)
         return false;

@@ -34,10 +34,15 @@ public:
     // Places what is not in play (any more) ahead of the ship; answers how many were placed.
     int layOut();
 
+    // The targets as laid out last; a unit may have fallen (or been deleted by a clear of the
+    // unit manager) since: ask standing() before touching one.
     UnitAI* getCarrier() const { return carrier; }
     const std::array<UnitAI*, beamDroneCount>& getBeamDrones() const { return beamDrones; }
     UnitAI* getStunDrone() const { return stunDrone; }
     Asteroid* getAsteroid() const { return asteroid; }
+    // A unit still in the unit manager's play and alive; false for null or for a pointer the
+    // unit manager no longer holds, without touching it.
+    bool standing(const UnitAI* unit) const;
 
 private:
     // The unit kept in slot, or a new one of the type at the point in the ship's frame, facing it.

@@ -5,10 +5,14 @@
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Modules/ModuleWeaponryWeapons.h"
 #include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 #include "Game/Units/Weapons/Weapon.h"
 #include "Game/Units/Weapons/WeaponFactory.h"
+#include "Game/World/Elements/ElementPool.h"
+#include "Game/World/Projectiles/Projectile.h"
+#include "Game/World/Projectiles/ProjectileManager.h"
 #include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -27,6 +31,21 @@ constexpr int keyCodes[2] = {0x3E, 0x3F};
 // More weapons than a weapons file of this show holds is a broken file.
 constexpr int mostSpecials = 8;
 
+// Whether the element is in one of the pools, in play or parked, looked up without touching it:
+// a clear of the pools deletes their elements.
+bool holds(const std::vector<ElementPool>& pools, const Element* element)
+{
+    for (const ElementPool& pool : pools)
+    {
+        for (const auto& entry : pool.getActive())
+            if (entry.object == element)
+                return true;
+        if (pool.isFree(element))
+            return true;
+    }
+    return false;
+}
+
 bool isReplaced(int group)
 {
     return std::find(std::begin(SpecialsScene::replacedGroups), std::end(SpecialsScene::replacedGroups), group) !=
@@ -38,6 +57,11 @@ SpecialsScene::SpecialsScene(FlightScene* flight) : flight(flight), targets(std:
 {
     ownsRopes = !Singleton<RopeManager>::instance;
     ropes = owned.create<RopeManager>();
+    // The hook launches a projectile: without a projectile manager it would throw nothing.
+    if (Projectile::partNames.empty())
+        registerProjectileName("Projectile");
+    ownsProjectiles = !Singleton<ProjectileManager>::instance;
+    projectiles = owned.create<ProjectileManager>();
     logLine("Specials sandbox: F5 hangs the hook, the stun beam and the soul launcher on the ship (groups 1, 3, 4), "
             "F4 lays out their targets",
             3);
@@ -45,21 +69,32 @@ SpecialsScene::SpecialsScene(FlightScene* flight) : flight(flight), targets(std:
 
 SpecialsScene::~SpecialsScene()
 {
-    // Our ropes go before the ships whose bodies they hang on; the weapons stay with their ship.
+    // The specials let go of their rope and beams before the managers that hold them go (a ship
+    // the unit manager no longer holds took its weapons with it); the weapons stay with their
+    // ship. Our ropes and projectiles go before the ships whose bodies they hang on.
+    if (armedShip && flight && flight->getUnits() && holds(flight->getUnits()->getPools(), armedShip))
+        for (Weapon* weapon : specials)
+            weapon->resetState();
     if (ownsRopes && ropes)
         ropes->clear();
+    if (ownsProjectiles && projectiles)
+        projectiles->clear();
     targets.reset();
     owned.destroyAll();
 }
 
 void SpecialsScene::fixedUpdate()
 {
+    if (ownsProjectiles && projectiles)
+        projectiles->update();
     if (ownsRopes && ropes)
         ropes->update();
 }
 
 void SpecialsScene::update()
 {
+    if (ownsProjectiles && projectiles)
+        projectiles->updateFrame();
     if (ownsRopes && ropes)
         ropes->updateFrame();
     const GameClock* clock = Singleton<GameClock>::instance;

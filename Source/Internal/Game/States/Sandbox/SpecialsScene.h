@@ -16,6 +16,7 @@
 
 class ArsenalTargets;
 class FlightScene;
+class ProjectileManager;
 class RopeManager;
 class UnitHuman;
 class Weapon;
@@ -55,6 +56,8 @@ private:
     OwnedSingletons owned;
     RopeManager* ropes = nullptr;
     bool ownsRopes = false;
+    ProjectileManager* projectiles = nullptr;
+    bool ownsProjectiles = false;
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* armedShip = nullptr; // the unit manager's
     std::vector<Weapon*> specials;  // the armed ship's weaponry's

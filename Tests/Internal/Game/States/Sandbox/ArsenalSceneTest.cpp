@@ -196,4 +196,44 @@ TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThrou
     EXPECT_LT(drone->getLife(), life);
     ship->setController(flight.getPlayer()->getControllers());
 }
+
+// Run on its own the show has no projectile manager from another show: it makes one and steps
+// it, or the hook, the blade and the white hole would launch nothing. The hook's throw flies.
+TEST_F(ArsenalSceneTest, WithoutAProjectileManagerTheShowMakesOneAndTheHookThrows)
+{
+    Singleton<ProjectileManager>::instance->clear();
+    Singleton<ProjectileManager>::destroy();
+    {
+        FlightScene flight(nullptr, nullptr, nullptr);
+        ArsenalScene arsenal(&flight);
+        ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
+        ASSERT_NE(projectiles, nullptr);
+        UnitHuman* ship = arsenal.switchShip();
+        ASSERT_TRUE(arsenal.isArsenalFlying());
+        ControllerList controls;
+        auto* actions = new WeaponActions();
+        controls.add(actions);
+        ship->setController(&controls);
+        auto pass = [&] {
+            advance(10);
+            clock->renderStepSeconds = 0.01f;
+            flight.fixedUpdate();
+            arsenal.fixedUpdate();
+            flight.update();
+            arsenal.update();
+        };
+        for (int count = 0; count < 400 && ship->isMaterialising(); ++count)
+            pass();
+        actions->pressed = 1;
+        pass();
+        actions->pressed = -1;
+        bool thrown = false;
+        for (const auto& entry : projectiles->getPool().getActive())
+            thrown = thrown || (entry.typeId == 23 && !entry.object->isDestroyed());
+        EXPECT_TRUE(thrown) << "the right button throws the hook";
+        ship->setController(flight.getPlayer()->getControllers());
+    }
+    EXPECT_EQ(Singleton<ProjectileManager>::instance, nullptr) << "the show's own manager goes with it";
+    createShells<ProjectileManager>();
+}
 }

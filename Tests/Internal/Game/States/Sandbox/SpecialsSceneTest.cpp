@@ -102,6 +102,26 @@ TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGo
     EXPECT_TRUE(targets.getBeamDrones()[1]->isAlive());
 }
 
+// A clear of the adversary's units deletes the targets: the kept pointers are not touched again,
+// and the next lay-out places all four anew.
+TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalTargets targets(&flight);
+    ASSERT_EQ(targets.layOut(), 4);
+    const UnitAI* carrier = targets.getCarrier();
+    EXPECT_TRUE(targets.standing(carrier));
+    const int adversary = flight.getAdversary()->getIndex();
+    ASSERT_GE(adversary, 0);
+    flight.getUnits()->getPools()[static_cast<size_t>(adversary)].clear();
+    EXPECT_FALSE(targets.standing(carrier));
+    EXPECT_FALSE(targets.standing(targets.getStunDrone()));
+    EXPECT_EQ(targets.layOut(), 4);
+    EXPECT_TRUE(targets.standing(targets.getCarrier()));
+    for (UnitAI* drone : targets.getBeamDrones())
+        EXPECT_TRUE(targets.standing(drone));
+}
+
 // Left to their own devices, the beam drones come close and burn the ship, and the carrier's
 // bays launch hornets at it.
 TEST_F(SpecialsSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
