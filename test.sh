@@ -74,10 +74,13 @@ export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:s
 # 1.7 GB per compiler run).
 echo "AddressSanitizer and UBSan: every test"
 timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
-timed "AddressSanitizer tests" run_tests build-asan
+# The game modes' whole-program runs (GameModeProcess*) are left to the plain build: under the
+# sanitizers the modes run in the test process (the game-mode window tests), and the game process
+# suites run the program with its default mode, the test levels, from start to end.
+timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
 
 echo "ThreadSanitizer: the tests that start the render thread"
 timed "ThreadSanitizer build" unity_build build-tsan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
   --target GameRuntime --target EngineTests --target GameTests
 # Last, untimed: CTest's summary stays the run's closing lines.
-run_tests build-tsan -L render-thread
+run_tests build-tsan -L render-thread -E '^GameModeProcess'

@@ -61,12 +61,20 @@ protected:
     }
 };
 
-// Three suites, so that CTest runs the modes side by side.
+// A suite for each pair of modes (three for the levels modes), so that CTest runs them side by side.
 class GameModeProcessRunTest : public GameModeProcessTest
 {
 };
 
+class GameModeProcessDreamTest : public GameModeProcessTest
+{
+};
+
 class GameModeProcessLevelsTest : public GameModeProcessTest
+{
+};
+
+class GameModeProcessScoreTest : public GameModeProcessTest
 {
 };
 
@@ -93,7 +101,7 @@ TEST_F(GameModeProcessRunTest, VersusIsPlayedAndLeftThroughThePauseMenu)
 
 // The dream holds the flight actions back while its altar totem stands: the ship stays put, and
 // the pause works on the oneiric level.
-TEST_F(GameModeProcessLevelsTest, DreamLevelsArePlayedAndLeftThroughThePauseMenu)
+TEST_F(GameModeProcessDreamTest, DreamLevelsArePlayedAndLeftThroughThePauseMenu)
 {
     playAndLeave(32, 6, false);
 }
@@ -106,7 +114,7 @@ TEST_F(GameModeProcessLevelsTest, TestLevelsArePlayedAndLeftThroughThePauseMenu)
 
 // The game starts with the session's story flag set: score attack leaves for the home state too
 // (without it, for the second home state, 9).
-TEST_F(GameModeProcessLevelsTest, ScoreAttackIsPlayedAndLeftThroughThePauseMenu)
+TEST_F(GameModeProcessScoreTest, ScoreAttackIsPlayedAndLeftThroughThePauseMenu)
 {
     playAndLeave(34, 6);
 }

@@ -143,8 +143,13 @@ TEST_F(GameProcessRunTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
     EXPECT_EQ(status, 0);
 }
 
-// The start options and the stand-in screen, each case in a process of its own.
+// The start options and the stand-in screen, each case in a process of its own; the options in
+// a second suite, so that CTest runs the two side by side.
 class GameStartProcessTest : public GameProcessTest
+{
+};
+
+class GameStartOptionProcessTest : public GameProcessTest
 {
 };
 
@@ -195,7 +200,7 @@ TEST_F(GameStartProcessTest, EscapeOnTheStandInScreenQuitsCleanly)
 }
 
 // The sandbox with one scene and those it needs; the flight ship answers the thrust key.
-TEST_F(GameStartProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKeys)
+TEST_F(GameStartOptionProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKeys)
 {
     GameProcess game(display, "null", nullptr, {"--sandbox", "Flight"});
     const Window window = start(game);
@@ -216,7 +221,7 @@ TEST_F(GameStartProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKeys)
 }
 
 // A start state that cannot be started is said on stderr and in the log; the test levels start.
-TEST_F(GameStartProcessTest, ABadStartStateFallsBackToTheTestLevels)
+TEST_F(GameStartOptionProcessTest, ABadStartStateFallsBackToTheTestLevels)
 {
     GameProcess game(display, "null", nullptr, {"--state", "24"});
     const Window window = start(game);

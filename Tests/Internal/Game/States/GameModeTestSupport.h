@@ -12,6 +12,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "Internal/Game/States/PlayStateTrace.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 
@@ -43,13 +44,6 @@ public:
     }
     bool started = false;
 };
-
-// The names the play state reports to its trace hook while a test records them.
-std::vector<std::string> traced;
-[[maybe_unused]] void recordStep(const char* step)
-{
-    traced.emplace_back(step);
-}
 
 class GameModeTest : public ::testing::Test
 {

@@ -34,6 +34,7 @@
 #include "GameEngine/Scene/TrailManager.h"
 #include "Platform/Platform.h"
 
+#include "Internal/Game/States/PlayStateTrace.h"
 #include "Internal/Game/World/ElementTestSupport.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
@@ -46,12 +47,6 @@
 
 namespace
 {
-std::vector<std::string> traced;
-
-void recordStep(const char* step)
-{
-    traced.push_back(step);
-}
 
 // The steps a trace holds that start with the prefix, without it.
 std::vector<std::string> tracedWith(const std::string& prefix)
