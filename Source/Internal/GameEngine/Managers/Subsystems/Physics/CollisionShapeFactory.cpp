@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,50 @@ std::string& meshFolder()
 {
     static std::string folder = "..//Media//CollisionMeshes//";
     return folder;
+}
+
+// The directions btShapeHull samples a shape's support points in.
+class SampledHull : public btShapeHull
+{
+public:
+    using btShapeHull::getUnitSpherePoints;
+};
+
+// Whether the points btShapeHull would take from the shape span a volume. Bullet's hull library
+// reads a null pointer when they all lie in one plane (or on a line, or at one point), which a
+// damaged mesh file can make: such a mesh gets no hull.
+bool supportPointsSpanVolume(const btConvexShape& shape)
+{
+    constexpr int sampleCount = 42; // the unit sphere points of btShapeHull's normal resolution
+    const btVector3* directions = SampledHull::getUnitSpherePoints();
+    std::vector<btVector3> points;
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        const btVector3 p = shape.localGetSupportingVertexWithoutMargin(directions[i]);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return false;
+        points.push_back(p);
+    }
+    const auto farthest = [&points](auto distance) {
+        return *std::max_element(points.begin(), points.end(), [&distance](const btVector3& a, const btVector3& b) {
+            return distance(a) < distance(b);
+        });
+    };
+    const btVector3 a = points.front();
+    const btVector3 b = farthest([&a](const btVector3& p) { return (p - a).length2(); });
+    const btScalar size = (b - a).length();
+    // Flatter than a thousandth of its size counts as flat.
+    const btScalar least = size * btScalar(0.001);
+    if (size <= btScalar(0))
+        return false;
+    const btVector3 line = (b - a) / size;
+    const btVector3 c = farthest([&](const btVector3& p) { return line.cross(p - a).length2(); });
+    const btVector3 normal = line.cross(c - a);
+    if (normal.length() <= least)
+        return false;
+    const btVector3 unitNormal = normal.normalized();
+    const btVector3 d = farthest([&](const btVector3& p) { return btFabs(unitNormal.dot(p - a)); });
+    return btFabs(unitNormal.dot(d - a)) > least;
 }
 
 // Bullet's Wavefront reader keeps the corners of a face in a fixed array of 32 on the stack: a face
@@ -259,6 +304,11 @@ btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& 
     btConvexTriangleMeshShape meshShape(&mesh);
     // The hull takes the mesh's own vertices, not points grown by a collision margin.
     meshShape.setMargin(0.0f);
+    if (!supportPointsSpanVolume(meshShape))
+    {
+        logLine("Collision mesh \"" + path + "\" is flat (its points lie in one plane): no shape", 1);
+        return nullptr;
+    }
     btShapeHull hull(&meshShape);
     hull.buildHull(meshShape.getMargin());
     btConvexHullShape* shape = new btConvexHullShape();
