@@ -2,7 +2,7 @@
 // The test levels' arsenal: 0 puts the player in the arsenal ship of
 // "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch) and lays out
 // its targets ahead: blade drones that hold their place and swing at what comes near, and an
-// asteroid to hook; beside them the special weapons' own targets (a carrier whose hornets ram the
+// asteroid to hook; beside them the targets of the hook, stun beam and launcher (a carrier whose hornets ram the
 // ship, beam drones that burn it, a drone to stun, an asteroid to reel in). Each weapon group fires from the profile's own weapon action: the left button
 // swings the trailing blade (its reach shows as a ring), the right one throws the hook, the middle
 // one charges the white hole while held (its ring grows, the load spins at the muzzle) and looses

@@ -1,5 +1,5 @@
 #pragma once
-// What the arsenal's special weapons are tried on, laid out ahead of the flight ship: a carrier
+// What the arsenal's weapons are tried on, laid out ahead of the flight ship: a carrier
 // 400 units out whose bays launch hornets that ram the ship, two beam drones that close in and
 // burn it, a drone that holds its place to be stunned, and an asteroid just ahead to hook and
 // reel in. Laying out again places whatever is missing or destroyed once more; the units belong

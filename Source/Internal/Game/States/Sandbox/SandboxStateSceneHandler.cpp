@@ -9,7 +9,7 @@
 #include "Game/States/Sandbox/PilotScene.h"
 #include "Game/States/NameList.h"
 #include "Game/States/Sandbox/ArsenalScene.h"
-#include "Game/States/Sandbox/SpecialsScene.h"
+#include "Game/States/Sandbox/ToolkitScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/States/Sandbox/ElementSandbox.h"
@@ -79,8 +79,8 @@ const std::vector<SceneEntry>& sceneTable()
         {"Squadron", {"Flight"}},            // AI squadrons and bosses
         {"Levels", {"Flight"}},              // the test levels' goals, flown by the flight ship
         {"Pilot", {"Flight"}},               // the flight ship as the player flies it, with its HUD
-        {"Arsenal", {"Flight"}},             // the arsenal ship's special weapons at their targets
-        {"Specials", {"Flight"}},            // the hook, stun beam and soul launcher on the flight ship
+        {"Arsenal", {"Flight"}},             // the arsenal ship's blade, hook, loader, stun beam and launcher at their targets
+        {"Toolkit", {"Flight"}},            // the hook, stun beam and soul launcher on the flight ship
     };
     return table;
 }
@@ -237,8 +237,8 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
             if (levelsScene)
                 levelsScene->setShip(flown);
         });
-    if (shows("Specials"))
-        specialsScene = new SpecialsScene(flightScene);
+    if (shows("Toolkit"))
+        toolkitScene = new ToolkitScene(flightScene);
     if (shows("Arsenal"))
         arsenalScene = new ArsenalScene(flightScene, [this](UnitHuman* flown) {
             if (levelsScene)
@@ -251,7 +251,7 @@ SandboxStateSceneHandler::~SandboxStateSceneHandler()
     if (rig)
         rig->setTarget(nullptr, false);
     delete arsenalScene; // before the flight whose ships it switches
-    delete specialsScene; // before the flight whose ship it arms
+    delete toolkitScene; // before the flight whose ship it arms
     delete pilotScene; // before the flight whose ships it switches
     delete squadronScene; // before the flight whose units it calls
     delete weaponsScene; // before the flight whose ship it arms
@@ -303,8 +303,8 @@ void SandboxStateSceneHandler::fixedUpdate()
         pilotScene->fixedUpdate();
     if (arsenalScene)
         arsenalScene->fixedUpdate();
-    if (specialsScene)
-        specialsScene->fixedUpdate();
+    if (toolkitScene)
+        toolkitScene->fixedUpdate();
     if (squadronScene)
         squadronScene->fixedUpdate();
     if (TrailManager* trails = Singleton<TrailManager>::instance)
@@ -343,8 +343,8 @@ void SandboxStateSceneHandler::update()
         pilotScene->update();
     if (arsenalScene)
         arsenalScene->update();
-    if (specialsScene)
-        specialsScene->update();
+    if (toolkitScene)
+        toolkitScene->update();
     if (squadronScene)
         squadronScene->update();
     if (levelsScene)

@@ -21,7 +21,7 @@ class DungeonSandbox;
 class FieldSandbox;
 class FlightScene;
 class SquadronScene;
-class SpecialsScene;
+class ToolkitScene;
 class WeaponsScene;
 class LevelsScene;
 class PilotScene;
@@ -79,10 +79,10 @@ private:
     ElementSandbox* elementSandbox = nullptr; // owned: the ship unit and the rope-linked target
     WeaponsScene* weaponsScene = nullptr; // owned: the flight ship's weapons at the flight's drones
     SquadronScene* squadronScene = nullptr; // owned: AI squadrons and bosses against the flight ship
-    SpecialsScene* specialsScene = nullptr; // owned: the hook, stun beam and soul launcher with their targets
+    ToolkitScene* toolkitScene = nullptr; // owned: the hook, stun beam and soul launcher with their targets
     FlightScene* flightScene = nullptr; // owned: the player's own ship, drones and the trial boss
     LevelsScene* levelsScene = nullptr; // owned: the test levels' goals, flown by the flight ship
     PilotScene* pilotScene = nullptr; // owned: the flight ship as the player flies it, with its HUD
-    ArsenalScene* arsenalScene = nullptr; // owned: the arsenal ship's special weapons at their targets
+    ArsenalScene* arsenalScene = nullptr; // owned: the arsenal ship's blade, hook, loader, stun beam and launcher at their targets
     RecordsSandbox* recordsSandbox = nullptr; // owned: score line and the slot-0 backup with its picture
 };

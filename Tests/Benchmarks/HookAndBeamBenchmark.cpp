@@ -1,4 +1,4 @@
-// Cost of the special weapons, each against a baseline run beside it:
+// Cost of the hook and the proximity weapons, each against a baseline run beside it:
 // 1. 10 ships, each carrying one proximity weapon of four cannons that burns a target of the
 //    unit manager, through one logic step and one rendered frame of every ship (the searches, the
 //    damage and the beams' flicker included), in milliseconds per step while the beams hold
@@ -7,7 +7,7 @@
 // 2. A hook's rope reeled in: the rope manager's step, the hook's reel and the physics step of the
 //    soft-body world, against the same rope hanging between the same bodies unreeled.
 // Run in a Release build (its unit files are written to the temporary folder):
-//   SpecialWeaponsBenchmark [steps]
+//   HookAndBeamBenchmark [steps]
 
 #include "BenchmarkPlayer.h"
 #include "BenchmarkTiming.h"
@@ -192,8 +192,8 @@ int main(int argc, char** argv)
         auto* adversary = new BenchmarkPlayer(1, 1, 1);
         Singleton<PlayerManager>::instance->getPool().add(human, 0);
         Singleton<PlayerManager>::instance->getPool().add(adversary, 1);
-        const std::string shipPath = writeTemporary("SpecialWeaponsBenchmarkShip.xml", shipFile());
-        const std::string targetPath = writeTemporary("SpecialWeaponsBenchmarkTarget.xml", targetFile());
+        const std::string shipPath = writeTemporary("HookAndBeamBenchmarkShip.xml", shipFile());
+        const std::string targetPath = writeTemporary("HookAndBeamBenchmarkTarget.xml", targetFile());
         const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
         std::vector<std::unique_ptr<UnitHuman>> ships;
         for (int index = 0; index < shipCount; ++index)
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         auto* hook = dynamic_cast<WeaponProjectileHook*>(weaponOf(*ships.front(), 1));
         if (!beam || !hook)
         {
-            std::fprintf(stderr, "SpecialWeaponsBenchmark: the ships carry no proximity weapon or no hook\n");
+            std::fprintf(stderr, "HookAndBeamBenchmark: the ships carry no proximity weapon or no hook\n");
             status = 1;
         }
         else
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
             SoftObjectRope* rope = hook->getRope();
             if (!rope)
             {
-                std::fprintf(stderr, "SpecialWeaponsBenchmark: the hook tied no rope\n");
+                std::fprintf(stderr, "HookAndBeamBenchmark: the hook tied no rope\n");
                 status = 1;
             }
             else

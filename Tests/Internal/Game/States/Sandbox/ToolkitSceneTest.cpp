@@ -1,10 +1,10 @@
-// The special weapons of the test levels: their targets laid out ahead of the flight ship (and
+// The toolkit weapons of the test levels (hook, stun beam, soul launcher): their targets laid out ahead of the flight ship (and
 // laid out again where one is gone), the beam drones burning the ship and the carrier launching
-// its hornets at it, and the specials hung on the ship in place of its groups 1, 3 and 4.
+// its hornets at it, and the toolkitWeapons hung on the ship in place of its groups 1, 3 and 4.
 
 #include "Game/States/Sandbox/ArsenalTargets.h"
 #include "Game/States/Sandbox/FlightScene.h"
-#include "Game/States/Sandbox/SpecialsScene.h"
+#include "Game/States/Sandbox/ToolkitScene.h"
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -24,7 +24,7 @@
 
 namespace
 {
-class SpecialsSceneTest : public ItemWorldTest
+class ToolkitSceneTest : public ItemWorldTest
 {
 protected:
     void SetUp() override
@@ -40,18 +40,18 @@ protected:
         ItemWorldTest::TearDown();
     }
     // Logic and frame passes of 10 ms of the shows, each with its physics step.
-    void step(FlightScene& flight, SpecialsScene& specials, int count)
+    void step(FlightScene& flight, ToolkitScene& toolkitWeapons, int count)
     {
         ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
         for (int pass = 0; pass < count; ++pass)
         {
             advance(10);
             flight.fixedUpdate();
-            specials.fixedUpdate();
+            toolkitWeapons.fixedUpdate();
             projectiles->update();
             Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
             flight.update();
-            specials.update();
+            toolkitWeapons.update();
             projectiles->updateFrame();
         }
     }
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGone)
+TEST_F(ToolkitSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGone)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
     ArsenalTargets targets(&flight);
@@ -104,7 +104,7 @@ TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGo
 
 // A clear of the adversary's units deletes the targets: the kept pointers are not touched again,
 // and the next lay-out places all four anew.
-TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
+TEST_F(ToolkitSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
     ArsenalTargets targets(&flight);
@@ -124,59 +124,59 @@ TEST_F(SpecialsSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
 
 // Left to their own devices, the beam drones come close and burn the ship, and the carrier's
 // bays launch hornets at it.
-TEST_F(SpecialsSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
+TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
-    SpecialsScene specials(&flight);
-    ASSERT_EQ(specials.layOutTargets(), 4);
+    ToolkitScene toolkitWeapons(&flight);
+    ASSERT_EQ(toolkitWeapons.layOutTargets(), 4);
     UnitHuman* ship = flight.getShip();
     const float life = ship->getLife();
-    auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(specials.getTargets()->getCarrier()));
+    auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(toolkitWeapons.getTargets()->getCarrier()));
     ASSERT_NE(bays, nullptr);
     const int ammunition = bays->getAmmunition();
     // The ship's healer mends 20 a second: the beams burn faster than that.
     float lowest = life;
     for (int pass = 0; pass < 1000; ++pass)
     {
-        step(flight, specials, 1);
+        step(flight, toolkitWeapons, 1);
         lowest = std::min(lowest, ship->getLife());
     }
     EXPECT_LT(lowest, life - 10.0f);
     EXPECT_LT(bays->getAmmunition(), ammunition);
 }
 
-TEST_F(SpecialsSceneTest, TheSpecialsTakeThePlaceOfGroupsOneThreeAndFour)
+TEST_F(ToolkitSceneTest, TheToolkitWeaponsTakeThePlaceOfGroupsOneThreeAndFour)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
-    SpecialsScene specials(&flight);
-    ASSERT_NE(specials.getRopes(), nullptr);
-    EXPECT_EQ(Singleton<RopeManager>::instance, specials.getRopes());
+    ToolkitScene toolkitWeapons(&flight);
+    ASSERT_NE(toolkitWeapons.getRopes(), nullptr);
+    EXPECT_EQ(Singleton<RopeManager>::instance, toolkitWeapons.getRopes());
     goals->CurrentSoulsCounter = 2;
-    ASSERT_TRUE(specials.toggleSpecials());
-    ASSERT_EQ(specials.getSpecials().size(), 3u);
-    EXPECT_NE(dynamic_cast<WeaponProjectileHook*>(specials.getSpecials()[0]), nullptr);
-    EXPECT_NE(dynamic_cast<WeaponProximity*>(specials.getSpecials()[1]), nullptr);
-    EXPECT_NE(dynamic_cast<WeaponUnit*>(specials.getSpecials()[2]), nullptr);
-    EXPECT_EQ(goals->CurrentSoulsCounter, SpecialsScene::soulGift);
+    ASSERT_TRUE(toolkitWeapons.toggleToolkit());
+    ASSERT_EQ(toolkitWeapons.getToolkitWeapons().size(), 3u);
+    EXPECT_NE(dynamic_cast<WeaponProjectileHook*>(toolkitWeapons.getToolkitWeapons()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<WeaponProximity*>(toolkitWeapons.getToolkitWeapons()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<WeaponUnit*>(toolkitWeapons.getToolkitWeapons()[2]), nullptr);
+    EXPECT_EQ(goals->CurrentSoulsCounter, ToolkitScene::soulGift);
     auto* weapons = dynamic_cast<ModuleWeaponryWeapons*>(flight.getShip()->getWeaponry());
-    const auto special = [&specials](Weapon* weapon) {
-        return std::find(specials.getSpecials().begin(), specials.getSpecials().end(), weapon) !=
-               specials.getSpecials().end();
+    const auto fromToolkit = [&toolkitWeapons](Weapon* weapon) {
+        return std::find(toolkitWeapons.getToolkitWeapons().begin(), toolkitWeapons.getToolkitWeapons().end(), weapon) !=
+               toolkitWeapons.getToolkitWeapons().end();
     };
     const auto replaced = [](Weapon* weapon) {
         const int group = weapon->getPriority();
         return group == 1 || group == 3 || group == 4;
     };
     weapons->forEachWeapon([&](Weapon* weapon) {
-        EXPECT_EQ(weapon->isEnabled(), special(weapon) || !replaced(weapon)) << "group " << weapon->getPriority();
+        EXPECT_EQ(weapon->isEnabled(), fromToolkit(weapon) || !replaced(weapon)) << "group " << weapon->getPriority();
     });
-    EXPECT_FALSE(specials.toggleSpecials());
+    EXPECT_FALSE(toolkitWeapons.toggleToolkit());
     weapons->forEachWeapon([&](Weapon* weapon) {
-        EXPECT_EQ(weapon->isEnabled(), !special(weapon)) << "group " << weapon->getPriority();
+        EXPECT_EQ(weapon->isEnabled(), !fromToolkit(weapon)) << "group " << weapon->getPriority();
     });
     // On again: the same weapons, not a second set.
     const size_t count = static_cast<size_t>(weapons->getWeaponCount());
-    EXPECT_TRUE(specials.toggleSpecials());
+    EXPECT_TRUE(toolkitWeapons.toggleToolkit());
     EXPECT_EQ(static_cast<size_t>(weapons->getWeaponCount()), count);
 }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The test levels' special weapons, for trying them on their own: F5 hangs the grappling hook,
-// the stun beam and the soul launcher of "..//XML//Sandbox//SpecialWeapons.xml" on the flight ship
+// The test levels' toolkit weapons, for trying them on their own: F5 hangs the grappling hook, the
+// stun beam and the soul launcher of "..//XML//Sandbox//ToolkitWeapons.xml" on the flight ship
 // in place of its weapons of groups 1, 3 and 4 (and gives the player ten souls when fewer are
 // left); F5 again gives the ship its own weapons back. F4 lays out the targets ahead of the ship:
 // a carrier whose hornets ram the ship, beam drones that burn it, a drone to stun and an asteroid
@@ -21,34 +21,34 @@ class RopeManager;
 class UnitHuman;
 class Weapon;
 
-class SpecialsScene
+class ToolkitScene
 {
 public:
-    static constexpr const char* weaponsPath = "..//XML//Sandbox//SpecialWeapons.xml";
+    static constexpr const char* weaponsPath = "..//XML//Sandbox//ToolkitWeapons.xml";
     static constexpr int replacedGroups[3] = {1, 3, 4};
     static constexpr int soulGift = 10;
 
-    explicit SpecialsScene(FlightScene* flight);
-    ~SpecialsScene();
-    SpecialsScene(const SpecialsScene&) = delete;
-    SpecialsScene& operator=(const SpecialsScene&) = delete;
+    explicit ToolkitScene(FlightScene* flight);
+    ~ToolkitScene();
+    ToolkitScene(const ToolkitScene&) = delete;
+    ToolkitScene& operator=(const ToolkitScene&) = delete;
 
     // Once per logic step: the rope manager's tasks.
     void fixedUpdate();
     // Once per pass: the ropes' chains and, on render steps, the keys.
     void update();
 
-    // What the keys do, callable without them. Answers whether the specials are on now.
-    bool toggleSpecials();
+    // What the keys do, callable without them. Answers whether the toolkitWeapons are on now.
+    bool toggleToolkit();
     int layOutTargets();
-    bool areSpecialsOn() const { return specialsOn; }
-    // The special weapons hung on the current ship (empty before the first F5).
-    const std::vector<Weapon*>& getSpecials() const { return specials; }
+    bool isToolkitOn() const { return toolkitOn; }
+    // The toolkit weapons hung on the current ship (empty before the first F5).
+    const std::vector<Weapon*>& getToolkitWeapons() const { return toolkitWeapons; }
     ArsenalTargets* getTargets() const { return targets.get(); }
     RopeManager* getRopes() const { return ropes; }
 
 private:
-    // Builds the special weapons on the ship (once per ship) and files them in its weaponry.
+    // Builds the toolkit weapons on the ship (once per ship) and files them in its weaponry.
     bool arm(UnitHuman* ship);
     void readKeys();
 
@@ -60,7 +60,7 @@ private:
     bool ownsProjectiles = false;
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* armedShip = nullptr; // the unit manager's
-    std::vector<Weapon*> specials;  // the armed ship's weaponry's
-    bool specialsOn = false;
+    std::vector<Weapon*> toolkitWeapons;  // the armed ship's weaponry's
+    bool toolkitOn = false;
     std::array<bool, 2> keysDown = {};
 };

@@ -1,4 +1,4 @@
-#include "Game/States/Sandbox/SpecialsScene.h"
+#include "Game/States/Sandbox/ToolkitScene.h"
 
 #include "Game/Rules/GoalManager.h"
 #include "Game/States/Sandbox/ArsenalTargets.h"
@@ -29,7 +29,7 @@ namespace
 // OIS key codes of F4 and F5.
 constexpr int keyCodes[2] = {0x3E, 0x3F};
 // More weapons than a weapons file of this show holds is a broken file.
-constexpr int mostSpecials = 8;
+constexpr int mostToolkitWeapons = 8;
 
 // Whether the element is in one of the pools, in play or parked, looked up without touching it:
 // a clear of the pools deletes their elements.
@@ -48,12 +48,12 @@ bool holds(const std::vector<ElementPool>& pools, const Element* element)
 
 bool isReplaced(int group)
 {
-    return std::find(std::begin(SpecialsScene::replacedGroups), std::end(SpecialsScene::replacedGroups), group) !=
-           std::end(SpecialsScene::replacedGroups);
+    return std::find(std::begin(ToolkitScene::replacedGroups), std::end(ToolkitScene::replacedGroups), group) !=
+           std::end(ToolkitScene::replacedGroups);
 }
 }
 
-SpecialsScene::SpecialsScene(FlightScene* flight) : flight(flight), targets(std::make_unique<ArsenalTargets>(flight))
+ToolkitScene::ToolkitScene(FlightScene* flight) : flight(flight), targets(std::make_unique<ArsenalTargets>(flight))
 {
     ownsRopes = !Singleton<RopeManager>::instance;
     ropes = owned.create<RopeManager>();
@@ -62,18 +62,18 @@ SpecialsScene::SpecialsScene(FlightScene* flight) : flight(flight), targets(std:
         registerProjectileName("Projectile");
     ownsProjectiles = !Singleton<ProjectileManager>::instance;
     projectiles = owned.create<ProjectileManager>();
-    logLine("Specials sandbox: F5 hangs the hook, the stun beam and the soul launcher on the ship (groups 1, 3, 4), "
+    logLine("Toolkit sandbox: F5 hangs the hook, the stun beam and the soul launcher on the ship (groups 1, 3, 4), "
             "F4 lays out their targets",
             3);
 }
 
-SpecialsScene::~SpecialsScene()
+ToolkitScene::~ToolkitScene()
 {
-    // The specials let go of their rope and beams before the managers that hold them go (a ship
+    // The toolkitWeapons let go of their rope and beams before the managers that hold them go (a ship
     // the unit manager no longer holds took its weapons with it); the weapons stay with their
     // ship. Our ropes and projectiles go before the ships whose bodies they hang on.
     if (armedShip && flight && flight->getUnits() && holds(flight->getUnits()->getPools(), armedShip))
-        for (Weapon* weapon : specials)
+        for (Weapon* weapon : toolkitWeapons)
             weapon->resetState();
     if (ownsRopes && ropes)
         ropes->clear();
@@ -83,7 +83,7 @@ SpecialsScene::~SpecialsScene()
     owned.destroyAll();
 }
 
-void SpecialsScene::fixedUpdate()
+void ToolkitScene::fixedUpdate()
 {
     if (ownsProjectiles && projectiles)
         projectiles->update();
@@ -91,7 +91,7 @@ void SpecialsScene::fixedUpdate()
         ropes->update();
 }
 
-void SpecialsScene::update()
+void ToolkitScene::update()
 {
     if (ownsProjectiles && projectiles)
         projectiles->updateFrame();
@@ -102,25 +102,25 @@ void SpecialsScene::update()
         readKeys();
 }
 
-void SpecialsScene::readKeys()
+void ToolkitScene::readKeys()
 {
     SandboxKeys::read(keyCodes, keysDown, [this](size_t index) {
         if (index == 0)
             layOutTargets();
         else
-            toggleSpecials();
+            toggleToolkit();
     });
 }
 
-int SpecialsScene::layOutTargets()
+int ToolkitScene::layOutTargets()
 {
     return targets ? targets->layOut() : 0;
 }
 
-bool SpecialsScene::arm(UnitHuman* ship)
+bool ToolkitScene::arm(UnitHuman* ship)
 {
     if (ship == armedShip)
-        return !specials.empty();
+        return !toolkitWeapons.empty();
     auto* weaponry = dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry());
     if (!weaponry)
         return false;
@@ -129,8 +129,8 @@ bool SpecialsScene::arm(UnitHuman* ship)
     if (!root)
         return false;
     int number = 0;
-    root->queryIntAttribute("Number", &number, 0, mostSpecials);
-    specials.clear();
+    root->queryIntAttribute("Number", &number, 0, mostToolkitWeapons);
+    toolkitWeapons.clear();
     XmlElement* element = root->firstChildElement("Weapon");
     for (int index = 0; index < number && element; ++index, element = element->nextSiblingElement("Weapon"))
     {
@@ -142,44 +142,44 @@ bool SpecialsScene::arm(UnitHuman* ship)
         const int group = weapon->getPriority();
         weaponry->addWeapon(weapon); // a weapon of no group is deleted there
         if (group >= 0 && group < ModuleWeaponryWeapons::groupCount)
-            specials.push_back(weapon);
+            toolkitWeapons.push_back(weapon);
     }
     // The player's weaponry controls as many weapons of a group as it counts available.
     if (auto* human = dynamic_cast<ModuleWeaponryWeaponsHuman*>(weaponry))
         human->resetAvailableCounts();
     armedShip = ship;
-    return !specials.empty();
+    return !toolkitWeapons.empty();
 }
 
-bool SpecialsScene::toggleSpecials()
+bool ToolkitScene::toggleToolkit()
 {
     UnitHuman* ship = flight ? flight->getShip() : nullptr;
     if (!ship)
-        return specialsOn;
+        return toolkitOn;
     if (ship != armedShip)
-        specialsOn = false;
-    if (!specialsOn && !arm(ship))
+        toolkitOn = false;
+    if (!toolkitOn && !arm(ship))
     {
-        logLine(std::string("Specials sandbox: no special weapons could be built from ") + weaponsPath, 2);
-        return specialsOn;
+        logLine(std::string("Toolkit sandbox: no toolkit weapons could be built from ") + weaponsPath, 2);
+        return toolkitOn;
     }
-    specialsOn = !specialsOn;
+    toolkitOn = !toolkitOn;
     auto* weaponry = dynamic_cast<ModuleWeaponryWeapons*>(ship->getWeaponry());
     weaponry->forEachWeapon([this](Weapon* weapon) {
-        const bool special = std::find(specials.begin(), specials.end(), weapon) != specials.end();
-        if (special)
-            weapon->setEnabled(specialsOn);
+        const bool fromToolkit = std::find(toolkitWeapons.begin(), toolkitWeapons.end(), weapon) != toolkitWeapons.end();
+        if (fromToolkit)
+            weapon->setEnabled(toolkitOn);
         else if (isReplaced(weapon->getPriority()))
-            weapon->setEnabled(!specialsOn);
-        if (special || isReplaced(weapon->getPriority()))
+            weapon->setEnabled(!toolkitOn);
+        if (fromToolkit || isReplaced(weapon->getPriority()))
             weapon->resetState();
     });
     GoalManager* goals = Singleton<GoalManager>::instance;
-    if (specialsOn && goals && goals->CurrentSoulsCounter < soulGift)
+    if (toolkitOn && goals && goals->CurrentSoulsCounter < soulGift)
         goals->CurrentSoulsCounter = soulGift;
-    logLine(std::string("Specials sandbox: ") +
-                (specialsOn ? "the hook (right button), the stun beam (R) and the soul launcher (F) are on"
+    logLine(std::string("Toolkit sandbox: ") +
+                (toolkitOn ? "the hook (right button), the stun beam (R) and the soul launcher (F) are on"
                             : "the ship's own weapons are back"),
             3);
-    return specialsOn;
+    return toolkitOn;
 }
