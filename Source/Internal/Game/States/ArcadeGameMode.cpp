@@ -17,7 +17,7 @@ void ArcadeGameMode::start()
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);
-    GameModeRules::runCommonStart(*this, "..//XML//Levels//LevelsDefault.xml");
+    runCommonStartSteps("..//XML//Levels//LevelsDefault.xml");
     GameModeRules::showTickerMessage();
 }
 

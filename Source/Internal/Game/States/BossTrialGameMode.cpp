@@ -11,8 +11,6 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/SoundManager.h"
 
-using GameModeRules::trace;
-
 BossTrialGameMode::BossTrialGameMode()
 {
     start();
@@ -23,31 +21,11 @@ void BossTrialGameMode::start()
     appendFadeIn(3.0f);
     GameModeRules::stopRigUpdates();
     GameModeRules::applySessionMarkerColours();
-    trace("loadPlanets");
-    loadPlanets();
-    trace("createPlayers");
-    createPlayers();
-    trace("startGoals");
-    startGoals();
-    trace("sendSecondGoalEvent");
-    sendSecondGoalEvent();
-    trace("placePlayerUnits");
-    placePlayerUnits();
-    trace("warmUpPools");
-    warmUpPools();
-    trace("attachPlayersToScene");
-    attachPlayersToScene();
-    trace("buildHud");
-    buildHud();
-    trace("placeGlyphSprite");
-    placeGlyphSprite();
-    trace("startHud");
-    startHud();
-    trace("buildSpaceBackdrop");
-    buildSpaceBackdrop();
-    trace("recentreWorld");
-    recentreWorld();
-    GameModeRules::resetClock();
+    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::StartGoals,
+                   StartStep::SendSecondGoalEvent, StartStep::PlacePlayerUnits, StartStep::WarmUpPools,
+                   StartStep::AttachPlayersToScene, StartStep::BuildHud, StartStep::PlaceGlyphSprite,
+                   StartStep::StartHud, StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld,
+                   StartStep::ResetClock});
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(1, true);
 }

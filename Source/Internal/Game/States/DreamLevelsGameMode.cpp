@@ -28,8 +28,6 @@
 #include <algorithm>
 #include <cmath>
 
-using GameModeRules::trace;
-
 namespace
 {
 // The actions the altar holds back: fire (8, 12) and flight (18 to 25).
@@ -111,36 +109,15 @@ void DreamLevelsGameMode::start()
     }
     appendFadeIn(8.0f);
     GameModeRules::stopRigUpdates();
-    trace("loadPlanets");
-    loadPlanets();
-    trace("createPlayers");
-    createPlayers();
-    GameModeRules::loadLevels("..//XML//Levels//LevelsDream.xml");
-    trace("attachPlayersToScene");
-    attachPlayersToScene();
-    trace("startGoals");
-    startGoals();
-    trace("sendSecondGoalEvent");
-    sendSecondGoalEvent();
-    trace("placePlayerUnits");
-    placePlayerUnits();
-
-    trace("placeAltarTotem");
+    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
+                   StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
+                   StartStep::PlacePlayerUnits},
+                  "..//XML//Levels//LevelsDream.xml");
+    GameModeRules::trace("placeAltarTotem");
     placeWatchedAltar();
-
-    trace("warmUpPools");
-    PlayStateSceneHandler::warmUpPools();
-    trace("buildHud");
-    buildHud();
-    trace("placeGlyphSprite");
-    placeGlyphSprite();
-    trace("startHud");
-    startHud();
-    trace("buildSpaceBackdrop");
-    buildSpaceBackdrop();
-    trace("recentreWorld");
-    recentreWorld();
-    GameModeRules::resetClock();
+    // The dream keeps the base warm-up (it has no body of its own).
+    runStartSteps({StartStep::WarmUpPools, StartStep::BuildHud, StartStep::PlaceGlyphSprite, StartStep::StartHud,
+                   StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
 }
 
 void DreamLevelsGameMode::placePlayerUnits()

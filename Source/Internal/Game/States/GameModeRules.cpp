@@ -21,7 +21,6 @@
 #include "Game/World/Fields/DebrisManager.h"
 #include "Game/World/Fields/EtherField.h"
 
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GameLanguage.h"
@@ -93,55 +92,10 @@ void trace(const char* step)
         PlayStateSceneHandler::traceHook(step);
 }
 
-void loadLevels(const std::string& path)
-{
-    trace(("load " + path).c_str());
-    if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
-        catalogue->load(path);
-}
-
-void runCommonStart(PlayStateSceneHandler& mode, const std::string& levelsFile)
-{
-    stopRigUpdates();
-    trace("loadPlanets");
-    mode.loadPlanets();
-    trace("createPlayers");
-    mode.createPlayers();
-    loadLevels(levelsFile);
-    trace("attachPlayersToScene");
-    mode.attachPlayersToScene();
-    trace("startGoals");
-    mode.startGoals();
-    trace("sendSecondGoalEvent");
-    mode.sendSecondGoalEvent();
-    trace("placePlayerUnits");
-    mode.placePlayerUnits();
-    trace("warmUpPools");
-    mode.warmUpPools();
-    trace("buildHud");
-    mode.buildHud();
-    trace("placeGlyphSprite");
-    mode.placeGlyphSprite();
-    trace("startHud");
-    mode.startHud();
-    trace("buildSpaceBackdrop");
-    mode.buildSpaceBackdrop();
-    trace("recentreWorld");
-    mode.recentreWorld();
-    resetClock();
-}
-
 void stopRigUpdates()
 {
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         graphics->updateRigsInFrame = false;
-}
-
-void resetClock()
-{
-    trace("resetClock");
-    if (GameClock* clock = Singleton<GameClock>::instance)
-        clock->reset();
 }
 
 void startScoredRun()

@@ -12,7 +12,6 @@
 #include <vector>
 
 class HumanPlayer;
-class PlayStateSceneHandler;
 class Player;
 
 namespace GameModeRules
@@ -34,16 +33,8 @@ void turnBackupsOnWhenOff();
 
 // Reports a start step by name to the play state's trace hook (tests record the order).
 void trace(const char* step);
-// The levels file read into the area catalogue (traced as "load " + path).
-void loadLevels(const std::string& path);
-// The common start of the levels modes, each step traced by name: rig updates off, planets,
-// players, the levels file, the scene, the goals, the units, the pools, the HUD, the backdrop,
-// recentred, and a fresh clock.
-void runCommonStart(PlayStateSceneHandler& mode, const std::string& levelsFile);
 // The graphics manager stops updating the camera rigs itself: the play state updates its scene.
 void stopRigUpdates();
-// A fresh game clock at the end of a start.
-void resetClock();
 // The overlay text colour: the colour brought to brightness 1.
 void applyOverlayTextColour(const Ogre::ColourValue& colour);
 // Whether the goal manager's play sub-state is value.

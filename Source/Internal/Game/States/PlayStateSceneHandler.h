@@ -15,6 +15,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -109,14 +110,40 @@ public:
         ScoreAttack
     };
 
+    // The steps the starts are made of: the ten set-up steps, the levels file read into the area
+    // catalogue, the world recentred and a fresh game clock.
+    enum class StartStep
+    {
+        LoadPlanets,
+        CreatePlayers,
+        LoadLevels,
+        AttachPlayersToScene,
+        StartGoals,
+        SendSecondGoalEvent,
+        PlacePlayerUnits,
+        WarmUpPools,
+        BuildHud,
+        PlaceGlyphSprite,
+        StartHud,
+        BuildSpaceBackdrop,
+        RecentreWorld,
+        ResetClock
+    };
+
 protected:
     // Creates and hands back the objects of a warm-up table so that the pools hold them.
     void warmUpPoolsFrom(WarmUpTable table);
 
     // Appends a fade in from black of the given seconds (real time) to the screen-effect queue.
     static void appendFadeIn(float seconds);
-    // The common middle of the starts: rig updates off, planets, players, the levels file, the
-    // set-up steps in their order, the HUD, the backdrop, recentred, and a fresh clock.
+
+    // Runs the steps in the order given, each reported to the trace hook by its name as it
+    // starts ("loadPlanets", ..., "load " + the levels file, "resetClock"); levelsFile is the
+    // file that LoadLevels reads. Every mode's start is written as its own list of these.
+    void runStartSteps(std::initializer_list<StartStep> steps, const std::string& levelsFile = std::string());
+    // The common start of the levels modes: rig updates off, then planets, players, the levels
+    // file, the scene, the goals, the units, the pools, the HUD, the backdrop, recentred, and a
+    // fresh clock.
     void runCommonStartSteps(const std::string& levelsFile);
 
     // When the mission runner's current record waits for the notice (status 1 or 2), completes

@@ -76,6 +76,36 @@ float truncateToFour(float value)
     return std::trunc(value * scale) / scale;
 }
 
+// The name a start step is traced by.
+const char* startStepName(PlayStateSceneHandler::StartStep step)
+{
+    using Step = PlayStateSceneHandler::StartStep;
+    switch (step)
+    {
+    case Step::LoadPlanets: return "loadPlanets";
+    case Step::CreatePlayers: return "createPlayers";
+    case Step::LoadLevels: return "load"; // traced with the file name
+    case Step::AttachPlayersToScene: return "attachPlayersToScene";
+    case Step::StartGoals: return "startGoals";
+    case Step::SendSecondGoalEvent: return "sendSecondGoalEvent";
+    case Step::PlacePlayerUnits: return "placePlayerUnits";
+    case Step::WarmUpPools: return "warmUpPools";
+    case Step::BuildHud: return "buildHud";
+    case Step::PlaceGlyphSprite: return "placeGlyphSprite";
+    case Step::StartHud: return "startHud";
+    case Step::BuildSpaceBackdrop: return "buildSpaceBackdrop";
+    case Step::RecentreWorld: return "recentreWorld";
+    case Step::ResetClock: return "resetClock";
+    }
+    return "";
+}
+
+void traceStartStep(const std::string& name)
+{
+    if (PlayStateSceneHandler::traceHook)
+        PlayStateSceneHandler::traceHook(name.c_str());
+}
+
 // The warm-up tables: item kinds in creation order, the projectile types (two of each) and the
 // affector types in creation order.
 struct WarmUpLists
@@ -368,26 +398,47 @@ void PlayStateSceneHandler::appendFadeIn(float seconds)
         graphics->screenEffects->queueEffect(ScreenEffects::FadeIn, seconds);
 }
 
+void PlayStateSceneHandler::runStartSteps(std::initializer_list<StartStep> steps, const std::string& levelsFile)
+{
+    for (const StartStep step : steps)
+    {
+        traceStartStep(step == StartStep::LoadLevels ? "load " + levelsFile : startStepName(step));
+        switch (step)
+        {
+        case StartStep::LoadPlanets: loadPlanets(); break;
+        case StartStep::CreatePlayers: createPlayers(); break;
+        case StartStep::LoadLevels:
+            if (AreaCatalogue* catalogue = the<AreaCatalogue>())
+                catalogue->load(levelsFile);
+            break;
+        case StartStep::AttachPlayersToScene: attachPlayersToScene(); break;
+        case StartStep::StartGoals: startGoals(); break;
+        case StartStep::SendSecondGoalEvent: sendSecondGoalEvent(); break;
+        case StartStep::PlacePlayerUnits: placePlayerUnits(); break;
+        case StartStep::WarmUpPools: warmUpPools(); break;
+        case StartStep::BuildHud: buildHud(); break;
+        case StartStep::PlaceGlyphSprite: placeGlyphSprite(); break;
+        case StartStep::StartHud: startHud(); break;
+        case StartStep::BuildSpaceBackdrop: buildSpaceBackdrop(); break;
+        case StartStep::RecentreWorld: recentreWorld(); break;
+        case StartStep::ResetClock:
+            if (GameClock* clock = the<GameClock>())
+                clock->reset();
+            break;
+        }
+    }
+}
+
 void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile)
 {
     if (GraphicsManager* graphics = the<GraphicsManager>())
         graphics->updateRigsInFrame = false;
-    loadPlanets();
-    createPlayers();
-    if (AreaCatalogue* catalogue = the<AreaCatalogue>())
-        catalogue->load(levelsFile);
-    attachPlayersToScene();
-    startGoals();
-    sendSecondGoalEvent();
-    placePlayerUnits();
-    warmUpPools();
-    buildHud();
-    placeGlyphSprite();
-    startHud();
-    buildSpaceBackdrop();
-    recentreWorld();
-    if (GameClock* clock = the<GameClock>())
-        clock->reset();
+    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
+                   StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
+                   StartStep::PlacePlayerUnits, StartStep::WarmUpPools, StartStep::BuildHud,
+                   StartStep::PlaceGlyphSprite, StartStep::StartHud, StartStep::BuildSpaceBackdrop,
+                   StartStep::RecentreWorld, StartStep::ResetClock},
+                  levelsFile);
 }
 
 void PlayStateSceneHandler::sendStartGoalEvent(int code, void (GoalManager::*handler)())

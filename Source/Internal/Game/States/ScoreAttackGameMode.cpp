@@ -8,8 +8,6 @@
 
 #include "GameEngine/Foundation/Singleton.h"
 
-using GameModeRules::trace;
-
 ScoreAttackGameMode::ScoreAttackGameMode()
 {
     start();
@@ -26,35 +24,15 @@ void ScoreAttackGameMode::start()
     GameModeRules::turnBackupsOff();
     appendFadeIn(4.0f);
     GameModeRules::stopRigUpdates();
-    trace("loadPlanets");
-    loadPlanets();
-    trace("createPlayers");
-    createPlayers();
-    GameModeRules::loadLevels("..//XML//Levels//LevelsScoreAttack.xml");
-    trace("attachPlayersToScene");
-    attachPlayersToScene();
-    trace("startGoals");
-    startGoals();
-    trace("sendSecondGoalEvent");
-    sendSecondGoalEvent();
-    trace("placePlayerUnits");
-    placePlayerUnits();
-    trace("buildCandidates");
+    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
+                   StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
+                   StartStep::PlacePlayerUnits},
+                  "..//XML//Levels//LevelsScoreAttack.xml");
+    GameModeRules::trace("buildCandidates");
     if (PopulationController* population = Singleton<PopulationController>::instance)
         population->buildCandidates();
-    trace("warmUpPools");
-    warmUpPools();
-    trace("buildHud");
-    buildHud();
-    trace("placeGlyphSprite");
-    placeGlyphSprite();
-    trace("startHud");
-    startHud();
-    trace("buildSpaceBackdrop");
-    buildSpaceBackdrop();
-    trace("recentreWorld");
-    recentreWorld();
-    GameModeRules::resetClock();
+    runStartSteps({StartStep::WarmUpPools, StartStep::BuildHud, StartStep::PlaceGlyphSprite, StartStep::StartHud,
+                   StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
 }
 
 void ScoreAttackGameMode::startGoals()

@@ -17,7 +17,7 @@ void StoryGameMode::start()
 {
     GameModeRules::turnBackupsOnWhenOff();
     appendFadeIn(5.0f);
-    GameModeRules::runCommonStart(*this, "..//XML//Levels//LevelsDefault.xml");
+    runCommonStartSteps("..//XML//Levels//LevelsDefault.xml");
     GameModeRules::showTickerMessage();
 }
 

@@ -22,7 +22,7 @@ void TestLevelsGameMode::start()
 {
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);
-    GameModeRules::runCommonStart(*this, "..//XML//Levels//LevelsTest.xml");
+    runCommonStartSteps("..//XML//Levels//LevelsTest.xml");
 }
 
 void TestLevelsGameMode::placePlayerUnits()

@@ -16,8 +16,6 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 
-using GameModeRules::trace;
-
 namespace
 {
 // The world position of mission record index, or the player start position (logged) when the
@@ -44,31 +42,11 @@ void VersusGameMode::start()
     appendFadeIn(3.0f);
     GameModeRules::stopRigUpdates();
     GameModeRules::applySessionMarkerColours();
-    trace("createPlayers");
-    createPlayers();
-    trace("startGoals");
-    startGoals();
-    trace("loadPlanets");
-    loadPlanets();
-    trace("sendSecondGoalEvent");
-    sendSecondGoalEvent();
-    trace("placePlayerUnits");
-    placePlayerUnits();
-    trace("warmUpPools");
-    warmUpPools();
-    trace("attachPlayersToScene");
-    attachPlayersToScene();
-    trace("buildHud");
-    buildHud();
-    trace("placeGlyphSprite");
-    placeGlyphSprite();
-    trace("startHud");
-    startHud();
-    trace("buildSpaceBackdrop");
-    buildSpaceBackdrop();
-    trace("recentreWorld");
-    recentreWorld();
-    GameModeRules::resetClock();
+    runStartSteps({StartStep::CreatePlayers, StartStep::StartGoals, StartStep::LoadPlanets,
+                   StartStep::SendSecondGoalEvent, StartStep::PlacePlayerUnits, StartStep::WarmUpPools,
+                   StartStep::AttachPlayersToScene, StartStep::BuildHud, StartStep::PlaceGlyphSprite,
+                   StartStep::StartHud, StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld,
+                   StartStep::ResetClock});
     SoundManager* sound = Singleton<SoundManager>::instance;
     if (sound && sound->getEngine())
         sound->positionalSounds = false;
