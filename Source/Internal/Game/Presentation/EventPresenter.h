@@ -32,8 +32,11 @@ public:
     // Ends the queued events, first to first, each with what its last step hands over.
     void update();
     // The goal event (or -1) that ends an event of the kind; storyFlags: either of the session's
-    // mode flags is set.
-    static int closingEvent(int kind, bool storyFlags);
+    // mode flags is set; goalMode: the goal manager's mode. The boss trial and versus (goal modes
+    // 2 and 3) have no end rule of their own for sub-state 5 and no dream to travel to: there the
+    // presentation after the player's death (kind 7) and after the trial boss's (kind 22) end
+    // the run towards the title with goal event 29 (sub-state 1), so that it never stops short.
+    static int closingEvent(int kind, bool storyFlags, int goalMode);
 
     bool isIdle() const { return !hasCurrentEvent && queue.empty(); }
     // Whether the current event is of a kind during which animations run on the real clock.

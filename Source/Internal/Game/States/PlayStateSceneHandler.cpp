@@ -8,6 +8,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/Units/Players/PlayerManager.h"
@@ -619,10 +620,17 @@ std::pair<Ogre::Vector3, Ogre::Quaternion> PlayStateSceneHandler::altarTotemPose
 void PlayStateSceneHandler::reset()
 {
     trace("reset");
+    // Every unit leaves the world. The players' ships come back at their starts below: their
+    // leaving is no death, or a versus round would count the winner's ship as lost as well.
     if (UnitManager* units = the<UnitManager>())
         for (ElementPool& pool : units->getPools())
             for (const auto& entry : pool.getActive())
-                entry.object->vanish(0.0f);
+            {
+                if (UnitHuman* human = entry.object->asUnitHuman())
+                    human->vanishForRespawn();
+                else
+                    entry.object->vanish(0.0f);
+            }
     if (BlackHoleManager* blackHoles = the<BlackHoleManager>())
         for (const auto& entry : blackHoles->getPool().getActive())
             if (auto* blackHole = dynamic_cast<BlackHole*>(entry.object))

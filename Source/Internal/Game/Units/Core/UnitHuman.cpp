@@ -537,6 +537,12 @@ void UnitHuman::destroy(bool withEffects)
     Unit::destroy(withEffects);
 }
 
+void UnitHuman::vanishForRespawn()
+{
+    deathReported = true;
+    vanish(0.0f);
+}
+
 void UnitHuman::reportDeath()
 {
     HumanPlayer* human = owner ? owner->asHumanPlayer() : nullptr;

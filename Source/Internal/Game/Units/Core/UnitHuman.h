@@ -124,6 +124,9 @@ public:
     void startPointerPulse();
     // The goals hear of the ship's death once.
     void reportDeath();
+    // Takes the ship out of the world for a level reset, which brings it back at once: it leaves
+    // as a destroyed ship does, but it has not died (no goal event, no versus round counted).
+    void vanishForRespawn();
     // Every HUD piece back to its building state and hidden (a reset, the end of materialising,
     // a ship taken out of play).
     void resetHud();

@@ -1,0 +1,61 @@
+// The boss trial and versus played to their end by death, one process each ("Bin/Game --state
+// N"): the run goes on to the title (state 18), Escape there ends the program, and it ends with
+// status 0 and no error line in the log. The players' ships are built without life, so that each
+// dies on its first step and the run ends within seconds, whatever the ship meets.
+
+#include "GameProcessSupport.h"
+
+#include <fstream>
+#include <regex>
+
+namespace
+{
+using namespace GameProcessSupport;
+
+class GameModeProcessEndTest : public GameProcessTest
+{
+protected:
+    // Plays the mode until the state after its run, there ends the program with Escape, and
+    // checks the log for each line of the way in turn.
+    void playToTheEnd(int stateId, const std::vector<std::string>& way)
+    {
+        GameProcess game(display, "null", [](const fs::path& root) {
+            for (const char* ship : {"Ship.xml", "ShipVersus.xml"})
+            {
+                const fs::path path = root / "XML" / "Units" / ship;
+                const std::string text = readFile(path);
+                // The main hull is the first with a life of its own.
+                const std::string lifeless =
+                    std::regex_replace(text, std::regex("ObjectMaximumLife=\"[0-9.]+\""), "ObjectMaximumLife=\"0\"",
+                                       std::regex_constants::format_first_only);
+                ASSERT_NE(lifeless, text) << path;
+                std::ofstream(path) << lifeless;
+            }
+        }, {"--state", std::to_string(stateId)});
+        const Window window = start(game, stateId);
+        ASSERT_NE(window, 0u);
+        for (const std::string& line : way)
+            ASSERT_TRUE(waitForLog(game, line)) << line << " missing in:\n" << game.log();
+        EXPECT_TRUE(waitForLog(game, "State 18 reads input")) << game.log();
+        EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
+        const std::string log = game.log();
+        EXPECT_NE(log.find("State switch 18 -> -1"), std::string::npos) << log;
+        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+        EXPECT_EQ(game.output(), "");
+    }
+};
+
+// The ship's death is presented and the trial ends at the title.
+TEST_F(GameModeProcessEndTest, ABossTrialEndsAtTheTitleWhenTheShipDies)
+{
+    playToTheEnd(30, {"Human unit of Dravik died", "event of kind 7 ended at once, goal event 29",
+                      "State switch 30 -> 18"});
+}
+
+// Each death is a round; the fourth round won shows the winner screen, then the title.
+TEST_F(GameModeProcessEndTest, AVersusMatchEndsInTheWinnerScreenAndTheTitle)
+{
+    playToTheEnd(31, {"Human unit of Corvel died", "event of kind 19 ended at once, goal event 19",
+                      "event of kind 20 ended at once, goal event 30", "State switch 31 -> 18"});
+}
+}
