@@ -319,8 +319,16 @@ void GoalManager::onVersusStep()
         logLine("Versus: fewer than two totems stand; the start positions are kept");
         return;
     }
-    (*active)[0].object->getPosition(playerStartPosition);
-    (*active)[1].object->getPosition(secondPlayerStartPosition);
+    // Each player starts at the sacred position of its totem (the stone's offset at the stone's
+    // scale), beside the stone rather than inside it.
+    const auto sacredPosition = [](Element* stone) {
+        Ogre::Vector3 position;
+        stone->getPosition(position);
+        const Totem* totem = stone->asTotem();
+        return totem ? position + totem->getScale() * totem->getSacredPositionOffset() : position;
+    };
+    playerStartPosition = sacredPosition((*active)[0].object);
+    secondPlayerStartPosition = sacredPosition((*active)[1].object);
     startDirection = Ogre::Vector3::UNIT_Z;
     startOrientation = Ogre::Quaternion::IDENTITY;
 }

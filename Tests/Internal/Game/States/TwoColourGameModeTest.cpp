@@ -1,5 +1,6 @@
-// The boss trial and versus: their players and scene in the session's two colours, and the two
-// start totems of versus, one of them lifted by the lowest bit of a random value.
+// The boss trial and versus: their players and scene in the session's two colours, the two
+// start totems of versus (one of them lifted by the lowest bit of a random value) with the
+// players beside them, and how a run of each ends.
 
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/ColourScaling.h"
@@ -7,8 +8,11 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/VersusGameMode.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
+#include "Game/World/LevelStructures/Totem.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -16,6 +20,8 @@
 #include "GameEngine/Scene/Scene.h"
 
 #include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -168,4 +174,99 @@ TEST_F(TwoColourGameModeTest, VersusTotemsFallBackToThePlayerStartWithoutTheirRe
                     offset.positionEquals(Ogre::Vector3(0.0f, VersusGameMode::totemLift, 0.0f)))
             << offset;
     }
+}
+
+TEST_F(TwoColourGameModeTest, VersusPlayersStartBesideTheirTotems)
+{
+    ASSERT_TRUE(enter(31));
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), 2u);
+    const Unit* ships[] = {session->playerUnit, session->secondPlayerUnit};
+    const Ogre::Vector3 starts[] = {goals->playerStartPosition, goals->secondPlayerStartPosition};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        Totem* stone = placed[i]->asTotem();
+        ASSERT_NE(stone, nullptr);
+        ASSERT_NE(ships[i], nullptr);
+        // The ship stands at the stone's sacred position: its offset at the stone's scale, well
+        // clear of the stone (the offset reaches past the stone's size).
+        const Ogre::Vector3 sacred = stone->getScale() * stone->getSacredPositionOffset();
+        EXPECT_TRUE(starts[i].positionEquals(positionOf(stone) + sacred, 0.01f)) << starts[i];
+        Ogre::Vector3 ship;
+        ships[i]->getPosition(ship);
+        EXPECT_TRUE(ship.positionEquals(starts[i], 0.01f)) << ship;
+        EXPECT_GT(sacred.length(), 2.0f * stone->getLargestScale());
+    }
+}
+
+// The boss trial ends when the ship dies and when the trial boss dies: the presentation that
+// follows hands the run to the title (sub-state 1, state 18), not to an end rule the mode lacks.
+TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
+{
+    for (const bool bossDies : {false, true})
+    {
+        SCOPED_TRACE(bossDies ? "the trial boss dies" : "the ship dies");
+        ASSERT_TRUE(enter(30));
+        for (int i = 0; i < 5; ++i)
+            pass();
+        GoalManager* goals = Singleton<GoalManager>::instance;
+        goals->handlerCalls.clear();
+        if (bossDies)
+        {
+            // What the trial boss's death reports (the unit tests follow a death to this handler).
+            goals->onTrialBossDefeated();
+        }
+        else
+        {
+            ASSERT_NE(session->playerUnit, nullptr);
+            session->playerUnit->destroy(true);
+        }
+        ASSERT_TRUE(runUntil([&] { return game->requestedStateId == 18; }));
+        EXPECT_EQ(goals->subState, 1);
+        const std::string handler = bossDies ? "onTrialBossDefeated" : "onPresentStage";
+        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), handler), 1);
+        EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
+    }
+}
+
+// A versus round won gives control back with both ships at their starts; the fourth round won by
+// one side shows the winner screen (sub-state 2) and leaves for the title.
+TEST_F(TwoColourGameModeTest, VersusRoundsEndInTheWinnerScreen)
+{
+    ASSERT_TRUE(enter(31));
+    for (int i = 0; i < 5; ++i)
+        pass();
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    for (uint32_t round = 1; round <= 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        Unit* loser = session->secondPlayerUnit;
+        ASSERT_NE(loser, nullptr);
+        // The first player's ship wanders off before the round is lost.
+        session->playerUnit->setPosition(goals->playerStartPosition + Ogre::Vector3(100.0f, 0.0f, 0.0f));
+        loser->destroy(true);
+        pass();
+        EXPECT_EQ(goals->versusRoundsA, round);
+        EXPECT_EQ(goals->versusRoundsB, 0u);
+        if (round < 4)
+        {
+            EXPECT_EQ(goals->subState, 0);
+            EXPECT_EQ(game->requestedStateId, 31);
+            // Control is back: the loser flies again, both ships at their starts.
+            EXPECT_GT(session->secondPlayerUnit->getLife(), 0.0f);
+            const std::pair<Unit*, Ogre::Vector3> starts[] = {
+                {session->playerUnit, goals->playerStartPosition},
+                {session->secondPlayerUnit, goals->secondPlayerStartPosition}};
+            for (const auto& [ship, start] : starts)
+            {
+                Ogre::Vector3 position;
+                ship->getPosition(position);
+                EXPECT_TRUE(position.positionEquals(start, 0.01f)) << position << " " << start;
+            }
+        }
+    }
+    EXPECT_EQ(goals->subState, 2);
+    EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
 }
