@@ -5,6 +5,8 @@
 
 #include "GameProcessSupport.h"
 
+#include <cstdlib>
+
 namespace
 {
 using namespace GameProcessSupport;
@@ -12,6 +14,45 @@ using namespace GameProcessSupport;
 class GameModeProcessTest : public GameProcessTest
 {
 protected:
+    // The entry the pause menu's log names last as selected; -1 before it opens.
+    static int selectedMenuEntry(const std::string& log)
+    {
+        const size_t at = log.rfind(" selected");
+        const size_t entry = log.rfind("entry ", at);
+        if (at == std::string::npos || entry == std::string::npos)
+            return -1;
+        return std::atoi(log.c_str() + entry + 6);
+    }
+
+    static size_t menuMoves(const std::string& log)
+    {
+        size_t count = 0;
+        for (size_t at = log.find("Pause menu: entry "); at != std::string::npos; at = log.find("Pause menu: entry ", at + 1))
+            ++count;
+        return count;
+    }
+
+    // Moves the open pause menu down to the entry and accepts it. Each step is checked in the log:
+    // the menu takes presses only once it has faded in, and under load a press can fall between
+    // two input captures, so a press the game did not take is made again.
+    void chooseMenuEntry(GameProcess& game, Window window, int entry, const std::string& chosen)
+    {
+        ASSERT_TRUE(waitForLog(game, "Pause menu: open")) << game.log();
+        for (int tries = 0; tries < 8 && selectedMenuEntry(game.log()) != entry; ++tries)
+        {
+            const size_t before = menuMoves(game.log());
+            holdKeys(window, {"Down"}, 0.5);
+            waitFor([&] { return menuMoves(game.log()) > before; }, std::chrono::seconds(3));
+        }
+        ASSERT_EQ(selectedMenuEntry(game.log()), entry) << game.log();
+        for (int tries = 0; tries < 3 && !game.logContains(chosen); ++tries)
+        {
+            holdKeys(window, {"Return"}, 0.5);
+            waitFor([&] { return game.logContains(chosen); }, std::chrono::seconds(5));
+        }
+        EXPECT_TRUE(game.logContains(chosen)) << game.log();
+    }
+
     // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
     // program is ended with Escape. flies: the ship answers the thrust key (W) from the start.
     void playAndLeave(int stateId, int leftTo, bool flies = true)
@@ -46,8 +87,7 @@ protected:
         else
         {
             ASSERT_TRUE(waitForLog(*game, paused)) << game->log();
-            holdKeys(window, {"Down", "Down", "Return"});
-            EXPECT_TRUE(waitForLog(*game, "Pause menu: exit chosen")) << game->log();
+            chooseMenuEntry(*game, window, 2, "Pause menu: exit chosen");
         }
         const std::string left = "State switch " + std::to_string(stateId) + " -> " + std::to_string(leftTo);
         EXPECT_TRUE(waitForLog(*game, left)) << game->log();

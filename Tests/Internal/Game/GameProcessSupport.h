@@ -88,6 +88,15 @@ public:
             name = ":" + std::to_string(std::atoi(buffer));
         if (!name.empty())
             display = XOpenDisplay(name.c_str());
+        // A held key gives one press and one release. With the server's auto-repeat, a key held
+        // longer than its delay sends release-press pairs that the input library takes for new
+        // presses whenever a capture falls between the two, which under load toggled the pause
+        // a second time.
+        if (display)
+        {
+            XAutoRepeatOff(display);
+            XSync(display, False);
+        }
         if (!display && server > 0)
         {
             kill(server, SIGTERM);

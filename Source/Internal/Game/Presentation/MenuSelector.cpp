@@ -104,7 +104,11 @@ void MenuSelector::update()
     case Opening:
         alpha = progress(openSeconds);
         if (alpha >= 1.0f)
+        {
             enterMode(Active);
+            // Choices are read from here on; presses while the menu fades in are not taken.
+            logLine("Pause menu: open, entry " + std::to_string(selectedIndex) + " selected", 2);
+        }
         break;
     case Active:
         alpha = 1.0f;
@@ -147,6 +151,7 @@ void MenuSelector::moveSelection(int step)
         return;
     setSelectedIndex(target);
     playSound(moveSound);
+    logLine("Pause menu: entry " + std::to_string(selectedIndex) + " selected", 2);
 }
 
 void MenuSelector::accept()
