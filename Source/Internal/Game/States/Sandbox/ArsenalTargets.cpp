@@ -14,12 +14,7 @@
 
 #include <string>
 
-namespace
-{
-// Whether the element is among the pools' elements in play. A kept pointer is looked up here
-// before it is touched: a clear of the pools deletes their elements, and the pointer would then
-// dangle.
-bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
+bool ArsenalTargets::inPlay(const std::vector<ElementPool>& pools, const Element* element)
 {
     if (!element)
         return false;
@@ -28,7 +23,6 @@ bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
             if (entry.object == element)
                 return true;
     return false;
-}
 }
 
 ArsenalTargets::ArsenalTargets(FlightScene* flight) : flight(flight) {}

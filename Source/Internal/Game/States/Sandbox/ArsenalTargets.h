@@ -9,8 +9,11 @@
 #include <OgreVector.h>
 
 #include <array>
+#include <vector>
 
 class Asteroid;
+class Element;
+class ElementPool;
 class FlightScene;
 class UnitAI;
 
@@ -43,6 +46,10 @@ public:
     // A unit still in the unit manager's play and alive; false for null or for a pointer the
     // unit manager no longer holds, without touching it.
     bool standing(const UnitAI* unit) const;
+    // Whether the element is among the pools' elements in play. A kept pointer is looked up here
+    // before it is touched: a clear of the pools deletes their elements, and the pointer would
+    // then dangle.
+    static bool inPlay(const std::vector<ElementPool>& pools, const Element* element);
 
 private:
     // The unit kept in slot, or a new one of the type at the point in the ship's frame, facing it.
