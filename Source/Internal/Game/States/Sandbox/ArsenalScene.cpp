@@ -90,6 +90,11 @@ void ArsenalScene::update()
     managers.update();
     if (rig)
         shipSwitch.followCamera(rig);
+    // The flight frames all its units, which swings the camera round the ship as the carrier's
+    // hornets and the beam drones come in; the arsenal is tried on what lies ahead, so its
+    // camera looks ahead of the ship.
+    if (rig && isArsenalFlying() && flight->isCameraOnShip() && flight->getUnits())
+        flight->getUnits()->updateCameraTracks(true);
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
         readKeys();
@@ -132,6 +137,8 @@ UnitHuman* ArsenalScene::switchShip()
     {
         arsenalShip = next;
         previousShip = old;
+        // The arsenal is tried under the beams and rams of its targets: its ship comes in whole.
+        next->setLife(next->getMaximumLife());
         // The weapons are seen as the player sees them: from the arsenal ship.
         if (rig && !flight->isCameraOnShip())
             flight->toggleCamera();

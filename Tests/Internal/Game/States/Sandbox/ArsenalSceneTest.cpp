@@ -89,9 +89,12 @@ TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBac
     UnitHuman* first = flight.getShip();
     ASSERT_NE(first, nullptr);
     score->extendedWeaponry = 0;
+    first->setLife(50.0f);
 
     UnitHuman* arsenalShip = arsenal.switchShip();
     ASSERT_NE(arsenalShip, first);
+    EXPECT_FLOAT_EQ(arsenalShip->getLife(), arsenalShip->getMaximumLife()) << "the arsenal ship comes in whole";
+    EXPECT_FLOAT_EQ(arsenalShip->getMaximumLife(), 400.0f);
     EXPECT_TRUE(arsenal.isArsenalFlying());
     EXPECT_EQ(flight.getShip(), arsenalShip);
     EXPECT_EQ(handedTo, arsenalShip);
