@@ -1,13 +1,15 @@
 #pragma once
 // The test levels' arsenal: 0 puts the player in the arsenal ship of
-// "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch) and lays out
-// its targets ahead: blade drones that hold their place and swing at what comes near, and an
-// asteroid to hook; beside them the targets of the hook, stun beam and launcher (a carrier whose hornets ram the
-// ship, beam drones that burn it, a drone to stun, an asteroid to reel in). Each weapon group fires from the profile's own weapon action: the left button
-// swings the trailing blade (its reach shows as a ring), the right one throws the hook, the middle
-// one charges the white hole while held (its ring grows, the load spins at the muzzle) and looses
-// it when let go, R the stun beam and F the soul launcher. The blade drones come back 3 s after
-// the last one fell. 0 again brings the flight ship back.
+// "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch, life full),
+// puts the camera on it and lays out its targets ahead: blade drones that hold their place and
+// swing at what comes near, a rock on the hook's line of fire, and the targets of the stun beam
+// and the launcher (a carrier whose hornets ram the ship, beam drones that burn it, a drone to
+// stun, an asteroid). Each weapon group fires from the profile's own weapon action: the left button
+// swings the trailing blade (its reach shows as a ring), the right one throws the hook (held: it
+// reels in), the middle one charges the white hole while held (its ring grows, the load spins at
+// the muzzle) and looses it when let go, R the stun beam and F the soul launcher. While the
+// arsenal ship flies, the camera looks ahead of it. The blade drones come back 3 s after the last
+// one fell. 0 again brings the flight ship back.
 
 #include "Game/States/Sandbox/ShipSwitch.h"
 #include "Game/States/Sandbox/WeaponShowManagers.h"
