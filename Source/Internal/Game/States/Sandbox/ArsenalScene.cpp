@@ -8,13 +8,11 @@
 #include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
-#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
+#include "Game/Units/Weapons/WeaponWithCannons.h"
 #include "Game/World/Elements/ElementPool.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
-#include "Game/World/Projectiles/Projectile.h"
-#include "Game/World/Projectiles/ProjectileManager.h"
-#include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -32,19 +30,6 @@ constexpr float droneSpacing = 18.0f;
 // The groups 2 to 4 of the arsenal fire only with the run's extended weaponry.
 constexpr int32_t extendedWeaponry = 2;
 
-// Whether the element is among the pools' elements in play, looked up without touching it: a
-// clear of the pools deletes their elements.
-bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
-{
-    if (!element)
-        return false;
-    for (const ElementPool& pool : pools)
-        for (const auto& entry : pool.getActive())
-            if (entry.object == element)
-                return true;
-    return false;
-}
-
 Ogre::Vector3 positionOf(const Element& element)
 {
     Ogre::Vector3 position;
@@ -53,17 +38,12 @@ Ogre::Vector3 positionOf(const Element& element)
 }
 }
 
-ArsenalScene::ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> shipChanged)
-    : flight(flight), shipChanged(std::move(shipChanged)), targets(std::make_unique<ArsenalTargets>(flight))
+ArsenalScene::ArsenalScene(FlightScene* flight, CameraRig* rig, std::function<void(UnitHuman*)> shipChanged)
+    : flight(flight)
+    , rig(rig)
+    , shipSwitch(flight, "Arsenal show", std::move(shipChanged))
+    , targets(std::make_unique<ArsenalTargets>(flight))
 {
-    ownsRopes = !Singleton<RopeManager>::instance;
-    ropes = owned.create<RopeManager>();
-    // The blade, the hook and the white hole launch projectiles: without a projectile manager
-    // their volleys would launch nothing. Made and stepped here when no other show made it.
-    if (Projectile::partNames.empty())
-        registerProjectileName("Projectile");
-    ownsProjectiles = !Singleton<ProjectileManager>::instance;
-    projectiles = owned.create<ProjectileManager>();
     logLine("Arsenal show: 0 switches to the arsenal ship (left button blade, right hook, middle white hole, R stun, "
             "F soul launcher) and back",
             3);
@@ -73,25 +53,18 @@ ArsenalScene::~ArsenalScene()
 {
     // The arsenal's weapons let go of their loads, blades and ropes before the managers that
     // hold those go.
-    if (flight && flight->getUnits() && inPlay(flight->getUnits()->getPools(), arsenalShip))
+    if (flight && flight->getUnits() && ArsenalTargets::inPlay(flight->getUnits()->getPools(), arsenalShip))
         arsenalShip->resetWeaponry();
     // The ropes and projectiles go before the ships whose bodies they hang on.
-    if (ownsRopes && ropes)
-        ropes->clear();
-    if (ownsProjectiles && projectiles)
-        projectiles->clear();
+    managers.destroy();
     targets.reset();
-    owned.destroyAll();
     if (ownsAsteroids)
         Singleton<AsteroidManager>::destroy();
 }
 
 void ArsenalScene::fixedUpdate()
 {
-    if (ownsProjectiles && projectiles)
-        projectiles->update();
-    if (ownsRopes && ropes)
-        ropes->update();
+    managers.fixedUpdate();
     if (!isArsenalFlying() || bladeDrones.empty() || !flight || !flight->getShip())
         return;
     if (!areBladeDronesDown())
@@ -114,10 +87,14 @@ void ArsenalScene::fixedUpdate()
 
 void ArsenalScene::update()
 {
-    if (ownsProjectiles && projectiles)
-        projectiles->updateFrame();
-    if (ownsRopes && ropes)
-        ropes->updateFrame();
+    managers.update();
+    if (rig)
+        shipSwitch.followCamera(rig);
+    // The flight frames all its units, which swings the camera round the ship as the carrier's
+    // hornets and the beam drones come in; the arsenal is tried on what lies ahead, so its
+    // camera looks ahead of the ship.
+    if (rig && isArsenalFlying() && flight->isCameraOnShip() && flight->getUnits())
+        flight->getUnits()->updateCameraTracks(true);
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
         readKeys();
@@ -131,7 +108,7 @@ void ArsenalScene::readKeys()
 bool ArsenalScene::isBladeDroneStanding(const UnitAI* drone) const
 {
     const UnitManager* units = flight ? flight->getUnits() : nullptr;
-    return units && inPlay(units->getPools(), drone) && drone->getLife() != 0.0f && !drone->isDestroyed();
+    return units && ArsenalTargets::inPlay(units->getPools(), drone) && drone->getLife() != 0.0f && !drone->isDestroyed();
 }
 
 bool ArsenalScene::areBladeDronesDown() const
@@ -140,47 +117,6 @@ bool ArsenalScene::areBladeDronesDown() const
         if (isBladeDroneStanding(drone))
             return false;
     return true;
-}
-
-void ArsenalScene::park(UnitHuman* ship)
-{
-    // A load or a blade in hand goes with the ship's weapons' reset, not into the parking place.
-    ship->resetWeaponry();
-    ship->releaseGasBottles();
-    ship->resetHud();
-    ship->setAlpha(0.0f);
-    ship->playOwnSound();
-    ship->disableSimulation();
-    UnitManager* units = flight->getUnits();
-    const int index = ship->getOwner() ? ship->getOwner()->getIndex() : -1;
-    if (index >= 0 && static_cast<size_t>(index) < units->getPools().size())
-        units->getPools()[static_cast<size_t>(index)].release(ship, -1);
-}
-
-UnitHuman* ArsenalScene::bringShip(UnitHuman* wanted, const char* file, const Ogre::Vector3& position,
-                                   const Ogre::Quaternion& orientation)
-{
-    UnitManager* units = flight->getUnits();
-    HumanPlayer* player = flight->getPlayer();
-    const int index = player->getIndex();
-    if (index < 0 || static_cast<size_t>(index) >= units->getPools().size())
-        return nullptr;
-    ElementPool& pool = units->getPools()[static_cast<size_t>(index)];
-    if (wanted && pool.isFree(wanted))
-    {
-        pool.activate(wanted);
-        wanted->reset(player, &position, &orientation);
-        return wanted;
-    }
-    // The unit manager hands out any parked ship of the player, whatever its file: the parked
-    // ships step aside while the ship of this file is built.
-    std::vector<Element*> aside;
-    while (Element* parked = pool.acquire(-1))
-        aside.push_back(parked);
-    UnitHuman* built = units->createPlayerShip(player, position, orientation, Ogre::Vector3::ZERO, file);
-    for (Element* parked : aside)
-        pool.release(parked, -1);
-    return built;
 }
 
 bool ArsenalScene::isArsenalFlying() const
@@ -192,34 +128,21 @@ bool ArsenalScene::isArsenalFlying() const
 UnitHuman* ArsenalScene::switchShip()
 {
     UnitHuman* old = flight ? flight->getShip() : nullptr;
-    UnitManager* units = flight ? flight->getUnits() : nullptr;
-    HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
-    if (!old || !units || !player)
-        return old;
     const bool leaving = isArsenalFlying();
     const char* file = leaving ? returnFile : arsenalFile;
-    Ogre::Quaternion orientation;
-    old->getOrientation(orientation);
-    UnitHuman* next = bringShip(leaving ? previousShip : arsenalShip, file, positionOf(*old), orientation);
-    if (!next || next == old)
-    {
-        logLine(std::string("Arsenal show: no ") + file + " to switch to", 2);
+    UnitHuman* next = shipSwitch.switchTo(leaving ? previousShip : arsenalShip, file);
+    if (next == old)
         return old;
-    }
     if (!leaving)
     {
         arsenalShip = next;
         previousShip = old;
+        // The arsenal is tried under the beams and rams of its targets: its ship comes in whole.
+        next->setLife(next->getMaximumLife());
+        // The weapons are seen as the player sees them: from the arsenal ship.
+        if (rig && !flight->isCameraOnShip())
+            flight->toggleCamera();
     }
-    old->releaseGasBottles();
-    transferPlayerUnitState(old, next);
-    next->setAlpha(1.0f);
-    player->selectUnit(next);
-    next->setController(player->getControllers());
-    park(old);
-    flight->setShip(next);
-    if (player->getCameraRig())
-        player->setCameraRig(player->getCameraRig(), true);
     if (ScoreManager* score = Singleton<ScoreManager>::instance)
     {
         if (!leaving)
@@ -230,8 +153,6 @@ UnitHuman* ArsenalScene::switchShip()
         else
             score->extendedWeaponry = keptExtension;
     }
-    if (shipChanged)
-        shipChanged(next);
     logLine(std::string("Arsenal show: the player flies ") + file + " now", 3);
     if (!leaving)
         layOutTargets();
@@ -247,7 +168,15 @@ void ArsenalScene::layOutTargets()
     ship->getOrientation(orientation);
     const Ogre::Vector3 centre = positionOf(*ship);
     placeBladeDrones(centre, orientation);
-    placeAsteroid(centre + orientation * Ogre::Vector3(30.0f, 0.0f, asteroidDistance));
+    // The hook flies straight from its muzzle: the rock waits on that line, a little to the side
+    // of the ship's own axis, along which the white hole and the souls fly.
+    Ogre::Vector3 hookMuzzle = centre;
+    ModuleWeaponry* weaponry = ship->getWeaponry();
+    ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
+    if (human && !human->getGroups()[hookGroup].empty())
+        if (auto* hook = dynamic_cast<WeaponWithCannons*>(human->getWeapon(hookGroup, 0)); hook && hook->getCannonCount() > 0)
+            hookMuzzle = hook->getMuzzlePosition(0);
+    placeAsteroid(hookMuzzle + orientation * Ogre::Vector3(0.0f, 0.0f, asteroidDistance));
     if (targets)
         targets->layOut();
 }
@@ -292,14 +221,16 @@ void ArsenalScene::placeAsteroid(const Ogre::Vector3& place)
         Singleton<AsteroidManager>::create();
         ownsAsteroids = true;
     }
-    if (!inPlay(Singleton<AsteroidManager>::instance->getPools(), asteroid))
+    if (!ArsenalTargets::inPlay(Singleton<AsteroidManager>::instance->getPools(), asteroid))
         asteroid = nullptr;
-    if (asteroid && !asteroid->isDestroyed())
-    {
-        asteroid->setPosition(place);
+    if (!asteroid || asteroid->isDestroyed())
+        asteroid = Singleton<AsteroidManager>::instance->loadAsteroid(0, 0, place);
+    if (!asteroid)
         return;
-    }
-    asteroid = Singleton<AsteroidManager>::instance->loadAsteroid(0, 0, place);
+    // A rock small enough to miss the ship's axis and to come in on the rope.
+    asteroid->setScale(Ogre::Vector3(asteroidScale));
+    asteroid->setPosition(place);
+    asteroid->setLinearVelocity(Ogre::Vector3::ZERO);
     if (asteroid)
         logLine("Arsenal show: an asteroid waits ahead for the hook", 3);
 }

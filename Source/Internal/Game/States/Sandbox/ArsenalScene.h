@@ -1,15 +1,18 @@
 #pragma once
 // The test levels' arsenal: 0 puts the player in the arsenal ship of
-// "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch) and lays out
-// its targets ahead: blade drones that hold their place and swing at what comes near, and an
-// asteroid to hook; beside them the targets of the hook, stun beam and launcher (a carrier whose hornets ram the
-// ship, beam drones that burn it, a drone to stun, an asteroid to reel in). Each weapon group fires from the profile's own weapon action: the left button
-// swings the trailing blade (its reach shows as a ring), the right one throws the hook, the middle
-// one charges the white hole while held (its ring grows, the load spins at the muzzle) and looses
-// it when let go, R the stun beam and F the soul launcher. The blade drones come back 3 s after
-// the last one fell. 0 again brings the flight ship back.
+// "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch, life full),
+// puts the camera on it and lays out its targets ahead: blade drones that hold their place and
+// swing at what comes near, a rock on the hook's line of fire, and the targets of the stun beam
+// and the launcher (a carrier whose hornets ram the ship, beam drones that burn it, a drone to
+// stun, an asteroid). Each weapon group fires from the profile's own weapon action: the left button
+// swings the trailing blade (its reach shows as a ring), the right one throws the hook (held: it
+// reels in), the middle one charges the white hole while held (its ring grows, the load spins at
+// the muzzle) and looses it when let go, R the stun beam and F the soul launcher. While the
+// arsenal ship flies, the camera looks ahead of it. The blade drones come back 3 s after the last
+// one fell. 0 again brings the flight ship back.
 
-#include "Game/States/Sandbox/OwnedSingletons.h"
+#include "Game/States/Sandbox/ShipSwitch.h"
+#include "Game/States/Sandbox/WeaponShowManagers.h"
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -22,10 +25,9 @@
 
 class ArsenalTargets;
 class Asteroid;
+class CameraRig;
 class FlightScene;
 class UnitAI;
-class ProjectileManager;
-class RopeManager;
 class UnitHuman;
 
 class ArsenalScene
@@ -36,10 +38,14 @@ public:
     static constexpr int bladeDroneType = 31;
     static constexpr int bladeDroneCount = 3;
     static constexpr float droneReturnSeconds = 3.0f;
-    static constexpr float asteroidDistance = 160.0f;
+    // The rock to hook: this far ahead of the hook's muzzle, of this scale.
+    static constexpr float asteroidDistance = 40.0f;
+    static constexpr float asteroidScale = 2.0f;
+    static constexpr size_t hookGroup = 1;
 
-    // shipChanged tells the other shows which ship flies after a switch (may be empty).
-    explicit ArsenalScene(FlightScene* flight, std::function<void(UnitHuman*)> shipChanged = {});
+    // rig: the state's camera rig (may be null: the camera is left alone); shipChanged tells the
+    // other shows which ship flies after a switch (may be empty).
+    ArsenalScene(FlightScene* flight, CameraRig* rig, std::function<void(UnitHuman*)> shipChanged = {});
     ~ArsenalScene();
     ArsenalScene(const ArsenalScene&) = delete;
     ArsenalScene& operator=(const ArsenalScene&) = delete;
@@ -66,24 +72,13 @@ private:
     // A drone still in the unit manager's play and alive, looked up before it is touched.
     bool isBladeDroneStanding(const UnitAI* drone) const;
     bool areBladeDronesDown() const;
-    // Takes a ship out of play without a death: weapons reset, HUD reset and hidden, body out of
-    // the world, back on its pool's free list.
-    void park(UnitHuman* ship);
     void readKeys();
-    // The wanted ship back from the parked ones, at the pose; without one, a ship built from the
-    // file.
-    UnitHuman* bringShip(UnitHuman* wanted, const char* file, const Ogre::Vector3& position,
-                         const Ogre::Quaternion& orientation);
 
     FlightScene* flight;
-    std::function<void(UnitHuman*)> shipChanged;
-    // The hook's ropes need a rope manager, the projectile weapons a projectile manager; the show
-    // steps each only when it made it.
-    OwnedSingletons owned;
-    RopeManager* ropes = nullptr;
-    bool ownsRopes = false;
-    ProjectileManager* projectiles = nullptr;
-    bool ownsProjectiles = false;
+    CameraRig* rig;
+    ShipSwitch shipSwitch;
+    // The hook's ropes need a rope manager, the projectile weapons a projectile manager.
+    WeaponShowManagers managers;
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled

@@ -14,12 +14,7 @@
 
 #include <string>
 
-namespace
-{
-// Whether the element is among the pools' elements in play. A kept pointer is looked up here
-// before it is touched: a clear of the pools deletes their elements, and the pointer would then
-// dangle.
-bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
+bool ArsenalTargets::inPlay(const std::vector<ElementPool>& pools, const Element* element)
 {
     if (!element)
         return false;
@@ -28,7 +23,6 @@ bool inPlay(const std::vector<ElementPool>& pools, const Element* element)
             if (entry.object == element)
                 return true;
     return false;
-}
 }
 
 ArsenalTargets::ArsenalTargets(FlightScene* flight) : flight(flight) {}
@@ -44,7 +38,9 @@ int ArsenalTargets::layOut()
     ship->getPosition(origin);
     ship->getOrientation(turn);
     int placed = 0;
-    placed += place(carrier, carrierType, Ogre::Vector3(0.0f, 60.0f, carrierDistance)) ? 1 : 0;
+    // The carrier turns its stern to the ship: its bays launch backwards, and the hornets' runs
+    // go straight at the ship, passing wide of the other targets on the way.
+    placed += place(carrier, carrierType, Ogre::Vector3(-40.0f, 20.0f, carrierDistance), true) ? 1 : 0;
     for (int index = 0; index < beamDroneCount; ++index)
         placed += place(beamDrones[static_cast<size_t>(index)], beamDroneType,
                         Ogre::Vector3(index == 0 ? -120.0f : 120.0f, 10.0f, beamDroneDistance))
@@ -64,7 +60,7 @@ bool ArsenalTargets::standing(const UnitAI* unit) const
     return units && inPlay(units->getPools(), unit) && unit->isAlive() && !unit->isFinished();
 }
 
-bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local)
+bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local, bool sternToShip)
 {
     if (standing(slot))
         return false;
@@ -73,9 +69,12 @@ bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local)
     slot = nullptr;
     if (!units || !adversary)
         return false;
-    // Facing the ship from ahead of it.
-    const Ogre::Quaternion facing = turn * Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y);
-    slot = units->createUnit(type, adversary, origin + turn * local, facing, 1.0f, false);
+    // Facing the ship from ahead of it, or turning the stern to it.
+    const Ogre::Vector3 point = origin + turn * local;
+    const Ogre::Quaternion facing = sternToShip
+                                        ? Ogre::Vector3::UNIT_Z.getRotationTo((point - origin).normalisedCopy())
+                                        : turn * Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y);
+    slot = units->createUnit(type, adversary, point, facing, 1.0f, false);
     if (!slot)
         logLine("Arsenal targets: no unit of type " + std::to_string(type) + " could be built", 2);
     return slot != nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // What the arsenal's weapons are tried on, laid out ahead of the flight ship: a carrier
-// 400 units out whose bays launch hornets that ram the ship, two beam drones that close in and
+// 400 units out, its stern to the ship, whose bays launch hornets that ram the ship, two beam drones that close in and
 // burn it, a drone that holds its place to be stunned, and an asteroid just ahead to hook and
 // reel in. Laying out again places whatever is missing or destroyed once more; the units belong
 // to the unit manager, the asteroid to the asteroid field.
@@ -9,8 +9,11 @@
 #include <OgreVector.h>
 
 #include <array>
+#include <vector>
 
 class Asteroid;
+class Element;
+class ElementPool;
 class FlightScene;
 class UnitAI;
 
@@ -43,10 +46,15 @@ public:
     // A unit still in the unit manager's play and alive; false for null or for a pointer the
     // unit manager no longer holds, without touching it.
     bool standing(const UnitAI* unit) const;
+    // Whether the element is among the pools' elements in play. A kept pointer is looked up here
+    // before it is touched: a clear of the pools deletes their elements, and the pointer would
+    // then dangle.
+    static bool inPlay(const std::vector<ElementPool>& pools, const Element* element);
 
 private:
-    // The unit kept in slot, or a new one of the type at the point in the ship's frame, facing it.
-    bool place(UnitAI*& slot, int type, const Ogre::Vector3& local);
+    // The unit kept in slot, or a new one of the type at the point in the ship's frame, facing
+    // the ship (or turning its stern to it).
+    bool place(UnitAI*& slot, int type, const Ogre::Vector3& local, bool sternToShip = false);
     bool placeAsteroid();
 
     FlightScene* flight;

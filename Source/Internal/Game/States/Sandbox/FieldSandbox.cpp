@@ -39,7 +39,7 @@ Ogre::Vector3 FieldSandbox::loopPoint(float a)
     return Ogre::Vector3(loopRadius * std::sin(a), 40.0f * std::sin(2.0f * a), loopRadius - loopRadius * std::cos(a));
 }
 
-FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
+FieldSandbox::FieldSandbox(Element* ship, bool fieldShown) : ship(ship), fieldShown(fieldShown)
 {
     // The backdrop follows the ship's logic-side flight, which a move queued for the render
     // thread does not hold back.
@@ -56,12 +56,15 @@ FieldSandbox::FieldSandbox(Element* ship) : ship(ship)
     ether = owned.create<EtherField>();
 
     // Level set-up as the boss-trial and dream modes do it.
-    ether->build();
-    ether->setColour(fieldColour);
-    clouds->build();
-    clouds->setColour(fieldColour);
-    asteroids->populate(300, 2000.0f, 10.0f, 10.0f);
-    asteroids->applyTint(fieldColour);
+    if (fieldShown)
+    {
+        ether->build();
+        ether->setColour(fieldColour);
+        clouds->build();
+        clouds->setColour(fieldColour);
+        asteroids->populate(300, 2000.0f, 10.0f, 10.0f);
+        asteroids->applyTint(fieldColour);
+    }
     debris->preloadPieces(nullptr);
 
     drivers.updateOrder = {affectors, debris, asteroids};
@@ -117,8 +120,11 @@ void FieldSandbox::update()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
     {
-        fly(clock->renderStepSeconds * clock->timeScale);
-        if (GameClock::currentGameMs() >= nextEventMs)
+        // Without the field the loop ship stays at the start: the field's streaming follows it,
+        // and would carry the asteroids of the other shows away to where it flies.
+        if (fieldShown)
+            fly(clock->renderStepSeconds * clock->timeScale);
+        if (fieldShown && GameClock::currentGameMs() >= nextEventMs)
         {
             nextEventMs = GameClock::currentGameMs() + eventMs;
             fireTimer();

@@ -4,7 +4,8 @@
 // speed. A timer fires the affector types 0 to 13 in turn and a debris burst of each family ahead
 // of the ship; type-0 spheres are set on the nearest asteroid and push it away, and one asteroid
 // is killed for its flash. The world managers it needs are created here while no play state
-// creates them, and driven through the stand-in drivers.
+// creates them, and driven through the stand-in drivers. A show that needs only those managers
+// asks for them without the field: no asteroids, shells, rays or timed effects crowd its frame.
 
 #include "Game/States/Sandbox/OwnedSingletons.h"
 
@@ -29,8 +30,9 @@ class EtherField;
 class FieldSandbox : public AffectorHolder
 {
 public:
-    // The ship element is moved along the loop (not owned; null flies nothing).
-    explicit FieldSandbox(Element* ship);
+    // The ship element is moved along the loop (not owned; null flies nothing). Without the
+    // field shown only the world managers are made.
+    explicit FieldSandbox(Element* ship, bool fieldShown = true);
     ~FieldSandbox() override;
     FieldSandbox(const FieldSandbox&) = delete;
     FieldSandbox& operator=(const FieldSandbox&) = delete;
@@ -48,6 +50,7 @@ public:
     int getAffectorsFired() const { return affectorsFired; }
     int getBurstsFired() const { return burstsFired; }
     bool hasKilledAsteroid() const { return killedAsteroid; }
+    bool isFieldShown() const { return fieldShown; }
     // The loop's point at the angle (before any origin shift).
     static Ogre::Vector3 loopPoint(float angle);
     // The permanent affector placed last, while it is in play (null: none).
@@ -62,6 +65,7 @@ private:
     Asteroid* nearestAsteroid(size_t size) const;
 
     Element* ship;
+    bool fieldShown;
     WorldDrivers drivers;
     OwnedSingletons owned; // the singletons this sandbox made, destroyed in reverse
     AsteroidManager* asteroids = nullptr;

@@ -36,7 +36,7 @@ Ogre::Vector3 positionOf(const Element& element)
 }
 
 PilotScene::PilotScene(FlightScene* flight, CameraRig* rig, std::function<void(UnitHuman*)> shipChanged)
-    : flight(flight), rig(rig), shipChanged(std::move(shipChanged))
+    : flight(flight), rig(rig), shipSwitch(flight, "Pilot show", std::move(shipChanged))
 {
     UnitHuman* ship = getShip();
     UnitManager* units = flight ? flight->getUnits() : nullptr;
@@ -48,9 +48,11 @@ PilotScene::PilotScene(FlightScene* flight, CameraRig* rig, std::function<void(U
     // The interceptor is built now and parked, so that a switch reuses it without reading its file.
     Ogre::Quaternion orientation;
     ship->getOrientation(orientation);
-    if (UnitHuman* second = units->createPlayerShip(flight->getPlayer(), positionOf(*ship) + parkingOffset,
-                                                    orientation, Ogre::Vector3::ZERO, shipFiles[1]))
-        park(second);
+    ships[0] = ship;
+    ships[1] = units->createPlayerShip(flight->getPlayer(), positionOf(*ship) + parkingOffset, orientation,
+                                       Ogre::Vector3::ZERO, shipFiles[1]);
+    if (ships[1])
+        shipSwitch.park(ships[1]);
     refillArmour();
     startPointerPulse();
     placeLockFlight();
@@ -133,70 +135,23 @@ void PilotScene::fixedUpdate()
 
 void PilotScene::update()
 {
-    followCamera();
+    shipSwitch.followCamera(rig);
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
         readKeys();
 }
 
-void PilotScene::followCamera()
-{
-    UnitHuman* ship = getShip();
-    HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
-    if (!ship || !player)
-        return;
-    // The HUD belongs to the view from the ship: while the camera follows another show, the ship
-    // takes no view actions and shows no HUD.
-    const bool onShip = flight->isCameraOnShip() && rig;
-    CameraRig* wanted = onShip ? rig : nullptr;
-    if (player->getCameraRig() != wanted)
-        player->setCameraRig(wanted, true);
-    if (ship->isInputEnabled() != onShip)
-        ship->setInputEnabled(onShip);
-}
-
-void PilotScene::park(UnitHuman* ship)
-{
-    ship->releaseGasBottles();
-    ship->resetHud();
-    ship->setAlpha(0.0f);
-    ship->playOwnSound();
-    ship->disableSimulation();
-    UnitManager* units = flight->getUnits();
-    const int index = ship->getOwner() ? ship->getOwner()->getIndex() : -1;
-    if (index >= 0 && static_cast<size_t>(index) < units->getPools().size())
-        units->getPools()[static_cast<size_t>(index)].release(ship, -1);
-}
-
 UnitHuman* PilotScene::switchShip()
 {
     UnitHuman* old = getShip();
-    UnitManager* units = flight ? flight->getUnits() : nullptr;
-    HumanPlayer* player = flight ? flight->getPlayer() : nullptr;
-    if (!old || !units || !player)
-        return old;
-    Ogre::Quaternion orientation;
-    old->getOrientation(orientation);
     const int nextIndex = 1 - shipFileIndex;
-    UnitHuman* next = units->createPlayerShip(player, positionOf(*old), orientation, Ogre::Vector3::ZERO,
-                                              shipFiles[nextIndex]);
-    if (!next || next == old)
-    {
-        logLine(std::string("Pilot show: no ") + shipFiles[nextIndex] + " to switch to", 2);
+    // The parked ship of the other file comes back; another show may have parked more ships of
+    // the player, which the unit manager would hand out for any file.
+    UnitHuman* next = shipSwitch.switchTo(ships[static_cast<size_t>(nextIndex)], shipFiles[nextIndex]);
+    if (next == old)
         return old;
-    }
     shipFileIndex = nextIndex;
-    old->releaseGasBottles();
-    transferPlayerUnitState(old, next);
-    next->setAlpha(1.0f);
-    player->selectUnit(next);
-    next->setController(player->getControllers());
-    park(old);
-    flight->setShip(next);
-    if (player->getCameraRig())
-        player->setCameraRig(player->getCameraRig(), true);
-    if (shipChanged)
-        shipChanged(next);
+    ships[static_cast<size_t>(nextIndex)] = next;
     const TargetLock* lock = next->getTargetLock();
     logLine(std::string("Pilot show: the player flies ") + shipFiles[shipFileIndex] + " now (" +
                 std::to_string(lock ? lock->getSlotCount() : 0) + " lock slots, " +

@@ -13,6 +13,8 @@
 // Z hurls the ship at the nearest drone (a crash costs 100, or the ship above 600 units a second),
 // 4 refills three armour pieces and 5 makes the pointer pulse.
 
+#include "Game/States/Sandbox/ShipSwitch.h"
+
 #include <OgreVector.h>
 
 #include <array>
@@ -65,17 +67,16 @@ private:
     void placeLockFlight();
     void markLockTargets();
     bool isLockFlightDown() const;
-    void followCamera();
     UnitAI* nearestDrone() const;
-    // Takes a ship out of play without a death: HUD reset and hidden, body out of the world,
-    // back on its pool's free list.
-    void park(UnitHuman* ship);
     void readKeys();
 
     FlightScene* flight;
     CameraRig* rig;
-    std::function<void(UnitHuman*)> shipChanged;
+    ShipSwitch shipSwitch;
     std::vector<UnitAI*> lockFlight; // owned by the unit manager
+    // The ship of each file as flown last (the unit manager's; the switch looks a parked one up
+    // before it touches it).
+    std::array<UnitHuman*, 2> ships = {};
     int shipFileIndex = 0;
     uint32_t flightDownSince = 0;
     std::array<bool, 6> keysDown = {};

@@ -57,6 +57,9 @@ struct SceneEntry
 {
     const char* name;
     std::vector<const char*> needs;
+    // Run on its own, the scene takes the field's world managers without the field itself: the
+    // asteroids, shells and timed effects would crowd what it shows.
+    bool withoutField = false;
 };
 
 const std::vector<SceneEntry>& sceneTable()
@@ -79,8 +82,8 @@ const std::vector<SceneEntry>& sceneTable()
         {"Squadron", {"Flight"}},            // AI squadrons and bosses
         {"Levels", {"Flight"}},              // the test levels' goals, flown by the flight ship
         {"Pilot", {"Flight"}},               // the flight ship as the player flies it, with its HUD
-        {"Arsenal", {"Flight"}},             // the arsenal ship's blade, hook, loader, stun beam and launcher at their targets
-        {"Toolkit", {"Flight"}},            // the hook, stun beam and soul launcher on the flight ship
+        {"Arsenal", {"Flight"}, true},       // the arsenal ship's blade, hook, loader, stun beam and launcher at their targets
+        {"Toolkit", {"Flight"}, true},       // the hook, stun beam and soul launcher on the flight ship
     };
     return table;
 }
@@ -104,6 +107,15 @@ std::vector<std::string> SandboxStateSceneHandler::getSceneNames()
     for (const SceneEntry& entry : sceneTable())
         names.push_back(entry.name);
     return names;
+}
+
+bool SandboxStateSceneHandler::showsFieldFor(const std::string& sceneName)
+{
+    const std::string name = findName(getSceneNames(), sceneName);
+    for (const SceneEntry& entry : sceneTable())
+        if (name == entry.name)
+            return !entry.withoutField;
+    return true;
 }
 
 std::vector<std::string> SandboxStateSceneHandler::selectScenes(const std::string& sceneName)
@@ -160,7 +172,7 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
     const Ogre::Vector3 one = Ogre::Vector3::UNIT_SCALE;
     // The world managers of the asteroid field come first, so the elements' effect masks reach them.
     if (shows("Field"))
-        fieldSandbox = new FieldSandbox(nullptr);
+        fieldSandbox = new FieldSandbox(nullptr, showsFieldFor(sceneName));
     WorldDrivers* drivers = fieldSandbox ? &fieldSandbox->getDrivers() : nullptr;
     // The ship is a human unit built from its element file, with its caption.
     UnitHuman* loopShip = nullptr;
@@ -240,7 +252,7 @@ SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
     if (shows("Toolkit"))
         toolkitScene = new ToolkitScene(flightScene);
     if (shows("Arsenal"))
-        arsenalScene = new ArsenalScene(flightScene, [this](UnitHuman* flown) {
+        arsenalScene = new ArsenalScene(flightScene, rig, [this](UnitHuman* flown) {
             if (levelsScene)
                 levelsScene->setShip(flown);
         });

@@ -44,6 +44,9 @@ public:
     // or through another, in building order. Every scene for an empty name; for a name the table
     // does not hold (matched without regard to case) every scene as well, with a log line.
     static std::vector<std::string> selectScenes(const std::string& sceneName);
+    // Whether a run of the named scene shows the asteroid field itself, or only the world
+    // managers the field makes (the shows of the arsenal, whose targets it would crowd).
+    static bool showsFieldFor(const std::string& sceneName);
 
     explicit SandboxStateSceneHandler(const std::string& sceneName = std::string());
     ~SandboxStateSceneHandler() override;

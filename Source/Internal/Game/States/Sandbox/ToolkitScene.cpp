@@ -11,9 +11,6 @@
 #include "Game/Units/Weapons/Weapon.h"
 #include "Game/Units/Weapons/WeaponFactory.h"
 #include "Game/World/Elements/ElementPool.h"
-#include "Game/World/Projectiles/Projectile.h"
-#include "Game/World/Projectiles/ProjectileManager.h"
-#include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -55,13 +52,6 @@ bool isReplaced(int group)
 
 ToolkitScene::ToolkitScene(FlightScene* flight) : flight(flight), targets(std::make_unique<ArsenalTargets>(flight))
 {
-    ownsRopes = !Singleton<RopeManager>::instance;
-    ropes = owned.create<RopeManager>();
-    // The hook launches a projectile: without a projectile manager it would throw nothing.
-    if (Projectile::partNames.empty())
-        registerProjectileName("Projectile");
-    ownsProjectiles = !Singleton<ProjectileManager>::instance;
-    projectiles = owned.create<ProjectileManager>();
     logLine("Toolkit sandbox: F5 hangs the hook, the stun beam and the soul launcher on the ship (groups 1, 3, 4), "
             "F4 lays out their targets",
             3);
@@ -75,28 +65,18 @@ ToolkitScene::~ToolkitScene()
     if (armedShip && flight && flight->getUnits() && holds(flight->getUnits()->getPools(), armedShip))
         for (Weapon* weapon : toolkitWeapons)
             weapon->resetState();
-    if (ownsRopes && ropes)
-        ropes->clear();
-    if (ownsProjectiles && projectiles)
-        projectiles->clear();
+    managers.destroy();
     targets.reset();
-    owned.destroyAll();
 }
 
 void ToolkitScene::fixedUpdate()
 {
-    if (ownsProjectiles && projectiles)
-        projectiles->update();
-    if (ownsRopes && ropes)
-        ropes->update();
+    managers.fixedUpdate();
 }
 
 void ToolkitScene::update()
 {
-    if (ownsProjectiles && projectiles)
-        projectiles->updateFrame();
-    if (ownsRopes && ropes)
-        ropes->updateFrame();
+    managers.update();
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && clock->renderStep)
         readKeys();

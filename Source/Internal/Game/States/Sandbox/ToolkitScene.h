@@ -5,10 +5,9 @@
 // left); F5 again gives the ship its own weapons back. F4 lays out the targets ahead of the ship:
 // a carrier whose hornets ram the ship, beam drones that burn it, a drone to stun and an asteroid
 // to hook. The right button throws the hook (held: it reels in), R holds the stun beam and F
-// sends souls on launch runs. The rope manager the hook ties its ropes through is made here when
-// no other show made it, and stepped here.
+// sends souls on launch runs.
 
-#include "Game/States/Sandbox/OwnedSingletons.h"
+#include "Game/States/Sandbox/WeaponShowManagers.h"
 
 #include <array>
 #include <memory>
@@ -16,7 +15,6 @@
 
 class ArsenalTargets;
 class FlightScene;
-class ProjectileManager;
 class RopeManager;
 class UnitHuman;
 class Weapon;
@@ -45,7 +43,7 @@ public:
     // The toolkit weapons hung on the current ship (empty before the first F5).
     const std::vector<Weapon*>& getToolkitWeapons() const { return toolkitWeapons; }
     ArsenalTargets* getTargets() const { return targets.get(); }
-    RopeManager* getRopes() const { return ropes; }
+    RopeManager* getRopes() const { return managers.getRopes(); }
 
 private:
     // Builds the toolkit weapons on the ship (once per ship) and files them in its weaponry.
@@ -53,11 +51,8 @@ private:
     void readKeys();
 
     FlightScene* flight;
-    OwnedSingletons owned;
-    RopeManager* ropes = nullptr;
-    bool ownsRopes = false;
-    ProjectileManager* projectiles = nullptr;
-    bool ownsProjectiles = false;
+    // The hook's ropes need a rope manager, its throw a projectile manager.
+    WeaponShowManagers managers;
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* armedShip = nullptr; // the unit manager's
     std::vector<Weapon*> toolkitWeapons;  // the armed ship's weaponry's

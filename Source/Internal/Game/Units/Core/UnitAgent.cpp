@@ -47,7 +47,12 @@ void UnitAgent::step()
     if (unit->hasActiveWeapon())
         unit->setWeaponryTarget(enemy);
 
-    if (enemy && isMovementTargetDone(*unit))
+    // An order that is not done (a launch run, an until-dead order) goes on: holding the unit's
+    // place here would replace its target with where the unit stands, and the launch run would
+    // end on the unit's next update without having flown (launched hornets never rammed).
+    if (!isMovementTargetDone(*unit))
+        return;
+    if (enemy)
     {
         const int kind = unit->getBehaviourType();
         const ElementTarget target(*enemy);

@@ -7,6 +7,7 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -24,6 +25,10 @@ namespace
 {
 // A HookPosition farther out than this is a broken file, not a ship.
 constexpr float hookPositionLimit = 10000.0f;
+// Bodies this near the struck point count as the struck surface; hits of the line's test are
+// passed by this much.
+constexpr float clearance = 0.25f;
+constexpr int rayPassesAtMost = 8;
 
 const GameClock* gameClock()
 {
@@ -289,6 +294,11 @@ void WeaponProjectileHook::attachToContact()
     Component* hull = object && part >= 0 && part < object->getHullCount() ? object->getHull(part) : nullptr;
     if (!hull || !hull->getBody() || keepRope())
         return;
+    // The homing hook may curve round a body on its way. A rope tied straight through that body
+    // starts with nodes inside it, and the soft-rigid collision that pushes them out flings the
+    // bodies at both ends (the ship hundreds of units): such a throw ties nothing.
+    if (isLineBlocked(ropeStart(), point, object))
+        return;
     attachRope(hull->getBody(), point);
     // The head moves with the struck part from now on.
     hull->attachChildInPlace(hookHead.get(), true, true, true);
@@ -299,7 +309,7 @@ void WeaponProjectileHook::attachRope(btRigidBody* targetBody, const Ogre::Vecto
     RopeManager* ropes = Singleton<RopeManager>::instance;
     if (!ropes)
         return;
-    const Ogre::Vector3 start = getWorldPosition() + getWorldOrientation() * (hookPosition * getWorldScale());
+    const Ogre::Vector3 start = ropeStart();
     const Element* owner = getOwnerElementOf();
     const Component* ownerHull = owner ? owner->getMainHull() : nullptr;
     btRigidBody* ownerBody = ownerHull ? ownerHull->getBody() : nullptr;
@@ -317,6 +327,42 @@ void WeaponProjectileHook::attachRope(btRigidBody* targetBody, const Ogre::Vecto
         hookHead->enableSimulation(false);
     if (!hookHead->hasContactResponse())
         hookHead->clearCollisionFlags();
+}
+
+Ogre::Vector3 WeaponProjectileHook::ropeStart() const
+{
+    return getWorldPosition() + getWorldOrientation() * (hookPosition * getWorldScale());
+}
+
+bool WeaponProjectileHook::isLineBlocked(const Ogre::Vector3& from, const Ogre::Vector3& to, const Element* struck) const
+{
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    const float length = from.distance(to);
+    if (!physics || length <= clearance)
+        return false;
+    const Ogre::Vector3 direction = (to - from) / length;
+    const Element* owner = getOwnerElementOf();
+    // The ray answers the closest hit only: past the wielder's hull and thrown projectiles it
+    // goes on from just beyond the hit.
+    Ogre::Vector3 start = from;
+    for (int hit = 0; hit < rayPassesAtMost; ++hit)
+    {
+        Ogre::Vector3 point;
+        Ogre::Vector3 normal;
+        ContactElement* touched = nullptr;
+        btCollisionShape* part = nullptr;
+        if (!physics->rayTest(start, to, point, normal, touched, part))
+            return false;
+        Element* element = dynamic_cast<Element*>(touched);
+        if (element == struck || point.squaredDistance(to) < clearance * clearance)
+            return false;
+        if (!element || (element != owner && !element->asProjectile()))
+            return true;
+        start = point + direction * clearance;
+        if ((start - from).dotProduct(direction) >= length)
+            return false;
+    }
+    return false;
 }
 
 // The rope.

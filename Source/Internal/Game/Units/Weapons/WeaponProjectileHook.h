@@ -106,6 +106,11 @@ public:
 private:
     void buildHookObjects();
     void clearPendingContact();
+    // Where the rope starts: the hook position on the weapon, in the world.
+    Ogre::Vector3 ropeStart() const;
+    // Whether a body other than the struck element and the wielder lies on the straight line
+    // from the rope's start to the struck point.
+    bool isLineBlocked(const Ogre::Vector3& from, const Ogre::Vector3& to, const Element* struck) const;
     // Whether the kept rope is still the rope manager's; a rope the manager deleted (clear,
     // resume) is forgotten, and the hook lets go of what it held.
     bool keepRope();

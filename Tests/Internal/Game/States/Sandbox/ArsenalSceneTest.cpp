@@ -14,12 +14,15 @@
 #include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 #include "Game/Units/Players/HumanPlayer.h"
 #include "Game/Units/Weapons/WeaponProjectileLoaded.h"
+#include "Game/Units/Weapons/WeaponProjectileHook.h"
 #include "Game/Units/Weapons/WeaponProjectileLoadedMelee.h"
+#include "Game/Units/Core/TargetLock.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+#include "GameEngine/Physics/Component.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
 
@@ -82,13 +85,16 @@ TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBac
     PilotScene pilot(&flight, nullptr);
     ASSERT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 1u);
     UnitHuman* handedTo = nullptr;
-    ArsenalScene arsenal(&flight, [&handedTo](UnitHuman* ship) { handedTo = ship; });
+    ArsenalScene arsenal(&flight, nullptr, [&handedTo](UnitHuman* ship) { handedTo = ship; });
     UnitHuman* first = flight.getShip();
     ASSERT_NE(first, nullptr);
     score->extendedWeaponry = 0;
+    first->setLife(50.0f);
 
     UnitHuman* arsenalShip = arsenal.switchShip();
     ASSERT_NE(arsenalShip, first);
+    EXPECT_FLOAT_EQ(arsenalShip->getLife(), arsenalShip->getMaximumLife()) << "the arsenal ship comes in whole";
+    EXPECT_FLOAT_EQ(arsenalShip->getMaximumLife(), 400.0f);
     EXPECT_TRUE(arsenal.isArsenalFlying());
     EXPECT_EQ(flight.getShip(), arsenalShip);
     EXPECT_EQ(handedTo, arsenalShip);
@@ -134,7 +140,7 @@ TEST_F(ArsenalSceneTest, TheSwitchArmsTheArsenalShipLaysOutItsTargetsAndComesBac
 TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThroughADrone)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
-    ArsenalScene arsenal(&flight);
+    ArsenalScene arsenal(&flight, nullptr);
     UnitHuman* ship = arsenal.switchShip();
     ASSERT_TRUE(arsenal.isArsenalFlying());
     ControllerList controls;
@@ -197,6 +203,51 @@ TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThrou
     ship->setController(flight.getPlayer()->getControllers());
 }
 
+// The rock waits on the hook's line of fire, off the ship's axis along which the white hole and
+// the souls fly, so that the hook thrown straight ahead strikes it.
+TEST_F(ArsenalSceneTest, TheRockWaitsOnTheHooksLineOfFire)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalScene arsenal(&flight, nullptr);
+    UnitHuman* ship = arsenal.switchShip();
+    ASSERT_TRUE(arsenal.isArsenalFlying());
+    auto* hook = dynamic_cast<WeaponProjectileHook*>(weaponOf(ship, static_cast<int>(ArsenalScene::hookGroup)));
+    ASSERT_NE(hook, nullptr);
+    Asteroid* rock = arsenal.getAsteroid();
+    ASSERT_NE(rock, nullptr);
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    Ogre::Vector3 rockPosition;
+    rock->getPosition(rockPosition);
+    const Ogre::Vector3 line = orientation * Ogre::Vector3::UNIT_Z;
+    const Ogre::Vector3 fromMuzzle = rockPosition - hook->getMuzzlePosition(0);
+    EXPECT_NEAR(fromMuzzle.dotProduct(line), ArsenalScene::asteroidDistance, 0.5f);
+    EXPECT_LT((fromMuzzle - line * fromMuzzle.dotProduct(line)).length(), 0.5f) << "on the hook's line";
+    const Ogre::Vector3 fromShip = rockPosition - ship->getMainHull()->getWorldPosition();
+    EXPECT_GT((fromShip - line * fromShip.dotProduct(line)).length(), 1.0f) << "off the ship's axis";
+    EXPECT_FLOAT_EQ(rock->getScale().x, ArsenalScene::asteroidScale);
+}
+
+// With the pilot show beside it, each show brings back its own parked ship: the unit manager
+// hands out any parked ship of the player, whatever its file.
+TEST_F(ArsenalSceneTest, ThePilotShowsSwitchBringsItsOwnShipWhileTheArsenalFlies)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    PilotScene pilot(&flight, nullptr);
+    ArsenalScene arsenal(&flight, nullptr);
+    UnitHuman* first = flight.getShip();
+    UnitHuman* arsenalShip = arsenal.switchShip();
+    ASSERT_TRUE(arsenal.isArsenalFlying());
+    ASSERT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 2u) << "the flight ship and the interceptor wait";
+    UnitHuman* interceptor = pilot.switchShip();
+    EXPECT_NE(interceptor, first);
+    EXPECT_NE(interceptor, arsenalShip);
+    EXPECT_EQ(interceptor->getTargetLock()->getSlotCount(), 2u) << "the interceptor's two-cannon launcher";
+    EXPECT_FALSE(arsenal.isArsenalFlying());
+    EXPECT_EQ(pilot.switchShip(), first);
+    EXPECT_EQ(arsenal.switchShip(), arsenalShip) << "the parked arsenal ship comes back";
+}
+
 // Run on its own the show has no projectile manager from another show: it makes one and steps
 // it, or the hook, the blade and the white hole would launch nothing. The hook's throw flies.
 TEST_F(ArsenalSceneTest, WithoutAProjectileManagerTheShowMakesOneAndTheHookThrows)
@@ -205,7 +256,7 @@ TEST_F(ArsenalSceneTest, WithoutAProjectileManagerTheShowMakesOneAndTheHookThrow
     Singleton<ProjectileManager>::destroy();
     {
         FlightScene flight(nullptr, nullptr, nullptr);
-        ArsenalScene arsenal(&flight);
+        ArsenalScene arsenal(&flight, nullptr);
         ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
         ASSERT_NE(projectiles, nullptr);
         UnitHuman* ship = arsenal.switchShip();

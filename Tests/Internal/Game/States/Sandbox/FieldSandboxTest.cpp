@@ -7,6 +7,7 @@
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/Sandbox/FieldSandbox.h"
 #include "Game/World/Fields/AffectorManager.h"
+#include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -128,4 +129,39 @@ TEST_F(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
         // The one placed last may still fade while the next is placed.
         EXPECT_LE(mostInPlay, 2);
     }
+}
+
+// Without the field shown only the world managers are made: no asteroids, no timed effects,
+// and the loop ship stays at its start, so that the field's streaming (which follows it) leaves
+// the asteroids of the other shows where they were placed.
+TEST_F(FieldSandboxTest, WithoutTheFieldOnlyTheManagersAreMadeAndPlacedAsteroidsStay)
+{
+    {
+        FieldSandbox sandbox(nullptr, false);
+        EXPECT_FALSE(sandbox.isFieldShown());
+        AsteroidManager* asteroids = Singleton<AsteroidManager>::instance;
+        ASSERT_NE(asteroids, nullptr);
+        ASSERT_NE(Singleton<AffectorManager>::instance, nullptr);
+        size_t count = 0;
+        for (const auto& pool : asteroids->getPools())
+            count += pool.getActive().size();
+        EXPECT_EQ(count, 0u);
+        // A show's rock far out from the loop's start, as the flight's shows place them.
+        const Ogre::Vector3 placed(0.0f, 260.0f, 40.0f);
+        Asteroid* rock = asteroids->loadAsteroid(0, 0, placed);
+        ASSERT_NE(rock, nullptr);
+        for (int pass = 0; pass < 2000; ++pass)
+        {
+            clock->gameMs += 10;
+            sandbox.fixedUpdate();
+            sandbox.update();
+        }
+        EXPECT_EQ(sandbox.getAffectorsFired(), 0);
+        EXPECT_EQ(sandbox.getBurstsFired(), 0);
+        EXPECT_EQ(sandbox.getShipPosition(), Ogre::Vector3::ZERO);
+        Ogre::Vector3 position;
+        rock->getPosition(position);
+        EXPECT_TRUE(position.positionEquals(placed, 1e-2f));
+    }
+    EXPECT_EQ(Singleton<AsteroidManager>::instance, nullptr);
 }

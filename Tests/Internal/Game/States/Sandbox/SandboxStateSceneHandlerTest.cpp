@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -33,6 +34,16 @@ TEST(SandboxStateSceneHandlerTest, ASceneComesWithTheScenesItNeeds)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SandboxStateSceneHandler::selectScenes(c.name), c.shown);
     }
+}
+
+// The arsenal's shows take the field's world managers without the field, whose asteroids and
+// effects would crowd their targets; every other run shows the field it builds.
+TEST(SandboxStateSceneHandlerTest, TheArsenalShowsRunWithoutTheField)
+{
+    const std::pair<const char*, bool> cases[] = {{"Arsenal", false}, {"toolkit", false}, {"Flight", true},
+                                                  {"Field", true},    {"", true},         {"Nowhere", true}};
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(SandboxStateSceneHandler::showsFieldFor(name), shown) << name;
 }
 
 TEST(SandboxStateSceneHandlerTest, NoNameOrAnUnknownOneShowsEveryScene)

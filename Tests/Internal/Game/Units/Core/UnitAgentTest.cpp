@@ -1,5 +1,6 @@
 // The unit agent: a unit on its own aims at the nearest enemy and flies towards the point its
-// behaviour picks, at most its attack speed ahead; otherwise it holds its place.
+// behaviour picks, at most its attack speed ahead; without an enemy it holds its place, and an
+// order still running is left alone.
 
 #include "Internal/Game/Units/GroupTestSupport.h"
 
@@ -50,7 +51,10 @@ TEST_F(UnitAgentTest, FliesTowardsTheEnemyAtMostItsAttackSpeedAhead)
     EXPECT_EQ(unit->getWeaponryTarget(), enemy);
 }
 
-TEST_F(UnitAgentTest, HoldsItsPlaceWithoutAnEnemyOrWhileAnOrderRuns)
+// Without an enemy the unit holds its place. An order still running (a launch run, an until-dead
+// order) is left alone: holding the place then replaced the run's target with where the unit
+// stood, and the run ended on the unit's next update without having flown.
+TEST_F(UnitAgentTest, HoldsItsPlaceWithoutAnEnemyAndLeavesARunningOrderAlone)
 {
     unit->behaviour = 0;
     agent->step();
@@ -58,13 +62,14 @@ TEST_F(UnitAgentTest, HoldsItsPlaceWithoutAnEnemyOrWhileAnOrderRuns)
     EXPECT_EQ(unit->orders().point, unit->position());
     EXPECT_EQ(unit->getWeaponryTarget(), nullptr);
 
-    place(17, {0, 0, 100}, human);
+    TunedDrone* enemy = place(17, {0, 0, 100}, human);
     unit->orders().done = false;
     unit->orders().point = {5, 5, 5};
     agent->step();
-    EXPECT_EQ(unit->orders().orders, 2);
-    EXPECT_EQ(unit->orders().point, unit->position());
-    EXPECT_EQ(unit->orders().velocity, Ogre::Vector3::ZERO);
+    agent->step();
+    EXPECT_EQ(unit->orders().orders, 1);
+    EXPECT_EQ(unit->orders().point, Ogre::Vector3(5, 5, 5));
+    EXPECT_EQ(unit->getWeaponryTarget(), enemy);
 }
 
 TEST_F(UnitAgentTest, InFormationOrNotComputerControlledItGivesNoOrder)

@@ -135,6 +135,30 @@ TEST_F(WeaponProjectileHookTest, APartIndexTheElementDoesNotHaveTiesNothing)
     EXPECT_EQ(ropes->getRopeCount(), 0u);
 }
 
+// The homing hook may curve round a body and strike another behind it. A rope tied straight
+// through the body in between starts with nodes inside it, and pushing them out flung the ship
+// hundreds of units: such a throw ties nothing, while a free line still ties.
+TEST_F(WeaponProjectileHookTest, AThrowWhoseLineRunsThroughAnotherBodyTiesNothing)
+{
+    WeaponProjectileHook* hook = makeHook();
+    Unit* struck = placeTarget(Ogre::Vector3(0.0f, 0.0f, 60.0f));
+    Unit* between = placeTarget(Ogre::Vector3(0.0f, 0.5f, 30.0f));
+    hold(*hook);
+    hook->onProjectileContact(nullptr, struck, 0, Ogre::Vector3(0.0f, 0.0f, 59.0f));
+    hold(*hook);
+    EXPECT_FALSE(hook->hasPendingContact());
+    EXPECT_EQ(hook->getRope(), nullptr);
+    EXPECT_EQ(hook->getHookState(), WeaponProjectileHook::idle);
+    EXPECT_EQ(ropes->getRopeCount(), 0u);
+
+    // The body in between moves aside: the same throw ties.
+    between->setPosition(Ogre::Vector3(40.0f, 0.0f, 30.0f));
+    hook->onProjectileContact(nullptr, struck, 0, Ogre::Vector3(0.0f, 0.0f, 59.0f));
+    hold(*hook);
+    EXPECT_NE(hook->getRope(), nullptr);
+    EXPECT_EQ(hook->getHookState(), WeaponProjectileHook::growing);
+}
+
 TEST_F(WeaponProjectileHookTest, ReleasingWhileTheClawGrowsFadesFromWhereItStands)
 {
     WeaponProjectileHook* hook = makeHook();
