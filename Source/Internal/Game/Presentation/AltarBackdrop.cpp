@@ -33,6 +33,7 @@ void AltarBackdrop::followPlayers()
     if (!session)
         return;
     Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    Ogre::Vector3 velocitySum = Ogre::Vector3::ZERO;
     int count = 0;
     for (Unit* unit : {session->playerUnit, session->secondPlayerUnit})
     {
@@ -41,11 +42,16 @@ void AltarBackdrop::followPlayers()
         Ogre::Vector3 position;
         unit->getPosition(position);
         sum += position;
+        velocitySum += unit->getLinearVelocity();
         ++count;
     }
     if (count == 0)
         return;
     followedPoint = secondPoint = sum / static_cast<float>(count);
+    // The heading is the direction in which the followed point moves: the asteroid field puts
+    // what falls behind back ahead along it. Left at zero, every asteroid came back on the world's
+    // +Z side, behind a player flying the other way.
+    setVelocity(velocitySum / static_cast<float>(count));
 }
 
 void AltarBackdrop::place(const Ogre::Vector3& point, const Ogre::Vector3& velocity)

@@ -14,7 +14,8 @@ public:
     AltarBackdrop() = default;
 
     // Reads the viewpoint and view axis from the first rig's camera; once attached to a play
-    // state's scene the followed point is the mean position of the players' units.
+    // state's scene the followed point is the mean position of the players' units and the travel
+    // velocity (and with it the heading) their mean velocity.
     void update();
     // Builds the backdrop's pieces (logged until the in-game presentation stands).
     void build();

@@ -614,7 +614,7 @@ std::pair<Ogre::Vector3, Ogre::Quaternion> PlayStateSceneHandler::altarTotemPose
     Ogre::Vector3 forward = orientation.zAxis();
     if (!forward.isZeroLength())
         forward.normalise();
-    return {position - altarTotemDistance * forward, turned};
+    return {position + altarTotemDistance * forward, turned};
 }
 
 void PlayStateSceneHandler::reset()

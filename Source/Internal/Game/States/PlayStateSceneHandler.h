@@ -80,8 +80,10 @@ public:
     // The HUD's height factor for a camera aspect ratio: 3.2 at 5:4 or narrower, 2.2 at 16:9 or
     // wider, linear between.
     static float hudHeightFactor(float aspectRatio);
-    // Where the altar totem stands for a player pose: 44.8 units along the player's -Z, turned
-    // half a turn about the player's up axis.
+    // Where the altar totem stands for a player pose: 44.8 units ahead of the player, along the
+    // ship's forward axis (+Z, where its nose and guns point), turned half a turn about the
+    // player's up axis so that it faces the ship. Along -Z it would stand behind the ship, out of
+    // the start view that is meant to show it.
     static std::pair<Ogre::Vector3, Ogre::Quaternion> altarTotemPose(const Ogre::Vector3& position,
                                                                      const Ogre::Quaternion& orientation);
     // The "Ad" panel that shows the glyph sprite: 0.6 of the screen wide and as high as keeps

@@ -102,6 +102,29 @@ TEST_F(DreamLevelsGameModeTest, TheAltarHoldsTheActionsBackUntilItFalls)
         EXPECT_EQ(scripted->counts[action], 7u) << action;
 }
 
+// The altar stands ahead of the ship and clear of it: the start view shows it in front, and a
+// ship held still by the altar stays where it was placed (its collision shape once reached the
+// ship and pushed it aside at the start).
+TEST_F(DreamLevelsGameModeTest, TheAltarStandsAheadOfTheShipAndClearOfIt)
+{
+    Element* altar = dream->getAltarTotem();
+    ASSERT_NE(altar, nullptr);
+    Ogre::Vector3 start, altarPosition;
+    Ogre::Quaternion orientation;
+    session->playerUnit->getPosition(start);
+    session->playerUnit->getOrientation(orientation);
+    altar->getPosition(altarPosition);
+    const Ogre::Vector3 toAltar = altarPosition - start;
+    EXPECT_NEAR(toAltar.length(), 44.8f, 0.01f);
+    EXPECT_GT(toAltar.dotProduct(orientation.zAxis()), 44.0f) << "the altar stands behind the ship";
+
+    for (int i = 0; i < 100; ++i)
+        pass();
+    Ogre::Vector3 after;
+    session->playerUnit->getPosition(after);
+    EXPECT_LT(after.distance(start), 0.1f) << "the ship moved from " << start << " to " << after;
+}
+
 TEST_F(DreamLevelsGameModeTest, TryingAHeldActionShowsTheWarning)
 {
     // A fire action warns in every pass that sees it.

@@ -751,12 +751,12 @@ TEST(PlayStateGlyph, TheAdPanelKeepsTheTexturesAspectCutToFourDecimals)
     EXPECT_FALSE(PlayStateSceneHandler::glyphPanel(0, 1080, 256.0f, 128.0f).valid);
 }
 
-TEST(PlayStateAltarTotem, TheTotemStandsAlongThePlayersMinusZTurnedHalfAboutItsUp)
+TEST(PlayStateAltarTotem, TheTotemStandsAheadOfThePlayerTurnedHalfAboutItsUp)
 {
     const Ogre::Quaternion orientation(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Y);
     const auto pose = PlayStateSceneHandler::altarTotemPose(Ogre::Vector3(10.0f, 0.0f, 0.0f), orientation);
-    // The player's Z axis points along +X here.
-    EXPECT_TRUE(pose.first.positionEquals(Ogre::Vector3(10.0f - 44.8f, 0.0f, 0.0f), 0.001f));
+    // The player's Z axis, where the ship's nose points, is +X here: the totem stands in front.
+    EXPECT_TRUE(pose.first.positionEquals(Ogre::Vector3(10.0f + 44.8f, 0.0f, 0.0f), 0.001f));
     // Turned half about its up axis, the totem faces back along the player's -Z (here -X).
     EXPECT_TRUE((pose.second * Ogre::Vector3::UNIT_Z).positionEquals(Ogre::Vector3::NEGATIVE_UNIT_X, 0.0001f));
     EXPECT_TRUE((pose.second * Ogre::Vector3::UNIT_Y).positionEquals(Ogre::Vector3::UNIT_Y, 0.0001f));

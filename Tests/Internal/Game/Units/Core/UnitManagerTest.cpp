@@ -217,7 +217,7 @@ TEST_F(UnitManagerTest, EveryUnitFileOfTheTableBuilds)
     const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
     for (const auto& [type, name] : units->getTypeFiles())
     {
-        if (name == "Stinger.xml" || name == "Warden.xml")
+        if (name == "Warden.xml")
             continue; // listed for the spawners' nests; built by the population controller later
         UnitAI* unit = units->createUnit(type, adversary, Ogre::Vector3::ZERO, identity, 1.0f, true);
         ASSERT_NE(unit, nullptr) << name;
