@@ -111,6 +111,11 @@ long long arrayLength(const std::string& name)
     return ok ? first * second : first;
 }
 
+bool isAligned(const void* data)
+{
+    return reinterpret_cast<uintptr_t>(data) % alignof(btCompoundShapeData) == 0;
+}
+
 bool isPointerName(const std::string& name)
 {
     return name[0] == '*' || name[1] == '*';
@@ -503,6 +508,9 @@ bool BulletFileCheck::checkShape(bParse::btBulletFile& parsed, const void* shape
     const long long size = blockSize(shape);
     if (size < static_cast<long long>(sizeof(btCollisionShapeData)))
         return fail("a shape is no shape data of the file");
+    // Blocks Bullet converted are allocated; a pointer may also lead into the file's own bytes.
+    if (!isAligned(shape))
+        return fail("a shape's data is not aligned");
     const int type = static_cast<const btCollisionShapeData*>(shape)->m_shapeType;
     const auto holds = [&](size_t bytes) {
         return size >= static_cast<long long>(bytes) || fail("a shape's data is shorter than its kind needs");
@@ -559,6 +567,8 @@ bool BulletFileCheck::checkShape(bParse::btBulletFile& parsed, const void* shape
             return true;
         if (!array(compound->m_childShapePtr, count, sizeof(btCompoundShapeChildData)))
             return false;
+        if (!isAligned(compound->m_childShapePtr))
+            return fail("a compound shape's children are not aligned");
         if (std::find(open.begin(), open.end(), shape) != open.end())
             return fail("a compound shape holds itself");
         open.push_back(shape);

@@ -406,11 +406,12 @@ TEST_F(CollisionShapeFactoryTest, BulletFilesOfEveryReadShapeKindLoad)
 TEST_F(CollisionShapeFactoryTest, BulletFilesThatCrashedTheReaderGiveNoShape)
 {
     // Found by hand and by the fuzzer: type descriptions read past their chunk or their tables,
-    // arrays shorter than their shape says, pointers to no chunk, a compound inside itself.
+    // arrays shorter than their shape says, pointers to no chunk, a compound inside itself, a
+    // compound child that Bullet leaves in the file's bytes, unaligned.
     setCollisionMeshFolder(std::string(GAME_SOURCE_DIR) + "/Tests/Fuzz/corpus-shapes/");
     for (const char* name : {"DescriptionNameCountPastTheEnd.bcs", "DescriptionStructTypePastTheTypes.bcs",
                              "DescriptionFieldNamePastTheNames.bcs", "ChunkStructIndexPastTheStructs.bcs",
                              "HullWithMorePointsThanItsArray.bcs", "HullPointsPointerToNoChunk.bcs",
-                             "CompoundHoldingItself.bcs"})
+                             "CompoundHoldingItself.bcs", "CompoundChildInTheFileBytes.bcs"})
         EXPECT_EQ(createCollisionShape(name), nullptr) << name;
 }
