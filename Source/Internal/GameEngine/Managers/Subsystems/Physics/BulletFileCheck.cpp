@@ -16,15 +16,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
 namespace
 {
+// The game reads files written with this machine's 8-byte pointers, as its own tools write them.
+static_assert(sizeof(void*) == 8, "Bullet files are read with 8-byte pointers");
+constexpr long long pointerSize = 8;
 constexpr size_t headerSize = 12;
-// Chunk header: code, length, old pointer (8 bytes), struct index, element count.
+// Chunk header: code, length, old pointer, struct index, element count.
 constexpr size_t chunkHeaderSize = 24;
-constexpr long long pointerSize = sizeof(void*);
 // No array of the file is converted into more bytes than this.
 constexpr long long largestBlock = 1 << 28;
 // The importer converts a compound's children recursively, a child met twice twice over.
@@ -364,6 +367,8 @@ bool BulletFileCheck::checkLayout(const char* bytes, size_t size)
     buffer = bytes;
     if (size < headerSize || std::memcmp(bytes, "BULLET", 6) != 0)
         return fail("no Bullet header");
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return fail("longer than Bullet reads");
     if (bytes[8] != 'v')
         return fail("not little-endian");
     if (bytes[7] != '-')

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -316,7 +315,7 @@ btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& 
     const size_t size = bytes.size();
     bytes.resize(size + BulletFileCheck::padding, 0);
     BulletFileCheck check;
-    if (size > static_cast<size_t>(std::numeric_limits<int>::max()) || !check.checkLayout(bytes.data(), size))
+    if (!check.checkLayout(bytes.data(), size))
     {
         logLine("Collision mesh \"" + path + "\" is no complete Bullet file (" + check.problem() + "): no shape", 1);
         return nullptr;
