@@ -350,8 +350,7 @@ bool BulletFileCheck::checkChunkStructs(const Description& description)
             continue;
         const Struct& s = description.structs[static_cast<size_t>(chunk.structIndex)];
         if (!readableStructs().count(description.types[static_cast<size_t>(s.type)]))
-            return fail("a chunk holds " + description.types[static_cast<size_t>(s.type)] +
-                        ", no data of a shape the game reads");
+            return fail("a chunk holds data of no shape the game reads");
         if (!visit(static_cast<size_t>(chunk.structIndex)))
             return false;
     }
