@@ -14,7 +14,7 @@ find_package(GTest REQUIRED)
 
 add_library(bullet_all INTERFACE)
 target_include_directories(bullet_all SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
-target_link_libraries(bullet_all INTERFACE BulletWorldImporter ConvexDecomposition ${BULLET_LIBRARIES})
+target_link_libraries(bullet_all INTERFACE BulletWorldImporter BulletFileLoader ConvexDecomposition ${BULLET_LIBRARIES})
 
 add_library(openal_all INTERFACE)
 target_include_directories(openal_all SYSTEM INTERFACE ${OPENAL_INCLUDE_DIR})

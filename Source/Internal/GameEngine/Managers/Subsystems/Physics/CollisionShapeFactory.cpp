@@ -1,11 +1,13 @@
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <BulletFileLoader/btBulletFile.h>
 #include <BulletWorldImporter/btBulletWorldImporter.h>
 #include <ConvexDecomposition/cd_wavefront.h>
 #include <btBulletCollisionCommon.h>
 
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Physics/BulletFileCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,36 +106,18 @@ bool isPlainMeshText(const std::string& path)
     return true;
 }
 
-int32_t readInt(const std::vector<char>& bytes, size_t at)
+// The importer keeps the names it copies until it deletes every object it made; the shapes
+// go to the caller, the names go with the importer.
+class ShapeImporter : public btBulletWorldImporter
 {
-    int32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof(value));
-    return value;
-}
-
-// Bullet's reader trusts the chunk lengths of a file and reads past the end of a cut-off one.
-// A file is read only when it is little-endian and its chunks fill it exactly, the type
-// description ("DNA1") among them.
-bool isWholeBulletFile(const std::vector<char>& bytes)
-{
-    constexpr size_t headerSize = 12;
-    if (bytes.size() < headerSize || std::memcmp(bytes.data(), "BULLET", 6) != 0 || bytes[8] != 'v')
-        return false;
-    const size_t chunkHeader = bytes[7] == '-' ? 24 : 20; // 8- or 4-byte pointers
-    bool described = false;
-    size_t at = headerSize;
-    while (at < bytes.size())
+public:
+    ShapeImporter() : btBulletWorldImporter(nullptr) {}
+    ~ShapeImporter() override
     {
-        if (bytes.size() - at < chunkHeader)
-            return false;
-        const int32_t length = readInt(bytes, at + 4);
-        if (length < 0 || static_cast<size_t>(length) > bytes.size() - at - chunkHeader)
-            return false;
-        described = described || std::memcmp(bytes.data() + at, "DNA1", 4) == 0;
-        at += chunkHeader + static_cast<size_t>(length);
+        for (int i = 0; i < m_allocatedNames.size(); ++i)
+            delete[] m_allocatedNames[i];
     }
-    return described;
-}
+};
 
 // Whether a compound holds another compound or the same shape twice.
 bool holdsCompound(const btCompoundShape* compound)
@@ -325,14 +309,27 @@ btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& 
     if (!file)
         return nullptr;
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!isWholeBulletFile(bytes))
+    // Bullet's reader trusts the file: it is handed only a file whose layout and type description
+    // it can read within the bytes, and its shapes are converted only when their data is whole.
+    // The buffer holds zero bytes after the file, where Bullet's scans may look a few bytes on.
+    const size_t size = bytes.size();
+    bytes.resize(size + BulletFileCheck::padding, 0);
+    BulletFileCheck check;
+    if (!check.checkLayout(bytes.data(), size))
     {
-        logLine("Collision mesh \"" + path + "\" is no complete Bullet file: no shape", 1);
+        logLine("Collision mesh \"" + path + "\" is no complete Bullet file (" + check.problem() + "): no shape", 1);
         return nullptr;
     }
-    btBulletWorldImporter importer(nullptr);
-    if (!importer.loadFileFromMemory(bytes.data(), static_cast<int>(bytes.size())) ||
-        importer.getNumCollisionShapes() < 1)
+    bParse::btBulletFile parsed(bytes.data(), static_cast<int>(size));
+    if (parsed.getFlags() & bParse::FD_OK)
+        parsed.parse(0);
+    if (!check.checkShapes(parsed))
+    {
+        logLine("Collision mesh \"" + path + "\" holds shapes the game cannot read (" + check.problem() + "): no shape", 1);
+        return nullptr;
+    }
+    ShapeImporter importer;
+    if (!importer.convertAllObjects(&parsed) || importer.getNumCollisionShapes() < 1)
         return nullptr;
     btCollisionShape* shape = importer.getCollisionShapeByIndex(0);
     if (!shape)

@@ -3,14 +3,21 @@
 
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 
+#include "GameEngine/Managers/Subsystems/Physics/BulletFileCheck.h"
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 #include <LinearMath/btSerializer.h>
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -44,6 +51,75 @@ btVector3 halfExtents(btCollisionShape* shape)
 {
     return static_cast<btBoxShape*>(shape)->getHalfExtentsWithMargin();
 }
+
+// The bytes of one shape as Bullet's serializer writes them.
+std::string serialized(btCollisionShape& shape, const char* name = nullptr)
+{
+    btDefaultSerializer serializer;
+    serializer.startSerialization();
+    if (name)
+        serializer.registerNameForPointer(&shape, name);
+    shape.serializeSingleShape(&serializer);
+    serializer.finishSerialization();
+    return std::string(reinterpret_cast<const char*>(serializer.getBufferPointer()),
+                       static_cast<size_t>(serializer.getCurrentBufferSize()));
+}
+
+// Small Bullet files written by hand: a header, chunks and a type description.
+template <typename T>
+std::string bytesOf(T value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string chunk(const char* code, const std::string& data, uint64_t oldPointer, int32_t structIndex, int32_t count)
+{
+    return std::string(code, 4) + bytesOf(static_cast<int32_t>(data.size())) + bytesOf(oldPointer) +
+           bytesOf(structIndex) + bytesOf(count) + data;
+}
+
+struct Description
+{
+    std::vector<std::string> names{"*first", "*last", "m_floats[4]"};
+    std::vector<std::string> types{"void", "float", "ListBase", "btVector3FloatData"};
+    std::vector<int16_t> lengths{0, 4, 16, 16};
+    // Per struct: its type, then a type and a name index per field.
+    std::vector<std::vector<int16_t>> structs{{2, 0, 0, 0, 1}, {3, 1, 2}};
+    bool aligned = true;
+};
+
+std::string describe(const Description& d)
+{
+    auto padded = [&d](std::string text) {
+        while (d.aligned && text.size() % 4 != 0)
+            text += '\0';
+        return text;
+    };
+    std::string names, types, lengths, structs;
+    for (const std::string& name : d.names)
+        names += name + '\0';
+    for (const std::string& type : d.types)
+        types += type + '\0';
+    for (int16_t length : d.lengths)
+        lengths += bytesOf(length);
+    for (const std::vector<int16_t>& s : d.structs)
+    {
+        structs += bytesOf(s[0]) + bytesOf(static_cast<int16_t>((s.size() - 1) / 2));
+        for (size_t i = 1; i < s.size(); ++i)
+            structs += bytesOf(s[i]);
+    }
+    return "SDNANAME" + padded(bytesOf(static_cast<int32_t>(d.names.size())) + names) + "TYPE" +
+           padded(bytesOf(static_cast<int32_t>(d.types.size())) + types) + "TLEN" + padded(lengths) + "STRC" +
+           bytesOf(static_cast<int32_t>(d.structs.size())) + structs;
+}
+
+std::string bulletFile(const std::string& chunks, const Description& d = {})
+{
+    return "BULLETf-v324" + chunks + chunk("DNA1", describe(d), 1, 0, 1);
+}
+
+// Two vectors of the struct the description gives as its second one.
+const std::string vectors = chunk("ARAY", std::string(32, '\0'), 2, 1, 2);
 
 // A cube of half size 1 as a Wavefront file.
 const char* const cube = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
@@ -228,4 +304,114 @@ TEST_F(CollisionShapeFactoryTest, NestedCompoundsBecomeOneCompoundOfTheirLeaves)
     }
     EXPECT_EQ(boxes, 2);
 
+}
+
+TEST_F(CollisionShapeFactoryTest, BulletFileLayoutIsCheckedBeforeBulletReadsIt)
+{
+    const std::string sound = bulletFile(vectors);
+    const std::string nameRunsOn = "BULLETf-v324" + chunk("DNA1", "SDNANAME" + bytesOf(int32_t(1)) + "*first", 1, 0, 1);
+    Description unaligned;
+    unaligned.names = {"*first", "*last", "m_floats[4]", "x"};
+    unaligned.aligned = false;
+    Description typePastTable, namePastTable, negativeType, fourBytePointers, longFields, holdsItself, otherStruct,
+        shortFloat;
+    typePastTable.structs[1][0] = 9;
+    namePastTable.structs[1][2] = 3;
+    negativeType.structs[1][1] = -1;
+    fourBytePointers.lengths[2] = 8;
+    longFields.names[2] = "m_floats[5]";
+    holdsItself.names.push_back("m_self");
+    holdsItself.structs[1] = {3, 3, 3};
+    otherStruct.types[3] = "btRigidBodyFloatData";
+    shortFloat.lengths[1] = 2;
+    std::string nameCountPastEnd = bulletFile(vectors);
+    nameCountPastEnd.replace(nameCountPastEnd.find("SDNANAME") + 8, 4, bytesOf(int32_t(1000)));
+    std::string blockNameInData = bulletFile(chunk("ARAY", std::string("DNA1") + std::string(28, '\0'), 2, 1, 2));
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"a description and an array", sound, true},
+        {"the description alone", bulletFile(""), true},
+        {"a cut-off file", sound.substr(0, sound.size() - 1), false},
+        {"big-endian", "BULLETf-V324" + sound.substr(12), false},
+        {"4-byte pointers", "BULLETf_v324" + sound.substr(12), false},
+        {"no description", "BULLETf-v324" + vectors, false},
+        {"a name without its terminator", nameRunsOn, false},
+        {"a name count past the end", nameCountPastEnd, false},
+        {"sections not 4-byte aligned", bulletFile(vectors, unaligned), false},
+        {"a struct type past the types", bulletFile(vectors, typePastTable), false},
+        {"a field name past the names", bulletFile(vectors, namePastTable), false},
+        {"a negative field type", bulletFile(vectors, negativeType), false},
+        {"4-byte pointers in the description", bulletFile(vectors, fourBytePointers), false},
+        {"fields longer than their struct", bulletFile(vectors, longFields), false},
+        {"a struct holding itself", bulletFile(vectors, holdsItself), false},
+        {"a float of two bytes", bulletFile(vectors, shortFloat), false},
+        {"a struct no shape is written with", bulletFile(vectors, otherStruct), false},
+        {"a chunk struct index past the structs", bulletFile(chunk("ARAY", std::string(32, '\0'), 2, 2, 2)), false},
+        {"a negative element count", bulletFile(chunk("ARAY", std::string(32, '\0'), 2, 1, -1)), false},
+        {"more elements than the chunk holds", bulletFile(chunk("ARAY", std::string(32, '\0'), 2, 1, 3)), false},
+        {"a chunk code of other data", bulletFile(chunk("RBDY", std::string(32, '\0'), 2, 1, 2)), false},
+        {"a null old pointer", bulletFile(chunk("ARAY", std::string(32, '\0'), 0, 1, 2)), false},
+        {"an old pointer twice", bulletFile(vectors + vectors), false},
+        {"the description's name inside data", blockNameInData, false},
+    };
+    for (const auto& c : cases)
+    {
+        BulletFileCheck check;
+        EXPECT_EQ(check.checkLayout(c.bytes.data(), c.bytes.size()), c.sound) << c.what << ": " << check.problem();
+        EXPECT_EQ(check.problem().empty(), c.sound) << c.what;
+    }
+}
+
+TEST_F(CollisionShapeFactoryTest, BulletFilesOfEveryReadShapeKindLoad)
+{
+    useOwnFolder();
+    const btVector3 centres[2] = {btVector3(0, 0, 0), btVector3(1, 0, 0)};
+    const btScalar radii[2] = {0.5f, 0.25f};
+    const btVector3 points[4] = {btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    shapes.emplace_back(new btSphereShape(0.5f));
+    shapes.emplace_back(new btCapsuleShape(0.5f, 2.0f));
+    shapes.emplace_back(new btCylinderShapeX(btVector3(1, 2, 3)));
+    shapes.emplace_back(new btConeShape(1.0f, 2.0f));
+    shapes.emplace_back(new btMultiSphereShape(centres, radii, 2));
+    shapes.emplace_back(new btConvexHullShape(&points[0].x(), 4));
+    shapes.emplace_back(new btStaticPlaneShape(btVector3(0, 1, 0), 2.0f));
+    for (const auto& shape : shapes)
+    {
+        write("shape.bcs", serialized(*shape));
+        std::unique_ptr<btCollisionShape> loaded(createCollisionShape("shape.bcs"));
+        ASSERT_TRUE(loaded) << shape->getName();
+        EXPECT_EQ(loaded->getShapeType(), shape->getShapeType()) << shape->getName();
+    }
+    // A name the file gives the shape is read (and freed with the importer).
+    btBoxShape box(btVector3(1, 2, 3));
+    write("named.bcs", serialized(box, "box"));
+    std::unique_ptr<btCollisionShape> named(createCollisionShape("named.bcs"));
+    ASSERT_TRUE(named);
+    EXPECT_LT((halfExtents(named.get()) - btVector3(1, 2, 3)).length(), 1e-5f);
+
+    // A triangle mesh brings mesh data the game does not read: no shape.
+    btTriangleMesh mesh;
+    mesh.addTriangle(points[0], points[1], points[2]);
+    btBvhTriangleMeshShape triangles(&mesh, true);
+    write("triangles.bcs", serialized(triangles));
+    EXPECT_EQ(createCollisionShape("triangles.bcs"), nullptr);
+}
+
+TEST_F(CollisionShapeFactoryTest, BulletFilesThatCrashedTheReaderGiveNoShape)
+{
+    // Found by hand and by the fuzzer: type descriptions read past their chunk or their tables,
+    // arrays shorter than their shape says, pointers to no chunk, a compound inside itself, a
+    // compound child that Bullet leaves in the file's bytes, unaligned.
+    setCollisionMeshFolder(std::string(GAME_SOURCE_DIR) + "/Tests/Fuzz/corpus-shapes/");
+    for (const char* name : {"DescriptionNameCountPastTheEnd.bcs", "DescriptionStructTypePastTheTypes.bcs",
+                             "DescriptionFieldNamePastTheNames.bcs", "ChunkStructIndexPastTheStructs.bcs",
+                             "HullWithMorePointsThanItsArray.bcs", "HullPointsPointerToNoChunk.bcs",
+                             "CompoundHoldingItself.bcs", "CompoundChildInTheFileBytes.bcs"})
+        EXPECT_EQ(createCollisionShape(name), nullptr) << name;
 }
