@@ -17,6 +17,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -65,7 +66,10 @@ ArsenalScene::~ArsenalScene()
 void ArsenalScene::fixedUpdate()
 {
     managers.fixedUpdate();
-    if (!isArsenalFlying() || bladeDrones.empty() || !flight || !flight->getShip())
+    if (!isArsenalFlying() || !flight->getShip())
+        return;
+    watchShipLife(*flight->getShip());
+    if (bladeDrones.empty())
         return;
     if (!areBladeDronesDown())
     {
@@ -83,6 +87,21 @@ void ArsenalScene::fixedUpdate()
         ship->getOrientation(orientation);
         placeBladeDrones(positionOf(*ship), orientation);
     }
+}
+
+void ArsenalScene::watchShipLife(const UnitHuman& ship)
+{
+    // The beams burn a little every step; a ram or a blade takes a large bite at once, and the
+    // log tells those apart from the burn.
+    const float life = ship.getLife();
+    if (shipLife >= 0.0f && shipLife - life >= biteLogged)
+    {
+        char line[128];
+        std::snprintf(line, sizeof(line), "Arsenal show: the ship takes %.0f at once, life left %.0f", shipLife - life,
+                      life);
+        logLine(line, 3);
+    }
+    shipLife = life;
 }
 
 void ArsenalScene::update()
@@ -139,6 +158,7 @@ UnitHuman* ArsenalScene::switchShip()
         previousShip = old;
         // The arsenal is tried under the beams and rams of its targets: its ship comes in whole.
         next->setLife(next->getMaximumLife());
+        shipLife = next->getLife();
         // The weapons are seen as the player sees them: from the arsenal ship.
         if (rig && !flight->isCameraOnShip())
             flight->toggleCamera();

@@ -8,8 +8,8 @@
 // swings the trailing blade (its reach shows as a ring), the right one throws the hook (held: it
 // reels in), the middle one charges the white hole while held (its ring grows, the load spins at
 // the muzzle) and looses it when let go, R the stun beam and F the soul launcher. While the
-// arsenal ship flies, the camera looks ahead of it. The blade drones come back 3 s after the last
-// one fell. 0 again brings the flight ship back.
+// arsenal ship flies, the camera looks ahead of it and large bites out of its life are logged. The
+// blade drones come back 3 s after the last one fell. 0 again brings the flight ship back.
 
 #include "Game/States/Sandbox/ShipSwitch.h"
 #include "Game/States/Sandbox/WeaponShowManagers.h"
@@ -42,6 +42,8 @@ public:
     static constexpr float asteroidDistance = 40.0f;
     static constexpr float asteroidScale = 2.0f;
     static constexpr size_t hookGroup = 1;
+    // A loss of life of at least this much in one step is logged (a hornet's ram takes 40).
+    static constexpr float biteLogged = 20.0f;
 
     // rig: the state's camera rig (may be null: the camera is left alone); shipChanged tells the
     // other shows which ship flies after a switch (may be empty).
@@ -73,6 +75,7 @@ private:
     bool isBladeDroneStanding(const UnitAI* drone) const;
     bool areBladeDronesDown() const;
     void readKeys();
+    void watchShipLife(const UnitHuman& ship);
 
     FlightScene* flight;
     CameraRig* rig;
@@ -87,5 +90,6 @@ private:
     Asteroid* asteroid = nullptr; // owned by the asteroid manager
     bool ownsAsteroids = false;
     uint32_t dronesDownSince = 0;
+    float shipLife = -1.0f; // the arsenal ship's life at the last step, -1 before it flies
     std::array<bool, 1> keysDown = {};
 };

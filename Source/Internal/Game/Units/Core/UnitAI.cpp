@@ -232,10 +232,24 @@ void UnitAI::finishMaterialising()
     Ogre::ColourValue colour = Ogre::ColourValue::White;
     if (unitType == 9)
         getColour(colour);
+    // A launched unit is still materialising when its launcher sends it on its run; the reset
+    // that ends materialising would end the run before it has flown (the unit would stop where
+    // it stands, its ram spent), so the run, its goal and its contact damage outlast it.
+    const bool onLaunchRun = agent && agent->state == UnitAgent::stateLaunchRun;
+    const float ram = getContactDamage();
+    MovementBehaviour* behaviour = UnitAgent::movementOf(*this);
+    const Ogre::Vector3 runEnd = behaviour ? behaviour->getTargetPosition() : Ogre::Vector3::ZERO;
     Unit::finishMaterialising();
     resetVisuals();
     if (unitType == 9)
         setColour(colour, true);
+    if (onLaunchRun && agent)
+    {
+        setContactDamage(ram);
+        if (behaviour)
+            behaviour->setTargetPoint(runEnd, Ogre::Vector3::ZERO, true, false);
+        agent->state = UnitAgent::stateLaunchRun;
+    }
 }
 
 void UnitAI::resetVisuals()

@@ -241,9 +241,12 @@ void UnitGroup::update()
     updateAnchor();
     if (!hasLivingMembers())
         return;
+    // A member on a launch run flies its run to the end: ordering it into a slot would turn a
+    // launched hornet away from what it was sent to ram before it has flown. The unit takes
+    // its place in the group again once the run is over (its agent is then on its own).
     living.clear();
     for (UnitAgent* member : members)
-        if (hasLife(member->unit))
+        if (hasLife(member->unit) && member->state != UnitAgent::stateLaunchRun)
             living.push_back(member);
 
     const Unit* first = leader();

@@ -43,7 +43,7 @@ public:
     UnitGroup& operator=(const UnitGroup&) = delete;
 
     // The per-step work after prepareStep and the manager's target search: anchor, the detached
-    // attacker, every living member's slot order and weapon target.
+    // attacker, every living member's slot order and weapon target; members on a launch run are left to it.
     virtual void update();
     // Recount, average and centre, state, formation roll.
     virtual void prepareStep();

@@ -22,9 +22,14 @@
 #include "Game/World/Projectiles/Projectile.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+#include "Game/States/Sandbox/ArsenalTargets.h"
+#include "Game/Units/Core/UnitAgent.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Physics/Component.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -287,4 +292,43 @@ TEST_F(ArsenalSceneTest, WithoutAProjectileManagerTheShowMakesOneAndTheHookThrow
     EXPECT_EQ(Singleton<ProjectileManager>::instance, nullptr) << "the show's own manager goes with it";
     createShells<ProjectileManager>();
 }
+}
+
+TEST_F(ArsenalSceneTest, TheCarriersHornetsFlyTheirRunsAtTheShip)
+{
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalScene arsenal(&flight, nullptr);
+    UnitHuman* ship = arsenal.switchShip();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(arsenal.getTargets()->getCarrier(), nullptr);
+    Ogre::Vector3 shipPosition;
+    ship->getPosition(shipPosition);
+    // The carrier waits 300 units ahead: a hornet still on its run near the ship has flown it
+    // through materialising and past its group.
+    float nearestOnRun = 1e9f;
+    for (int pass = 0; pass < 1100; ++pass) // two volleys
+    {
+        advance(10);
+        clock->renderStepSeconds = 0.01f;
+        flight.fixedUpdate();
+        arsenal.fixedUpdate();
+        Singleton<ProjectileManager>::instance->update();
+        Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+        flight.update();
+        arsenal.update();
+        for (const ElementPool& pool : flight.getUnits()->getPools())
+            for (const auto& entry : pool.getActive())
+            {
+                UnitAI* unit = entry.object ? entry.object->asUnitAI() : nullptr;
+                if (!unit || unit->getUnitType() != 12 || !unit->getAgent() ||
+                    unit->getAgent()->state != UnitAgent::stateLaunchRun)
+                    continue;
+                EXPECT_FLOAT_EQ(unit->getContactDamage(), 40.0f) << "its ram is kept for the ship";
+                Ogre::Vector3 position;
+                unit->getPosition(position);
+                ship->getPosition(shipPosition);
+                nearestOnRun = std::min(nearestOnRun, position.distance(shipPosition));
+            }
+    }
+    EXPECT_LT(nearestOnRun, 25.0f);
 }

@@ -361,3 +361,30 @@ TEST_F(UnitGroupTest, SpreadCountsLivingMembersInUnitsOfTheirSize)
     EXPECT_FALSE(group().hasLivingMembers());
 }
 }
+
+TEST_F(UnitGroupTest, MembersOnALaunchRunKeepTheirRunUntilItEnds)
+{
+    place(17, {0, 0, 0}, human);
+    std::vector<UnitAgent*> list = members({{40, 0, 0}, {-40, 0, 0}, {0, 0, 60}}, 2, 0, 0);
+    manager->update();
+    manager->update();
+    ASSERT_EQ(group().getState(), UnitGroup::stateAttacking);
+    // The third member is launched: sent at full speed through the target.
+    list[2]->state = UnitAgent::stateLaunchRun;
+    const Ogre::Vector3 runEnd(0, 0, -400);
+    drone(list[2]).orders().setTargetPoint(runEnd, Ogre::Vector3::ZERO, true, false);
+    const int runOrders = drone(list[2]).orders().orders;
+    for (int step = 0; step < 3; ++step)
+        manager->update();
+    EXPECT_EQ(list[2]->state, UnitAgent::stateLaunchRun);
+    EXPECT_EQ(drone(list[2]).orders().orders, runOrders);
+    expectNear(drone(list[2]).orders().point, runEnd, "the run's end");
+    EXPECT_TRUE(drone(list[2]).orders().fullSpeed);
+    for (int index : {0, 1})
+        EXPECT_EQ(list[index]->state, UnitAgent::stateInFormation) << index;
+    // Once the run is over the unit flies in formation again.
+    list[2]->state = UnitAgent::stateAlone;
+    manager->update();
+    EXPECT_EQ(list[2]->state, UnitAgent::stateInFormation);
+    EXPECT_GT(drone(list[2]).orders().orders, runOrders);
+}
