@@ -10,6 +10,7 @@
 #include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -98,12 +99,6 @@ const char* startStepName(PlayStateSceneHandler::StartStep step)
     case Step::ResetClock: return "resetClock";
     }
     return "";
-}
-
-void traceStartStep(const std::string& name)
-{
-    if (PlayStateSceneHandler::traceHook)
-        PlayStateSceneHandler::traceHook(name.c_str());
 }
 
 // The warm-up tables: item kinds in creation order, the projectile types (two of each) and the
@@ -402,7 +397,7 @@ void PlayStateSceneHandler::runStartSteps(std::initializer_list<StartStep> steps
 {
     for (const StartStep step : steps)
     {
-        traceStartStep(step == StartStep::LoadLevels ? "load " + levelsFile : startStepName(step));
+        GameModeRules::trace(step == StartStep::LoadLevels ? ("load " + levelsFile).c_str() : startStepName(step));
         switch (step)
         {
         case StartStep::LoadPlanets: loadPlanets(); break;
@@ -431,8 +426,7 @@ void PlayStateSceneHandler::runStartSteps(std::initializer_list<StartStep> steps
 
 void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile)
 {
-    if (GraphicsManager* graphics = the<GraphicsManager>())
-        graphics->updateRigsInFrame = false;
+    GameModeRules::stopRigUpdates();
     runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
                    StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
                    StartStep::PlacePlayerUnits, StartStep::WarmUpPools, StartStep::BuildHud,
