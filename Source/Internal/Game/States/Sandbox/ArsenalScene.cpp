@@ -1,6 +1,5 @@
 #include "Game/States/Sandbox/ArsenalScene.h"
 
-#include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Sandbox/ArsenalTargets.h"
 #include "Game/States/Sandbox/FlightScene.h"
@@ -28,8 +27,6 @@ constexpr int keyCodes[1] = {0x0B};
 // The blade drones wait in a row ahead, close enough to fly through with the blade swinging.
 constexpr float droneRowDistance = 70.0f;
 constexpr float droneSpacing = 18.0f;
-// The groups 2 to 4 of the arsenal fire only with the run's extended weaponry.
-constexpr int32_t extendedWeaponry = 2;
 
 Ogre::Vector3 positionOf(const Element& element)
 {
@@ -110,7 +107,7 @@ void ArsenalScene::update()
     if (rig)
         shipSwitch.followCamera(rig);
     // The flight frames all its units, which swings the camera round the ship as the carrier's
-    // hornets and the beam drones come in; the arsenal is tried on what lies ahead, so its
+    // wasps and the beam drones come in; the arsenal is tried on what lies ahead, so its
     // camera looks ahead of the ship.
     if (rig && isArsenalFlying() && flight->isCameraOnShip() && flight->getUnits())
         flight->getUnits()->updateCameraTracks(true);
@@ -163,16 +160,14 @@ UnitHuman* ArsenalScene::switchShip()
         if (rig && !flight->isCameraOnShip())
             flight->toggleCamera();
     }
-    if (ScoreManager* score = Singleton<ScoreManager>::instance)
+    // Groups 2 to 4 fire, and the soul launcher has souls to spend.
+    if (!leaving)
     {
-        if (!leaving)
-        {
-            keptExtension = score->extendedWeaponry;
-            score->extendedWeaponry = extendedWeaponry;
-        }
-        else
-            score->extendedWeaponry = keptExtension;
+        extension.grant();
+        topUpSouls(soulGift);
     }
+    else
+        extension.restore();
     logLine(std::string("Arsenal show: the player flies ") + file + " now", 3);
     if (!leaving)
         layOutTargets();
@@ -218,7 +213,8 @@ void ArsenalScene::placeBladeDrones(const Ogre::Vector3& centre, const Ogre::Qua
     bladeDrones.clear();
     for (int index = 0; index < bladeDroneCount; ++index)
     {
-        const float side = (static_cast<float>(index) - 0.5f * static_cast<float>(bladeDroneCount - 1)) * droneSpacing;
+        // Half a spacing to the right: the ship's axis, the lane of the carrier's wasps, runs between two drones.
+        const float side = (static_cast<float>(index) - 0.5f * static_cast<float>(bladeDroneCount - 2)) * droneSpacing;
         const Ogre::Vector3 place = centre + orientation * Ogre::Vector3(side, 0.0f, droneRowDistance);
         UnitAI* drone = nullptr;
         if (static_cast<size_t>(index) < living.size())

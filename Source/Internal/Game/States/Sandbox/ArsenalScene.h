@@ -3,7 +3,7 @@
 // "..//XML//Units//ShipArsenal.xml" (state handed over as at the pilot show's switch, life full),
 // puts the camera on it and lays out its targets ahead: blade drones that hold their place and
 // swing at what comes near, a rock on the hook's line of fire, and the targets of the stun beam
-// and the launcher (a carrier whose hornets ram the ship, beam drones that burn it, a drone to
+// and the launcher (a carrier whose wasps ram the ship, beam drones that burn it, a drone to
 // stun, an asteroid). Each weapon group fires from the profile's own weapon action: the left button
 // swings the trailing blade (its reach shows as a ring), the right one throws the hook (held: it
 // reels in), the middle one charges the white hole while held (its ring grows, the load spins at
@@ -12,6 +12,7 @@
 // blade drones come back 3 s after the last one fell. 0 again brings the flight ship back.
 
 #include "Game/States/Sandbox/ShipSwitch.h"
+#include "Game/States/Sandbox/WeaponShowGrants.h"
 #include "Game/States/Sandbox/WeaponShowManagers.h"
 
 #include <OgreQuaternion.h>
@@ -42,7 +43,9 @@ public:
     static constexpr float asteroidDistance = 40.0f;
     static constexpr float asteroidScale = 2.0f;
     static constexpr size_t hookGroup = 1;
-    // A loss of life of at least this much in one step is logged (a hornet's ram takes 40).
+    // Souls the soul launcher has to spend when the arsenal ship comes in.
+    static constexpr int32_t soulGift = 10;
+    // A loss of life of at least this much in one step is logged (a wasp's ram takes 40).
     static constexpr float biteLogged = 20.0f;
 
     // rig: the state's camera rig (may be null: the camera is left alone); shipChanged tells the
@@ -85,7 +88,7 @@ private:
     std::unique_ptr<ArsenalTargets> targets;
     UnitHuman* arsenalShip = nullptr; // pooled by the unit manager
     UnitHuman* previousShip = nullptr; // the ship that flew before the arsenal, pooled
-    int32_t keptExtension = 0;
+    ExtendedWeaponryGrant extension; // on while the arsenal ship flies
     std::vector<UnitAI*> bladeDrones; // owned by the unit manager
     Asteroid* asteroid = nullptr; // owned by the asteroid manager
     bool ownsAsteroids = false;

@@ -38,8 +38,9 @@ int ArsenalTargets::layOut()
     ship->getPosition(origin);
     ship->getOrientation(turn);
     int placed = 0;
-    // The carrier turns its stern to the ship: its bays launch backwards, and the hornets' runs
-    // go straight at the ship, passing wide of the other targets on the way.
+    // The carrier turns its stern to the ship: its bays turn on the ship and launch backwards.
+    // Once it holds its place 300 units ahead, the wasps come down the ship's axis, a lane the
+    // other targets keep clear of.
     placed += place(carrier, carrierType, Ogre::Vector3(-40.0f, 20.0f, carrierDistance), true) ? 1 : 0;
     for (int index = 0; index < beamDroneCount; ++index)
         placed += place(beamDrones[static_cast<size_t>(index)], beamDroneType,
@@ -49,7 +50,7 @@ int ArsenalTargets::layOut()
     placed += place(stunDrone, stunDroneType, Ogre::Vector3(25.0f, -8.0f, stunDroneDistance)) ? 1 : 0;
     placed += placeAsteroid() ? 1 : 0;
     logLine("Arsenal targets: " + std::to_string(placed) +
-                " placed (a carrier launching hornets, two beam drones, a drone to stun, an asteroid to hook)",
+                " placed (a carrier launching wasps, two beam drones, a drone to stun, an asteroid to hook)",
             3);
     return placed;
 }

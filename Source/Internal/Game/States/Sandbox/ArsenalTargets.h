@@ -1,6 +1,6 @@
 #pragma once
 // What the arsenal's weapons are tried on, laid out ahead of the flight ship: a carrier
-// 400 units out, its stern to the ship, whose bays launch hornets that ram the ship, two beam drones that close in and
+// 400 units out, its stern to the ship, whose bays launch wasps that ram the ship, two beam drones that close in and
 // burn it, a drone that holds its place to be stunned, and an asteroid just ahead to hook and
 // reel in. Laying out again places whatever is missing or destroyed once more; the units belong
 // to the unit manager, the asteroid to the asteroid field.
@@ -21,6 +21,8 @@ class ArsenalTargets
 {
 public:
     static constexpr int carrierType = 13;
+    // What the carrier launches (its data names the type).
+    static constexpr int waspType = 20;
     static constexpr int beamDroneType = 14;
     static constexpr int stunDroneType = 17;
     static constexpr int beamDroneCount = 2;

@@ -1,6 +1,5 @@
 #include "Game/States/Sandbox/ToolkitScene.h"
 
-#include "Game/Rules/GoalManager.h"
 #include "Game/States/Sandbox/ArsenalTargets.h"
 #include "Game/States/Sandbox/FlightScene.h"
 #include "Game/States/Sandbox/SandboxKeys.h"
@@ -154,9 +153,13 @@ bool ToolkitScene::toggleToolkit()
         if (fromToolkit || isReplaced(weapon->getPriority()))
             weapon->resetState();
     });
-    GoalManager* goals = Singleton<GoalManager>::instance;
-    if (toolkitOn && goals && goals->CurrentSoulsCounter < soulGift)
-        goals->CurrentSoulsCounter = soulGift;
+    if (toolkitOn)
+    {
+        extension.grant();
+        topUpSouls(soulGift);
+    }
+    else
+        extension.restore();
     logLine(std::string("Toolkit sandbox: ") +
                 (toolkitOn ? "the hook (right button), the stun beam (R) and the soul launcher (F) are on"
                             : "the ship's own weapons are back"),

@@ -3,10 +3,11 @@
 // stun beam and the soul launcher of "..//XML//Sandbox//ToolkitWeapons.xml" on the flight ship
 // in place of its weapons of groups 1, 3 and 4 (and gives the player ten souls when fewer are
 // left); F5 again gives the ship its own weapons back. F4 lays out the targets ahead of the ship:
-// a carrier whose hornets ram the ship, beam drones that burn it, a drone to stun and an asteroid
+// a carrier whose wasps ram the ship, beam drones that burn it, a drone to stun and an asteroid
 // to hook. The right button throws the hook (held: it reels in), R holds the stun beam and F
 // sends souls on launch runs.
 
+#include "Game/States/Sandbox/WeaponShowGrants.h"
 #include "Game/States/Sandbox/WeaponShowManagers.h"
 
 #include <array>
@@ -57,5 +58,7 @@ private:
     UnitHuman* armedShip = nullptr; // the unit manager's
     std::vector<Weapon*> toolkitWeapons;  // the armed ship's weaponry's
     bool toolkitOn = false;
+    // On while the toolkit is on: its stun beam and launcher are groups 3 and 4.
+    ExtendedWeaponryGrant extension;
     std::array<bool, 2> keysDown = {};
 };

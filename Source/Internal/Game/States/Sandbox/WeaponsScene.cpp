@@ -33,21 +33,13 @@ float secondsSince(uint32_t stamp)
 
 WeaponsScene::WeaponsScene(FlightScene* flight) : flight(flight)
 {
-    if (ScoreManager* score = Singleton<ScoreManager>::instance)
-    {
-        keptExtension = score->extendedWeaponry;
-        score->extendedWeaponry = 2;
-    }
+    extension.grant();
     logLine("Weapons sandbox: left button guns, right button lock and launch, R the turret; J switches the extended "
             "weaponry, G lets the weapons fire by themselves",
             3);
 }
 
-WeaponsScene::~WeaponsScene()
-{
-    if (ScoreManager* score = Singleton<ScoreManager>::instance)
-        score->extendedWeaponry = keptExtension;
-}
+WeaponsScene::~WeaponsScene() = default;
 
 UnitHuman* WeaponsScene::currentShip() const
 {

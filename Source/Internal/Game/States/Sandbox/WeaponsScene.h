@@ -11,6 +11,8 @@
 // J switches it off and on (off, the actions of groups 2 to 4 show the locked-weapon text), and
 // G lets the guns, the turret, the launcher and the beam weapons fire by themselves.
 
+#include "Game/States/Sandbox/WeaponShowGrants.h"
+
 #include <OgreVector.h>
 
 #include <array>
@@ -61,7 +63,7 @@ private:
     UnitHuman* currentShip() const;
 
     FlightScene* flight;
-    int32_t keptExtension = 0;
+    ExtendedWeaponryGrant extension; // on while the show runs
     bool selfFire = false;
     uint32_t launcherEmptySince = 0;
     uint32_t missingDronesSince = 0;

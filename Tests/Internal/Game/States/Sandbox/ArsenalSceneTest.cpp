@@ -30,6 +30,8 @@
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -72,6 +74,15 @@ protected:
             flight.update();
             arsenal.update();
         }
+    }
+    // The flight ship away from the souls that drift ahead of the start: what touches them spends
+    // its ram there or is pushed aside.
+    static void flyOffFromTheStart(FlightScene& flight)
+    {
+        ASSERT_NE(flight.getShip(), nullptr);
+        Ogre::Vector3 start;
+        flight.getShip()->getPosition(start);
+        flight.getShip()->setPosition(start + Ogre::Vector3(300.0f, 0.0f, 0.0f));
     }
     static Weapon* weaponOf(UnitHuman* ship, int group)
     {
@@ -294,19 +305,76 @@ TEST_F(ArsenalSceneTest, WithoutAProjectileManagerTheShowMakesOneAndTheHookThrow
 }
 }
 
-TEST_F(ArsenalSceneTest, TheCarriersHornetsFlyTheirRunsAtTheShip)
+// F on the arsenal ship: the soul launcher, group 4, fires even when the run had no extended
+// weaponry and no souls (the show gives both), and the soul flies its run ahead of the ship for
+// the adversary.
+TEST_F(ArsenalSceneTest, TheSoulLauncherSendsASoulAheadOnItsRun)
+{
+    score->extendedWeaponry = 0;
+    goals->CurrentSoulsCounter = 0;
+    FlightScene flight(nullptr, nullptr, nullptr);
+    ArsenalScene arsenal(&flight, nullptr);
+    flyOffFromTheStart(flight);
+    UnitHuman* ship = arsenal.switchShip();
+    ASSERT_TRUE(arsenal.isArsenalFlying());
+    EXPECT_EQ(goals->CurrentSoulsCounter, ArsenalScene::soulGift);
+    ControllerList controls;
+    auto* actions = new WeaponActions();
+    controls.add(actions);
+    ship->setController(&controls);
+    for (int pass = 0; pass < 400 && ship->isMaterialising(); ++pass)
+        step(flight, arsenal, 1);
+    actions->pressed = 4;
+    step(flight, arsenal, 1);
+    actions->pressed = -1;
+    EXPECT_EQ(goals->CurrentSoulsCounter, ArsenalScene::soulGift - 1) << "one soul spent";
+
+    UnitAI* soul = nullptr;
+    for (const ElementPool& pool : flight.getUnits()->getPools())
+        for (const auto& entry : pool.getActive())
+            if (UnitAI* unit = entry.object ? entry.object->asUnitAI() : nullptr;
+                unit && unit->getUnitType() == 9 && unit->getAgent() &&
+                unit->getAgent()->state == UnitAgent::stateLaunchRun)
+                soul = unit;
+    ASSERT_NE(soul, nullptr);
+    EXPECT_EQ(soul->getOwner(), session->adversaryPlayer);
+    EXPECT_FLOAT_EQ(soul->getContactDamage(), 50.0f);
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    const Ogre::Vector3 axis = orientation * Ogre::Vector3::UNIT_Z;
+    const auto ahead = [&] {
+        Ogre::Vector3 from;
+        ship->getPosition(from);
+        Ogre::Vector3 position;
+        soul->getPosition(position);
+        return (position - from).dotProduct(axis);
+    };
+    const float start = ahead();
+    for (int pass = 0; pass < 60; ++pass)
+    {
+        step(flight, arsenal, 1);
+        Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+    }
+    EXPECT_GT(ahead(), start + 10.0f) << "it flies ahead along the ship's axis";
+    ship->setController(flight.getPlayer()->getControllers());
+    arsenal.switchShip();
+    EXPECT_EQ(score->extendedWeaponry, 0) << "given back with the flight ship";
+}
+
+TEST_F(ArsenalSceneTest, TheCarriersWaspsFlyTheirRunsDownTheShipsAxisAndRamIt)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
     ArsenalScene arsenal(&flight, nullptr);
+    flyOffFromTheStart(flight);
     UnitHuman* ship = arsenal.switchShip();
     ASSERT_NE(ship, nullptr);
     ASSERT_NE(arsenal.getTargets()->getCarrier(), nullptr);
-    Ogre::Vector3 shipPosition;
-    ship->getPosition(shipPosition);
-    // The carrier waits 300 units ahead: a hornet still on its run near the ship has flown it
-    // through materialising and past its group.
+    // The carrier takes its place 300 units ahead and turns its bays on the ship; a wasp whose
+    // run ends against the ship has spent its ram there. Nothing laid out ahead stands in the lane.
+    std::map<const UnitAI*, int> states;
     float nearestOnRun = 1e9f;
-    for (int pass = 0; pass < 1100; ++pass) // two volleys
+    bool rammed = false;
+    for (int pass = 0; pass < 2000 && !rammed; ++pass)
     {
         advance(10);
         clock->renderStepSeconds = 0.01f;
@@ -316,19 +384,33 @@ TEST_F(ArsenalSceneTest, TheCarriersHornetsFlyTheirRunsAtTheShip)
         Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
         flight.update();
         arsenal.update();
+        Ogre::Vector3 shipPosition;
+        ship->getPosition(shipPosition);
         for (const ElementPool& pool : flight.getUnits()->getPools())
             for (const auto& entry : pool.getActive())
             {
                 UnitAI* unit = entry.object ? entry.object->asUnitAI() : nullptr;
-                if (!unit || unit->getUnitType() != 12 || !unit->getAgent() ||
-                    unit->getAgent()->state != UnitAgent::stateLaunchRun)
+                if (!unit || unit->getUnitType() != ArsenalTargets::waspType || !unit->getAgent())
                     continue;
-                EXPECT_FLOAT_EQ(unit->getContactDamage(), 40.0f) << "its ram is kept for the ship";
+                const int state = unit->getAgent()->state;
+                const int before = std::exchange(states[unit], state);
                 Ogre::Vector3 position;
                 unit->getPosition(position);
-                ship->getPosition(shipPosition);
-                nearestOnRun = std::min(nearestOnRun, position.distance(shipPosition));
+                const float distance = position.distance(shipPosition);
+                if (state == UnitAgent::stateLaunchRun)
+                {
+                    EXPECT_FLOAT_EQ(unit->getContactDamage(), 40.0f) << "its ram is kept for the ship";
+                    nearestOnRun = std::min(nearestOnRun, distance);
+                }
+                else if (before == UnitAgent::stateLaunchRun && unit->getContactDamage() == 0.0f)
+                {
+                    EXPECT_LT(distance, 10.0f) << "a ram spent on something in the lane";
+                    rammed = rammed || distance < 10.0f;
+                }
             }
     }
-    EXPECT_LT(nearestOnRun, 25.0f);
+    EXPECT_LT(nearestOnRun, 10.0f);
+    EXPECT_TRUE(rammed);
+    EXPECT_TRUE(ship->isDying() || ship->isDead()) << "a ram the armour does not take destroys the ship";
 }
+

@@ -82,7 +82,7 @@ TEST_F(ToolkitSceneTest, TheTargetsAreLaidOutAheadOfTheShipAndAgainWhereOneIsGon
     EXPECT_GT(positionOf(carrier).z - ship.z, 350.0f);
     auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(carrier));
     ASSERT_NE(bays, nullptr) << "the carrier launches units";
-    EXPECT_EQ(bays->getUnitType(), 12);
+    EXPECT_EQ(bays->getUnitType(), ArsenalTargets::waspType);
     EXPECT_GT(bays->getDamageOnImpact(), 0.0f);
     for (UnitAI* drone : targets.getBeamDrones())
     {
@@ -122,9 +122,9 @@ TEST_F(ToolkitSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
         EXPECT_TRUE(targets.standing(drone));
 }
 
-// Left to their own devices, the beam drones come close and burn the ship, and the carrier's
-// bays launch hornets at it.
-TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
+// Left to their own devices, the beam drones come close and burn the ship once they hover at
+// their places, and the carrier's bays launch wasps at it.
+TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesWasps)
 {
     FlightScene flight(nullptr, nullptr, nullptr);
     ToolkitScene toolkitWeapons(&flight);
@@ -136,7 +136,7 @@ TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesHornets)
     const int ammunition = bays->getAmmunition();
     // The ship's healer mends 20 a second: the beams burn faster than that.
     float lowest = life;
-    for (int pass = 0; pass < 1000; ++pass)
+    for (int pass = 0; pass < 1500; ++pass)
     {
         step(flight, toolkitWeapons, 1);
         lowest = std::min(lowest, ship->getLife());
@@ -152,7 +152,9 @@ TEST_F(ToolkitSceneTest, TheToolkitWeaponsTakeThePlaceOfGroupsOneThreeAndFour)
     ASSERT_NE(toolkitWeapons.getRopes(), nullptr);
     EXPECT_EQ(Singleton<RopeManager>::instance, toolkitWeapons.getRopes());
     goals->CurrentSoulsCounter = 2;
+    score->extendedWeaponry = 0;
     ASSERT_TRUE(toolkitWeapons.toggleToolkit());
+    EXPECT_NE(score->extendedWeaponry, 0) << "the stun beam and the launcher are groups 3 and 4";
     ASSERT_EQ(toolkitWeapons.getToolkitWeapons().size(), 3u);
     EXPECT_NE(dynamic_cast<WeaponProjectileHook*>(toolkitWeapons.getToolkitWeapons()[0]), nullptr);
     EXPECT_NE(dynamic_cast<WeaponProximity*>(toolkitWeapons.getToolkitWeapons()[1]), nullptr);
@@ -171,6 +173,7 @@ TEST_F(ToolkitSceneTest, TheToolkitWeaponsTakeThePlaceOfGroupsOneThreeAndFour)
         EXPECT_EQ(weapon->isEnabled(), fromToolkit(weapon) || !replaced(weapon)) << "group " << weapon->getPriority();
     });
     EXPECT_FALSE(toolkitWeapons.toggleToolkit());
+    EXPECT_EQ(score->extendedWeaponry, 0);
     weapons->forEachWeapon([&](Weapon* weapon) {
         EXPECT_EQ(weapon->isEnabled(), !fromToolkit(weapon)) << "group " << weapon->getPriority();
     });
