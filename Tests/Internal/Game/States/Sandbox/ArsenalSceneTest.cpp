@@ -24,6 +24,7 @@
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "Game/States/Sandbox/ArsenalTargets.h"
 #include "Game/Units/Core/UnitAgent.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Physics/Component.h"
 
@@ -74,6 +75,17 @@ protected:
             flight.update();
             arsenal.update();
         }
+    }
+    // The ship flies on the test's weapon actions (owned by the list) once it has materialised.
+    WeaponActions* takeWeaponActions(FlightScene& flight, ArsenalScene& arsenal, UnitHuman* ship,
+                                     ControllerList& controls)
+    {
+        auto* actions = new WeaponActions();
+        controls.add(actions);
+        ship->setController(&controls);
+        for (int pass = 0; pass < 400 && ship->isMaterialising(); ++pass)
+            step(flight, arsenal, 1);
+        return actions;
     }
     // The flight ship away from the souls that drift ahead of the start: what touches them spends
     // its ram there or is pushed aside.
@@ -160,11 +172,7 @@ TEST_F(ArsenalSceneTest, TheWeaponActionsChargeTheWhiteHoleAndSwingTheBladeThrou
     UnitHuman* ship = arsenal.switchShip();
     ASSERT_TRUE(arsenal.isArsenalFlying());
     ControllerList controls;
-    auto* actions = new WeaponActions();
-    controls.add(actions);
-    ship->setController(&controls);
-    for (int pass = 0; pass < 400 && ship->isMaterialising(); ++pass)
-        step(flight, arsenal, 1);
+    WeaponActions* actions = takeWeaponActions(flight, arsenal, ship, controls);
 
     // The middle button: held for 1.6 s the load is full, let go the white hole flies.
     auto* loader = dynamic_cast<WeaponProjectileLoaded*>(weaponOf(ship, 2));
@@ -319,11 +327,7 @@ TEST_F(ArsenalSceneTest, TheSoulLauncherSendsASoulAheadOnItsRun)
     ASSERT_TRUE(arsenal.isArsenalFlying());
     EXPECT_EQ(goals->CurrentSoulsCounter, ArsenalScene::soulGift);
     ControllerList controls;
-    auto* actions = new WeaponActions();
-    controls.add(actions);
-    ship->setController(&controls);
-    for (int pass = 0; pass < 400 && ship->isMaterialising(); ++pass)
-        step(flight, arsenal, 1);
+    WeaponActions* actions = takeWeaponActions(flight, arsenal, ship, controls);
     actions->pressed = 4;
     step(flight, arsenal, 1);
     actions->pressed = -1;
@@ -363,6 +367,9 @@ TEST_F(ArsenalSceneTest, TheSoulLauncherSendsASoulAheadOnItsRun)
 
 TEST_F(ArsenalSceneTest, TheCarriersWaspsFlyTheirRunsDownTheShipsAxisAndRamIt)
 {
+    // The beam drones and the spent wasps hover to random sides, and now and then one hovers in
+    // the lane and takes a ram meant for the ship: a fixed draw keeps the run the same each time.
+    RandomGenerator::shared().setWords(1u, 2u, 3u);
     FlightScene flight(nullptr, nullptr, nullptr);
     ArsenalScene arsenal(&flight, nullptr);
     flyOffFromTheStart(flight);
