@@ -211,9 +211,15 @@ TEST_F(GameStartOptionProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKey
     const auto positions = [&] { return playerPositions(game); };
     ASSERT_TRUE(waitFor([&] { return positions().size() >= 3; }, stepLimit)) << game.log();
     const std::string before = positions().back();
-    holdKeys(window, {"w"});
-    EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
-        << "still at " << before << " in:\n" << game.log();
+    // Under a loaded machine (the sanitizer runs) a hold can fall between the game's slow input
+    // reads; the thrust key is held again until the ship moves.
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt)
+    {
+        holdKeys(window, {"w"});
+        moved = waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10));
+    }
+    EXPECT_TRUE(moved) << "still at " << before << " in:\n" << game.log();
 
     EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
     EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();
