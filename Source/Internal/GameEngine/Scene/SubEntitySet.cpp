@@ -1,5 +1,6 @@
 #include "GameEngine/Scene/SubEntitySet.h"
 
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
@@ -7,6 +8,10 @@
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
+#include <OgreRenderQueue.h>
+#include <OgreRenderQueueSortingGrouping.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
@@ -55,6 +60,25 @@ SubEntitySet::~SubEntitySet()
             materials->remove(clone);
     clonedMaterials.clear();
     sharedMaterials.clear();
+    // The clones' passes are OGRE's to delete once a frame starts; without frames they would
+    // stay forever. While the render thread draws, its next frame frees them.
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if ((!clock || clock->renderIdle) && Ogre::Pass::getPassGraveyard().size() >= passesAwaitingFrame)
+        releaseRemovedPasses();
+}
+
+void SubEntitySet::releaseRemovedPasses()
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (!root)
+        return;
+    // A render queue keys its entries by pass: each queue drops the removed (and the changed)
+    // passes before they are deleted (and rehashed), or it would keep pointers to freed passes.
+    for (const auto& named : root->getSceneManagers())
+        for (const auto& group : named.second->getRenderQueue()->_getQueueGroups())
+            if (group)
+                group->clear(false);
+    Ogre::Pass::processPendingPassUpdates();
 }
 
 bool SubEntitySet::matches(const Ogre::MaterialPtr& material, const std::vector<std::string>* names)

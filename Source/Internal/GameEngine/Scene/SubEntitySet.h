@@ -73,6 +73,14 @@ public:
     // The number appended to the next cloned material name; it only grows.
     static unsigned int cloneCounter;
 
+    // How many passes of removed materials may wait for the next frame. OGRE does not delete the
+    // passes of a removed material: it keeps them until a frame clears the render queues, and
+    // while nothing draws (the world built and cleared between frames, a headless run) they pile up.
+    static constexpr size_t passesAwaitingFrame = 256;
+    // Frees the passes of removed materials at once, as the start of a frame does: every render
+    // queue of every scene manager forgets them first. Only while the render thread is idle.
+    static void releaseRemovedPasses();
+
 private:
     const std::vector<Ogre::MaterialPtr>& selected() const { return useClones ? clonedMaterials : sharedMaterials; }
     static bool matches(const Ogre::MaterialPtr& material, const std::vector<std::string>* names);

@@ -15,7 +15,11 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
+
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
 
 #include <cstdio>
 #include <fstream>
@@ -390,4 +394,63 @@ TEST_F(DungeonTest, FactoriesReuseRecycledStonesAndKnockersByType)
     EXPECT_EQ(knockerManager().createKnocker(0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), knocker);
     EXPECT_EQ(knockerManager().createKnocker(99, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), nullptr);
     EXPECT_EQ(totemManager().createTotem(-1, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY), nullptr);
+}
+
+namespace
+{
+size_t materialCount()
+{
+    size_t count = 0;
+    Ogre::ResourceManager::ResourceMapIterator materials = Ogre::MaterialManager::getSingleton().getResourceIterator();
+    for (; materials.hasMoreElements(); materials.moveNext())
+        ++count;
+    return count;
+}
+}
+
+// Every stone and marker model clones its materials; OGRE deletes a removed material's passes
+// only when a frame starts. Dungeons built and cleared between frames leave no materials and no
+// more than a few waiting passes behind, and the frames that follow draw and free the rest.
+TEST_F(DungeonBuildTest, BuildAndClearCyclesBetweenFramesLeaveNoMaterialsBehind)
+{
+    const auto cycle = [this] {
+        read(block("{==c==]"));
+        totemManager().buildDungeon(0);
+        ASSERT_EQ(totemManager().getDungeonTotems().size(), 7u);
+        knockerManager().clear();
+        totemManager().clear();
+    };
+    cycle();
+    const size_t materials = materialCount();
+    const unsigned int clonesBefore = SubEntitySet::cloneCounter;
+    for (int round = 0; round < 8; ++round)
+    {
+        cycle();
+        EXPECT_LT(Ogre::Pass::getPassGraveyard().size(), SubEntitySet::passesAwaitingFrame) << "round " << round;
+    }
+    EXPECT_EQ(materialCount(), materials);
+    // The rounds removed many more passes than may wait: one per clone at least.
+    EXPECT_GT(SubEntitySet::cloneCounter - clonesBefore, 2 * SubEntitySet::passesAwaitingFrame);
+
+    // The render queues forget the passes freed at once: a drawn dungeon is cleared and its
+    // passes freed, and the next frame draws another one.
+    read(block("{==c==]"));
+    totemManager().buildDungeon(0);
+    handOver();
+    settle();
+    knockerManager().clear();
+    totemManager().clear();
+    SubEntitySet::releaseRemovedPasses();
+    EXPECT_TRUE(Ogre::Pass::getPassGraveyard().empty());
+    read(block("{==c==]"));
+    totemManager().buildDungeon(0);
+    handOver();
+    settle();
+    // In play a frame frees what the clones of a cleared dungeon left.
+    knockerManager().clear();
+    totemManager().clear();
+    handOver();
+    settle();
+    EXPECT_TRUE(Ogre::Pass::getPassGraveyard().empty());
+    EXPECT_EQ(materialCount(), materials);
 }
