@@ -434,18 +434,18 @@ TEST_F(DungeonBuildTest, BuildAndClearCyclesBetweenFramesLeaveNoMaterialsBehind)
 
     // The render queues forget the passes freed at once: a drawn dungeon is cleared and its
     // passes freed, and the next frame draws another one.
-    read(block("{==c==]"));
-    totemManager().buildDungeon(0);
-    handOver();
-    settle();
+    const auto buildAndDraw = [this] {
+        read(block("{==c==]"));
+        totemManager().buildDungeon(0);
+        handOver();
+        settle();
+    };
+    buildAndDraw();
     knockerManager().clear();
     totemManager().clear();
     SubEntitySet::releaseRemovedPasses();
     EXPECT_TRUE(Ogre::Pass::getPassGraveyard().empty());
-    read(block("{==c==]"));
-    totemManager().buildDungeon(0);
-    handOver();
-    settle();
+    buildAndDraw();
     // In play a frame frees what the clones of a cleared dungeon left.
     knockerManager().clear();
     totemManager().clear();
