@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,7 +83,12 @@ public:
         }
         close(pipeEnds[1]);
         char buffer[32] = {};
-        ssize_t length = read(pipeEnds[0], buffer, sizeof(buffer) - 1);
+        // An interrupted wait is waited again: closing the pipe early leaves the server unable to
+        // tell its number ("Cannot write display number"), and it dies under the test.
+        ssize_t length = -1;
+        do
+            length = read(pipeEnds[0], buffer, sizeof(buffer) - 1);
+        while (length < 0 && errno == EINTR);
         close(pipeEnds[0]);
         if (length > 0)
             name = ":" + std::to_string(std::atoi(buffer));
