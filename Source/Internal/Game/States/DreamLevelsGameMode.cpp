@@ -108,16 +108,11 @@ void DreamLevelsGameMode::start()
         GameModeRules::applyOverlayTextColour(session->firstColour);
     }
     appendFadeIn(8.0f);
-    GameModeRules::stopRigUpdates();
-    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
-                   StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
-                   StartStep::PlacePlayerUnits},
-                  "..//XML//Levels//LevelsDream.xml");
-    GameModeRules::trace("placeAltarTotem");
-    placeWatchedAltar();
     // The dream keeps the base warm-up (it has no body of its own).
-    runStartSteps({StartStep::WarmUpPools, StartStep::BuildHud, StartStep::PlaceGlyphSprite, StartStep::StartHud,
-                   StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
+    runCommonStartSteps("..//XML//Levels//LevelsDream.xml", [this] {
+        GameModeRules::trace("placeAltarTotem");
+        placeWatchedAltar();
+    });
 }
 
 void DreamLevelsGameMode::placePlayerUnits()

@@ -15,6 +15,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -145,8 +146,8 @@ protected:
     void runStartSteps(std::initializer_list<StartStep> steps, const std::string& levelsFile = std::string());
     // The common start of the levels modes: rig updates off, then planets, players, the levels
     // file, the scene, the goals, the units, the pools, the HUD, the backdrop, recentred, and a
-    // fresh clock.
-    void runCommonStartSteps(const std::string& levelsFile);
+    // fresh clock. A mode's own step between the units and the pools goes in afterUnits.
+    void runCommonStartSteps(const std::string& levelsFile, const std::function<void()>& afterUnits = {});
 
     // When the mission runner's current record waits for the notice (status 1 or 2), completes
     // it and advances the runner.

@@ -424,15 +424,17 @@ void PlayStateSceneHandler::runStartSteps(std::initializer_list<StartStep> steps
     }
 }
 
-void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile)
+void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile, const std::function<void()>& afterUnits)
 {
     GameModeRules::stopRigUpdates();
     runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
                    StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
-                   StartStep::PlacePlayerUnits, StartStep::WarmUpPools, StartStep::BuildHud,
-                   StartStep::PlaceGlyphSprite, StartStep::StartHud, StartStep::BuildSpaceBackdrop,
-                   StartStep::RecentreWorld, StartStep::ResetClock},
+                   StartStep::PlacePlayerUnits},
                   levelsFile);
+    if (afterUnits)
+        afterUnits();
+    runStartSteps({StartStep::WarmUpPools, StartStep::BuildHud, StartStep::PlaceGlyphSprite, StartStep::StartHud,
+                   StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
 }
 
 void PlayStateSceneHandler::sendStartGoalEvent(int code, void (GoalManager::*handler)())

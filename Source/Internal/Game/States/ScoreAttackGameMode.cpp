@@ -23,16 +23,11 @@ void ScoreAttackGameMode::start()
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(4.0f);
-    GameModeRules::stopRigUpdates();
-    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::LoadLevels,
-                   StartStep::AttachPlayersToScene, StartStep::StartGoals, StartStep::SendSecondGoalEvent,
-                   StartStep::PlacePlayerUnits},
-                  "..//XML//Levels//LevelsScoreAttack.xml");
-    GameModeRules::trace("buildCandidates");
-    if (PopulationController* population = Singleton<PopulationController>::instance)
-        population->buildCandidates();
-    runStartSteps({StartStep::WarmUpPools, StartStep::BuildHud, StartStep::PlaceGlyphSprite, StartStep::StartHud,
-                   StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
+    runCommonStartSteps("..//XML//Levels//LevelsScoreAttack.xml", [] {
+        GameModeRules::trace("buildCandidates");
+        if (PopulationController* population = Singleton<PopulationController>::instance)
+            population->buildCandidates();
+    });
 }
 
 void ScoreAttackGameMode::startGoals()

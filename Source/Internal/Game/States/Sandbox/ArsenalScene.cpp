@@ -159,10 +159,7 @@ UnitHuman* ArsenalScene::switchShip()
         // The weapons are seen as the player sees them: from the arsenal ship.
         if (rig && !flight->isCameraOnShip())
             flight->toggleCamera();
-    }
-    // Groups 2 to 4 fire, and the soul launcher has souls to spend.
-    if (!leaving)
-    {
+        // Groups 2 to 4 fire, and the soul launcher has souls to spend.
         extension.grant();
         topUpSouls(soulGift);
     }
@@ -247,6 +244,5 @@ void ArsenalScene::placeAsteroid(const Ogre::Vector3& place)
     asteroid->setScale(Ogre::Vector3(asteroidScale));
     asteroid->setPosition(place);
     asteroid->setLinearVelocity(Ogre::Vector3::ZERO);
-    if (asteroid)
-        logLine("Arsenal show: an asteroid waits ahead for the hook", 3);
+    logLine("Arsenal show: an asteroid waits ahead for the hook", 3);
 }

@@ -118,13 +118,12 @@ void FieldSandbox::fixedUpdate()
 void FieldSandbox::update()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && clock->renderStep)
+    // Without the field the loop ship stays at the start (the field's streaming follows it, and
+    // would carry the asteroids of the other shows away to where it flies), and no timer fires.
+    if (clock && clock->renderStep && fieldShown)
     {
-        // Without the field the loop ship stays at the start: the field's streaming follows it,
-        // and would carry the asteroids of the other shows away to where it flies.
-        if (fieldShown)
-            fly(clock->renderStepSeconds * clock->timeScale);
-        if (fieldShown && GameClock::currentGameMs() >= nextEventMs)
+        fly(clock->renderStepSeconds * clock->timeScale);
+        if (GameClock::currentGameMs() >= nextEventMs)
         {
             nextEventMs = GameClock::currentGameMs() + eventMs;
             fireTimer();

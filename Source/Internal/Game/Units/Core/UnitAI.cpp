@@ -243,7 +243,7 @@ void UnitAI::finishMaterialising()
     resetVisuals();
     if (unitType == 9)
         setColour(colour, true);
-    if (onLaunchRun && agent)
+    if (onLaunchRun)
     {
         setContactDamage(ram);
         if (behaviour)

@@ -63,7 +63,8 @@ protected:
         Singleton<AffectorManager>::instance->clear();
         ItemWorldTest::TearDown();
     }
-    void step(FlightScene& flight, ArsenalScene& arsenal, int count)
+    // Passes of 10 ms; with physics, the bodies move in each.
+    void step(FlightScene& flight, ArsenalScene& arsenal, int count, bool physics = false)
     {
         for (int pass = 0; pass < count; ++pass)
         {
@@ -72,6 +73,8 @@ protected:
             flight.fixedUpdate();
             arsenal.fixedUpdate();
             Singleton<ProjectileManager>::instance->update();
+            if (physics)
+                Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
             flight.update();
             arsenal.update();
         }
@@ -354,11 +357,7 @@ TEST_F(ArsenalSceneTest, TheSoulLauncherSendsASoulAheadOnItsRun)
         return (position - from).dotProduct(axis);
     };
     const float start = ahead();
-    for (int pass = 0; pass < 60; ++pass)
-    {
-        step(flight, arsenal, 1);
-        Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
-    }
+    step(flight, arsenal, 60, true);
     EXPECT_GT(ahead(), start + 10.0f) << "it flies ahead along the ship's axis";
     ship->setController(flight.getPlayer()->getControllers());
     arsenal.switchShip();
@@ -383,14 +382,7 @@ TEST_F(ArsenalSceneTest, TheCarriersWaspsFlyTheirRunsDownTheShipsAxisAndRamIt)
     bool rammed = false;
     for (int pass = 0; pass < 2000 && !rammed; ++pass)
     {
-        advance(10);
-        clock->renderStepSeconds = 0.01f;
-        flight.fixedUpdate();
-        arsenal.fixedUpdate();
-        Singleton<ProjectileManager>::instance->update();
-        Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
-        flight.update();
-        arsenal.update();
+        step(flight, arsenal, 1, true);
         Ogre::Vector3 shipPosition;
         ship->getPosition(shipPosition);
         for (const ElementPool& pool : flight.getUnits()->getPools())
