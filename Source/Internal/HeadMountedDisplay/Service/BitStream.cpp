@@ -1,5 +1,6 @@
 #include "HeadMountedDisplay/Service/BitStream.h"
 
+#include "HeadMountedDisplay/Kernel/String.h"
 #include "HeadMountedDisplay/Service/ServiceMemory.h"
 
 #include <arpa/inet.h>
@@ -303,6 +304,8 @@ void BitStream::writeString(const char* text, uint32_t length)
         writeAlignedBytes(reinterpret_cast<const uint8_t*>(text), length);
 }
 
+void BitStream::writeString(const String& text) { writeString(text.toCStr(), uint32_t(text.size())); }
+
 bool BitStream::readByte(uint8_t& value) { return readBits(&value, 8, true); }
 
 bool BitStream::readBool(bool& value)
@@ -339,6 +342,17 @@ bool BitStream::readStringInPlace(const char*& text, uint32_t& length)
     text = reinterpret_cast<const char*>(data + readOffset / 8);
     length = announced;
     readOffset += uint32_t(announced) * 8;
+    return true;
+}
+
+bool BitStream::readString(String& text)
+{
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    if(!readStringInPlace(bytes, length))
+        return false;
+    if(length > 0)
+        text.assign(bytes, int(length));
     return true;
 }
 
