@@ -118,7 +118,7 @@ double FrameTimingEstimator::beginFrame(uint32_t frameIndex)
     // Frames begun without other timing input would advance by one frame's time per call
     // whatever the real time, and predictions would run ahead until they are clamped: a start
     // that has drifted more than a frame from the present is moved to the present.
-    if(start == 0.0 || std::fabs(start - present) > inputs.frameDelta)
+    if(start == 0.0 || std::fabs(start - present) > inputs.frameDelta + 1e-9)
         start = present;
     computeFrame(renderProfile.shutterType, start, frameIndex);
     publish();
