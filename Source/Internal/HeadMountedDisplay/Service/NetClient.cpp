@@ -236,6 +236,11 @@ bool NetClient::getHmdInfo(int32_t netId, CAPI::DeviceInfo& info)
     BitStream reply;
     if(!rpc->callBlocking(Net::callGetHmdInfo, &parameters, connection.get(), &reply))
         return false;
+    return readHmdInfo(reply, info);
+}
+
+bool NetClient::readHmdInfo(BitStream& reply, CAPI::DeviceInfo& info)
+{
     readText(reply, info.productName);
     readText(reply, info.manufacturer);
     uint32_t first = 0;
