@@ -148,3 +148,15 @@ TEST_F(NetClientTest, ServicePropertiesAreTheListedKeysAndEveryServerKey)
     for(const Case& c : cases)
         EXPECT_EQ(NetSessionCommon::isServiceProperty(c.index, c.key), c.expected) << c.index << " " << c.key;
 }
+
+TEST_F(NetClientTest, TheProcessWideClientStopsWithTheRuntime)
+{
+    NetClient* client = NetClient::getInstance();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(NetClient::getInstance(), client);
+    EXPECT_EQ(NetClient::existingInstance(), client);
+    // The runtime's stop asks the client's thread to end, waits for it and deletes the client.
+    CVR::RuntimeSystem::stop();
+    EXPECT_EQ(NetClient::existingInstance(), nullptr);
+    CVR::RuntimeSystem::start(CVR::Log::defaultLog(), CVR::DefaultAllocator::initializeInstance());
+}
