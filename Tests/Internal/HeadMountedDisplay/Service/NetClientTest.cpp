@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
 using CVR::Service::DeviceNetworkInfo;
 using CVR::Service::NetClient;
@@ -159,4 +164,64 @@ TEST_F(NetClientTest, TheProcessWideClientStopsWithTheRuntime)
     CVR::RuntimeSystem::stop();
     EXPECT_EQ(NetClient::existingInstance(), nullptr);
     CVR::RuntimeSystem::start(CVR::Log::defaultLog(), CVR::DefaultAllocator::initializeInstance());
+}
+
+namespace
+{
+// Keeps the lines the runtime log receives.
+class CapturingLog : public CVR::Log
+{
+public:
+    CapturingLog() : CVR::Log(CVR::LogMask_All) {}
+    void logMessage(CVR::LogMessageType type, const char* format, va_list arguments) override
+    {
+        char text[512];
+        vsnprintf(text, sizeof text, format, arguments);
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(std::to_string(int(type)) + " " + text);
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lines;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
+{
+    CapturingLog capture;
+    CVR::Log* previous = CVR::Log::installed();
+    CVR::Log::setInstalled(&capture);
+    LoopbackPeer service;
+    {
+        ClientHolder client(service.port);
+        std::thread hello([&] { service.answerHello(); });
+        ASSERT_TRUE(client->connect(true));
+        hello.join();
+        auto signal = [&](const char* name, const std::vector<uint8_t>& parameters) {
+            service.sendMessage(bytes({0x00, 0x00}) + wireString(name) + parameters);
+        };
+        signal("InitialServerState_1", bytes({1}));
+        EXPECT_TRUE(waitUntil([&] { return client->isLatencyTesterAvailable(); }));
+        signal("LatencyTesterAvailable_1", bytes({0}));
+        EXPECT_TRUE(waitUntil([&] { return !client->isLatencyTesterAvailable(); }));
+        signal("HMDCountUpdate_1", bytes({0, 0, 0, 2}));
+        EXPECT_TRUE(waitUntil([&] { return client->isHmdCountValid() && client->getHmdCount() == 2; }));
+        signal("DefaultLogOutput_1", bytes({0, 0, 1, 1}) + wireString("camera lost"));
+        signal("HMDCountUpdate_1", bytes({0, 0})); // too short: nothing changes
+        EXPECT_TRUE(waitUntil([&] {
+            for(const std::string& line : capture.take())
+                if(line == "257 [From Service] camera lost")
+                    return true;
+            return false;
+        }));
+        EXPECT_EQ(client->getHmdCount(), 2);
+        // A lost connection makes the count unknown again.
+        service.closeConnection();
+        EXPECT_TRUE(waitUntil([&] { return !client->isHmdCountValid(); }));
+    }
+    CVR::Log::setInstalled(previous);
 }
