@@ -42,7 +42,7 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     ClientHolder client(service.port);
     EXPECT_TRUE(client->isConnected(true, true));
     // The service's first signals: the device count.
-    EXPECT_TRUE(waitUntil([&] { return client->isHmdCountValid(); }));
+    EXPECT_TRUE(waitForCondition([&] { return client->isHmdCountValid(); }));
     EXPECT_EQ(client->getHmdCount(), 1);
     EXPECT_FALSE(client->isLatencyTesterAvailable());
 
@@ -92,9 +92,9 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     CVR::SensorStateReader reader;
     reader.setBlock(block->getData());
     CVR::PublishedSensorState first;
-    ASSERT_TRUE(waitUntil([&] { return reader.readPublished(first) && first.worldFromSensor.timeSeconds > 0; }));
+    ASSERT_TRUE(waitForCondition([&] { return reader.readPublished(first) && first.worldFromSensor.timeSeconds > 0; }));
     CVR::PublishedSensorState later;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitForCondition([&] {
         return reader.readPublished(later) && later.worldFromSensor.timeSeconds > first.worldFromSensor.timeSeconds;
     }));
     EXPECT_NE(later.worldFromSensor.pose.orientation[1], first.worldFromSensor.pose.orientation[1]);
@@ -136,7 +136,7 @@ TEST_F(NetClientTest, AServiceThatStopsAnsweringCostsTheCallerOnlyTheBound)
     service.join();
     EXPECT_EQ(client->getNumberValue(-1, "LoggingMask", 3.0), 3.0);
     EXPECT_TRUE(silent.waitForClose());
-    EXPECT_TRUE(waitUntil([&] { return !client->isConnected(false, false); }));
+    EXPECT_TRUE(waitForCondition([&] { return !client->isConnected(false, false); }));
 }
 
 TEST_F(NetClientTest, ServicePropertiesAreTheListedKeysAndEveryServerKey)
@@ -205,14 +205,14 @@ TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
             service.sendMessage(bytes({0x00, 0x00}) + wireString(name) + parameters);
         };
         signal("InitialServerState_1", bytes({1}));
-        EXPECT_TRUE(waitUntil([&] { return client->isLatencyTesterAvailable(); }));
+        EXPECT_TRUE(waitForCondition([&] { return client->isLatencyTesterAvailable(); }));
         signal("LatencyTesterAvailable_1", bytes({0}));
-        EXPECT_TRUE(waitUntil([&] { return !client->isLatencyTesterAvailable(); }));
+        EXPECT_TRUE(waitForCondition([&] { return !client->isLatencyTesterAvailable(); }));
         signal("HMDCountUpdate_1", bytes({0, 0, 0, 2}));
-        EXPECT_TRUE(waitUntil([&] { return client->isHmdCountValid() && client->getHmdCount() == 2; }));
+        EXPECT_TRUE(waitForCondition([&] { return client->isHmdCountValid() && client->getHmdCount() == 2; }));
         signal("DefaultLogOutput_1", bytes({0, 0, 1, 1}) + wireString("camera lost"));
         signal("HMDCountUpdate_1", bytes({0, 0})); // too short: nothing changes
-        EXPECT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(waitForCondition([&] {
             for(const std::string& line : capture.take())
                 if(line == "257 [From Service] camera lost")
                     return true;
@@ -221,7 +221,7 @@ TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
         EXPECT_EQ(client->getHmdCount(), 2);
         // A lost connection makes the count unknown again.
         service.closeConnection();
-        EXPECT_TRUE(waitUntil([&] { return !client->isHmdCountValid(); }));
+        EXPECT_TRUE(waitForCondition([&] { return !client->isHmdCountValid(); }));
     }
     CVR::Log::setInstalled(previous);
 }

@@ -138,7 +138,7 @@ TEST_F(RPC1Test, AReplyIsTakenOnlyFromTheAwaitedConnection)
         // A result from the other connection first: not the answer to this call.
         other.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x01}));
         // Once the plug-in has seen it (it went on to the later listener), the real answer.
-        ASSERT_TRUE(waitUntil([&] { return later.seen().size() == 1; }));
+        ASSERT_TRUE(waitForCondition([&] { return later.seen().size() == 1; }));
         peer.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x02}));
     });
     BitStream reply;
@@ -186,7 +186,7 @@ TEST_F(RPC1Test, SignalsGoOutByNameAndComeInToEveryObserverInOrder)
     peer.sendMessage(bytes({0x01, 0x00, 0x01}));
     peer.sendMessage(bytes({0x00, 0x00}) + wireString("HMDCountUpdate_1") + bytes({0x00, 0x00, 0x00, 0x03}));
     peer.sendMessage(bytes({0x00, 0x00}) + wireString("Unregistered_1"));
-    ASSERT_TRUE(waitUntil([&] { return later.seen().size() == 3; }));
+    ASSERT_TRUE(waitForCondition([&] { return later.seen().size() == 3; }));
     {
         std::lock_guard<std::mutex> guard(calls.lock);
         EXPECT_EQ(calls.names, (std::vector<std::string>{"first3", "second3"}));
