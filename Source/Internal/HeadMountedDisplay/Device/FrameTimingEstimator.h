@@ -6,6 +6,7 @@
 
 #include "HeadMountedDisplay/Device/TrackingRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace CVR
@@ -97,7 +98,8 @@ private:
     double noVsyncDelay;
     double screenDelay = 0.0;
     FrameTimingInputs inputs;
-    FrameTimingInputs published[2];
+    static constexpr size_t inputWords = (sizeof(FrameTimingInputs) + 3) / 4;
+    uint32_t published[2][inputWords] = {}; // copies of inputs, word by word
     uint32_t publishBegin = 0;
     uint32_t publishEnd = 0;
     Clock clock = nullptr;
