@@ -51,7 +51,7 @@ public:
         rpc.onReceive(payload, result);
 
         BitStream reply(bytes, count, false);
-        CVR::CAPI::DeviceInfo info;
+        CVR::DeviceInfo info;
         CVR::Service::NetClient::readHmdInfo(reply, info);
     }
 

@@ -51,19 +51,19 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     EXPECT_EQ(device.netId, 1);
     EXPECT_FALSE(device.sharedMemoryName.isEmpty());
 
-    CVR::CAPI::DeviceInfo info;
+    CVR::DeviceInfo info;
     ASSERT_TRUE(client->getHmdInfo(device.netId, info));
     EXPECT_EQ(info.productName, "Stand-in Headset");
     EXPECT_EQ(info.manufacturer, "Corvid");
-    EXPECT_EQ(info.resolutionWidth, 1920);
-    EXPECT_EQ(info.resolutionHeight, 1080);
+    EXPECT_EQ(info.resolution[0], 1920);
+    EXPECT_EQ(info.resolution[1], 1080);
     EXPECT_FLOAT_EQ(info.lensSeparation, 0.0635f);
     EXPECT_EQ(info.shutterType, 2);
     EXPECT_FLOAT_EQ(info.displayTiming[0], 1.0f / 75.0f);
-    EXPECT_EQ(info.printedSerial, "STANDIN000001");
+    EXPECT_EQ(info.serial, "STANDIN000001");
     EXPECT_EQ(info.desktopFlag, 1);
     EXPECT_EQ(info.firmwareMinor, 12);
-    EXPECT_FLOAT_EQ(info.cameraFar, 2.5f);
+    EXPECT_FLOAT_EQ(info.cameraFrustum[3], 2.5f);
 
     EXPECT_TRUE(client->configureTracking(device.netId, 0x70, 0));
     EXPECT_FALSE(client->configureTracking(99, 0x70, 0));
@@ -119,7 +119,7 @@ TEST_F(NetClientTest, WithoutTheServiceEveryCallGivesItsFailureResult)
     EXPECT_FALSE(client->createHmd(0, device));
     EXPECT_EQ(device.netId, -1);
     EXPECT_FALSE(client->setNumberValue(-1, "CenterPupilDepth", 1.0));
-    CVR::CAPI::DeviceInfo info;
+    CVR::DeviceInfo info;
     EXPECT_FALSE(client->getHmdInfo(1, info));
     EXPECT_FALSE(client->configureTracking(1, 0x70, 0));
     client->releaseHmd(1);
