@@ -1,5 +1,7 @@
 #include "HeadMountedDisplay/Rendering/GLFunctionTable.h"
 
+#include "HeadMountedDisplay/Kernel/Log.h"
+
 #include <EGL/egl.h>
 
 #include <cstdio>
@@ -150,7 +152,7 @@ void GLFunctionTable::detectVersion()
     if (text)
         parsed = parseVersionText(text, major, minor, isEmbedded);
     else
-        std::fputs("Warning: GL_VERSION was NULL\n", stderr);
+        CVR::logText("Warning: GL_VERSION was NULL\n");
     if (!parsed)
     {
         major = minor = 0;
