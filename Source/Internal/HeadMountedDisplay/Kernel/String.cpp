@@ -12,7 +12,13 @@ namespace CVR {
 namespace {
 
 // The shared empty block: its count starts at 1 and it is never freed.
-String::Block sharedEmpty = {0x80000000u, 1, {0, 0, 0, 0}};
+struct EmptyBlock
+{
+    String::Block header;
+    char text[4];
+};
+EmptyBlock emptyStorage = {{0x80000000u, 1}, {0, 0, 0, 0}};
+String::Block& sharedEmpty = emptyStorage.header;
 
 } // namespace
 
@@ -43,10 +49,10 @@ String::Block* String::makeBlock(const char* first, int firstLength, const char*
     block->sizeWord = static_cast<uint32_t>(size);
     block->refCount = 1;
     if (firstLength > 0)
-        memcpy(block->text, first, static_cast<size_t>(firstLength));
+        memcpy(block->text(), first, static_cast<size_t>(firstLength));
     if (secondLength > 0)
-        memcpy(block->text + firstLength, second, static_cast<size_t>(secondLength));
-    block->text[size] = 0;
+        memcpy(block->text() + firstLength, second, static_cast<size_t>(secondLength));
+    block->text()[size] = 0;
     return block;
 }
 
@@ -67,7 +73,8 @@ String::String(const char* text)
 }
 
 String::String(const char* text, int length)
-    : field(reinterpret_cast<uintptr_t>(makeBlock(text, text ? length : 0, nullptr, 0)))
+    : field(reinterpret_cast<uintptr_t>(
+          makeBlock(text, !text ? 0 : length < 0 ? static_cast<int>(strlen(text)) : length, nullptr, 0)))
 {
 }
 
@@ -111,14 +118,14 @@ String& String::operator=(const char16_t* wide)
     Block* newBlock = static_cast<Block*>(Allocator::current()->allocate(static_cast<size_t>(size) + 12));
     newBlock->sizeWord = static_cast<uint32_t>(size);
     newBlock->refCount = 1;
-    Utf8::encodeWide(newBlock->text, wide);
+    Utf8::encodeWide(newBlock->text(), wide);
     setBlock(newBlock);
     return *this;
 }
 
 void String::assign(const char* text, int length)
 {
-    setBlock(makeBlock(text, text ? length : 0, nullptr, 0));
+    setBlock(makeBlock(text, !text ? 0 : length < 0 ? static_cast<int>(strlen(text)) : length, nullptr, 0));
 }
 
 String String::operator+(const String& other) const
@@ -176,7 +183,7 @@ int String::characterLength() const
     if (own->sizeWord & SingleByteFlag)
         return static_cast<int>(own->sizeWord & SizeMask);
     const int length = static_cast<int>(own->sizeWord & SizeMask);
-    const int count = Utf8::characterCount(own->text, length);
+    const int count = Utf8::characterCount(own->text(), length);
     if (count == length)
         __atomic_fetch_or(&own->sizeWord, SingleByteFlag, __ATOMIC_SEQ_CST);
     return count;

@@ -31,7 +31,7 @@ public:
     void appendCodePoint(uint32_t codePoint);
     void clear();
 
-    const char* toCStr() const { return block()->text; }
+    const char* toCStr() const { return block()->text(); }
     int size() const { return static_cast<int>(block()->sizeWord & SizeMask); }
     bool isEmpty() const { return size() == 0; }
     int characterLength() const;
@@ -49,11 +49,12 @@ public:
 
     static uint32_t hashText(const char* text, int length);
 
+    // The header of a text block; the text (size bytes and a terminating zero) follows it.
     struct Block
     {
         uint32_t sizeWord;   // byte length, bit 31: every character is one byte
         int32_t refCount;    // changed only atomically
-        char text[4];        // size bytes and a terminating zero
+        char* text() { return reinterpret_cast<char*>(this + 1); }
     };
 
 private:

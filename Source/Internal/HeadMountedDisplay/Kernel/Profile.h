@@ -1,0 +1,61 @@
+#pragma once
+// One set of profile values (a user's, a device's or the built-in defaults): JSON value items by
+// key, in insertion order. Used by one thread at a time.
+
+#include "HeadMountedDisplay/Kernel/ArrayData.h"
+#include "HeadMountedDisplay/Kernel/ChainedHash.h"
+#include "HeadMountedDisplay/Kernel/JSON.h"
+#include "HeadMountedDisplay/Kernel/RefCount.h"
+#include "HeadMountedDisplay/Kernel/String.h"
+
+namespace CVR {
+
+class Profile : public RefCountBase<Profile>
+{
+public:
+    explicit Profile(const String& folderPath);
+    ~Profile() override;
+
+    // The value text of the key's item (valid until the next text query), or null.
+    const char* text(const char* key);
+    // Copies the text, cut to the buffer and terminated; an empty buffer and null when missing.
+    char* copyText(const char* key, char* buffer, int size);
+    bool boolValue(const char* key, bool defaultValue);
+    int intValue(const char* key, int defaultValue);
+    float floatValue(const char* key, float defaultValue);
+    // Leading number elements of the key's array, at most n; returns the count copied.
+    int floatValues(const char* key, float* values, int n);
+    int doubleValues(const char* key, double* values, int n);
+
+    void setValue(const JSON* item);
+    void setText(const char* key, const char* newText);
+    void setBool(const char* key, bool b);
+    void setNumber(const char* key, double x);
+    void setFloats(const char* key, const float* values, int n);
+
+    // The device's values from the legacy device file; false when none were found.
+    bool loadDeviceFile(int productId, const char* serial);
+    // Every member of the object, nested objects flattened, through setValue.
+    void copyItems(const JSON* object);
+    // The user's values from the database's tagged entries, the more specific ones last.
+    bool loadUser(const JSON* database, const char* user, const char* product, const char* serial);
+
+    // The value items in insertion order.
+    int valueCount() const { return values.size(); }
+    const JSON* valueAt(int index) const { return values[index]; }
+
+private:
+    JSON* item(const char* key) const;
+    JSON* addValue(const char* key, JSON* item);
+
+    ChainedHash<String, JSON*, StringHash> index;
+    ArrayData<JSON*> values; // owned, one reference each
+    String scratch;
+    String folderPath;
+};
+
+// The "vals" of the entry of a "TaggedData" array whose "tags" are exactly the n given tags (in
+// any order), or null.
+JSON* findTaggedValues(const JSON* taggedData, const char* const* names, const char* const* tagValues, int n);
+
+} // namespace CVR

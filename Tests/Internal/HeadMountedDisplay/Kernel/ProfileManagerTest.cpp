@@ -1,0 +1,307 @@
+#include "HeadMountedDisplay/Kernel/ProfileManager.h"
+
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
+
+#include "Internal/HeadMountedDisplay/Kernel/RuntimeTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A started runtime whose application-data folder is a temporary one with a "Corvid" folder.
+class ProfileManagerTest : public RuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/runtime-profiles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        corvid = root + "/Corvid";
+        mkdir(corvid.c_str(), 0700);
+        CVR::PosixPlatform::setApplicationDataFolderOverride(root.c_str());
+        RuntimeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RuntimeTest::TearDown(); // deletes the manager
+        CVR::PosixPlatform::setApplicationDataFolderOverride(nullptr);
+        for (const char* name : {"ProfileDB.json", "Profiles.json", "Devices.json"})
+            unlink((corvid + "/" + name).c_str());
+        rmdir(corvid.c_str());
+        rmdir(root.c_str());
+    }
+    void write(const char* name, const std::string& content)
+    {
+        FILE* file = fopen((corvid + "/" + name).c_str(), "wb");
+        fputs(content.c_str(), file);
+        fclose(file);
+    }
+    CVR::Ptr<CVR::Profile> defaultUserProfile(const CVR::DeviceProfileKey& key)
+    {
+        return CVR::Ptr<CVR::Profile>::adopt(CVR::ProfileManager::instance()->defaultUserProfile(key));
+    }
+    static std::string text(CVR::Profile* profile, const char* key)
+    {
+        const char* value = profile->text(key);
+        return value ? value : "(none)";
+    }
+
+    std::string root;
+    std::string corvid;
+};
+
+const CVR::DeviceProfileKey hs1("Corvid Iris HS1", 3, "SERIAL1", 1);
+
+} // namespace
+
+TEST_F(ProfileManagerTest, WithoutFilesTheBuiltInDefaultsOfTheDeviceTypeAreUsed)
+{
+    EXPECT_EQ(CVR::ProfileManager::instance()->folderPath(), CVR::String((root + "/Corvid").c_str()));
+    struct Case
+    {
+        int deviceType;
+        float plate;
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 0.04057f}, Case{6, 0.03765f}, Case{7, 0.03765f}})
+    {
+        CVR::Ptr<CVR::Profile> profile = defaultUserProfile(CVR::DeviceProfileKey("Corvid Iris HS1", c.deviceType, "S", 1));
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(text(profile.get(), "User"), "default");
+        EXPECT_EQ(profile->floatValue("IPD", 0), 0.064f);
+        EXPECT_EQ(profile->floatValue("PlayerHeight", 0), 1.778f);
+        float neck[2] = {};
+        EXPECT_EQ(profile->floatValues("NeckEyeDistance", neck, 2), 2);
+        EXPECT_EQ(neck[0], 0.0805f);
+        EXPECT_EQ(neck[1], 0.075f);
+        float plate[2] = {};
+        if (c.deviceType == 0)
+        {
+            EXPECT_EQ(profile->text("EyeCup"), nullptr);
+            EXPECT_EQ(profile->intValue("EyeReliefDial", -1), -1);
+            EXPECT_EQ(profile->floatValues("MaxEyeToPlateDist", plate, 2), 0);
+        }
+        else
+        {
+            EXPECT_EQ(text(profile.get(), "EyeCup"), "A");
+            EXPECT_EQ(profile->intValue("EyeReliefDial", -1), 3);
+            ASSERT_EQ(profile->floatValues("MaxEyeToPlateDist", plate, 2), 2);
+            EXPECT_EQ(plate[0], c.plate) << c.deviceType;
+        }
+    }
+    EXPECT_EQ(CVR::ProfileManager::instance()->cachedDatabase(), nullptr) << "nothing was created";
+    struct stat info;
+    EXPECT_NE(stat((corvid + "/ProfileDB.json").c_str(), &info), 0) << "nothing was written";
+}
+
+TEST_F(ProfileManagerTest, DatabasesOfAnotherVersionOrLayoutAreIgnored)
+{
+    const char* databases[] = {
+        R"({"Corvid Profile Version": 3, "Users": [], "TaggedData": [{"tags": [{"User": "u"}], "vals": {"IPD": 0.07}}]})",
+        R"({"Users": [], "Corvid Profile Version": 2, "TaggedData": [{"tags": [{"User": "u"}], "vals": {"IPD": 0.07}}]})",
+        R"([1, 2, 3])",
+        R"({"Corvid Profile Version": 2, "TaggedData": [{"tags": [{"User": "u"}], "vals": {"IPD": 0.07})",
+    };
+    for (const char* database : databases)
+    {
+        write("ProfileDB.json", database);
+        const char* names[1] = {"User"};
+        const char* values[1] = {"u"};
+        EXPECT_EQ(CVR::ProfileManager::instance()->taggedProfile(names, values, 1), nullptr) << database;
+        CVR::Ptr<CVR::Profile> profile = defaultUserProfile(hs1);
+        EXPECT_EQ(profile->floatValue("IPD", 0), 0.064f) << database;
+    }
+}
+
+TEST_F(ProfileManagerTest, TheMoreSpecificTaggedEntryWins)
+{
+    write("ProfileDB.json", R"({
+  "Corvid Profile Version": 2,
+  "Users": [{"User": "ann", "Name": "Ann"}],
+  "TaggedData": [
+    {"tags": [{"Product": "IrisHS1"}, {"Serial": "SERIAL1"}], "vals": {"DefaultUser": "ann"}},
+    {"tags": [{"User": "ann"}], "vals": {"IPD": 0.06, "Gender": "Female", "EyeToNoseDist": [0.03, 0.031]}},
+    {"tags": [{"Product": "IrisHS1"}, {"User": "ann"}], "vals": {"IPD": 0.062}},
+    {"tags": [{"Product": "IrisHS1"}], "vals": {"ProductOnly": true}}
+  ]
+})");
+    CVR::Ptr<CVR::Profile> profile = defaultUserProfile(hs1);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->floatValue("IPD", 0), 0.062f);
+    EXPECT_EQ(text(profile.get(), "User"), "ann");
+    EXPECT_EQ(text(profile.get(), "Gender"), "Female");
+    EXPECT_TRUE(profile->boolValue("ProductOnly", false)) << "the (Product) entry applies too";
+    double noses[3] = {};
+    EXPECT_EQ(profile->doubleValues("EyeToNoseDist", noses, 3), 2);
+    EXPECT_EQ(noses[1], 0.031);
+
+    CVR::ProfileManager* manager = CVR::ProfileManager::instance();
+    EXPECT_STREQ(manager->defaultUser("IrisHS1", "SERIAL1"), "ann");
+    EXPECT_EQ(manager->defaultUser("IrisHS1", nullptr), nullptr);
+    // A product-only entry does not answer a (product, serial) lookup, and the reverse.
+    const char* names[2] = {"Product", "Serial"};
+    const char* values[2] = {"IrisHS1", "OTHER"};
+    EXPECT_EQ(manager->taggedProfile(names, values, 2), nullptr);
+    const char* serialNames[1] = {"Serial"};
+    const char* serialValues[1] = {"SERIAL1"};
+    EXPECT_EQ(manager->taggedProfile(serialNames, serialValues, 1), nullptr);
+    const char* reversed[2] = {"Serial", "Product"};
+    const char* reversedValues[2] = {"SERIAL1", "IrisHS1"};
+    CVR::Ptr<CVR::Profile> tagged = CVR::Ptr<CVR::Profile>::adopt(manager->taggedProfile(reversed, reversedValues, 2));
+    ASSERT_TRUE(tagged) << "tags match in any order";
+    EXPECT_EQ(text(tagged.get(), "DefaultUser"), "ann");
+
+    // A device without a default user in the database gets the built-in defaults.
+    CVR::Ptr<CVR::Profile> other = defaultUserProfile(CVR::DeviceProfileKey("Corvid Iris HS2", 6, "X", 2));
+    EXPECT_EQ(text(other.get(), "User"), "default");
+}
+
+TEST_F(ProfileManagerTest, DeviceFileValuesAreFlattenedForTheMatchingDevice)
+{
+    write("ProfileDB.json", R"({"Corvid Profile Version": 2, "Users": [], "TaggedData": []})");
+    write("Devices.json", R"({
+  "Corvid Device Profile Version": 1,
+  "Device": {"ProductID": 1, "Serial": "OTHER", "LensOffset": 9},
+  "Misc": {"ProductID": 1, "Serial": "SERIAL1", "LensOffset": 8},
+  "Device": {"ProductID": 1, "Serial": "SERIAL1", "Optics": {"LensOffset": 0.5, "Cups": ["A", "B"]}}
+})");
+    CVR::ProfileManager* manager = CVR::ProfileManager::instance();
+    CVR::Ptr<CVR::Profile> device = CVR::Ptr<CVR::Profile>::adopt(manager->profile(hs1, nullptr));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->floatValue("LensOffset", 0), 0.5f);
+    EXPECT_EQ(text(device.get(), "Serial"), "SERIAL1");
+    EXPECT_EQ(manager->profile(CVR::DeviceProfileKey("Corvid Iris HS1", 3, "NONE", 1), nullptr), nullptr);
+    CVR::Ptr<CVR::Profile> empty = CVR::Ptr<CVR::Profile>::adopt(manager->profile(CVR::DeviceProfileKey(), nullptr));
+    ASSERT_TRUE(empty) << "an invalid key without a user gives an empty profile";
+    EXPECT_EQ(empty->valueCount(), 0);
+}
+
+TEST_F(ProfileManagerTest, LegacyProfilesAreConvertedInMemory)
+{
+    write("Profiles.json", R"({
+  "Corvid Profile Version": 1,
+  "CurrentProfile": "zoe",
+  "ProfileCount": 3,
+  "Profile": {"Name": "zoe", "Gender": "Female", "PlayerHeight": 1.70, "NeckEyeHori": 0.09, "NeckEyeVert": 0.07,
+              "IrisHS1": {"EyeCup": "B", "EyeReliefDial": 5}},
+  "Other": 1,
+  "Profile": {"Name": "adam", "IPD": 0.066}
+})");
+    CVR::ProfileManager* manager = CVR::ProfileManager::instance();
+    CVR::Ptr<CVR::Profile> zoe = CVR::Ptr<CVR::Profile>::adopt(manager->profile(hs1, "zoe"));
+    ASSERT_TRUE(zoe);
+    EXPECT_NEAR(zoe->floatValue("EyeHeight", 0), 1.70f - 0.218f * 0.44538f, 1e-6);
+    EXPECT_NEAR(zoe->floatValue("EyeHeight", 0), 1.6029f, 1e-4);
+    float neck[2] = {};
+    ASSERT_EQ(zoe->floatValues("NeckEyeDistance", neck, 2), 2);
+    EXPECT_EQ(neck[0], 0.09f);
+    EXPECT_EQ(text(zoe.get(), "EyeCup"), "B") << "the product object became a (User, Product) entry";
+    EXPECT_EQ(zoe->intValue("EyeReliefDial", 0), 5);
+
+    CVR::Ptr<CVR::Profile> adam = CVR::Ptr<CVR::Profile>::adopt(manager->profile(hs1, "adam"));
+    ASSERT_TRUE(adam);
+    EXPECT_NEAR(adam->floatValue("EyeHeight", 0), 1.778f - 0.232f * 0.44538f, 1e-6) << "computed from 1.778";
+
+    EXPECT_STREQ(manager->defaultUser("IrisHS1", "anything"), "zoe");
+    CVR::JSON* users = manager->cachedDatabase()->itemByName("Users");
+    ASSERT_EQ(users->arraySize(), 2);
+    EXPECT_EQ(users->firstItem()->itemByName("User")->value, "adam") << "users are kept sorted";
+    EXPECT_EQ(users->lastItem()->itemByName("User")->value, "zoe");
+    struct stat info;
+    EXPECT_NE(stat((corvid + "/ProfileDB.json").c_str(), &info), 0) << "the conversion is not written";
+}
+
+TEST_F(ProfileManagerTest, ALegacyProfileWithoutANameEndsTheConversion)
+{
+    write("Profiles.json", R"({"Corvid Profile Version": 1, "CurrentProfile": "a", "ProfileCount": 2,
+  "Profile": {"Name": "a"}, "Profile": {"IPD": 1}})");
+    CVR::ProfileManager* manager = CVR::ProfileManager::instance();
+    CVR::Ptr<CVR::Profile> a = CVR::Ptr<CVR::Profile>::adopt(manager->profile(hs1, "a"));
+    EXPECT_TRUE(a);
+    EXPECT_EQ(manager->defaultUser("IrisHS1", "S"), nullptr) << "no default user was recorded";
+}
+
+TEST_F(ProfileManagerTest, UsersAndTaggedEntriesAreCreatedAndUpdatedInMemory)
+{
+    CVR::ProfileManager* manager = CVR::ProfileManager::instance();
+    EXPECT_TRUE(manager->createUser("mia", "Mia"));
+    EXPECT_TRUE(manager->createUser("bo", "Bo"));
+    EXPECT_TRUE(manager->createUser("mia", "Mia M."));
+    CVR::JSON* users = manager->cachedDatabase()->itemByName("Users");
+    ASSERT_EQ(users->arraySize(), 2);
+    EXPECT_EQ(users->firstItem()->itemByName("User")->value, "bo");
+    EXPECT_EQ(users->lastItem()->itemByName("Name")->value, "Mia M.");
+
+    CVR::Ptr<CVR::Profile> values = CVR::Ptr<CVR::Profile>::adopt(manager->createProfile());
+    values->setNumber("IPD", 0.061);
+    values->setText("EyeCup", "C");
+    const float three[3] = {1, 2, 3};
+    values->setFloats("List", three, 3);
+    const char* names[1] = {"User"};
+    const char* tags[1] = {"mia"};
+    EXPECT_TRUE(manager->setTaggedProfile(names, tags, 1, values.get()));
+    values->setNumber("IPD", 0.063);
+    EXPECT_TRUE(manager->setTaggedProfile(names, tags, 1, values.get()));
+    CVR::Ptr<CVR::Profile> mia = CVR::Ptr<CVR::Profile>::adopt(manager->profile(CVR::DeviceProfileKey(), "mia"));
+    ASSERT_TRUE(mia);
+    EXPECT_EQ(mia->floatValue("IPD", 0), 0.063f);
+
+    CVR::Ptr<CVR::Profile> clash = CVR::Ptr<CVR::Profile>::adopt(manager->createProfile());
+    clash->setText("IPD", "wide");
+    EXPECT_FALSE(manager->setTaggedProfile(names, tags, 1, clash.get())) << "a value of another type";
+}
+
+TEST(Profile, ValuesAreStoredAndChangedByKey)
+{
+    CVR::Ptr<CVR::Profile> profile = CVR::Ptr<CVR::Profile>::adopt(new CVR::Profile(CVR::String("/nowhere")));
+    const float three[3] = {0.1f, 0.2f, 0.3f};
+    profile->setFloats("Array", three, 3);
+    const float two[2] = {0.5f, 0.6f};
+    profile->setFloats("Array", two, 2);
+    float out[4] = {};
+    EXPECT_EQ(profile->floatValues("Array", out, 4), 2);
+    EXPECT_EQ(out[0], 0.5f);
+    const float four[4] = {1, 2, 3, 4};
+    profile->setFloats("Array", four, 4);
+    EXPECT_EQ(profile->floatValues("Array", out, 4), 4);
+    EXPECT_EQ(out[3], 4.0f);
+
+    profile->setBool("Flag", true);
+    EXPECT_TRUE(profile->boolValue("Flag", false));
+    profile->setBool("Flag", false);
+    EXPECT_FALSE(profile->boolValue("Flag", true));
+    EXPECT_EQ(profile->intValue("Flag", 9), 9) << "a bool is no number";
+    profile->setNumber("Height", 1.9);
+    EXPECT_EQ(profile->intValue("Height", 0), 1);
+    profile->setNumber("Huge", 1e30);
+    EXPECT_EQ(profile->intValue("Huge", 0), 2147483647);
+    profile->setText("Name", "Kim");
+    profile->setText("Name", nullptr);
+    char buffer[3];
+    EXPECT_STREQ(profile->copyText("Name", buffer, sizeof buffer), "Ki");
+    EXPECT_EQ(profile->copyText("Missing", buffer, sizeof buffer), nullptr);
+    EXPECT_STREQ(buffer, "");
+    profile->setFloats("Name", two, 2);
+    EXPECT_EQ(profile->floatValues("Name", out, 2), 0) << "not an array: unchanged";
+}
+
+TEST(ProfileKey, ProductNamesAreSanitised)
+{
+    struct Case
+    {
+        const char* product;
+        const char* sanitised;
+    };
+    const Case cases[] = {{"Corvid Iris HS2", "IrisHS2"}, {"Iris HS 1", "IrisHS1"}, {"My Corvid Iris X", "IrisX"},
+                          {"CorvidIris", "CorvidIris"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CVR::sanitizeProductName(c.product), c.sanitised) << c.product;
+    EXPECT_FALSE(CVR::DeviceProfileKey("Corvid Iris HS1", 3, "S", 0).valid);
+    EXPECT_TRUE(CVR::DeviceProfileKey("Corvid Iris HS1", 3, "S", 1).valid);
+}
