@@ -11,7 +11,6 @@
 namespace CVR {
 struct DeviceDescription;
 struct DeviceRenderState;
-struct RowMatrix4;
 }  // namespace CVR
 
 namespace CVR { namespace CAPI {
@@ -47,8 +46,9 @@ public:
 
     // The built-in picture (a TGA file) and its size.
     static const unsigned char* warningPicture(int* size);
-    // Each eye's orthographic projection for the panel, from the render state.
-    static void computeOrthoProjections(const DeviceRenderState* renderState, RowMatrix4 out[2]);
+    // Each eye's orthographic projection for the panel, from the render state (16 floats,
+    // row-major).
+    static void computeOrthoProjections(const DeviceRenderState* renderState, float out[2][16]);
     // The panel's scale: s = 0.92 x 0.7 for device type 2, else 0.92; the quad is scaled by
     // (s, s / 2).
     static float panelScale(int deviceType);
