@@ -1,5 +1,7 @@
 // The Direct3D renderers' arithmetic that runs without a device: clear colour, latency marks,
 // sampler modes, buffer sizes and map kinds, view formats, vertex and pin bytes.
+#include "HeadMountedDisplay/Device/DistortionMesh.h"
+#include "HeadMountedDisplay/Rendering/D3D11EyeGridPins.h"
 #include "HeadMountedDisplay/Rendering/D3D11GridPins.h"
 #include "HeadMountedDisplay/Rendering/D3D11SamplerModes.h"
 #include "HeadMountedDisplay/Rendering/D3D9FrameMaths.h"
@@ -7,6 +9,9 @@
 #include "HeadMountedDisplay/Rendering/D3DViewFormats.h"
 #include "HeadMountedDisplay/Rendering/DistortionVertex.h"
 #include "HeadMountedDisplay/Rendering/LatencyMarkerPlacement.h"
+
+#include "../Kernel/RuntimeTestSupport.h"
+#include "TestRenderState.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +247,39 @@ TEST(Direct3DFrameMathsTest, GridPinsCoverThePanelEvery16Pixels)
     EXPECT_EQ(D3D11::pinVignetteByte(1.0f), 255);
     EXPECT_EQ(D3D11::pinVignetteByte(3.0f), 255);
     EXPECT_EQ(D3D11::pinTimewarpByte(1.0f), 255);
+}
+
+namespace {
+
+class Direct3DEyeGridPinsTest : public RuntimeTest
+{
+};
+
+}  // namespace
+
+TEST_F(Direct3DEyeGridPinsTest, PinsAreTheMeshVertexRuleAtTheirPanelPositions)
+{
+    TestRenderState state;
+    const CVR::DeviceRenderState& renderState = *state.get();
+    std::vector<D3D11::GridPin> pins(D3D11::gridPinCount);
+    D3D11::buildEyeGridPins(renderState, 0, pins.data());
+
+    const CVR::ScaleOffset ndc = CVR::ndcScaleOffset(renderState.eyeRenderSetups[0].fov);
+    // Pin (20, 25) sits at pixel (320, 400) of the 1280 x 800 panel.
+    float u, v;
+    D3D11::pinScreenPosition(320.0f, 400.0f, 1280, 800, u, v);
+    const float screen[2] = {u, v};
+    const CVR::DistortionMeshVertex vertex =
+        CVR::distortionMeshVertex(screen, false, renderState, renderState.eyeDistortions[0], ndc);
+    const D3D11::GridPin& pin = pins[D3D11::gridPinIndex(20, 25)];
+    EXPECT_FLOAT_EQ(pin.tangentGreen[0], vertex.tanGreen[0]);
+    EXPECT_FLOAT_EQ(pin.tangentGreen[1], vertex.tanGreen[1]);
+    EXPECT_FLOAT_EQ(pin.tangentRed[0], vertex.tanRed[0]);
+    EXPECT_FLOAT_EQ(pin.tangentBlue[1], vertex.tanBlue[1]);
+    EXPECT_EQ(pin.vignette[0], D3D11::pinVignetteByte(vertex.vignetteFactor));
+    EXPECT_EQ(pin.timewarp, D3D11::pinTimewarpByte(vertex.timewarpFactor));
+    // The right eye's pins differ (its lens sits the other way).
+    std::vector<D3D11::GridPin> right(D3D11::gridPinCount);
+    D3D11::buildEyeGridPins(renderState, 1, right.data());
+    EXPECT_NE(right[D3D11::gridPinIndex(20, 25)].tangentGreen[0], pin.tangentGreen[0]);
 }
