@@ -30,7 +30,7 @@ GLenum glPrimitive(PrimitiveType primitive)
     case PrimitiveType::Triangles: return GL_TRIANGLES;
     case PrimitiveType::Lines: return GL_LINES;
     case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    default: return 0;
+    default: return GL_POINTS;
     }
 }
 
@@ -357,9 +357,10 @@ void DistortionRenderer::renderDistortion(Texture* leftEye, Texture* rightEye)
 void DistortionRenderer::renderPrimitives(const ShaderFill& fill, Buffer* vertices, Buffer* indices, size_t offset,
                                           int count, PrimitiveType primitive, GLuint& vertexArray, VertexLayout layout)
 {
-    const GLenum mode = glPrimitive(primitive);
-    if (!mode && primitive != PrimitiveType::Points)
+    if (primitive != PrimitiveType::Triangles && primitive != PrimitiveType::Lines &&
+        primitive != PrimitiveType::TriangleStrip)
         return;
+    const GLenum mode = glPrimitive(primitive);
     GLFunctionTable& gl = *GLFunctionTable::current();
     fill.set(primitive);
     const bool vertexArrays = gl.hasExtension(GLFunctionTable::ARB_vertex_array_object);

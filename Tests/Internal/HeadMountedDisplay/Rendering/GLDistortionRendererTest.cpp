@@ -244,14 +244,33 @@ TEST_F(GLDistortionRendererTest, OnlyTheGLRendererCanBeCreatedHere)
 
 TEST_F(GLDistortionRendererTest, DrawsTheEyeTexturesThroughTheMeshes)
 {
-    GL::DistortionRenderer& glRenderer = start(0x00);
+    // With the vignette bit but without chromatic correction the vertex colours fall below 255
+    // at the rim, and the plain program does not apply them.
+    GL::DistortionRenderer& glRenderer = start(0x08);
     EXPECT_EQ(eglGetCurrentContext(), offscreen.context) << "initialize left its own context current";
     EXPECT_NE(glRenderer.privateContext().renderingContext(), offscreen.context);
     EXPECT_TRUE(glRenderer.hasMesh(0));
     EXPECT_TRUE(glRenderer.hasMesh(1));
     glRenderer.finishFrame(false);
     EXPECT_EQ(eglGetCurrentContext(), offscreen.context) << "finishFrame left its own context current";
-    EXPECT_GE(compareWithReference(glRenderer, 0x00, false), 20);
+    EXPECT_GE(compareWithReference(glRenderer, 0x08, false), 20);
+}
+
+TEST_F(GLDistortionRendererTest, ProgramsFollowTheCapabilityBits)
+{
+    GL::DistortionRenderer& glRenderer = start(0x03);
+    glRenderer.finishFrame(false);
+    GL::ShaderSet* set = glRenderer.distortionShaderSet();
+    ASSERT_NE(set, nullptr);
+    GLFunctionTable& gl = *GLFunctionTable::current();
+    EXPECT_GE(gl.glGetUniformLocation(set->program(), "EyeRotationEnd"), 0);  // timewarp text
+    const GLint overdrive = gl.glGetUniformLocation(set->program(), "OverdriveScales_IsSrgb");
+    ASSERT_GE(overdrive, 0);  // the chromatic fragment text
+    GLfloat scales[3] = {};
+    gl.glGetUniformfv(set->program(), overdrive, scales);
+    for (float scale : scales)
+        EXPECT_FLOAT_EQ(scale, -1.0f);  // no overdrive bit
+    EXPECT_EQ(glRenderer.getOverdriveIndex(), -1);
 }
 
 TEST_F(GLDistortionRendererTest, ChromaticProgramAppliesTheVignette)
