@@ -20,6 +20,12 @@
 using namespace CVR;
 using namespace CVR::CAPI;
 
+// Made in RenderStateAccessTimingTest.cpp: this file sees the stereo set-up's records, which
+// clash with the frame timing's header.
+FrameTimingEstimator* makeRendererTestFrameTiming();
+int rendererTestDistortionTimeCount(FrameTimingEstimator* timing);
+void deleteRendererTestFrameTiming(FrameTimingEstimator* timing);
+
 namespace {
 
 constexpr int backBufferWidth = 128;
@@ -117,11 +123,11 @@ protected:
     }
 
     // A renderer for these distortion capability bits, initialised and given both eye textures.
-    GL::DistortionRenderer& start(uint32_t distortionCaps)
+    GL::DistortionRenderer& start(uint32_t distortionCaps, FrameTimingEstimator* timing = nullptr)
     {
         state.setDistortionCaps(distortionCaps);
         renderer = Ptr<CAPI::DistortionRenderer>::adopt(
-            CAPI::DistortionRenderer::create(RenderApi_OpenGL, state.device(), nullptr, state.get()));
+            CAPI::DistortionRenderer::create(RenderApi_OpenGL, state.device(), timing, state.get()));
         EXPECT_TRUE(renderer);
         const RenderApiConfig record = config();
         EXPECT_TRUE(renderer->initialize(&record));
@@ -291,6 +297,26 @@ TEST_F(GLDistortionRendererTest, TimewarpWithIdentityRotationsDrawsThePlainPictu
         if (std::abs(plain[i] - timewarped[i]) > 2 || std::abs(plain[i + 1] - timewarped[i + 1]) > 2)
             ++different;
     EXPECT_LE(different, 4) << "of " << plain.size() / 4 << " pixels";
+}
+
+TEST_F(GLDistortionRendererTest, TimewarpFramesMeasureTheDistortionUntilTwelveAreHeld)
+{
+    FrameTimingEstimator* timing = makeRendererTestFrameTiming();
+    GL::DistortionRenderer& glRenderer = start(0x02, timing);
+    glRenderer.finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 1);
+    for (int frame = 0; frame < 14; ++frame)
+        glRenderer.finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 12);
+    EXPECT_EQ(eglGetCurrentContext(), offscreen.context);
+    // Without timewarp waits nothing is measured.
+    renderer.clear();
+    deleteRendererTestFrameTiming(timing);
+    timing = makeRendererTestFrameTiming();
+    start(0x10002, timing).finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 0);
+    renderer.clear();
+    deleteRendererTestFrameTiming(timing);
 }
 
 TEST_F(GLDistortionRendererTest, EyeTexturesAreFlippedUnlessTheInputIsFlipped)

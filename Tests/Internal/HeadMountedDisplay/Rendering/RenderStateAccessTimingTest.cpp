@@ -40,3 +40,20 @@ TEST_F(RenderStateAccessTimingTest, WaitsOnlyForTimesAhead)
     EXPECT_GT(RenderStateAccess::waitUntilTime(target), 0.0);
     EXPECT_GE(RenderStateAccess::timeSeconds(), target);
 }
+
+// For the renderer's tests, whose file sees the stereo set-up's records and not the frame
+// timing's: a frame timing with vertical sync, and the count of distortion times it holds.
+FrameTimingEstimator* makeRendererTestFrameTiming()
+{
+    return new FrameTimingEstimator(true, true);
+}
+
+int rendererTestDistortionTimeCount(FrameTimingEstimator* timing)
+{
+    return timing->distortionTimes.getCount();
+}
+
+void deleteRendererTestFrameTiming(FrameTimingEstimator* timing)
+{
+    delete timing;
+}
