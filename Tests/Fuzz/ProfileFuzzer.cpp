@@ -19,14 +19,26 @@
 
 namespace
 {
+char root[] = "/tmp/profile-fuzz-XXXXXX";
+
+// The folder goes when the fuzzer ends.
+void removeFolder()
+{
+  const std::string corvid = std::string(root) + "/Corvid";
+  for (const char* name : {"/ProfileDB.json", "/Profiles.json", "/Devices.json"})
+    unlink((corvid + name).c_str());
+  rmdir(corvid.c_str());
+  rmdir(root);
+}
+
 std::string folder()
 {
-  static std::string root;
-  if (root.empty())
+  static bool made = false;
+  if (!made && mkdtemp(root))
   {
-    char pattern[] = "/tmp/profile-fuzz-XXXXXX";
-    root = mkdtemp(pattern);
-    mkdir((root + "/Corvid").c_str(), 0700);
+    made = true;
+    mkdir((std::string(root) + "/Corvid").c_str(), 0700);
+    atexit(&removeFolder);
   }
   return root;
 }

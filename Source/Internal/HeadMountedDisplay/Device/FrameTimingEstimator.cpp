@@ -1,5 +1,6 @@
 #include "HeadMountedDisplay/Device/FrameTimingEstimator.h"
 
+#include "HeadMountedDisplay/Device/HeadsetRenderProfile.h"
 #include "HeadMountedDisplay/Device/SensorStateReader.h"
 #include "HeadMountedDisplay/Kernel/RuntimeTimer.h"
 
@@ -12,19 +13,6 @@ namespace
 {
 constexpr double distortionTimeMargin = 0.0035;
 constexpr double timewarpOffsetWithoutSdkRendering = -0.004;
-
-void copyWords(const void* source, void* destination, size_t size, bool atomicLoads)
-{
-    const auto* from = static_cast<const uint32_t*>(source);
-    auto* to = static_cast<uint32_t*>(destination);
-    for(size_t i = 0; i < size / 4; ++i)
-    {
-        if(atomicLoads)
-            to[i] = __atomic_load_n(&from[i], __ATOMIC_RELAXED);
-        else
-            __atomic_store_n(&to[i], from[i], __ATOMIC_RELAXED);
-    }
-}
 } // namespace
 
 // MedianDeltaWindow ----------------------------------------------------------------------------
@@ -78,6 +66,16 @@ void FrameTimingEstimator::setRenderProfile(const FrameTimingProfile& profile)
 {
     renderProfile = profile;
     screenDelay = 0.5 * profile.displayTiming4 + 0.5 * profile.pixelPersistence;
+}
+
+void FrameTimingEstimator::setRenderProfile(const HeadsetRenderProfile& profile)
+{
+    FrameTimingProfile timing;
+    timing.shutterType = profile.shutterType;
+    timing.vsyncToNextVsync = profile.displayTiming[0];
+    timing.displayTiming4 = profile.displayTiming[3];
+    timing.pixelPersistence = profile.displayTiming[4];
+    setRenderProfile(timing);
 }
 
 double FrameTimingEstimator::now() const { return clock != nullptr ? clock() : RuntimeTimer::seconds(); }
@@ -186,7 +184,10 @@ void FrameTimingEstimator::publish()
     uint32_t next = publishBegin + 1;
     __atomic_store_n(&publishBegin, next, __ATOMIC_RELAXED);
     __atomic_thread_fence(__ATOMIC_RELEASE);
-    copyWords(&inputs, &published[next & 1], sizeof inputs, false);
+    uint32_t words[inputWords] = {};
+    std::memcpy(words, &inputs, sizeof inputs);
+    for(size_t i = 0; i < inputWords; ++i)
+        __atomic_store_n(&published[next & 1][i], words[i], __ATOMIC_RELAXED);
     __atomic_store_n(&publishEnd, next, __ATOMIC_RELEASE);
 }
 
@@ -196,7 +197,10 @@ FrameTimingInputs FrameTimingEstimator::readPublished() const
     for(;;)
     {
         uint32_t end = __atomic_load_n(&publishEnd, __ATOMIC_ACQUIRE);
-        copyWords(&published[end & 1], &copy, sizeof copy, true);
+        uint32_t words[inputWords];
+        for(size_t i = 0; i < inputWords; ++i)
+            words[i] = __atomic_load_n(&published[end & 1][i], __ATOMIC_RELAXED);
+        std::memcpy(&copy, words, sizeof copy);
         __atomic_thread_fence(__ATOMIC_ACQUIRE);
         if(__atomic_load_n(&publishBegin, __ATOMIC_ACQUIRE) == end)
             return copy;

@@ -6,11 +6,13 @@
 
 #include "HeadMountedDisplay/Device/TrackingRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace CVR
 {
 class SensorStateReader;
+struct HeadsetRenderProfile;
 
 // Up to 12 samples in arrival order; its statistic is the lower quartile.
 class MedianDeltaWindow
@@ -63,6 +65,8 @@ public:
     FrameTimingEstimator(bool vsyncEnabled, bool compatibilityMode);
 
     void setRenderProfile(const FrameTimingProfile& profile);
+    // The device's render profile: its shutter type and display timing.
+    void setRenderProfile(const HeadsetRenderProfile& profile);
     void reset(uint32_t frameIndex, bool dynamicPrediction, bool sdkRendering);
     // Returns thisFrameSeconds of the frame.
     double beginFrame(uint32_t frameIndex);
@@ -97,7 +101,8 @@ private:
     double noVsyncDelay;
     double screenDelay = 0.0;
     FrameTimingInputs inputs;
-    FrameTimingInputs published[2];
+    static constexpr size_t inputWords = (sizeof(FrameTimingInputs) + 3) / 4;
+    uint32_t published[2][inputWords] = {}; // copies of inputs, word by word
     uint32_t publishBegin = 0;
     uint32_t publishEnd = 0;
     Clock clock = nullptr;

@@ -2,6 +2,12 @@
 
 namespace CVR
 {
+LatencyAccumulator::LatencyAccumulator()
+{
+    words[0].exchange(0);
+    words[1].exchange(0);
+}
+
 void LatencyAccumulator::accumulate(const TrackingStateRecord& record)
 {
     if(record.lastCameraFrameCounter == lastCameraFrameCounter)
@@ -13,6 +19,16 @@ void LatencyAccumulator::accumulate(const TrackingStateRecord& record)
     }
     ++count;
     lastCameraFrameCounter = record.lastCameraFrameCounter;
+}
+
+LatencyResultsRecorder::~LatencyResultsRecorder()
+{
+    if(file.isValid())
+    {
+        file.flush();
+        file.close();
+        results.releaseScope();
+    }
 }
 
 } // namespace CVR

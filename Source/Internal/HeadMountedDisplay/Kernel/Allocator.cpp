@@ -57,8 +57,10 @@ Allocator* Allocator::current()
 {
     if (Allocator* allocator = installedAllocator.load())
         return allocator;
-    static DefaultAllocator fallback;
-    return &fallback;
+    // Built in place and never destroyed, so that blocks released during process exit still find it.
+    alignas(DefaultAllocator) static unsigned char storage[sizeof(DefaultAllocator)];
+    static DefaultAllocator* fallback = new (storage) DefaultAllocator();
+    return fallback;
 }
 
 void* DefaultAllocator::allocate(size_t size)

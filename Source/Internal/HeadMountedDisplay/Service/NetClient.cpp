@@ -226,7 +226,7 @@ void NetClient::releaseHmd(int32_t netId)
     rpc->callBlocking(Net::callReleaseHmd, &parameters, connection.get(), nullptr);
 }
 
-bool NetClient::getHmdInfo(int32_t netId, CAPI::DeviceInfo& info)
+bool NetClient::getHmdInfo(int32_t netId, DeviceInfo& info)
 {
     Ptr<Net::Connection> connection = readyConnection(Attempt::GiveUp);
     if(!connection)
@@ -236,47 +236,52 @@ bool NetClient::getHmdInfo(int32_t netId, CAPI::DeviceInfo& info)
     BitStream reply;
     if(!rpc->callBlocking(Net::callGetHmdInfo, &parameters, connection.get(), &reply))
         return false;
+    return readHmdInfo(reply, info);
+}
+
+bool NetClient::readHmdInfo(BitStream& reply, DeviceInfo& info)
+{
     readText(reply, info.productName);
     readText(reply, info.manufacturer);
     uint32_t first = 0;
     if(!reply.readUInt32(first))
         return false;
-    info.unreadNumber = first;
+    info.unusedNumber = first;
     readWord(reply, info.deviceType);
-    readWord(reply, info.resolutionWidth);
-    readWord(reply, info.resolutionHeight);
+    readWord(reply, info.resolution[0]);
+    readWord(reply, info.resolution[1]);
     for(int i = 0; i < 4; ++i)
-        readWord(reply, info.displayShimBlock[i]);
-    readWord(reply, info.screenWidth);
-    readWord(reply, info.screenHeight);
+        readWord(reply, info.displayShim[i]);
+    readWord(reply, info.screenSize[0]);
+    readWord(reply, info.screenSize[1]);
     readWord(reply, info.screenGap);
     readWord(reply, info.centreFromTop);
     readWord(reply, info.lensSeparation);
-    readWord(reply, info.desktopX);
-    readWord(reply, info.desktopY);
+    readWord(reply, info.desktopPosition[0]);
+    readWord(reply, info.desktopPosition[1]);
     readWord(reply, info.shutterType);
     for(int i = 0; i < 5; ++i)
         readWord(reply, info.displayTiming[i]);
     readText(reply, info.displayDeviceName);
     readWord(reply, info.displayId);
-    readText(reply, info.printedSerial);
+    readText(reply, info.serial);
     uint8_t desktop = 0;
     if(reply.readByte(desktop))
         info.desktopFlag = desktop != 0 ? 1 : 0;
     readWord(reply, info.vendorId);
     readWord(reply, info.productId);
-    readWord(reply, info.cameraFar);
-    readWord(reply, info.cameraHorizontalFov);
-    readWord(reply, info.cameraNear);
-    readWord(reply, info.cameraVerticalFov);
+    readWord(reply, info.cameraFrustum[3]);
+    readWord(reply, info.cameraFrustum[0]);
+    readWord(reply, info.cameraFrustum[2]);
+    readWord(reply, info.cameraFrustum[1]);
     readWord(reply, info.firmwareMajor);
     readWord(reply, info.firmwareMinor);
     for(int i = 0; i < 3; ++i)
-        readWord(reply, info.furtherDisplayValues[i]);
+        readWord(reply, info.displayValues[i]);
     uint32_t last = 0;
     if(!reply.readUInt32(last))
         return false;
-    std::memcpy(&info.furtherDisplayValues[3], &last, 4);
+    std::memcpy(&info.displayValues[3], &last, 4);
     return true;
 }
 

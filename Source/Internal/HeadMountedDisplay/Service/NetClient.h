@@ -60,8 +60,10 @@ public:
 
     bool createHmd(uint32_t index, DeviceNetworkInfo& info);
     void releaseHmd(int32_t netId);
-    bool getHmdInfo(int32_t netId, CAPI::DeviceInfo& info);
+    bool getHmdInfo(int32_t netId, DeviceInfo& info);
     bool configureTracking(int32_t netId, uint32_t supportedCaps, uint32_t requiredCaps);
+    // Reads the reply of "Hmd_GetHmdInfo_1"; a value that is not there leaves its field as it was.
+    static bool readHmdInfo(Net::BitStream& reply, DeviceInfo& info);
     double getNumberValue(int32_t netId, const char* key, double defaultValue);
     bool setNumberValue(int32_t netId, const char* key, double value);
     bool setNumberValues(int32_t netId, const char* key, const double* values, int count);

@@ -1,8 +1,7 @@
 #include "HeadMountedDisplay/Service/RPC1.h"
 
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
-
-#include <ctime>
 
 namespace CVR
 {
@@ -10,16 +9,6 @@ namespace Net
 {
 namespace Plugins
 {
-namespace
-{
-uint64_t monotonicMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
-} // namespace
-
 RPC1::RPC1() : slotsLock(10000), callLock(10000), replyMutex(true) {}
 
 RPC1::~RPC1()
@@ -84,10 +73,10 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
     bool delivered = false;
     if(session->send(send) == send.count)
     {
-        uint64_t deadline = monotonicMilliseconds() + uint64_t(callTimeoutMs.load());
+        uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(callTimeoutMs.load());
         while(outcome == Waiting)
         {
-            uint64_t now = monotonicMilliseconds();
+            uint64_t now = PosixPlatform::monotonicNanoseconds() / 1000000;
             if(now >= deadline)
                 break;
             replyArrived.wait(&replyMutex, int(deadline - now));

@@ -1,11 +1,11 @@
 #include "HeadMountedDisplay/Service/Session.h"
 
 #include "HeadMountedDisplay/Kernel/Log.h"
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 #include "HeadMountedDisplay/Service/BitStream.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
 
 #include <cstring>
-#include <ctime>
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,13 +16,6 @@ namespace Net
 {
 namespace
 {
-uint64_t monotonicMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
-
 struct HandshakeMessage
 {
     const char* text = nullptr;
@@ -83,10 +76,10 @@ void NetworkConnection::setState(ConnectionState newState)
 ConnectionState NetworkConnection::waitForHandshake(int timeoutMs)
 {
     stateMutex.lock();
-    uint64_t deadline = monotonicMilliseconds() + uint64_t(timeoutMs > 0 ? timeoutMs : 0);
+    uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(timeoutMs > 0 ? timeoutMs : 0);
     while(getState() == Connecting || getState() == HelloSent)
     {
-        uint64_t now = monotonicMilliseconds();
+        uint64_t now = PosixPlatform::monotonicNanoseconds() / 1000000;
         if(now >= deadline)
             break;
         stateChanged.wait(&stateMutex, int(deadline - now));

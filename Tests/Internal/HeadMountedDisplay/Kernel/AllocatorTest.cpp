@@ -39,7 +39,7 @@ struct AlignedCase
 
 } // namespace
 
-TEST(Allocator, AlignedBlocksKeepTheirOffsetWordInsideTheBlock)
+TEST(RuntimeAllocator, AlignedBlocksKeepTheirOffsetWordInsideTheBlock)
 {
     const AlignedCase cases[] = {{100, 16, 16}, {8, 2, 4}, {1, 1, 4}, {64, 64, 64}, {3, 4096, 4096}};
     for (const AlignedCase& c : cases)
@@ -56,14 +56,14 @@ TEST(Allocator, AlignedBlocksKeepTheirOffsetWordInsideTheBlock)
     }
 }
 
-TEST(Allocator, AlignedAllocationFailsWhenTheUnderlyingAllocationFails)
+TEST(RuntimeAllocator, AlignedAllocationFailsWhenTheUnderlyingAllocationFails)
 {
     RecordingAllocator allocator;
     allocator.failing = true;
     EXPECT_EQ(allocator.allocateAligned(100, 16), nullptr);
 }
 
-TEST(Allocator, DefaultAllocatorLivesInItsContainerUntilShutdownAndCanBeBuiltAgain)
+TEST(RuntimeAllocator, DefaultAllocatorLivesInItsContainerUntilShutdownAndCanBeBuiltAgain)
 {
     CVR::DefaultAllocator* first = CVR::DefaultAllocator::initializeInstance();
     EXPECT_EQ(first, CVR::DefaultAllocator::initializeInstance());
@@ -79,7 +79,7 @@ TEST(Allocator, DefaultAllocatorLivesInItsContainerUntilShutdownAndCanBeBuiltAga
     again->free(other);
 }
 
-TEST(Allocator, CurrentFallsBackToTheHeapWhileNothingIsInstalled)
+TEST(RuntimeAllocator, CurrentFallsBackToTheHeapWhileNothingIsInstalled)
 {
     ASSERT_EQ(CVR::Allocator::installed(), nullptr);
     void* block = CVR::Allocator::current()->allocate(16);

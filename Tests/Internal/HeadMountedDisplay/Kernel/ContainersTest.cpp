@@ -147,7 +147,7 @@ TEST(ArrayData, ReleaseAllDropsEveryReference)
     EXPECT_EQ(array.capacity(), 0);
 }
 
-TEST(Ptr, AssignmentAddsTheNewReferenceBeforeReleasingTheOld)
+TEST(RuntimePtr, AssignmentAddsTheNewReferenceBeforeReleasingTheOld)
 {
     deletedObjects = 0;
     {
@@ -175,7 +175,7 @@ struct Sum
 
 } // namespace
 
-TEST(Observer, ReleasedObserversAreSkippedAndPruned)
+TEST(RuntimeObserver, ReleasedObserversAreSkippedAndPruned)
 {
     CVR::ObserverScope<IntDelegate> subject;
     Sum first;

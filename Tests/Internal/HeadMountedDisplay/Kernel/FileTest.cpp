@@ -13,7 +13,7 @@
 namespace {
 
 // A file folder of its own per test, removed afterwards.
-class FileTest : public ::testing::Test
+class RuntimeFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -91,7 +91,7 @@ std::string pattern(size_t length)
 
 } // namespace
 
-TEST_F(FileTest, OpeningAMissingFileLeavesItUnopenedWithFileNotFound)
+TEST_F(RuntimeFileTest, OpeningAMissingFileLeavesItUnopenedWithFileNotFound)
 {
     CVR::Ptr<CVR::SysFile> file = CVR::Ptr<CVR::SysFile>::adopt(new CVR::SysFile());
     EXPECT_FALSE(file->open(CVR::String(path("missing.json").c_str()), CVR::FileConstants::openRead));
@@ -105,7 +105,7 @@ TEST_F(FileTest, OpeningAMissingFileLeavesItUnopenedWithFileNotFound)
     EXPECT_FALSE(file->close());
 }
 
-TEST_F(FileTest, ErrnoValuesMapToTheFileCodes)
+TEST_F(RuntimeFileTest, ErrnoValuesMapToTheFileCodes)
 {
     EXPECT_EQ(CVR::FILEFile::errorFromErrno(2), CVR::FileConstants::fileNotFound);
     EXPECT_EQ(CVR::FILEFile::errorFromErrno(13), CVR::FileConstants::accessDenied);
@@ -114,7 +114,7 @@ TEST_F(FileTest, ErrnoValuesMapToTheFileCodes)
     EXPECT_EQ(CVR::FILEFile::errorFromErrno(5), CVR::FileConstants::ioFailure);
 }
 
-TEST_F(FileTest, ReadsPositionsAndLengthOfAnOpenFile)
+TEST_F(RuntimeFileTest, ReadsPositionsAndLengthOfAnOpenFile)
 {
     const std::string content = pattern(100);
     const std::string full = writeFile("data.bin", content);
@@ -136,7 +136,7 @@ TEST_F(FileTest, ReadsPositionsAndLengthOfAnOpenFile)
     EXPECT_FALSE(file->isValid());
 }
 
-TEST_F(FileTest, ReadingAfterWritingFlushesTheStreamFirst)
+TEST_F(RuntimeFileTest, ReadingAfterWritingFlushesTheStreamFirst)
 {
     const std::string full = path("rw.bin");
     CVR::Ptr<CVR::SysFile> file = CVR::Ptr<CVR::SysFile>::adopt(new CVR::SysFile(
@@ -149,7 +149,7 @@ TEST_F(FileTest, ReadingAfterWritingFlushesTheStreamFirst)
     EXPECT_EQ(sizeOnDisk(full), 3) << "the read flushed the written bytes";
 }
 
-TEST_F(FileTest, CopyFromMovesTheCountInChunksOf16384)
+TEST_F(RuntimeFileTest, CopyFromMovesTheCountInChunksOf16384)
 {
     const std::string source = writeFile("source.bin", pattern(50000));
     CVR::Ptr<RecordingFile> from = CVR::Ptr<RecordingFile>::adopt(new RecordingFile(
@@ -164,7 +164,7 @@ TEST_F(FileTest, CopyFromMovesTheCountInChunksOf16384)
     EXPECT_EQ(sizeOnDisk(created.back()), 40000);
 }
 
-TEST_F(FileTest, BufferedReadsFillTheBufferOrBypassIt)
+TEST_F(RuntimeFileTest, BufferedReadsFillTheBufferOrBypassIt)
 {
     const std::string content = pattern(20000);
     const std::string full = writeFile("buffered.bin", content);
@@ -198,7 +198,7 @@ TEST_F(FileTest, BufferedReadsFillTheBufferOrBypassIt)
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 10), content.substr(19990, 10));
 }
 
-TEST_F(FileTest, BufferedWritesCollectUntilFlushedAndLargeOnesGoStraightThrough)
+TEST_F(RuntimeFileTest, BufferedWritesCollectUntilFlushedAndLargeOnesGoStraightThrough)
 {
     const std::string full = path("written.bin");
     CVR::Ptr<CVR::SysFile> file = CVR::Ptr<CVR::SysFile>::adopt(new CVR::SysFile(

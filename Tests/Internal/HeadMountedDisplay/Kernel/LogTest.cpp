@@ -22,7 +22,7 @@ int formatInto(char* buffer, size_t size, CVR::LogMessageType type, const char* 
 
 } // namespace
 
-TEST(Log, NothingIsWrittenWithoutAnInstalledLog)
+TEST(RuntimeLog, NothingIsWrittenWithoutAnInstalledLog)
 {
     CVR::Log::setInstalled(nullptr);
     CaptureStderr();
@@ -31,7 +31,7 @@ TEST(Log, NothingIsWrittenWithoutAnInstalledLog)
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
-TEST(Log, TypesGetTheirPrefixAndDebugTypesAreDropped)
+TEST(RuntimeLog, TypesGetTheirPrefixAndDebugTypesAreDropped)
 {
     struct Case
     {
@@ -53,7 +53,7 @@ TEST(Log, TypesGetTheirPrefixAndDebugTypesAreDropped)
     }
 }
 
-TEST(Log, MessagesOutsideTheMaskAreDropped)
+TEST(RuntimeLog, MessagesOutsideTheMaskAreDropped)
 {
     CVR::Log log(CVR::LogMask_Debug);
     CaptureStderr();
@@ -61,7 +61,7 @@ TEST(Log, MessagesOutsideTheMaskAreDropped)
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
-TEST(Log, FormatMessageRefusesTinyBuffersAndCutsLongTextsKeepingTheLineFeed)
+TEST(RuntimeLog, FormatMessageRefusesTinyBuffersAndCutsLongTextsKeepingTheLineFeed)
 {
     char buffer[64];
     EXPECT_EQ(formatInto(buffer, 9, CVR::LogMessage_Text, "x"), -1);
@@ -77,7 +77,7 @@ TEST(Log, FormatMessageRefusesTinyBuffersAndCutsLongTextsKeepingTheLineFeed)
     EXPECT_STREQ(buffer, "Assert: 42\n");
 }
 
-TEST(Log, LongMessagesAreWrittenWholeAlsoAfterTheRuntimeStopped)
+TEST(RuntimeLog, LongMessagesAreWrittenWholeAlsoAfterTheRuntimeStopped)
 {
     // 4096 bytes and more take the heap path; after a stop there is no installed allocator.
     ASSERT_EQ(CVR::Allocator::installed(), nullptr);

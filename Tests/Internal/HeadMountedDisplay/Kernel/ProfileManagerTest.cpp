@@ -257,7 +257,7 @@ TEST_F(ProfileManagerTest, UsersAndTaggedEntriesAreCreatedAndUpdatedInMemory)
     EXPECT_FALSE(manager->setTaggedProfile(names, tags, 1, clash.get())) << "a value of another type";
 }
 
-TEST(Profile, ValuesAreStoredAndChangedByKey)
+TEST(RuntimeProfile, ValuesAreStoredAndChangedByKey)
 {
     CVR::Ptr<CVR::Profile> profile = CVR::Ptr<CVR::Profile>::adopt(new CVR::Profile(CVR::String("/nowhere")));
     const float three[3] = {0.1f, 0.2f, 0.3f};

@@ -96,6 +96,31 @@ TEST(RuntimeSystem, StopSignalsNewestFirstJoinsThreadsThenDeletesSingletons)
     EXPECT_EQ(CVR::RunningThreadSet::count(), 0);
 }
 
+namespace {
+
+int displayShutdowns = 0;
+
+} // namespace
+
+TEST(RuntimeSystem, StartReportsTheDisplayShimAndStopUndoesIt)
+{
+    CVR::RuntimeSystem::DisplayHooks hooks;
+    hooks.checkDisplay = [] { return true; };
+    hooks.shutdownDisplay = [] { ++displayShutdowns; };
+    CVR::RuntimeSystem::setDisplayHooks(hooks);
+    displayShutdowns = 0;
+    EXPECT_TRUE(CVR::RuntimeSystem::start(CVR::Log::defaultLog(), CVR::DefaultAllocator::initializeInstance()));
+    EXPECT_TRUE(CVR::RuntimeSystem::isDisplayShimActive());
+    CVR::RuntimeSystem::stop();
+    EXPECT_EQ(displayShutdowns, 1);
+    CVR::RuntimeSystem::stop();
+    EXPECT_EQ(displayShutdowns, 1) << "a stop while stopped does nothing";
+    CVR::RuntimeSystem::setDisplayHooks(CVR::RuntimeSystem::DisplayHooks());
+    EXPECT_FALSE(CVR::RuntimeSystem::start(CVR::Log::defaultLog(), CVR::DefaultAllocator::initializeInstance()));
+    EXPECT_FALSE(CVR::RuntimeSystem::isDisplayShimActive());
+    CVR::RuntimeSystem::stop();
+}
+
 TEST(RuntimeTimer, CountsForwardInNanosecondsAndSeconds)
 {
     const uint64_t first = CVR::RuntimeTimer::nanoseconds();

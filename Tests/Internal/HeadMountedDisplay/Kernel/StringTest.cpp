@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-TEST(String, HashRunsFromTheLastByteToTheFirst)
+TEST(RuntimeString, HashRunsFromTheLastByteToTheFirst)
 {
     EXPECT_EQ(CVR::String().hash(), 5381u);
     EXPECT_EQ(CVR::String("a").hash(), (5381u * 33u) ^ 0x61u);
@@ -16,7 +16,7 @@ TEST(String, HashRunsFromTheLastByteToTheFirst)
     EXPECT_EQ(flagged.hash(), before) << "the flag is not part of the hashed length";
 }
 
-TEST(String, AppendingNothingKeepsTheBlockAndCodePointsAreEncoded)
+TEST(RuntimeString, AppendingNothingKeepsTheBlockAndCodePointsAreEncoded)
 {
     CVR::String text("caf");
     const char* block = text.toCStr();
@@ -29,7 +29,7 @@ TEST(String, AppendingNothingKeepsTheBlockAndCodePointsAreEncoded)
     EXPECT_EQ(text.size(), 5);
 }
 
-TEST(String, CopiesShareTheBlockAndChangesBuildANewOne)
+TEST(RuntimeString, CopiesShareTheBlockAndChangesBuildANewOne)
 {
     CVR::String first("shared");
     CVR::String second(first);
@@ -48,7 +48,7 @@ TEST(String, CopiesShareTheBlockAndChangesBuildANewOne)
     EXPECT_STREQ((CVR::String("a") + "b" + CVR::String("c")).toCStr(), "abc");
 }
 
-TEST(String, CharacterLengthSetsTheSingleByteFlagOnlyForSingleByteTexts)
+TEST(RuntimeString, CharacterLengthSetsTheSingleByteFlagOnlyForSingleByteTexts)
 {
     CVR::String mixed("a\xC3\xA9" "b");
     EXPECT_EQ(mixed.characterLength(), 3);

@@ -48,11 +48,11 @@ void waitUntil(Condition condition)
 
 } // namespace
 
-class ThreadTest : public RuntimeTest
+class RuntimeThreadTest : public RuntimeTest
 {
 };
 
-TEST_F(ThreadTest, StartsOnceRunsJoinsAndStartsAgainAfterItFinished)
+TEST_F(RuntimeThreadTest, StartsOnceRunsJoinsAndStartsAgainAfterItFinished)
 {
     Gate gate;
     CVR::Ptr<CVR::Thread> thread = CVR::Ptr<CVR::Thread>::adopt(new CVR::Thread(&gatedBody, &gate));
@@ -75,7 +75,7 @@ TEST_F(ThreadTest, StartsOnceRunsJoinsAndStartsAgainAfterItFinished)
     waitUntil([] { return CVR::RunningThreadSet::count() == 0; });
 }
 
-TEST_F(ThreadTest, AThreadWhoseOwnerLetGoDeletesItselfAfterLeavingTheRunningSet)
+TEST_F(RuntimeThreadTest, AThreadWhoseOwnerLetGoDeletesItselfAfterLeavingTheRunningSet)
 {
     destroyedThreads = 0;
     Gate gate;
@@ -87,7 +87,7 @@ TEST_F(ThreadTest, AThreadWhoseOwnerLetGoDeletesItselfAfterLeavingTheRunningSet)
     EXPECT_EQ(CVR::RunningThreadSet::count(), 0);
 }
 
-TEST_F(ThreadTest, AThreadStartedSuspendedRunsOnlyWhenResumed)
+TEST_F(RuntimeThreadTest, AThreadStartedSuspendedRunsOnlyWhenResumed)
 {
     Gate gate;
     gate.open = true;
@@ -101,7 +101,7 @@ TEST_F(ThreadTest, AThreadStartedSuspendedRunsOnlyWhenResumed)
     EXPECT_EQ(gate.runs.load(), 1);
 }
 
-TEST_F(ThreadTest, ExitEndsTheThreadWithItsCode)
+TEST_F(RuntimeThreadTest, ExitEndsTheThreadWithItsCode)
 {
     CVR::Ptr<CVR::Thread> thread = CVR::Ptr<CVR::Thread>::adopt(new CVR::Thread(
         [](CVR::Thread* self, void*) -> int {
@@ -192,7 +192,7 @@ int countUnder(WaitRoom& room, const std::vector<int>& list)
 
 } // namespace
 
-TEST_F(ThreadTest, NotifyWakesWaitersInTheOrderTheyBeganWaiting)
+TEST_F(RuntimeThreadTest, NotifyWakesWaitersInTheOrderTheyBeganWaiting)
 {
     WaitRoom room;
     Waiter waiters[3] = {{&room, 0}, {&room, 1}, {&room, 2}};
@@ -216,7 +216,7 @@ TEST_F(ThreadTest, NotifyWakesWaitersInTheOrderTheyBeganWaiting)
         EXPECT_TRUE(thread->join(-1));
 }
 
-TEST_F(ThreadTest, NotifyAllWakesEveryWaiter)
+TEST_F(RuntimeThreadTest, NotifyAllWakesEveryWaiter)
 {
     WaitRoom room;
     Waiter waiters[3] = {{&room, 0}, {&room, 1}, {&room, 2}};
@@ -235,7 +235,7 @@ TEST_F(ThreadTest, NotifyAllWakesEveryWaiter)
     EXPECT_EQ(room.woken.size(), 3u);
 }
 
-TEST(Lock, IsRecursiveAndGuardsAScope)
+TEST(RuntimeLock, IsRecursiveAndGuardsAScope)
 {
     CVR::Lock lock;
     {

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
 using CVR::Service::DeviceNetworkInfo;
 using CVR::Service::NetClient;
@@ -37,7 +42,7 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     ClientHolder client(service.port);
     EXPECT_TRUE(client->isConnected(true, true));
     // The service's first signals: the device count.
-    EXPECT_TRUE(waitUntil([&] { return client->isHmdCountValid(); }));
+    EXPECT_TRUE(waitForCondition([&] { return client->isHmdCountValid(); }));
     EXPECT_EQ(client->getHmdCount(), 1);
     EXPECT_FALSE(client->isLatencyTesterAvailable());
 
@@ -46,19 +51,19 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     EXPECT_EQ(device.netId, 1);
     EXPECT_FALSE(device.sharedMemoryName.isEmpty());
 
-    CVR::CAPI::DeviceInfo info;
+    CVR::DeviceInfo info;
     ASSERT_TRUE(client->getHmdInfo(device.netId, info));
     EXPECT_EQ(info.productName, "Stand-in Headset");
     EXPECT_EQ(info.manufacturer, "Corvid");
-    EXPECT_EQ(info.resolutionWidth, 1920);
-    EXPECT_EQ(info.resolutionHeight, 1080);
+    EXPECT_EQ(info.resolution[0], 1920);
+    EXPECT_EQ(info.resolution[1], 1080);
     EXPECT_FLOAT_EQ(info.lensSeparation, 0.0635f);
     EXPECT_EQ(info.shutterType, 2);
     EXPECT_FLOAT_EQ(info.displayTiming[0], 1.0f / 75.0f);
-    EXPECT_EQ(info.printedSerial, "STANDIN000001");
+    EXPECT_EQ(info.serial, "STANDIN000001");
     EXPECT_EQ(info.desktopFlag, 1);
     EXPECT_EQ(info.firmwareMinor, 12);
-    EXPECT_FLOAT_EQ(info.cameraFar, 2.5f);
+    EXPECT_FLOAT_EQ(info.cameraFrustum[3], 2.5f);
 
     EXPECT_TRUE(client->configureTracking(device.netId, 0x70, 0));
     EXPECT_FALSE(client->configureTracking(99, 0x70, 0));
@@ -87,9 +92,9 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
     CVR::SensorStateReader reader;
     reader.setBlock(block->getData());
     CVR::PublishedSensorState first;
-    ASSERT_TRUE(waitUntil([&] { return reader.readPublished(first) && first.worldFromSensor.timeSeconds > 0; }));
+    ASSERT_TRUE(waitForCondition([&] { return reader.readPublished(first) && first.worldFromSensor.timeSeconds > 0; }));
     CVR::PublishedSensorState later;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitForCondition([&] {
         return reader.readPublished(later) && later.worldFromSensor.timeSeconds > first.worldFromSensor.timeSeconds;
     }));
     EXPECT_NE(later.worldFromSensor.pose.orientation[1], first.worldFromSensor.pose.orientation[1]);
@@ -114,7 +119,7 @@ TEST_F(NetClientTest, WithoutTheServiceEveryCallGivesItsFailureResult)
     EXPECT_FALSE(client->createHmd(0, device));
     EXPECT_EQ(device.netId, -1);
     EXPECT_FALSE(client->setNumberValue(-1, "CenterPupilDepth", 1.0));
-    CVR::CAPI::DeviceInfo info;
+    CVR::DeviceInfo info;
     EXPECT_FALSE(client->getHmdInfo(1, info));
     EXPECT_FALSE(client->configureTracking(1, 0x70, 0));
     client->releaseHmd(1);
@@ -131,7 +136,7 @@ TEST_F(NetClientTest, AServiceThatStopsAnsweringCostsTheCallerOnlyTheBound)
     service.join();
     EXPECT_EQ(client->getNumberValue(-1, "LoggingMask", 3.0), 3.0);
     EXPECT_TRUE(silent.waitForClose());
-    EXPECT_TRUE(waitUntil([&] { return !client->isConnected(false, false); }));
+    EXPECT_TRUE(waitForCondition([&] { return !client->isConnected(false, false); }));
 }
 
 TEST_F(NetClientTest, ServicePropertiesAreTheListedKeysAndEveryServerKey)
@@ -147,4 +152,76 @@ TEST_F(NetClientTest, ServicePropertiesAreTheListedKeysAndEveryServerKey)
                           {10, "LoggingMask", false},    {-1, "LoggingMask", false},   {9, "NeckModelVector3f", true}};
     for(const Case& c : cases)
         EXPECT_EQ(NetSessionCommon::isServiceProperty(c.index, c.key), c.expected) << c.index << " " << c.key;
+}
+
+TEST_F(NetClientTest, TheProcessWideClientStopsWithTheRuntime)
+{
+    NetClient* client = NetClient::getInstance();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(NetClient::getInstance(), client);
+    EXPECT_EQ(NetClient::existingInstance(), client);
+    // The runtime's stop asks the client's thread to end, waits for it and deletes the client.
+    CVR::RuntimeSystem::stop();
+    EXPECT_EQ(NetClient::existingInstance(), nullptr);
+    CVR::RuntimeSystem::start(CVR::Log::defaultLog(), CVR::DefaultAllocator::initializeInstance());
+}
+
+namespace
+{
+// Keeps the lines the runtime log receives.
+class CapturingLog : public CVR::Log
+{
+public:
+    CapturingLog() : CVR::Log(CVR::LogMask_All) {}
+    void logMessage(CVR::LogMessageType type, const char* format, va_list arguments) override
+    {
+        char text[512];
+        vsnprintf(text, sizeof text, format, arguments);
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(std::to_string(int(type)) + " " + text);
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lines;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
+{
+    CapturingLog capture;
+    CVR::Log* previous = CVR::Log::installed();
+    CVR::Log::setInstalled(&capture);
+    LoopbackPeer service;
+    {
+        ClientHolder client(service.port);
+        std::thread hello([&] { service.answerHello(); });
+        ASSERT_TRUE(client->connect(true));
+        hello.join();
+        auto signal = [&](const char* name, const std::vector<uint8_t>& parameters) {
+            service.sendMessage(bytes({0x00, 0x00}) + wireString(name) + parameters);
+        };
+        signal("InitialServerState_1", bytes({1}));
+        EXPECT_TRUE(waitForCondition([&] { return client->isLatencyTesterAvailable(); }));
+        signal("LatencyTesterAvailable_1", bytes({0}));
+        EXPECT_TRUE(waitForCondition([&] { return !client->isLatencyTesterAvailable(); }));
+        signal("HMDCountUpdate_1", bytes({0, 0, 0, 2}));
+        EXPECT_TRUE(waitForCondition([&] { return client->isHmdCountValid() && client->getHmdCount() == 2; }));
+        signal("DefaultLogOutput_1", bytes({0, 0, 1, 1}) + wireString("camera lost"));
+        signal("HMDCountUpdate_1", bytes({0, 0})); // too short: nothing changes
+        EXPECT_TRUE(waitForCondition([&] {
+            for(const std::string& line : capture.take())
+                if(line == "257 [From Service] camera lost")
+                    return true;
+            return false;
+        }));
+        EXPECT_EQ(client->getHmdCount(), 2);
+        // A lost connection makes the count unknown again.
+        service.closeConnection();
+        EXPECT_TRUE(waitForCondition([&] { return !client->isHmdCountValid(); }));
+    }
+    CVR::Log::setInstalled(previous);
 }

@@ -116,3 +116,37 @@ TEST_F(PacketizedTCPSocketTest, AnAnnouncedLengthBeyondTheLimitBreaksTheStream)
         EXPECT_TRUE(fresh.messages.empty());
     }
 }
+
+namespace
+{
+class ConnectRecorder : public CVR::Net::SocketEvent_TCP
+{
+public:
+    void onSocketConnected(CVR::Net::TCPSocket*) override { ++connected; }
+    void onSocketClosed(CVR::Net::TCPSocket*) override { ++closed; }
+    int connected = 0;
+    int closed = 0;
+};
+} // namespace
+
+TEST(PacketizedTCPSocketConnectTest, AConnectIsReportedByTheNextPollWhetherOrNotItCompletedAtOnce)
+{
+    LoopbackPeer peer;
+    CVR::Ptr<PacketizedTCPSocket> socket = CVR::Ptr<PacketizedTCPSocket>::adopt(new PacketizedTCPSocket());
+    CVR::Net::BindParameters bind;
+    bind.address = "::1";
+    ASSERT_GE(socket->bind(bind), 0);
+    ASSERT_EQ(socket->connect(peer.address()), 0);
+    EXPECT_TRUE(socket->isConnecting());
+    ConnectRecorder recorder;
+    for(int polls = 0; polls < 100 && recorder.connected + recorder.closed == 0; ++polls)
+    {
+        CVR::Net::SocketPollSet set;
+        set.add(socket.get());
+        if(set.wait(0, 5))
+            set.dispatch(socket.get(), &recorder);
+    }
+    EXPECT_EQ(recorder.connected, 1);
+    EXPECT_EQ(recorder.closed, 0);
+    EXPECT_FALSE(socket->isConnecting());
+}

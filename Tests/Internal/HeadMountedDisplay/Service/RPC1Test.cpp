@@ -138,7 +138,7 @@ TEST_F(RPC1Test, AReplyIsTakenOnlyFromTheAwaitedConnection)
         // A result from the other connection first: not the answer to this call.
         other.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x01}));
         // Once the plug-in has seen it (it went on to the later listener), the real answer.
-        ASSERT_TRUE(waitUntil([&] { return later.seen().size() == 1; }));
+        ASSERT_TRUE(waitForCondition([&] { return later.seen().size() == 1; }));
         peer.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x02}));
     });
     BitStream reply;
@@ -186,7 +186,7 @@ TEST_F(RPC1Test, SignalsGoOutByNameAndComeInToEveryObserverInOrder)
     peer.sendMessage(bytes({0x01, 0x00, 0x01}));
     peer.sendMessage(bytes({0x00, 0x00}) + wireString("HMDCountUpdate_1") + bytes({0x00, 0x00, 0x00, 0x03}));
     peer.sendMessage(bytes({0x00, 0x00}) + wireString("Unregistered_1"));
-    ASSERT_TRUE(waitUntil([&] { return later.seen().size() == 3; }));
+    ASSERT_TRUE(waitForCondition([&] { return later.seen().size() == 3; }));
     {
         std::lock_guard<std::mutex> guard(calls.lock);
         EXPECT_EQ(calls.names, (std::vector<std::string>{"first3", "second3"}));
@@ -203,4 +203,31 @@ TEST_F(RPC1Test, AnIncomingCallWithoutAHandlerIsAnsweredNoHandler)
     std::vector<uint8_t> answer;
     ASSERT_TRUE(peer.readMessage(answer));
     EXPECT_EQ(answer, bytes({0x00, 0x02}));
+}
+
+TEST_F(RPC1Test, ASecondBlockingCallWaitsUntilTheFirstHasItsReply)
+{
+    ASSERT_TRUE(connection);
+    std::atomic<int> finished{0};
+    auto call = [&](uint32_t expected) {
+        BitStream reply;
+        EXPECT_TRUE(rpc.callBlocking("Hmd_Create_1", nullptr, connection.get(), &reply));
+        uint32_t value = 0;
+        EXPECT_TRUE(reply.readUInt32(value));
+        EXPECT_EQ(value, expected);
+        ++finished;
+    };
+    std::vector<uint8_t> message;
+    std::thread first(call, 1u);
+    ASSERT_TRUE(peer.readMessage(message));
+    std::thread second(call, 2u);
+    // While the first call waits, the second sends nothing.
+    pollfd waiting{peer.connection, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 100), 0);
+    peer.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(peer.readMessage(message)); // the second call, only now
+    peer.sendMessage(bytes({0x00, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    first.join();
+    second.join();
+    EXPECT_EQ(finished.load(), 2);
 }

@@ -207,7 +207,7 @@ private:
 };
 
 // Waits (bounded by patienceMs) until the condition holds.
-template <typename Condition> bool waitUntil(Condition condition)
+template <typename Condition> bool waitForCondition(Condition condition)
 {
     for(int waited = 0; waited < patienceMs; waited += 2)
     {

@@ -76,16 +76,16 @@ TEST_F(SessionTest, TheHelloGoesOutAsTheProtocolSpellsItAndTheAnswerMakesTheConn
     service.join();
     ASSERT_EQ(session.getReadyConnectionCount(), 1);
     EXPECT_EQ(session.getReadyConnection(0)->getState(), Connected);
-    ASSERT_TRUE(waitUntil([&] { return second.take().size() == 1; }));
+    ASSERT_TRUE(waitForCondition([&] { return second.take().size() == 1; }));
     EXPECT_EQ(first.take(), std::vector<std::string>{"first ready"});
 
     // Messages of a ready connection reach the listeners; its loss reaches them in order.
     peer.sendMessage(text("ping"));
-    ASSERT_TRUE(waitUntil([&] { return first.take().size() == 2; }));
+    ASSERT_TRUE(waitForCondition([&] { return first.take().size() == 2; }));
     EXPECT_EQ(second.take(), (std::vector<std::string>{"second ready", "second message ping"}));
     peer.closeConnection();
-    ASSERT_TRUE(waitUntil([&] { return session.getReadyConnectionCount() == 0; }));
-    ASSERT_TRUE(waitUntil([&] { return second.take().size() == 3; }));
+    ASSERT_TRUE(waitForCondition([&] { return session.getReadyConnectionCount() == 0; }));
+    ASSERT_TRUE(waitForCondition([&] { return second.take().size() == 3; }));
     EXPECT_EQ(first.take().back(), "first lost");
     EXPECT_EQ(second.take().back(), "second lost");
     EXPECT_FALSE(session.hasActiveSockets());
@@ -119,9 +119,9 @@ TEST_F(SessionTest, OnlyTheAcceptingAnswerOfMajorVersionOneMakesTheConnectionRea
         EXPECT_EQ(result, c.ready ? ConnectOk : ConnectFailed) << c.words << " " << c.major;
         EXPECT_EQ(session.getReadyConnectionCount(), c.ready ? 1 : 0);
         const char* event = c.ready ? "first ready" : "first rejected";
-        EXPECT_TRUE(waitUntil([&] { return !first.take().empty() && first.take().back() == event; })) << event;
+        EXPECT_TRUE(waitForCondition([&] { return !first.take().empty() && first.take().back() == event; })) << event;
         peer.closeConnection();
-        ASSERT_TRUE(waitUntil([&] { return !session.hasActiveSockets(); }));
+        ASSERT_TRUE(waitForCondition([&] { return !session.hasActiveSockets(); }));
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(SessionTest, TheAcceptingSideTakesVersionsOneZeroToOneTwoAndRefusesTheRes
         EXPECT_EQ(answer, handshake(expected, 1, 2, 0)) << c.major << "." << c.minor;
         if(c.accepted)
         {
-            EXPECT_TRUE(waitUntil([&] { return !first.take().empty() && first.take().back() == "first ready"; }));
+            EXPECT_TRUE(waitForCondition([&] { return !first.take().empty() && first.take().back() == "first ready"; }));
         }
     }
 }
