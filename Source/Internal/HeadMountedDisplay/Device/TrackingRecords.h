@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "HeadMountedDisplay/Device/RuntimeRecords.h" // RowMatrix4
+
 namespace CVR
 {
 struct PoseRecord
@@ -72,13 +74,4 @@ struct TrackingState
     }
 };
 
-} // namespace CVR
-
-namespace CVR
-{
-// 16 floats, row-major: element (row r, column c) at index 4r + c.
-struct RowMatrix4
-{
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
 } // namespace CVR

@@ -164,8 +164,9 @@ TEST_F(FrameTimingEstimatorTest, TimewarpMatricesRotateFromTheRenderPoseToThePre
     RowMatrix4 matrices[2];
     timing.beginFrame(0);
     timing.eyeTimewarpMatrices(noBlock, 0, renderPose, matrices);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for(int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(matrices[1].m[i], RowMatrix4().m[i]) << i;
+        EXPECT_FLOAT_EQ(matrices[1].m[i], identity[i]) << i;
 
     // Rendered with the head turned 90 degrees left about the vertical: the x axis is mirrored.
     renderPose.orientation[1] = float(std::sin(M_PI / 4));
