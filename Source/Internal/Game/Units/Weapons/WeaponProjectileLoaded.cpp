@@ -400,9 +400,11 @@ void WeaponProjectileLoaded::step()
             secondsSince(loadStart) > projectileLoadTime + projectileMaximumTimeLoaded)
         {
             // The release clears the load and with it the flag: it is raised again after it, so
-            // that holding the trigger on does not start a new load at once.
+            // that a player who holds the trigger on does not start a new load at once. The
+            // computer's weaponry never lets go of a weapon that is reloading: its units load
+            // again once the weapon is ready.
             release();
-            forcedRelease = true;
+            forcedRelease = !isOwnerAI();
         }
         break;
     default:

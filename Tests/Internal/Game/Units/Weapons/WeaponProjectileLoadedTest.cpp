@@ -26,7 +26,8 @@ class WeaponProjectileLoadedTest : public BeamWeaponTest
 protected:
     // A loaded gun of one cannon holding white-hole loads and firing impact shots (reload 0,
     // pulled by the press entries).
-    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1, int mobilityType = -1)
+    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1, int mobilityType = -1,
+                                          Element* owner = nullptr)
     {
         std::ostringstream blocks;
         blocks << "<WeaponCompoundObjectData MaximumAmmo=\"-1\" Dispersion=\"0\" ProjectileTimeToLive=\"0\" />"
@@ -41,7 +42,8 @@ protected:
             mobiles = "<MobileObjects Number=\"1\" MobilityType=\"" + std::to_string(mobilityType) +
                       "\"><MobileObject ModelFileName=\"cannon0.mesh\" LocalPositionX=\"0\" LocalPositionY=\"0.2\" "
                       "LocalPositionZ=\"0\" /></MobileObjects>";
-        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f, mobiles));
+        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f, mobiles),
+                                                  owner);
     }
     static void pull(Weapon& weapon) { weapon.triggerPrimary(); }
     static void letGo(Weapon& weapon) { weapon.triggerHeld(); }
@@ -185,6 +187,15 @@ TEST_F(WeaponProjectileLoadedTest, AFullLoadHeldPastItsMaximumTimeFiresByItself)
     EXPECT_FALSE(gun->isForcedRelease());
     holdFor(*gun, 1);
     EXPECT_EQ(gun->getLoadState(), WeaponProjectileLoaded::loading);
+
+    // The computer's weaponry never lets go of a reloading weapon: its gun loads again when ready.
+    WeaponProjectileLoaded* computers = makeLoadedGun(times, 1, -1, placeTarget(Ogre::Vector3(0.0f, 50.0f, 0.0f)));
+    advance(10);
+    pull(*computers);
+    holdFor(*computers, 150);
+    EXPECT_FALSE(computers->isForcedRelease());
+    holdFor(*computers, 1);
+    EXPECT_EQ(computers->getLoadState(), WeaponProjectileLoaded::loading);
 }
 
 TEST_F(WeaponProjectileLoadedTest, TheLoadSpinsWithTheSquareOfItsLevel)
