@@ -2,11 +2,14 @@
 // and build the first listed units (or none); read as a unit file, build two computer units and a
 // ship whose module sections (propellers with their input tables, reactors, healers, AI
 // movement) and behaviour records can be stepped, hit, written back, read again, reset and
-// deleted without crashing the game. The seeds are the shipped unit files and the type table.
+// deleted without crashing the game. The owner player keeps every unit and agent it is given and
+// reads them back, so that a unit deleted while its owner still holds it shows under the
+// sanitizer. The seeds are the shipped unit files and the type table.
 
 #include "WorldFuzzSupport.h"
 
 #include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitAgent.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
@@ -18,15 +21,43 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace
 {
+// Keeps what addUnit gives it, as a real player's groups do, and reads it all back at every
+// check: a unit or an agent that was freed behind the player's back shows under the sanitizer.
 class FuzzPlayer : public Player
 {
 public:
     FuzzPlayer(int index, int team) : Player("FuzzPlayer", index, team, team) {}
-    void addUnit(Unit*, UnitAgent*) override {}
+    void addUnit(Unit* unit, UnitAgent* agent) override { kept.push_back({unit, agent}); }
+    void check() const
+    {
+        int sum = 0;
+        for (const auto& [unit, agent] : kept)
+        {
+            if (unit)
+                sum += unit->getUnitType();
+            if (agent)
+                sum += agent->state + (agent->unit ? agent->unit->getUnitType() : 0);
+        }
+        checksum = sum;
+    }
+    // What the unit's owner is about to delete.
+    void forget(const Unit* unit)
+    {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [unit](const auto& entry) { return entry.first == unit; }),
+                   kept.end());
+    }
+    void forgetAll() { kept.clear(); }
+
+private:
+    std::vector<std::pair<Unit*, UnitAgent*>> kept;
+    mutable volatile int checksum = 0;
 };
 
 FuzzPlayer* adversary = nullptr;
@@ -54,7 +85,9 @@ void exercise(Unit& unit)
     if (XmlFile::save(document, saved))
     {
         UnitHuman copy(adversary, saved, &place, &facing);
+        adversary->check();
         WorldFuzz::steps(&copy, 1);
+        adversary->forget(&copy);
     }
     unit.reset(adversary, &place, &facing);
     unit.setRenderLayer(2);
@@ -85,10 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (built++ == 2)
                 break;
             table.createUnit(type, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, false);
+            // A unit the factory discarded must have left nothing with its owner.
+            adversary->check();
         }
         WorldFuzz::physicsStep();
         table.update();
         table.updateFrame();
+        adversary->check();
+        adversary->forgetAll();
         table.clear();
     }
     {
@@ -102,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exercise(special);
         UnitHuman ship(adversary, path, &Ogre::Vector3::ZERO, &facing);
         exercise(ship);
+        adversary->check();
+        adversary->forgetAll();
     }
     WorldFuzz::settle();
     return 0;

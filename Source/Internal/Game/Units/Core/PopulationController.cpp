@@ -74,6 +74,8 @@ void PopulationController::reset()
 {
     recordIndex = -1;
     spent = 0.0f;
+    for (const auto& request : requests)
+        forgetRequest(request.get());
     requests.clear();
     pending.fill(0);
     removed.fill(0);
@@ -119,6 +121,7 @@ void PopulationController::update()
             // that kept its count would block the budget from buying that type for good.
             if (inRange(request->unitType))
                 pending[request->unitType] -= request->count;
+            forgetRequest(request);
             requests.erase(requests.begin() + static_cast<std::ptrdiff_t>(index));
             continue;
         }
@@ -370,6 +373,19 @@ void PopulationController::spawnQuotaEnemies()
     }
 }
 
+void PopulationController::forgetRequest(const SpawnRequest* request)
+{
+    UnitManager* units = Singleton<UnitManager>::instance;
+    if (!units || !request)
+        return;
+    for (const ElementPool& pool : units->getPools())
+        for (const std::vector<ElementPool::Entry>* list : {&pool.getActive(), &pool.getFree()})
+            for (const ElementPool::Entry& entry : *list)
+                if (Unit* unit = entry.object ? entry.object->asUnit() : nullptr)
+                    if (unit->getPopulationRequest() == request)
+                        unit->setPopulationSpawn(0, nullptr);
+}
+
 void PopulationController::shiftOrigin(const Ogre::Vector3& offset)
 {
     for (const auto& request : requests)
@@ -391,7 +407,10 @@ void PopulationController::onUnitRemoved(Unit* unit, SpawnRequest* request)
         --pending[type];
         ++removed[type];
         if (request->count <= 0)
+        {
+            forgetRequest(request);
             requests.erase(found);
+        }
         return;
     }
     const auto quota = quotas.find(type);

@@ -121,6 +121,10 @@ private:
     bool hasFreeUnit(const Player* player, int unitType) const;
     // The player unit's position and the unit direction from it to the goal position.
     bool shipBearing(Ogre::Vector3& position, Ogre::Vector3& towardsGoal) const;
+    // Every unit that a request placed forgets it before the request is deleted: a unit still
+    // materialising would otherwise report its arrival to a freed request, or to a new request
+    // that happens to take the same address.
+    void forgetRequest(const SpawnRequest* request);
 
     int recordIndex = -1;
     float startDistance = 0.0f;

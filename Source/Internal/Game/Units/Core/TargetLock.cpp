@@ -107,7 +107,10 @@ void TargetLock::slotStep(float frameSeconds)
         charge = std::min(1.0f, charge + chargeRate * frameSeconds);
         storedCharge = charge;
         if (charge == 1.0f)
-            scan(frameSeconds);
+        {
+            scan();
+            advanceSlots(frameSeconds);
+        }
         return;
     }
     clearSlots();
@@ -123,13 +126,14 @@ void TargetLock::zeroSlotStep(float frameSeconds)
         charge = std::max(0.0f, charge - frameSeconds);
 }
 
-void TargetLock::scan(float frameSeconds)
+void TargetLock::scan()
 {
     // The scene objects of query flag 4 within the sphere of the lock's length, centred the
     // length ahead. They are read from the scene graph, which the render thread reads while it
-    // draws: the scan runs only while no frame is being drawn, and the slots stay as they are
-    // until then. The objects' own poses are read (not the bounds the renderer caches), so that
-    // what moved since the last frame is found where it is.
+    // draws: the scan runs only while no frame is being drawn, and the slots keep their targets
+    // until then (their progress goes on, advanceSlots). The objects' own poses are read (not
+    // the bounds the renderer caches), so that what moved since the last frame is found where
+    // it is.
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && !clock->renderIdle)
         return;
@@ -195,7 +199,10 @@ void TargetLock::scan(float frameSeconds)
         slotTargets[slot] = component;
         slotProgress[slot] = 0.0f;
     }
+}
 
+void TargetLock::advanceSlots(float frameSeconds)
+{
     const uint32_t now = GameClock::currentGameMs();
     for (size_t slot = 0; slot < slotCount; ++slot)
     {

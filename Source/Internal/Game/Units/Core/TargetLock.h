@@ -4,7 +4,7 @@
 // objects of query flag 4 within 20 degrees of the nose), each slot locking after a short dwell,
 // and publishes the locked hulls for the lock weapons. N is the ship's largest cannon count. The
 // HUD reads the charge, the charging flag and the slots. Logic thread, once per rendered frame,
-// reading the scene graph only while the render thread is idle.
+// reading the scene graph only while the render thread is idle; the slots lock on every frame.
 
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -70,7 +70,11 @@ public:
 private:
     void slotStep(float frameSeconds);
     void zeroSlotStep(float frameSeconds);
-    void scan(float frameSeconds);
+    // Finds the candidates ahead and fills the free slots; only while the renderer is idle.
+    void scan();
+    // The slots' lock progress, the lock sound and the locked list: every update at full charge,
+    // busy renderer or not.
+    void advanceSlots(float frameSeconds);
     void clearSlots();
     // The reload progress of weapon group 1's current weapon, 0 without one.
     float groupOneReload() const;

@@ -413,6 +413,20 @@ void Unit::finishMaterialising()
         if (PopulationController* population = Singleton<PopulationController>::instance)
             population->onUnitRemoved(this, spawnRequest);
     Element::finishMaterialising();
+    // The reset would cut short a scale growth started at the placement (a launched unit grows
+    // from its launcher's initial to its final scale): the growth goes on where it stands.
+    const bool growing = scaleSeconds > 0.0f;
+    const Ogre::Vector3 growthFrom = scaleFrom;
+    const Ogre::Vector3 growthTo = scaleTo;
+    const float growthSeconds = scaleSeconds;
+    const uint32_t growthStart = scaleStart;
     reset(owner, nullptr, nullptr);
+    if (growing)
+    {
+        scaleFrom = growthFrom;
+        scaleTo = growthTo;
+        scaleSeconds = growthSeconds;
+        scaleStart = growthStart;
+    }
     fadeAlpha(0.0f, 1.0f, 1.0f);
 }

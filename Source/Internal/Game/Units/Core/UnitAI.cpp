@@ -59,11 +59,11 @@ UnitAI::UnitAI(Player* owner, const std::string& path, const Ogre::Vector3* posi
     : Unit(owner, path, position, orientation), unitType(unitType)
 {
     behaviours.reserve(1);
-    // The target searches only see hulls whose body never sleeps.
-    if (Component* main = getMainHull())
-        if (btRigidBody* body = main->getBody())
-            body->forceActivationState(DISABLE_DEACTIVATION);
+    // A unit that builds no hull is discarded by its factory right after construction: set up,
+    // it would already have handed itself and its agent to its owner's groups.
     XmlDocument document;
+    if (!isBuilt())
+        return;
     if (XmlElement* root = XmlFile::loadRoot(&document, path, nullptr))
     {
         loadAIData(root);
@@ -126,6 +126,12 @@ void UnitAI::setUp()
         agent = std::make_unique<UnitAgent>(this);
     if (owner)
         owner->addUnit(this, agent.get());
+    // The target searches only see hulls whose body never sleeps; with a blocking core they
+    // look at the vital hulls instead.
+    if (hasOnlyLayerZeroVitals() || !hasVitalHulls())
+        if (Component* main = getMainHull())
+            if (btRigidBody* body = main->getBody())
+                body->forceActivationState(DISABLE_DEACTIVATION);
     if (unitType == 16)
         startMarkerPrograms();
 }
@@ -135,7 +141,7 @@ void UnitAI::createVisuals()
     if (!eyeVisuals)
         return;
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    const bool compositors = graphics && graphics->compositorController;
+    const bool compositors = graphics && graphics->settings.hasCompositors;
     eyeAlpha = unitType == 2 && compositors ? 0.4f : 0.7f;
     const Ogre::Vector3 scale = getScale();
     eyeModel = std::make_unique<ModelObject>(unitType == 7 ? "vantoeye.mesh" : "vantopointer.mesh", scale, nullptr,

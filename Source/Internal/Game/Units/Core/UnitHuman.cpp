@@ -155,8 +155,12 @@ void UnitHuman::reset(Player* newOwner, const Ogre::Vector3* position, const Ogr
     pendingAreaUnitStep = 0;
     pendingReselect = false;
     lastSwitchTime = GameClock::currentGameMs();
-    if (bubbleShown && bubble && !bubbleAlwaysVisible)
-        bubble->setAlpha(0.0f);
+    if (bubbleShown && bubble)
+    {
+        bubble->reset();
+        if (!bubbleAlwaysVisible)
+            bubble->setAlpha(0.0f);
+    }
     pointerPulseActive = false;
     pointerPulseGrowing = true;
     pointerPulseScale = 1.0f;
@@ -233,9 +237,9 @@ void UnitHuman::readViewActions()
 {
     HumanPlayer* human = owner ? owner->asHumanPlayer() : nullptr;
     CameraRig* rig = human ? human->getCameraRig() : nullptr;
-    if (rig && rig->currentIndex == 0)
+    CameraHandler* first = rig && rig->currentIndex == 0 ? rig->getHandler(0) : nullptr;
+    if (first)
     {
-        CameraHandler* first = rig->getHandler(0);
         const int mode = first->viewKind;
         int next = mode;
         if (generalActionPressed(24))

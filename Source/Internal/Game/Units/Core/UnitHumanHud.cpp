@@ -224,7 +224,8 @@ int UnitHuman::viewMode() const
 {
     HumanPlayer* human = owner ? owner->asHumanPlayer() : nullptr;
     CameraRig* rig = human ? human->getCameraRig() : nullptr;
-    return rig ? rig->getHandler(0)->viewKind : 0;
+    const CameraHandler* first = rig ? rig->getHandler(0) : nullptr;
+    return first ? first->viewKind : 0;
 }
 
 void UnitHuman::placeFarOrNear(ModelObject& piece, int mode, int& layer)

@@ -515,9 +515,10 @@ void UnitManager::feedCameraRig(CameraRig& rig, bool lookAhead) const
         return;
     const Ogre::Vector3 mean = sum / static_cast<float>(count);
     const SessionManager* session = Singleton<SessionManager>::instance;
-    // A released object stays remembered by the unit: only one it still holds counts.
+    // A released object stays the look point while the unit remembers it: the unit forgets it
+    // once the rolling camera's track is done with it.
     const Unit* pilot = session ? session->playerUnit : nullptr;
-    const Element* held = pilot && pilot->isHoldingAny() ? pilot->getHeldObject() : nullptr;
+    const Element* held = pilot ? pilot->getHeldObject() : nullptr;
     if (held)
     {
         Ogre::Vector3 heldPosition;

@@ -207,12 +207,27 @@ UnitAI* UnitManager::build(int type, const std::string& fileName, Player* player
     ElementPool* pool = poolOf(player);
     if (!pool)
         return nullptr;
-    UnitAI* unit = nullptr;
-    if (Element* reused = pool->acquire(type))
+    // Type -1 is the pools' mark of the players' ships: an AI unit pooled under it would later be
+    // handed out as a ship.
+    if (type == -1)
     {
-        unit = reused->asUnitAI();
-        unit->reset(player, &position, &orientation);
+        logLine("Unit manager: unit file \"" + fileName + "\" has no unit type of its own (-1 is the players' "
+                    "ships); no unit built",
+                1);
+        return nullptr;
     }
+    Element* reused = pool->acquire(type);
+    UnitAI* unit = reused ? reused->asUnitAI() : nullptr;
+    if (reused && !unit)
+    {
+        // Another kind pooled under this type goes back to the free list untouched; a new unit
+        // is built instead.
+        pool->release(reused, type);
+        logLine("Unit manager: the pooled unit of type " + std::to_string(type) + " is no AI unit; a new one is built",
+                2);
+    }
+    if (unit)
+        unit->reset(player, &position, &orientation);
     else
     {
         const Ogre::ColourValue colour = type == 9 ? limbusColour() : playerColour(player);
@@ -296,9 +311,14 @@ UnitHuman* UnitManager::buildPlayerShip(Player* player, const Ogre::Vector3& pos
         return nullptr;
     if (Element* free = pool->acquire(-1))
     {
-        UnitHuman* unit = free->asUnitHuman();
-        unit->reset(player, &position, &orientation);
-        return unit;
+        if (UnitHuman* unit = free->asUnitHuman())
+        {
+            unit->reset(player, &position, &orientation);
+            return unit;
+        }
+        // Another kind pooled as a ship goes back untouched; a new ship is built instead.
+        pool->release(free, -1);
+        logLine("Unit manager: the pooled ship is no human unit; a new one is built", 2);
     }
     const SessionManager* session = Singleton<SessionManager>::instance;
     const Ogre::ColourValue colour = playerColour(player);

@@ -15,6 +15,13 @@ const XmlElement* blockOf(XmlElement* section, const char* name)
     return section ? section->firstChildElement(name) : nullptr;
 }
 
+// A rate that must not be negative: a negative one would speed a braking unit up without end.
+// One below 0 is read as 0, with a line naming the file.
+void readRate(const XmlElement* block, const char* name, float& field)
+{
+    block->queryFloatAttribute(name, &field, 0.0f, XmlElement::largestFloat);
+}
+
 bool readFlag(const XmlElement* block, const char* name)
 {
     int value = 0;
@@ -29,7 +36,7 @@ AIModuleMovementDirect::AIModuleMovementDirect(ModuleMovement* module, XmlElemen
 {
     if (const XmlElement* data = blockOf(section, "AIModuleMovementDirectData"))
     {
-        data->queryFloatAttribute("Acceleration", &acceleration);
+        readRate(data, "Acceleration", acceleration);
         data->queryFloatAttribute("MinimumSpeed", &minimumSpeed);
         data->queryFloatAttribute("MaximumSpeed", &maximumSpeed);
         fullLinearSpeed = readFlag(data, "ReachDestinationAtFullLinearSpeed");
@@ -55,7 +62,7 @@ AIModuleMovementDirectWithOrientation::AIModuleMovementDirectWithOrientation(Mod
 {
     if (const XmlElement* data = blockOf(section, block))
     {
-        data->queryFloatAttribute("AccelerationAngular", &accelerationAngular);
+        readRate(data, "AccelerationAngular", accelerationAngular);
         data->queryFloatAttribute("MaximumSpeedAngular", &maximumSpeedAngular);
         fullAngularSpeed = readFlag(data, "ReachDestinationAtFullAngularSpeed");
     }

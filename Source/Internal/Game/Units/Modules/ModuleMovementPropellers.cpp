@@ -3,6 +3,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Modules/AIModuleMovement.h"
 #include "Game/Units/Modules/SectionWalk.h"
 #include "Game/Units/Parts/Propeller.h"
 #include "Game/Units/Players/Player.h"
@@ -40,7 +41,9 @@ ModuleMovementPropellers::ModuleMovementPropellers(Compound* owner, XmlElement* 
     if (XmlElement* boost = section ? section->firstChildElement("Boost") : nullptr)
     {
         boost->queryFloatAttribute("ModuleBoost", &moduleBoost);
-        boost->queryFloatAttribute("ModuleBoostTime", &moduleBoostTime);
+        // A boost of negative length would never end: such a time is read as 0, with a line
+        // naming the file.
+        boost->queryFloatAttribute("ModuleBoostTime", &moduleBoostTime, 0.0f, XmlElement::largestFloat);
         boost->queryFloatAttribute("ModuleBoostReloadTime", &moduleBoostReloadTime);
     }
     XmlElement* child = section ? section->firstChildElement("Propeller") : nullptr;
@@ -99,8 +102,20 @@ int ModuleMovementPropellers::readTable(XmlElement* root, const char* tag, std::
     return columns;
 }
 
+MovementBehaviour* ModuleMovementPropellers::getBehaviour() const
+{
+    return behaviour.get();
+}
+
+void ModuleMovementPropellers::setBehaviour(std::unique_ptr<AIModuleMovement> value)
+{
+    behaviour = std::move(value);
+}
+
 void ModuleMovementPropellers::reset()
 {
+    if (behaviour)
+        behaviour->reset();
     ModuleMovement::reset();
     for (const auto& propeller : propellers)
         propeller->reset();
@@ -266,7 +281,11 @@ void ModuleMovementPropellers::update()
     // nothing to step); the player's ship has the flag cleared.
     const Unit* unit = owner ? owner->asUnit() : nullptr;
     if (computerControlled && !(unit && unit->isBraking()))
+    {
+        if (behaviour)
+            behaviour->step();
         return;
+    }
     if (!owner)
         return;
     Ogre::Vector3 centre;
@@ -362,6 +381,8 @@ void ModuleMovementPropellers::translate(const Ogre::Vector3& d)
     for (const auto& propeller : propellers)
         if (!propeller->getParentHull())
             propeller->translate(d);
+    if (behaviour)
+        behaviour->shiftOrigin(d);
 }
 
 void ModuleMovementPropellers::writeTable(XmlElement* root, const char* tag,

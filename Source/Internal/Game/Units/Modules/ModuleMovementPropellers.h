@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class AIModuleMovement;
 class Propeller;
 
 class ModuleMovementPropellers : public ModuleMovement
@@ -41,6 +42,11 @@ public:
     void translate(const Ogre::Vector3& d) override;
     void setCommand(float amount, float seconds) override;
     float getCommandValue() const override { return boostCharge; }
+    MovementBehaviour* getBehaviour() const override;
+    // Gives the container an AI movement behaviour (owned from here on; the one it replaces is
+    // deleted): while the computer-controlled flag is set, it drives the ship instead of the
+    // propellers.
+    void setBehaviour(std::unique_ptr<AIModuleMovement> value);
 
     // The reload time for the owner: a tenth at player level 100, all of it at level 1.
     virtual float getBoostReloadTime() const;
@@ -54,6 +60,7 @@ public:
     float getBoostTime() const { return boostTime; }
     uint32_t getBoostStart() const { return boostStart; }
     float getModuleBoost() const { return moduleBoost; }
+    float getModuleBoostTime() const { return moduleBoostTime; }
     // The value a propeller runs at for a row sum s: 0 below 0, at most its boost cap.
     static float rowValue(float sum, float boostMultiplier, float boostLevel);
 
@@ -76,6 +83,7 @@ private:
     uint32_t boostStart = 0;
     int inputCount = 0;
     std::vector<std::unique_ptr<Propeller>> propellers;
+    std::unique_ptr<AIModuleMovement> behaviour;
     std::vector<float> inputs;
     std::vector<std::vector<float>> inputTable;
     std::vector<std::vector<float>> maximaTable;

@@ -55,14 +55,26 @@ void ModuleWeaponryWeapons::loadWeapons(XmlElement* root)
         return;
     const int number = SectionWalk::count(section);
     XmlElement* child = SectionWalk::firstElement(section);
-    // An unknown type builds nothing but uses up its child; the count never runs past them.
-    for (int index = 0; index < number && child; ++index, child = SectionWalk::nextElement(child))
+    // An unknown type builds nothing but uses up its child; the count never runs past them. An
+    // element of another name is no weapon: it is passed over without using up the count, so
+    // that the weapons after it are still read.
+    XmlElement* stranger = nullptr;
+    for (int index = 0; index < number && child; child = SectionWalk::nextElement(child))
     {
+        if (child->value() != "Weapon")
+        {
+            stranger = stranger ? stranger : child;
+            continue;
+        }
+        ++index;
         int type = -1;
         child->queryIntAttribute("WeaponType", &type);
         if (Weapon* weapon = WeaponFactory::createWeapon(type, child, owner))
             addWeapon(weapon);
     }
+    if (stranger)
+        logFileLine(stranger, "\"" + section->value() + "\" holds elements other than \"Weapon\" (the first is \"" +
+                                  stranger->value() + "\"); they are passed over");
 }
 
 void ModuleWeaponryWeapons::addWeapon(Weapon* weapon)

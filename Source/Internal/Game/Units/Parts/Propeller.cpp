@@ -93,11 +93,12 @@ void Propeller::reset()
         setUpTrails();
 }
 
-void Propeller::setActive(bool active)
+void Propeller::setActive(bool withEffects)
 {
     clearProtocol();
-    if (active)
-        resetMarkers();
+    // As for every part of a dying ship: markers reset, visuals synchronised, the part taken out
+    // of the world. Its trails are left to fade with the input cleared above.
+    Component::destroy(withEffects);
 }
 
 void Propeller::saveComponentData(XmlElement* parent)

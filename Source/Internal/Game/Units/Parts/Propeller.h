@@ -16,7 +16,9 @@ public:
     ~Propeller() override;
 
     void reset() override;
-    void setActive(bool active);
+    // The propeller's part of its ship's destruction (the module's destroy): its protocol cleared,
+    // then the component's destruction with or without effects.
+    void setActive(bool withEffects);
     void saveComponentData(XmlElement* parent) override;
 
     // Each logic step when the propeller has trails: alpha from the input, colour from the boost

@@ -34,7 +34,9 @@ void Weapon::loadWeaponData(XmlElement* element)
         return;
     data->queryIntAttribute("WeaponPriority", &weaponPriority);
     data->queryIntAttribute("WeaponBehaviour", &weaponBehaviour);
-    data->queryFloatAttribute("ReloadTime", &reloadTime);
+    // Below 0 the weapon would count as reloaded before it fired and show a negative reload: such
+    // a time is read as 0, with a line naming the file.
+    data->queryFloatAttribute("ReloadTime", &reloadTime, 0.0f, XmlElement::largestFloat);
     data->queryIntAttribute("HasLock", &lockFlag);
     data->queryIntAttribute("AffectorType", &affectorType);
     data->queryFloatAttribute("AffectorScaleFactor", &affectorScaleFactor);

@@ -7,6 +7,7 @@
 #include "GameEngine/Scene/MarkerProgram.h"
 
 #include <cmath>
+#include <limits>
 
 WeaponCompoundObject::WeaponCompoundObject(XmlElement* element, ComponentOwner* owner)
     : WeaponWithCannons(element, owner)
@@ -22,7 +23,9 @@ void WeaponCompoundObject::loadCompoundObjectData(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("WeaponCompoundObjectData") : nullptr;
     if (!data)
         return;
-    data->queryIntAttribute("MaximumAmmo", &maximumAmmo);
+    // -1 is unlimited; a count below it would fire nothing yet light every ammunition marker, and
+    // is read as -1 with a line naming the file.
+    data->queryIntAttribute("MaximumAmmo", &maximumAmmo, -1, std::numeric_limits<int>::max());
     data->queryFloatAttribute("Dispersion", &dispersion);
     data->queryFloatAttribute("ProjectileTimeToLive", &projectileTimeToLive);
     data->queryFloatAttribute("ProjectileScaleTime", &projectileScaleTime);

@@ -417,7 +417,8 @@ void WeaponLaser::castBeam(int cannon, float logicSeconds)
     if (!element)
         return;
     beam.hitting = true;
-    beam.hitElement = element;
+    beam.hitSize = elementSize(element);
+    beam.hitHuman = element->asUnitHuman() != nullptr;
     // The last step's share of the fire time within MaximumFireTime: damage ends exactly there.
     const float slice = logicSeconds - std::max(secondsSince(fireStart) - maximumFireTime, 0.0f);
     if (slice <= 0.0f)
@@ -425,17 +426,17 @@ void WeaponLaser::castBeam(int cannon, float logicSeconds)
     const float amount = fireDamage * slice;
     if (!element->asUnitHuman())
     {
-        // The push is a force of FireDamage x 0.1 / step along the beam held for the step: an
-        // impulse of FireDamage x 0.1 at the hit point.
+        // The push is an impulse of FireDamage x 0.1 / step at the hit point, as the blade's push
+        // is divided by the step.
         Ogre::Vector3 position;
         element->getPosition(position);
-        element->applyImpulse(direction * (pushForce(fireDamage, logicSeconds) * logicSeconds), point - position);
+        element->applyImpulse(direction * pushImpulse(fireDamage, logicSeconds), point - position);
     }
     if (element->isMainHullAlive())
         element->applyHit(getOwnerElementOf(), amount, part, &colour, 1);
 }
 
-float WeaponLaser::pushForce(float damage, float logicSeconds)
+float WeaponLaser::pushImpulse(float damage, float logicSeconds)
 {
     return logicSeconds > 0.0f ? damage * 0.1f / logicSeconds : 0.0f;
 }
@@ -515,8 +516,8 @@ void WeaponLaser::updateSparks(float d)
         Flash& spark = sparks[nextSpark];
         nextSpark = (nextSpark + 1) % sparks.size();
         spark.progress = 0.0f;
-        spark.size = elementSize(beam.hitElement);
-        if (!beam.hitElement || !beam.hitElement->asUnitHuman())
+        spark.size = beam.hitSize;
+        if (!beam.hitHuman)
             spark.size = std::clamp(spark.size, 60.0f, 200.0f);
         spark.model->setNodePosition(beam.end);
         spark.model->setNodeOrientation(RandomGenerator::shared().randomOrientation());
@@ -614,7 +615,8 @@ void WeaponLaser::resetEffects()
     for (Beam& beam : beams)
     {
         beam.hitting = false;
-        beam.hitElement = nullptr;
+        beam.hitSize = 1.0f;
+        beam.hitHuman = false;
         beam.lastSpark = time;
     }
     for (size_t cannon = 0; cannon < cannons.size() && !rings.empty(); ++cannon)

@@ -75,7 +75,10 @@ public:
     {
         Ogre::Vector3 end = Ogre::Vector3::ZERO;
         bool hitting = false;
-        Element* hitElement = nullptr; // pooled by its manager
+        // What the sparks need of the element hit, taken while it is hit: the element itself
+        // may leave play (or be deleted) before the next frame draws the spark.
+        float hitSize = 1.0f;
+        bool hitHuman = false;
         uint32_t lastSpark = 0;
         int chain = -1;
         std::vector<ChainElement> elements;
@@ -105,8 +108,9 @@ public:
 
     // The beam's visual level at warm-up progress p (clamped to 0..1).
     static float visualLevel(float p);
-    // The push on what a beam hits: a force along the beam, for one logic step.
-    static float pushForce(float damage, float logicSeconds);
+    // The push on what a beam hits in one logic step: an impulse along the beam of
+    // FireDamage x 0.1 / the step's seconds.
+    static float pushImpulse(float damage, float logicSeconds);
 
 private:
     void buildBeams();

@@ -15,6 +15,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include <algorithm>
@@ -165,10 +166,12 @@ Element* WeaponProjectile::launchFromCannon(int cannon)
     if (!projectile)
     {
         // The projectile manager has no class for the type: nothing flies, nothing to set up.
+        // Said once per type, against the unit file whose weapon names it.
         if (reportedTypes.insert(projectileType).second)
-            logLine("Weapon: projectile type " + std::to_string(projectileType) +
-                        " launches nothing (no projectile of that type); its volleys stay silent",
-                    2);
+            logSourceLine(sourcePath,
+                          "Weapon: \"ProjectileType\" " + std::to_string(projectileType) +
+                              " launches nothing (no projectile of that type); its volleys stay silent",
+                          2);
         return nullptr;
     }
     if (hasLock())
@@ -201,9 +204,8 @@ Projectile* WeaponProjectile::createProjectile(int32_t type, const Ogre::Vector3
     if (type == 1 && owner)
         if (AffectorManager* affectors = Singleton<AffectorManager>::instance)
         {
-            float radius = 1.0f;
-            if (const Component* hull = owner->getMainHull())
-                radius = hull->getMaxScale();
+            // The flash is sized by the owner's bounding radius, as the turret's reach is.
+            const float radius = boundingRadius(owner->getMainHull());
             AffectorRequest request;
             request.requester = owner;
             request.exclusionMode = ownEffectExclusion;

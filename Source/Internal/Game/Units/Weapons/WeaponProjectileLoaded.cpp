@@ -42,6 +42,34 @@ void readFinite(XmlElement* data, const char* name, float& field)
         field = value;
 }
 
+// Whether the projectile manager still keeps the object, in play or waiting: only then may a
+// pointer kept across steps be followed. The lists are searched by address alone (the upcast
+// reads nothing of the object).
+bool keptByManager(const Projectile* projectile)
+{
+    ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
+    if (!projectiles || !projectile)
+        return false;
+    const ElementPool& pool = projectiles->getPool();
+    const auto holds = [projectile](const std::vector<ElementPool::Entry>& list) {
+        return std::any_of(list.begin(), list.end(), [projectile](const ElementPool::Entry& entry) {
+            return entry.object == static_cast<const Element*>(projectile);
+        });
+    };
+    return holds(pool.getActive()) || holds(pool.getFree());
+}
+
+bool activeInManager(const Projectile* projectile)
+{
+    ProjectileManager* projectiles = Singleton<ProjectileManager>::instance;
+    if (!projectiles || !projectile)
+        return false;
+    const auto& active = projectiles->getPool().getActive();
+    return std::any_of(active.begin(), active.end(), [projectile](const ElementPool::Entry& entry) {
+        return entry.object == static_cast<const Element*>(projectile);
+    });
+}
+
 // The orientation of the camera the player looks through; identity without a scene.
 Ogre::Quaternion sceneCameraOrientation()
 {
@@ -167,6 +195,8 @@ void WeaponProjectileLoaded::onRelease()
 {
     if (projectileLoadTime != 0.0f)
         release();
+    // A load the maximum loaded time let go keeps the next one back until the trigger is let go.
+    forcedRelease = false;
 }
 
 // Loading and unloading.
@@ -196,12 +226,39 @@ void WeaponProjectileLoaded::moveHeld(Projectile* projectile, const Ogre::Vector
     attachToHull(projectile);
 }
 
+bool WeaponProjectileLoaded::ownsShot(const Projectile* projectile) const
+{
+    return activeInManager(projectile) && projectile->getWeapon() == this && !projectile->isFinished();
+}
+
+void WeaponProjectileLoaded::forgetLostShots(std::vector<Projectile*>& shots)
+{
+    for (Projectile*& projectile : shots)
+        if (projectile && !ownsShot(projectile))
+            dropProjectile(projectile);
+}
+
 void WeaponProjectileLoaded::dropProjectile(Projectile*& projectile)
 {
     if (!projectile)
         return;
-    detachFromHull(projectile);
-    projectile->vanishNow();
+    if (ownsShot(projectile))
+    {
+        detachFromHull(projectile);
+        projectile->vanishNow();
+    }
+    else if (keptByManager(projectile))
+    {
+        // Taken back or handed on: it is let go of if it still hangs on the owner, and left as
+        // it is otherwise.
+        if (const Element* owner = getOwnerElementOf())
+            for (const Element::ChildRecord& record : owner->getChildren())
+                if (record.child == projectile)
+                {
+                    detachFromHull(projectile);
+                    break;
+                }
+    }
     projectile = nullptr;
 }
 
@@ -302,6 +359,7 @@ void WeaponProjectileLoaded::passLevel()
 void WeaponProjectileLoaded::step()
 {
     WeaponProjectile::step();
+    forgetLostShots(heldProjectiles);
     switch (loadState)
     {
     case loading:
@@ -341,8 +399,12 @@ void WeaponProjectileLoaded::step()
         if (projectileMaximumTimeLoaded >= 0.0f &&
             secondsSince(loadStart) > projectileLoadTime + projectileMaximumTimeLoaded)
         {
-            forcedRelease = true;
+            // The release clears the load and with it the flag: it is raised again after it, so
+            // that a player who holds the trigger on does not start a new load at once. The
+            // computer's weaponry never lets go of a weapon that is reloading: its units load
+            // again once the weapon is ready.
             release();
+            forcedRelease = !isOwnerAI();
         }
         break;
     default:
@@ -353,6 +415,7 @@ void WeaponProjectileLoaded::step()
 void WeaponProjectileLoaded::frameStep()
 {
     WeaponProjectile::frameStep();
+    forgetLostShots(heldProjectiles);
     const GameClock* clock = Singleton<GameClock>::instance;
     if (loadState != idle && level > 0.0f)
     {

@@ -90,8 +90,16 @@ protected:
     // Hangs a projectile on the weapon's parent hull, or takes it off.
     void attachToHull(Projectile* projectile);
     void detachFromHull(Projectile* projectile);
-    // Takes a held or swung projectile off its hull and out of play.
+    // Takes a held or swung projectile off its hull and out of play, and forgets it. A shot that
+    // is no longer ours (see ownsShot) is only forgotten: it is not vanished, and not touched at
+    // all once its manager no longer keeps it.
     void dropProjectile(Projectile*& projectile);
+    // Whether a kept pointer still names a shot of this weapon: one the projectile manager keeps
+    // in play, launched by this weapon and not finished. The manager may take a shot back (a
+    // level reset recycles them all), hand it to another weapon, or delete it when it clears.
+    bool ownsShot(const Projectile* projectile) const;
+    // Drops every entry of the list that is no longer ours.
+    void forgetLostShots(std::vector<Projectile*>& shots);
 
     int32_t projectileLoadedType = 0;
     float projectileLoadTime = 0.0f;

@@ -223,6 +223,7 @@ void WeaponProjectileLoadedMelee::setUpLaunched(Element* object)
 void WeaponProjectileLoadedMelee::step()
 {
     WeaponProjectileLoaded::step();
+    forgetLostShots(swungProjectiles);
     if (swingState == 0)
         return;
     if (!isOperational())
@@ -323,6 +324,7 @@ void WeaponProjectileLoadedMelee::castRay(Projectile* blade, const Ogre::Vector3
 void WeaponProjectileLoadedMelee::frameStep()
 {
     WeaponProjectileLoaded::frameStep();
+    forgetLostShots(swungProjectiles);
     const float s = frameSeconds();
     for (const auto& mesh : rangeMeshes)
     {

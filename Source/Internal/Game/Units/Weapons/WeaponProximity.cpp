@@ -286,11 +286,13 @@ void WeaponProximity::step()
 
     if (targets.empty())
         return;
-    size_t chosen = 0;
-    for (size_t cannon = 1; cannon < targets.size(); ++cannon)
-        if (targets[chosen] && lockStarts[cannon] < lockStarts[chosen])
+    // The oldest lock among the cannons that hold one sets the beam sound; a cannon without a
+    // target takes no part, so the first cannon losing its target does not end the others' locks.
+    size_t chosen = targets.size();
+    for (size_t cannon = 0; cannon < targets.size(); ++cannon)
+        if (targets[cannon] && (chosen == targets.size() || lockStarts[cannon] < lockStarts[chosen]))
             chosen = cannon;
-    if (!targets[chosen])
+    if (chosen == targets.size())
     {
         releaseBeams();
         return;

@@ -94,8 +94,12 @@ private:
     Ogre::ColourValue colour = Ogre::ColourValue::White;
     std::vector<std::unique_ptr<ModelObject>> stunMarkers;
     std::vector<std::unique_ptr<ModelObject>> focusMarkers;
+
+protected:
     std::vector<Component*> targets; // hulls of enemy units, owned by the unit manager
     std::vector<uint32_t> lockStarts;
+
+private:
     std::vector<uint32_t> beamStamps;
     std::vector<int> chains;
     std::vector<std::vector<ChainElement>> points;

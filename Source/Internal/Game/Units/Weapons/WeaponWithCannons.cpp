@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -24,9 +25,9 @@ Ogre::Quaternion rotationBetween(const Ogre::Vector3& from, const Ogre::Vector3&
 {
     return from.getRotationTo(to, Ogre::Vector3::UNIT_Y);
 }
+}
 
-// The radius of the sphere around a hull's shape, or its largest scale without a shape.
-float boundingRadius(const Component* hull)
+float WeaponWithCannons::boundingRadius(const Component* hull)
 {
     if (!hull)
         return 0.0f;
@@ -38,7 +39,6 @@ float boundingRadius(const Component* hull)
         return radius;
     }
     return hull->getMaxScale();
-}
 }
 
 WeaponWithCannons::WeaponWithCannons(XmlElement* element, ComponentOwner* owner) : Weapon(element, owner)
@@ -71,7 +71,9 @@ void WeaponWithCannons::loadTurretData(XmlElement* element)
     XmlElement* list = element->firstChildElement("Cannons");
     if (!list)
         return;
-    list->queryIntAttribute("FiringTurnMaximum", &turnCount);
+    // Counting one turn past a maximum near the integer limit would overflow: no weapon takes
+    // more than maximumTurn turns, and a larger value is read as that, with a line naming the file.
+    list->queryIntAttribute("FiringTurnMaximum", &turnCount, std::numeric_limits<int>::min(), maximumTurn);
     // "Number" never runs past the block's element children.
     const int number = SectionWalk::count(list);
     XmlElement* child = SectionWalk::firstElement(list);
@@ -86,7 +88,7 @@ void WeaponWithCannons::finishLoading()
 {
     if (turnCount == 0 && !cannons.empty())
         for (const WeaponCannon& cannon : cannons)
-            turnCount = std::max(turnCount, cannon.firingTurnEnd);
+            turnCount = std::max(turnCount, std::min(cannon.firingTurnEnd, maximumTurn));
     ++turnCount;
     // A negative maximum would leave no turn to count in.
     if (turnCount < 1)

@@ -18,6 +18,10 @@ public:
     static constexpr float radiansToDegrees = 180.0f / 3.1415927f;
     // The turret looks for targets within the owner's radius plus this.
     static constexpr float turretReach = 1100.0f;
+    // The radius of the sphere around a hull's shape, or its largest scale without a shape.
+    static float boundingRadius(const Component* hull);
+    // The highest firing turn a weapon counts to.
+    static constexpr int32_t maximumTurn = 65535;
 
     WeaponWithCannons(XmlElement* element, ComponentOwner* owner);
     ~WeaponWithCannons() override;

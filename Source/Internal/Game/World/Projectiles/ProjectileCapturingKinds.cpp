@@ -189,7 +189,10 @@ ProjectileWhiteHole::ProjectileWhiteHole(Compound* launcher, const std::string& 
                                          float power)
     : ProjectileWhiteHoleLoad(launcher, path, position, orientation, power)
 {
-    startAffector();
+    // A white hole that builds no hull is discarded by its factory at once: an affector started
+    // here would be left following freed memory.
+    if (isBuilt())
+        startAffector();
     const Ogre::ColourValue colour = colourOf(owner);
     const Ogre::Vector3 offsets[] = {Ogre::Vector3(1.0f, 1.0f, -0.7f), Ogre::Vector3(-1.0f, 1.0f, -0.7f),
                                      Ogre::Vector3(-1.0f, -1.0f, -0.7f), Ogre::Vector3(1.0f, -1.0f, -0.7f)};
@@ -199,8 +202,13 @@ ProjectileWhiteHole::ProjectileWhiteHole(Compound* launcher, const std::string& 
 
 ProjectileWhiteHole::~ProjectileWhiteHole()
 {
-    if (affector && affector->getHolder() == this)
+    if (!affector)
+        return;
+    if (affector->getHolder() == this)
         affector->setHolder(nullptr);
+    // As when it lets go: the affector must not go on following this projectile.
+    if (affector->getFollowed() == this)
+        affector->stopFollowing();
 }
 
 void ProjectileWhiteHole::startAffector()

@@ -409,4 +409,36 @@ TEST_F(PopulationControllerTest, ResetForgetsRequestsAndTheShiftMovesThem)
     EXPECT_EQ(population->getPendingCount(17), 0);
     EXPECT_EQ(population->getPlayers().size(), 1u);
 }
+
+// Mended: units still materialising kept a pointer to the request that placed them after the
+// reset deleted it; their arrival then reported to freed memory, or to a new request that took
+// the same address. The units forget a request before it goes.
+TEST_F(PopulationControllerTest, UnitsForgetTheRequestsTheResetDeletes)
+{
+    std::vector<TunedDrone*> drones = placeFree(17, 3);
+    population->requestSpawn(2, 17, {0, 0, 200}, nullptr, 10.0f);
+    step();
+    ASSERT_EQ(materialising(17), 2);
+    const SpawnRequest* old = population->getRequests().front().get();
+    int placed = 0;
+    for (TunedDrone* drone : drones)
+        if (drone->isMaterialising())
+        {
+            EXPECT_EQ(drone->getPopulationRequest(), old);
+            ++placed;
+        }
+    ASSERT_EQ(placed, 2);
+    population->reset();
+    for (TunedDrone* drone : drones)
+        EXPECT_EQ(drone->getPopulationRequest(), nullptr);
+
+    // A new request: the units of the old one that now make it count nothing for it.
+    population->requestSpawn(1, 17, {0, 0, 400}, nullptr, 10.0f);
+    const int pending = population->getPendingCount(17);
+    for (TunedDrone* drone : drones)
+        if (drone->isMaterialising())
+            drone->finishMaterialising();
+    EXPECT_EQ(population->getPendingCount(17), pending);
+    EXPECT_EQ(population->getRemovedCount(17), 0);
+}
 }

@@ -192,4 +192,31 @@ TEST_F(TargetLockTest, NothingMovesWhileTheGameIsSuspendedAndALockWithoutSlotsOn
     EXPECT_EQ(lock.slotTargets[0], nullptr);
     EXPECT_FLOAT_EQ(lock.slotProgress[0], 0.0f);
 }
+
+// Mended: the slots' progress, the lock sound and the locked list ran only on frames on which the
+// render thread was idle, so under render load a lock came late or never. Only the scan of the
+// scene waits for an idle renderer; a slot already following its target locks on time.
+TEST_F(TargetLockTest, ASlotLocksOnTimeWhileTheRendererIsBusy)
+{
+    Component* hull = target(Ogre::Vector3(0.0f, 0.0f, 100.0f));
+    ASSERT_NE(hull, nullptr);
+    TargetLock lock(ship, 1, 1000.0f, 500.0f);
+    charge(lock);
+    ASSERT_EQ(lock.slotTargets[0], hull);
+    clock->renderIdle = false;
+    frames(lock, 11);
+    EXPECT_GT(lock.slotProgress[0], 0.8f);
+    EXPECT_EQ(lock.getLocked(0), nullptr);
+    frames(lock, 2);
+    EXPECT_EQ(lock.getLocked(0), hull) << "locked an eighth of a second after full charge";
+    EXPECT_EQ(played(TargetLock::lockSound), 1);
+    // The scene is only read while the renderer is idle: no new target is taken before.
+    TargetLock busy(ship, 1, 1000.0f, 500.0f);
+    charge(busy);
+    frames(busy, 20);
+    EXPECT_EQ(busy.slotTargets[0], nullptr);
+    clock->renderIdle = true;
+    frames(busy, 1);
+    EXPECT_EQ(busy.slotTargets[0], hull);
+}
 }

@@ -166,6 +166,16 @@ TEST_F(UnitAITest, BossModelsByType)
     EXPECT_FLOAT_EQ(warden->getEyeModel()->getAlpha(), 0.35f);
     warden->setInputEnabled(false);
     EXPECT_FLOAT_EQ(warden->getEyeModel()->getAlpha(), 0.0f);
+
+    // A type-2 pointer's eye is fainter while the compositor setting is on, whatever the
+    // compositors' controller (there is none here).
+    for (const bool compositors : {false, true})
+    {
+        graphics->settings.hasCompositors = compositors;
+        auto pointer = makeAI(2, "Warden.xml");
+        EXPECT_FLOAT_EQ(pointer->getEyeAlpha(), compositors ? 0.4f : 0.7f) << compositors;
+    }
+    graphics->settings.hasCompositors = false;
 }
 
 TEST_F(UnitAITest, HeartbeatsQuickenAsTheUnitWeakens)

@@ -91,12 +91,18 @@ TEST_F(UnitCameraFeedTest, LookAheadAndTheHeldObject)
     // Pool 0 has no unit: no spectator or duo look point.
     expectNear(point(CameraRig::spectator, 1), Ogre::Vector3::ZERO, "spectator");
 
-    // What the player's unit holds is the look track; once released it is not.
+    // What the player's unit holds is the look track. Mended: the feed left a released object at
+    // once; it follows it while the unit still remembers it as its held object (until the camera's
+    // track is done with it, or a reset).
     session->playerUnit->holdObject(second);
     units->updateCameraTracks(false);
     ASSERT_EQ(rolling->trackLists[1].size(), 1u);
     expectNear(rolling->trackLists[1][0].position, b, "held object");
     session->playerUnit->releaseObject(second);
+    units->updateCameraTracks(false);
+    ASSERT_EQ(rolling->trackLists[1].size(), 1u);
+    expectNear(rolling->trackLists[1][0].position, b, "released, still remembered");
+    session->playerUnit->reset(session->playerUnit->getOwner(), nullptr, nullptr);
     units->updateCameraTracks(false);
     EXPECT_TRUE(rolling->trackLists[1].empty());
     rolling->setTarget(0, nullptr);

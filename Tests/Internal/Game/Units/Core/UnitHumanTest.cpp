@@ -66,7 +66,7 @@ TEST_F(UnitHumanTest, SetUpBuildsTheLockThePiecesAndTheEngineSound)
         ASSERT_NE(piece, nullptr);
         EXPECT_FLOAT_EQ(piece->getAlpha(), 0.0f);
     }
-    EXPECT_NE(ship->getBubble(), nullptr);
+    ASSERT_NE(ship->getBubble(), nullptr);
     EXPECT_TRUE(ship->isInputEnabled());
     EXPECT_GE(ship->getEngineSlot(), 0);
     EXPECT_EQ(played(UnitHuman::engineSound), 1);
@@ -74,6 +74,12 @@ TEST_F(UnitHumanTest, SetUpBuildsTheLockThePiecesAndTheEngineSound)
     EXPECT_EQ(ship->getController(), pilot->getControllers());
     EXPECT_EQ(ship->armourCount, 0u);
     EXPECT_FALSE(ship->isInvulnerable()) << "no armour, no refill invulnerability";
+
+    // Mended: the ship's reset skipped the bubble's own reset; the bubble now stops with it.
+    ship->getBubble()->setLinearVelocity(Ogre::Vector3(1.0f, 2.0f, 3.0f));
+    ship->reset(pilot, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(ship->getBubble()->getLinearVelocity().length(), 0.0f);
+    EXPECT_FLOAT_EQ(ship->getBubble()->getAlpha(), 0.0f);
 }
 
 // A ship whose file does not load has no pieces, lock or engine sound; everything that would

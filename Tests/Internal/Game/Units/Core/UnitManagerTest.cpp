@@ -3,6 +3,9 @@
 
 #include "Internal/Game/Units/UnitTestSupport.h"
 
+#include "Game/Units/Core/UnitGroupManager.h"
+#include "Game/Units/Players/ComputerPlayer.h"
+
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
@@ -139,15 +142,22 @@ TEST_F(UnitManagerTest, TrialBossAndSeasonalGuests)
     goals->missionManager.setRecords({});
     session->arcadeFlag = true;
     clock->season = 0;
+    const auto placed = [this](int type) {
+        const auto& active = units->getPools()[1].getActive();
+        return std::count_if(active.begin(), active.end(), [type](const ElementPool::Entry& entry) {
+            return entry.typeId == type && entry.object->isBuilt();
+        });
+    };
     units->spawnLevelUnits();
     EXPECT_EQ(units->getSpawnTable().at(16), 1);
     EXPECT_EQ(units->getSpawnTable().at(55), 4);
-    ASSERT_EQ(activeCount(1), 1u); // the boss; type 55 has no file in the table
-    EXPECT_TRUE(units->getPools()[1].getActive()[0].object->isBuilt());
+    EXPECT_EQ(placed(16), 1);
+    EXPECT_EQ(placed(55), 4) << "the pumpkins of the autumn window";
     session->arcadeFlag = false;
     clock->season = 2;
     units->spawnLevelUnits();
     EXPECT_EQ(units->getSpawnTable().at(58), 4);
+    EXPECT_EQ(placed(58), 4) << "the flakes of the winter window";
     clock->season = -1;
     session->inPlay = false;
     UnitManager other;
@@ -223,5 +233,76 @@ TEST_F(UnitManagerTest, EveryUnitFileOfTheTableBuilds)
         ASSERT_NE(unit, nullptr) << name;
         EXPECT_TRUE(unit->isBuilt()) << name;
     }
+}
+
+// Mended: a unit file that parses but builds no hull set its unit up in the constructor, which
+// handed the unit's agent to its owner's groups; the factory's discard then deleted the unit and
+// the next group step read freed memory. Only a built unit is set up now.
+TEST_F(UnitManagerTest, AHullLessUnitFileHandsNothingToItsOwnersGroups)
+{
+    ComputerPlayer computer("AIPlayer", 1, 1, 1);
+    computer.createControllers();
+    const std::string path = write("HullLess.xml", R"(<COMPOUND><AIUNIT Number="1">
+        <BehaviourUnitAIData AIFormationType="0" AIFormationSeparationMultiplier="1" AIGroupBehaviourType="1"
+          AIGroupBehaviourDistance="50" AIGroupAttackBehaviourType="1" AIGroupAttackSpeed="10" AIBehaviourType="1"
+          AIBehaviourDistance="0" AIAttackBehaviourType="1" AIAttackSpeed="10" /></AIUNIT></COMPOUND>)");
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    // What the factory does with what it loads.
+    auto* unit = new UnitAI(&computer, path, &Ogre::Vector3::ZERO, &identity, 42);
+    EXPECT_FALSE(unit->isBuilt());
+    EXPECT_EQ(unit->getAgent(), nullptr);
+    EXPECT_FALSE(unit->isInputEnabled());
+    EXPECT_TRUE(Element::discardIfNotBuilt(unit, path));
+    UnitGroupManager* groups = computer.getUnitGroupManager();
+    EXPECT_TRUE(groups->getAgents().empty());
+    EXPECT_EQ(groups->findGroup(42), nullptr);
+    computer.update(); // the groups step: nothing freed is read (the sanitizer build tells)
+
+    // The same records on a built unit join the owner's groups.
+    const std::string built = write("Built.xml", R"(<COMPOUND>
+        <HULL Number="1"><Hull HullType="0">
+          <ObjectData ModelFileName="drone0.mesh" ScaleX="1" ScaleY="1" ScaleZ="1" />
+          <PhysicalObjectData CollisionModelFileName="SPHEROID" ObjectMaterial="1" ObjectMass="1" />
+          <AliveObjectData ObjectMaximumLife="30" />
+          <ComponentData HullIndexParent="-1" /></Hull></HULL>
+        <AIUNIT Number="1"><BehaviourUnitAIData AIFormationType="0" AIFormationSeparationMultiplier="1"
+          AIGroupBehaviourType="1" AIGroupBehaviourDistance="50" AIGroupAttackBehaviourType="1" AIGroupAttackSpeed="10"
+          AIBehaviourType="1" AIBehaviourDistance="0" AIAttackBehaviourType="1" AIAttackSpeed="10" /></AIUNIT></COMPOUND>)");
+    auto member = std::make_unique<UnitAI>(&computer, built, &Ogre::Vector3::ZERO, &identity, 42);
+    ASSERT_TRUE(member->isBuilt());
+    ASSERT_NE(member->getAgent(), nullptr);
+    EXPECT_EQ(groups->getAgents().size(), 1u);
+    EXPECT_NE(groups->findGroup(42), nullptr);
+}
+
+// Mended: pooled units are handed out again by their type id alone, and -1 marks the players'
+// ships: an AI unit built for a file the table does not list (or for a table entry of type -1)
+// was pooled under -1 and later handed out, unchecked, as a ship.
+TEST_F(UnitManagerTest, NoAIUnitIsPooledAsAShipAndNoPooledEntryIsCastBlindly)
+{
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    UnitManager table(write("Types.xml", R"(<UNITS Number="1"><UnitData UnitType="-1" UnitFileName="Drone.xml" /></UNITS>)"));
+    EXPECT_EQ(table.createUnitDefault("Scout.xml", human, Ogre::Vector3::ZERO, identity, 1.0f, true), nullptr);
+    EXPECT_EQ(table.createUnit(-1, human, Ogre::Vector3::ZERO, identity, 1.0f, true), nullptr);
+    EXPECT_TRUE(table.getPools()[0].getActive().empty());
+    table.clear();
+
+    // An AI unit that sits under -1 all the same is not handed out as a ship ...
+    ElementPool& pool = units->getPools()[0];
+    UnitAI* stray = makeAI(17, "Drone.xml", Ogre::Vector3::ZERO, human).release();
+    pool.add(stray, -1);
+    pool.release(stray, -1);
+    UnitHuman* ship = units->createPlayerShip(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Ship.xml");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_NE(static_cast<Element*>(ship), static_cast<Element*>(stray));
+    EXPECT_TRUE(pool.isFree(stray));
+    // ... and a ship under an AI type is not handed out as an AI unit.
+    auto* misplaced = new UnitHuman(human, unitFile("Ship.xml"), nullptr, nullptr);
+    pool.add(misplaced, 17);
+    pool.release(misplaced, 17);
+    UnitAI* drone = units->createUnit(17, human, Ogre::Vector3::ZERO, identity, 1.0f, true);
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ(drone->getUnitType(), 17);
+    EXPECT_TRUE(pool.isFree(misplaced));
 }
 }

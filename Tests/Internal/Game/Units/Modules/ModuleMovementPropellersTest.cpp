@@ -3,6 +3,7 @@
 
 #include "Internal/Game/Units/UnitTestSupport.h"
 
+#include "Game/Units/Modules/AIModuleMovement.h"
 #include "Game/Units/Modules/ModuleHealers.h"
 #include "Game/Units/Modules/ModuleMovementPropellers.h"
 #include "Game/Units/Modules/ModuleReactors.h"
@@ -16,6 +17,16 @@
 
 namespace
 {
+// An AI movement behaviour that only counts its steps.
+class CountingBehaviour : public AIModuleMovement
+{
+public:
+    explicit CountingBehaviour(ModuleMovement* module) : AIModuleMovement(0, module, nullptr) {}
+    void step() override { ++steps; }
+    void moveStep() override {}
+    int steps = 0;
+};
+
 class PropellerTest : public UnitWorldTest
 {
 protected:
@@ -287,5 +298,38 @@ TEST_F(PropellerTest, TheShipsReactorEnergyIsReadInFull)
     ASSERT_FALSE(ship.getReactors()->getReactors().empty());
     EXPECT_FLOAT_EQ(ship.getReactors()->getReactors().front()->getReactorEnergy(), 300000000.0f);
     EXPECT_EQ(log.text().find("ReactorEnergy"), std::string::npos) << log.text();
+}
+
+// Mended: the module never stepped an AI behaviour while the computer drove the ship, and its
+// destroy only cleared the propellers' protocol: they stayed alive and in the world. A behaviour
+// it holds now drives the ship, and a destroy takes the propellers out until the reset.
+TEST_F(PropellerTest, TheComputerDrivesThroughTheBehaviourAndADestroyTakesThePropellersOut)
+{
+    UnitHuman ship(human, shipWith(1, {{{0.5f}, {1.0f}}}), nullptr, nullptr);
+    ModuleMovementPropellers* movement = propellersOf(ship);
+    ASSERT_NE(movement, nullptr);
+    auto owned = std::make_unique<CountingBehaviour>(movement);
+    CountingBehaviour* behaviour = owned.get();
+    movement->setBehaviour(std::move(owned));
+    EXPECT_EQ(movement->getBehaviour(), behaviour);
+    const auto& propellers = movement->getPropellers();
+
+    ship.setStructureEnabled(true); // computer-driven
+    step(*movement);
+    step(*movement);
+    EXPECT_EQ(behaviour->steps, 2);
+    EXPECT_EQ(propellers[0]->power, 0.0f) << "the behaviour drives, not the propellers";
+    ship.setStructureEnabled(false);
+    step(*movement);
+    step(*movement);
+    EXPECT_EQ(behaviour->steps, 2);
+    EXPECT_FLOAT_EQ(propellers[0]->power, 5.0f);
+
+    EXPECT_FALSE(propellers[0]->isDestroyed());
+    movement->destroy(false);
+    EXPECT_TRUE(propellers[0]->isDestroyed());
+    EXPECT_EQ(propellers[0]->power, 0.0f);
+    movement->reset();
+    EXPECT_FALSE(propellers[0]->isDestroyed());
 }
 }

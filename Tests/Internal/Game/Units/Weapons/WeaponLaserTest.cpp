@@ -186,8 +186,10 @@ TEST_F(WeaponLaserTest, HitsPushEveryoneButHumanUnitsAndShowOneSparkPerPause)
         steps(*laser, 1);
         EXPECT_EQ(sparksShown(), 2);
         EXPECT_LT(life(target), 1000.0f);
-        // Twelve steps of hits, each an impulse of FireDamage x 0.1 on a target of mass 1.
-        EXPECT_NEAR(target->getLinearVelocity().z, row.pushed ? 12.0f : 0.0f, 0.1f);
+        // Mended: the push was FireDamage x 0.1 a step, a hundredth of its strength. Twelve steps
+        // of hits, each an impulse of FireDamage x 0.1 / the 0.01 s step = 100, on a target of
+        // mass 1.
+        EXPECT_NEAR(target->getLinearVelocity().z, row.pushed ? 1200.0f : 0.0f, 1.0f);
     }
 }
 

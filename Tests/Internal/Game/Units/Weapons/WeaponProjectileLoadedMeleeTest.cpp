@@ -232,4 +232,28 @@ TEST_F(WeaponProjectileLoadedMeleeTest, ASwingTimeOfZeroOrLessSwingsAtOnce)
         EXPECT_EQ(weapon->getRaysTested(), 16);
     }
 }
+
+// Mended: the swung blade was a raw pointer that the weapon moved every step without asking
+// whether the projectile manager had taken it back. A blade the manager recycles and launches
+// again for another is forgotten and left where it flies.
+TEST_F(WeaponProjectileLoadedMeleeTest, ABladeTheManagerTakesBackIsForgottenAndLeftAlone)
+{
+    WeaponProjectileLoadedMelee* weapon = makeBlade(SwingData{});
+    Projectile* blade = swing(*weapon);
+    ASSERT_NE(blade, nullptr);
+    steps(*weapon, 5);
+    projectiles->recycleAll();
+    const Ogre::Vector3 elsewhere(300.0f, 0.0f, 0.0f);
+    Projectile* reused = projectiles->createProjectile(ship.get(), 16, elsewhere, Ogre::Quaternion::IDENTITY, 10.0f,
+                                                       Ogre::ColourValue::White);
+    ASSERT_EQ(reused, blade);
+    steps(*weapon, 5);
+    EXPECT_EQ(weapon->getSwungProjectile(0), nullptr);
+    Ogre::Vector3 position;
+    reused->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(elsewhere, 1e-3f)) << "not swung at the muzzle";
+    steps(*weapon, 50);
+    EXPECT_FALSE(weapon->isEngaged());
+    EXPECT_FALSE(reused->isDestroyed()) << "the end of the swing does not vanish another's shot";
+}
 }

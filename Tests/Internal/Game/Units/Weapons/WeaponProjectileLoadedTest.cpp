@@ -26,7 +26,8 @@ class WeaponProjectileLoadedTest : public BeamWeaponTest
 protected:
     // A loaded gun of one cannon holding white-hole loads and firing impact shots (reload 0,
     // pulled by the press entries).
-    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1, int mobilityType = -1)
+    WeaponProjectileLoaded* makeLoadedGun(const LoadTimes& times, int projectileType = 1, int mobilityType = -1,
+                                          Element* owner = nullptr)
     {
         std::ostringstream blocks;
         blocks << "<WeaponCompoundObjectData MaximumAmmo=\"-1\" Dispersion=\"0\" ProjectileTimeToLive=\"0\" />"
@@ -41,7 +42,8 @@ protected:
             mobiles = "<MobileObjects Number=\"1\" MobilityType=\"" + std::to_string(mobilityType) +
                       "\"><MobileObject ModelFileName=\"cannon0.mesh\" LocalPositionX=\"0\" LocalPositionY=\"0.2\" "
                       "LocalPositionZ=\"0\" /></MobileObjects>";
-        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f, mobiles));
+        return makeWeapon<WeaponProjectileLoaded>(beamWeaponXml(3, {BeamCannon{}}, blocks.str(), 2, 0.0f, mobiles),
+                                                  owner);
     }
     static void pull(Weapon& weapon) { weapon.triggerPrimary(); }
     static void letGo(Weapon& weapon) { weapon.triggerHeld(); }
@@ -175,10 +177,25 @@ TEST_F(WeaponProjectileLoadedTest, AFullLoadHeldPastItsMaximumTimeFiresByItself)
     EXPECT_EQ(gun->getLastShotTime(), loadStart + 1500);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->isDestroyed()) << "the full load went with the shot";
-    // The trigger is still held: the next load starts at once (no reload time here).
+    // Mended: the release cleared the flag in the same call, so a trigger held on loaded again at
+    // once. No new load starts until the trigger is let go (no reload time here).
+    EXPECT_TRUE(gun->isForcedRelease());
+    holdFor(*gun, 5);
+    EXPECT_EQ(gun->getLoadState(), WeaponProjectileLoaded::idle);
+    EXPECT_EQ(gun->getHeldProjectile(0), nullptr);
+    letGo(*gun);
+    EXPECT_FALSE(gun->isForcedRelease());
     holdFor(*gun, 1);
     EXPECT_EQ(gun->getLoadState(), WeaponProjectileLoaded::loading);
-    EXPECT_FALSE(gun->isForcedRelease());
+
+    // The computer's weaponry never lets go of a reloading weapon: its gun loads again when ready.
+    WeaponProjectileLoaded* computers = makeLoadedGun(times, 1, -1, placeTarget(Ogre::Vector3(0.0f, 50.0f, 0.0f)));
+    advance(10);
+    pull(*computers);
+    holdFor(*computers, 150);
+    EXPECT_FALSE(computers->isForcedRelease());
+    holdFor(*computers, 1);
+    EXPECT_EQ(computers->getLoadState(), WeaponProjectileLoaded::loading);
 }
 
 TEST_F(WeaponProjectileLoadedTest, TheLoadSpinsWithTheSquareOfItsLevel)
@@ -279,5 +296,46 @@ TEST_F(WeaponProjectileLoadedTest, TheWriterWritesWhatTheReaderReads)
     EXPECT_EQ(copy.getLoadInitialScale(), Ogre::Vector3(0.5f));
     EXPECT_EQ(copy.getLoadFinalScale(), Ogre::Vector3(2.5f));
     EXPECT_EQ(copy.getProjectileType(), 5);
+}
+
+// Mended: the gun kept raw pointers to its held loads and moved, re-attached and vanished them
+// without asking whether the projectile manager had taken them back. A load the manager recycles
+// (and hands to another shooter) is forgotten, never moved again; one the manager deletes is
+// never touched.
+TEST_F(WeaponProjectileLoadedTest, AHeldLoadTheManagerTakesBackIsForgottenAndLeftAlone)
+{
+    WeaponProjectileLoaded* gun = makeLoadedGun(LoadTimes{});
+    advance(10);
+    pull(*gun);
+    holdFor(*gun, 10);
+    Projectile* held = gun->getHeldProjectile(0);
+    ASSERT_NE(held, nullptr);
+
+    projectiles->recycleAll();
+    const Ogre::Vector3 elsewhere(300.0f, 0.0f, 0.0f);
+    Projectile* reused = projectiles->createProjectile(ship.get(), 7, elsewhere, Ogre::Quaternion::IDENTITY, 10.0f,
+                                                       Ogre::ColourValue::White);
+    ASSERT_EQ(reused, held) << "the pool hands the same projectile out again";
+    const Ogre::Vector3 scale = reused->getScale();
+    holdFor(*gun, 20);
+    EXPECT_EQ(gun->getHeldProjectile(0), nullptr);
+    Ogre::Vector3 position;
+    reused->getPosition(position);
+    EXPECT_TRUE(position.positionEquals(elsewhere, 1e-3f)) << "not moved to the muzzle";
+    EXPECT_EQ(reused->getScale(), scale) << "not grown with the load";
+    EXPECT_FALSE(reused->isDestroyed());
+    letGo(*gun);
+    steps(*gun, 60);
+    EXPECT_FALSE(reused->isDestroyed()) << "the unload does not vanish another's shot";
+
+    // A load whose projectile the manager deletes: the gun steps, unloads and ends without it.
+    advance(10);
+    pull(*gun);
+    ASSERT_NE(gun->getHeldProjectile(0), nullptr);
+    projectiles->clear();
+    holdFor(*gun, 5);
+    EXPECT_EQ(gun->getHeldProjectile(0), nullptr);
+    letGo(*gun);
+    steps(*gun, 60);
 }
 }

@@ -2,6 +2,7 @@
 // types without a projectile class, lock targets on the projectiles and the auto-aim weapon.
 
 #include "Internal/Game/Units/WeaponTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/GoalManager.h"
@@ -9,8 +10,12 @@
 #include "Game/Units/Weapons/WeaponProjectile.h"
 #include "Game/Units/Weapons/WeaponProjectileAutoAim.h"
 #include "Game/World/Elements/GlyphNumeral.h"
+#include "Game/World/Fields/Affector.h"
 #include "Game/World/Projectiles/Projectile.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -317,5 +322,39 @@ TEST_F(WeaponProjectileTest, EachLaunchRestartsTheRecoilOfTheMobileParts)
     // A later launch starts the recoil again.
     ASSERT_EQ(fireOnce(weapon), 1u);
     EXPECT_FLOAT_EQ(weapon->getMobileProgress(), 0.0f);
+}
+
+// Mended: the impact shot's muzzle flash was sized by the owner's hull scale, where it takes the
+// owner's bounding radius x 1.4; and a "ProjectileType" that names no projectile was said without
+// the unit file whose weapon names it.
+TEST_F(WeaponProjectileTest, TheMuzzleFlashFitsTheOwnerAndAnUnknownTypeNamesItsUnitFile)
+{
+    WeaponLayout layout = twoCannons();
+    layout.projectileType = 1;
+    Unit* ship = makeArmed({layout});
+    auto* weapon = dynamic_cast<WeaponProjectile*>(firstWeapon(ship));
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(fireOnce(weapon), 2u);
+    const btCollisionShape* shape = ship->getMainHull()->getShape();
+    ASSERT_NE(shape, nullptr);
+    btVector3 centre;
+    btScalar radius = 0.0f;
+    shape->getBoundingSphere(centre, radius);
+    ASSERT_GT(std::fabs(radius - ship->getMainHull()->getMaxScale()), 0.01f) << "the two sizes tell apart";
+    const Affector* flash = nullptr;
+    for (const ElementPool::Entry& entry : affectors->getPool().getActive())
+        if (entry.typeId == 6)
+            flash = dynamic_cast<const Affector*>(entry.object);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_NEAR(flash->getStartScale(), 1.4f * radius, 1e-4f);
+
+    CapturedLog log;
+    layout.projectileType = 4141;
+    const std::string path = (folder / ("Armed" + std::to_string(built.size()) + ".xml")).string();
+    auto* unknown = dynamic_cast<WeaponProjectile*>(firstWeapon(makeArmed({layout})));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(fireOnce(unknown), 0u);
+    EXPECT_EQ(fireOnce(unknown), 0u);
+    EXPECT_EQ(log.count("File \"" + path + "\": Weapon: \"ProjectileType\" 4141 launches nothing"), 1) << log.text();
 }
 }

@@ -20,6 +20,19 @@ struct ProximityLayout
     int cannons = 1;
 };
 
+// A proximity weapon whose cannons' locks the test sets.
+class LockSetProximity : public WeaponProximity
+{
+public:
+    using WeaponProximity::WeaponProximity;
+    // Cannon loses its target and waits for the reload, as after a drop.
+    void dropOnly(int cannon)
+    {
+        targets[static_cast<size_t>(cannon)] = nullptr;
+        stampFire();
+    }
+};
+
 class WeaponProximityTest : public BeamWeaponTest
 {
 protected:
@@ -28,14 +41,18 @@ protected:
         BeamWeaponTest::SetUp();
         advance(1000); // every reload time has passed
     }
-    WeaponProximity* makeProximity(const ProximityLayout& layout, Element* owner = nullptr)
+    static std::string proximityXml(const ProximityLayout& layout)
     {
         std::ostringstream blocks;
         blocks << "<WeaponProximityData FireDistance=\"" << layout.distance << "\" FireAngle=\"" << layout.angle
                << "\" FireDamage=\"" << layout.damage << "\" LockTime=\"" << layout.lockTime
                << "\" Width=\"2\" WeaponDamageType=\"" << layout.damageType << "\" />";
         std::vector<BeamCannon> muzzles(static_cast<size_t>(layout.cannons));
-        return makeWeapon<WeaponProximity>(beamWeaponXml(5, muzzles, blocks.str(), 3, layout.reload), owner);
+        return beamWeaponXml(5, muzzles, blocks.str(), 3, layout.reload);
+    }
+    WeaponProximity* makeProximity(const ProximityLayout& layout, Element* owner = nullptr)
+    {
+        return makeWeapon<WeaponProximity>(proximityXml(layout), owner);
     }
     // An armed drone of the adversary, placed by the unit manager (the search only finds those).
     UnitAI* drone(const Ogre::Vector3& position)
@@ -292,5 +309,34 @@ TEST_F(WeaponProximityTest, TheDataIsReadAndWrittenBack)
     EXPECT_EQ(type, 2);
     EXPECT_FLOAT_EQ(weapon->getRange(), 400.0f);
     EXPECT_EQ(weapon->getType(), 5);
+}
+
+// Mended: the beam sound's cannon was chosen starting from cannon 0 even when cannon 0 held no
+// target, and then every lock and beam was released. The oldest lock among the cannons that hold
+// one is chosen; only with no lock at all are the beams released.
+TEST_F(WeaponProximityTest, OnlyCannonOneLockedKeepsItsLockAndBeam)
+{
+    UnitAI* target = drone(Ogre::Vector3(0.0f, 0.0f, 50.0f));
+    ProximityLayout layout;
+    layout.damageType = -1;
+    layout.lockTime = 4.0f;
+    layout.reload = 10.0f;
+    layout.cannons = 2;
+    XmlDocument document;
+    document.parse(proximityXml(layout).c_str());
+    LockSetProximity weapon(document.firstChildElement("Weapon"), ship.get());
+    hold(weapon);
+    ASSERT_EQ(weapon.getTarget(0), target->getMainHull());
+    ASSERT_EQ(weapon.getTarget(1), target->getMainHull());
+    const uint32_t lockStart = weapon.getLockStarts()[1];
+    weapon.dropOnly(0);
+    hold(weapon, 100);
+    EXPECT_EQ(weapon.getTarget(0), nullptr) << "still reloading";
+    EXPECT_EQ(weapon.getTarget(1), target->getMainHull());
+    EXPECT_EQ(weapon.getLockStarts()[1], lockStart);
+    EXPECT_NE(weapon.getChains()[1], -1);
+    EXPECT_NEAR(weapon.getBeamIntensity(), 30.0f * static_cast<float>(clock->gameMs - lockStart) * 0.001f / 4.0f,
+                1e-3f);
+    letGo(weapon);
 }
 }

@@ -7,6 +7,7 @@
 
 #include "Game/Units/Core/UnitAgent.h"
 #include "Game/Units/Modules/ModuleMovement.h"
+#include "Game/Units/Modules/ModuleWeaponryWeapons.h"
 #include "Game/Units/Weapons/WeaponUnit.h"
 
 #include <algorithm>
@@ -163,5 +164,54 @@ TEST_F(WeaponUnitTest, UnlimitedAmmunitionLaunchesEveryVolleyAndTheDataIsWritten
     EXPECT_EQ(type, 17);
     EXPECT_FLOAT_EQ(distance, 120.0f);
     EXPECT_FLOAT_EQ(damage, 50.0f);
+}
+
+// Mended: the reset that ends a unit's materialising set its scale anew and so cut short the
+// growth its launcher had given it: a launched unit stayed near its initial scale for good. It
+// grows on to the final scale, and the carrier's wasps reach the wasp's own size.
+TEST_F(WeaponUnitTest, ALaunchedUnitGrowsOnToItsFinalScale)
+{
+    std::ostringstream blocks;
+    blocks << "<WeaponCompoundObjectData MaximumAmmo=\"-1\" Dispersion=\"0\" ProjectileTimeToLive=\"0\" "
+              "ProjectileScaleTime=\"0.5\" "
+           << beamVector("ProjectileInitialScale", Ogre::Vector3(0.2f)) << " "
+           << beamVector("ProjectileFinalScale", Ogre::Vector3(1.5f)) << " />"
+           << "<WeaponUnitData UnitType=\"17\" DistanceToTravel=\"0\" DamageOnImpact=\"0\" />";
+    WeaponUnit* launcher = makeWeapon<WeaponUnit>(beamWeaponXml(7, {BeamCannon{}}, blocks.str(), 3, 0.5f));
+    ASSERT_NE(launcher, nullptr);
+    volley(*launcher);
+    UnitAI* drone = newest(0);
+    ASSERT_NE(drone, nullptr);
+    ASSERT_TRUE(drone->isMaterialising());
+    const float finalSize = launcher->getFinalScale().x;
+    advance(10);
+    drone->update();
+    drone->finishMaterialising(); // what two physics steps lead to
+    advance(10);
+    drone->update();
+    EXPECT_LT(drone->getScale().x, 0.5f * finalSize) << "still growing";
+    for (int step = 0; step < 100; ++step)
+    {
+        advance(10);
+        drone->update();
+    }
+    EXPECT_NEAR(drone->getScale().x, finalSize, 1e-3f);
+
+    // The carrier's bays launch wasps that grow to the wasp's own size.
+    UnitAI* carrier = units->createUnit(13, adversary, Ogre::Vector3(0.0f, 0.0f, 500.0f), Ogre::Quaternion::IDENTITY,
+                                        1.0f, true);
+    ASSERT_NE(carrier, nullptr);
+    auto* weapons = dynamic_cast<ModuleWeaponryWeapons*>(carrier->getWeaponry());
+    ASSERT_NE(weapons, nullptr);
+    auto* bays = dynamic_cast<WeaponUnit*>(weapons->getWeapon(0, 0));
+    ASSERT_NE(bays, nullptr);
+    UnitAI* wasp = units->createUnit(20, adversary, Ogre::Vector3(0.0f, 0.0f, 600.0f), Ogre::Quaternion::IDENTITY,
+                                     1.0f, true);
+    ASSERT_NE(wasp, nullptr);
+    advance(10);
+    carrier->update(); // the builder's scale reaches the hulls and the parts on them
+    wasp->update();
+    EXPECT_NEAR(bays->getFinalScale().x, wasp->getInitialScale().x, 0.05f * wasp->getInitialScale().x);
+    EXPECT_LT(bays->getInitialScale().x, 0.5f * bays->getFinalScale().x) << "they leave the bays small";
 }
 }

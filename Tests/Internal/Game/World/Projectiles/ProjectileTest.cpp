@@ -21,9 +21,13 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -551,5 +555,41 @@ TEST_F(ProjectileTest, PreloadLeavesEveryProjectileFree)
     fire(27, 1.0f);
     fire(102, 1.0f);
     EXPECT_EQ(manager->getBuiltCount(), built);
+}
+
+// Mended: a white hole whose file builds no hull started its affector in its constructor and was
+// then discarded by the manager, leaving the affector following freed memory; a white hole
+// deleted while its affector followed it (a cleared pool) did the same.
+TEST_F(ProjectileTest, NoAffectorFollowsAWhiteHoleThatIsGone)
+{
+    Singleton<AltarBackdrop>::create();
+    Singleton<AffectorManager>::create();
+    AffectorManager& affectors = *Singleton<AffectorManager>::instance;
+    recorder.forward = &affectors;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("HullLessWhiteHole" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path) << "<COMPOUND><GENERAL /></COMPOUND>";
+    auto* hullLess = new ProjectileWhiteHole(launcher.get(), path.string(), Ogre::Vector3(0.0f, 0.0f, 5.0f),
+                                             Ogre::Quaternion::IDENTITY, 10.0f);
+    EXPECT_FALSE(hullLess->isBuilt());
+    EXPECT_EQ(hullLess->getAffector(), nullptr);
+    EXPECT_TRUE(recorder.affectors.empty());
+    EXPECT_TRUE(Element::discardIfNotBuilt(hullLess, path.string()));
+    std::filesystem::remove(path);
+    advance(10);
+    affectors.update(); // nothing freed is followed (the sanitizer build tells)
+
+    auto* hole = dynamic_cast<ProjectileWhiteHole*>(fire(5, 10.0f));
+    ASSERT_NE(hole, nullptr);
+    Affector* held = hole->getAffector();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getFollowed(), static_cast<Element*>(hole));
+    manager->clear();
+    EXPECT_EQ(held->getFollowed(), nullptr);
+    advance(10);
+    affectors.update();
+    recorder.forward = nullptr;
+    Singleton<AffectorManager>::destroy();
+    Singleton<AltarBackdrop>::destroy();
 }
 }
