@@ -1,7 +1,7 @@
 // libFuzzer target for the goals-file reader of the mission runner: any bytes, read as a goals
 // file, place their objects (or none) and give their records, which the runner then plays for a
-// few frames before everything is cleared, without crashing the game. The seeds are the shipped
-// goals files.
+// few frames before everything is cleared, without crashing the game or going past the reader's
+// bounds on records. The seeds are the shipped goals files.
 
 #include "WorldFuzzSupport.h"
 
@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MissionManager& missions = Singleton<GoalManager>::instance->missionManager;
     missions.runs.clear();
     missions.load(path);
+    // However many records and clones the file asks for, the reader stays within its bounds.
+    if (missions.records.size() > MissionManager::maxRecords)
+        __builtin_trap();
     for (int step = 0; step < 4; ++step)
     {
         WorldFuzz::physicsStep();

@@ -18,6 +18,7 @@
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Scene/Scene.h"
 
 #include <OgreSceneManager.h>
@@ -27,12 +28,23 @@
 namespace
 {
 // Reads N + X, Y, Z into rgb; stops at the first missing component, which keeps its value.
+// Reads the components present; a component below 0 (or not a number) is taken as 0 and one
+// above 1 as 1, with a line naming the file.
 void readRgb(const XmlElement& element, const std::string& name, float* rgb)
 {
     static const char* const suffixes[] = {"X", "Y", "Z"};
     for (int index = 0; index < 3; ++index)
+    {
         if (element.queryFloatAttribute(name + suffixes[index], &rgb[index]) == XmlElement::queryMissing)
             return;
+        if (!(rgb[index] >= 0.0f && rgb[index] <= 1.0f))
+        {
+            const float kept = rgb[index] > 1.0f ? 1.0f : 0.0f;
+            logFileLine(&element, "\"" + name + suffixes[index] + "\" " + std::to_string(rgb[index]) +
+                                      " is not a colour component of 0 to 1; " + std::to_string(kept) + " is taken");
+            rgb[index] = kept;
+        }
+    }
 }
 
 Ogre::ColourValue scaledTo(Ogre::ColourValue colour, float brightness)
@@ -139,6 +151,13 @@ bool Area::parse(const XmlElement* element)
     // build millions of empty levels); a negative one builds none.
     int number = 0;
     list->queryIntAttribute("Number", &number);
+    int found = 0;
+    for (const XmlElement* level = list->firstChildElement("Level"); level; level = level->nextSiblingElement("Level"))
+        ++found;
+    if (number != found)
+        logFileLine(list, "area \"" + name + "\" names " + std::to_string(number) + " levels but holds " +
+                              std::to_string(found) + "; " + std::to_string(std::max(0, std::min(number, found))) +
+                              " are read");
     const XmlElement* child = list->firstChildElement("Level");
     for (int count = 0; count < number && child; ++count, child = child->nextSiblingElement("Level"))
         levels.emplace_back(child);

@@ -78,6 +78,13 @@ bool visitAreas(const std::string& path, Visit visit)
     }
     int number = 0;
     list->queryIntAttribute("Number", &number);
+    int found = 0;
+    for (const XmlElement* element = list->firstChildElement("AREA"); element;
+         element = element->nextSiblingElement("AREA"))
+        ++found;
+    if (number != found)
+        logLine("Levels file \"" + path + "\" names " + std::to_string(number) + " areas but holds " +
+                std::to_string(found) + "; " + std::to_string(std::max(0, std::min(number, found))) + " are read");
     const XmlElement* element = list->firstChildElement("AREA");
     for (int count = 0; count < number && element; ++count, element = element->nextSiblingElement("AREA"))
         if (!element->firstChildElement("OMEGAAREA"))

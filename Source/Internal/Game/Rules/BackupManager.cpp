@@ -5,6 +5,7 @@
 #include "Game/Rules/RecordText.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Items/ItemManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -38,6 +39,16 @@ std::string BackupManager::backupPath(int slot, int backup) const
            RecordText::paddedNumber(backup, backupsPerSlot) + ".xml";
 }
 
+std::string BackupManager::stagingPath(int slot) const
+{
+    return backupFolder + "Slot_" + RecordText::paddedNumber(slot, slotCount) + "_Backup_New.xml";
+}
+
+std::string BackupManager::stagingPicturePath(int slot) const
+{
+    return pictureFolder + "Slot_" + RecordText::paddedNumber(slot, slotCount) + "_Backup_New.png";
+}
+
 std::string BackupManager::picturePath(int slot, int backup) const
 {
     return pictureFolder + "Slot_" + RecordText::paddedNumber(slot, slotCount) + "_Backup_" +
@@ -64,6 +75,7 @@ void BackupManager::loadAll(int slot)
         return;
     std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
     records.clear();
+    finishInterruptedSave(slot);
     for (int backup = 0; backup < backupsPerSlot; ++backup)
     {
         BackupRecord record;
@@ -117,10 +129,32 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
 {
     if (!enabled)
         return;
-    if (const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance; catalogue && !fresh)
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (catalogue && !fresh)
+    {
         record.AreaIndex = catalogue->currentArea;
-    if (const GoalManager* goals = Singleton<GoalManager>::instance; goals && !fresh)
-        record.CurrentSoulsCounter = goals->CurrentSoulsCounter;
+        if (const Area* area = catalogue->getCurrentArea())
+            record.LevelIndex = area->currentLevel;
+        record.ArmorIndex = catalogue->unitArea;
+    }
+    if (goals)
+    {
+        record.AllTimeAIPwnagesCounter = goals->AllTimeAIPwnagesCounter;
+        record.AllTimeItemsCollectedCounter = goals->AllTimeItemsCollectedCounter;
+        record.AllTimeItemsSummonedCounter = goals->AllTimeItemsSummonedCounter;
+        record.AllTimeWeaponUpsSummonedCounter = goals->AllTimeWeaponUpsSummonedCounter;
+        record.AllTimeSoulsCounter = goals->AllTimeSoulsCounter;
+        if (!fresh)
+        {
+            record.CurrentWeaponUpsCollectedCounter = goals->CurrentWeaponUpsCollectedCounter;
+            record.CurrentItemsCollectedCounter = goals->CurrentItemsCollectedCounter;
+            record.CurrentSoulsCounter = goals->CurrentSoulsCounter;
+        }
+    }
+    if (const SessionManager* session = Singleton<SessionManager>::instance)
+        if (const UnitHuman* unit = session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr)
+            record.Shl = static_cast<int32_t>(fresh ? unit->armourMaximum : unit->armourCount);
     if (const ScoreManager* score = Singleton<ScoreManager>::instance)
     {
         record.Dif = score->difficulty;
@@ -130,31 +164,37 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
     }
     record.Date = RecordText::currentDate();
     record.Time = RecordText::currentTime();
-    if (const GoalManager* goals = Singleton<GoalManager>::instance)
+    if (goals)
     {
-        for (const MissionRun& group : goals->missionManager.runs)
+        const MissionManager& missions = goals->missionManager;
+        for (const MissionRun& run : missions.runs)
         {
             DataSet set;
-            set.GoalsFileName = group.fileName;
+            set.GoalsFileName = run.fileName;
             if (!fresh)
             {
-                set.Cycles = goals->missionManager.cycles;
-                const bool complete = !group.records.empty() &&
-                                      std::all_of(group.records.begin(), group.records.end(),
-                                                  [](const MissionRecord& r) { return r.isDone(); });
-                set.CurrentGoalIndex = complete ? static_cast<int32_t>(group.records.size()) : group.currentIndex;
+                set.Cycles = run.cycles;
+                set.CurrentMarkersCollectedCounter = run.markersCollected;
+                set.DungeonLevel = run.dungeonLevel;
+                set.CurrentGoalIndex = run.isComplete() ? static_cast<int32_t>(run.records.size()) : run.currentIndex;
             }
-            else if (group.fileName.find("_D_") != std::string::npos ||
-                     group.fileName.find("Khaos") != std::string::npos)
-                set.CurrentGoalIndex = group.currentIndex;
+            else if (run.fileName.find("_D_") != std::string::npos || run.fileName.find("Khaos") != std::string::npos)
+                set.CurrentGoalIndex = run.isComplete() ? static_cast<int32_t>(run.records.size()) : run.currentIndex;
             record.dataSets.push_back(set);
         }
+        if (!fresh)
+            for (size_t index = 0; index < missions.runs.size(); ++index)
+                if (missions.runs[index].fileName == missions.fileName)
+                {
+                    record.CurrentDataSetIndex = static_cast<int32_t>(index);
+                    break;
+                }
     }
     if (ItemManager* items = Singleton<ItemManager>::instance)
         for (const ItemManager::ThisaurosRecord& thisauros : items->getThisaurosRecords())
             if (thisauros.collected)
                 record.thisaurosNames.push_back(thisauros.name);
-    if (const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
+    if (catalogue)
         for (const Area& area : catalogue->areas)
         {
             std::string mask = area.completion;
@@ -167,7 +207,7 @@ void BackupManager::captureState(BackupRecord& record, bool fresh) const
     record.Cod = record.computeCheckCode();
 }
 
-void BackupManager::placeScreenshot(int slot, int backup)
+void BackupManager::waitForScreenshot() const
 {
     // The screenshot job writes "Shot_TMP.png" on a thread of its own: wait for it, or the
     // rename could run before the file exists (the backup would lose its picture) or while it
@@ -178,53 +218,69 @@ void BackupManager::placeScreenshot(int slot, int backup)
             graphics->syncWithRenderThread();
             graphics->waitForScreenshots();
         }
-    RecordText::removeFile(picturePath(slot, backup));
-    RecordText::renameFile(shotPath(), picturePath(slot, backup));
+}
+
+void BackupManager::moveBackup(int slot, int from, int to)
+{
+    // The picture of the target goes first and the moved picture last, so that a start after an
+    // interruption anywhere can tell which picture belongs to which backup.
+    RecordText::removeFile(picturePath(slot, to));
+    RecordText::renameFile(backupPath(slot, from), backupPath(slot, to));
+    RecordText::renameFile(picturePath(slot, from), picturePath(slot, to));
 }
 
 bool BackupManager::save(bool fresh)
 {
     if (!enabled || !savingEnabled || currentSlot < 0 || currentSlot >= slotCount)
         return false;
+    if (!modeKeepsBackups)
+    {
+        logLine("No backup: this game mode does not keep backups", 2);
+        return false;
+    }
     std::vector<BackupRecord>& records = slots[static_cast<size_t>(currentSlot)];
     records.resize(backupsPerSlot);
     BackupRecord record;
     captureState(record, fresh);
-    for (const BackupRecord& earlier : records)
-        record.sequence = std::max(record.sequence, earlier.sequence + 1);
+    const BackupRecord* latest = getLatestBackup(currentSlot);
+    record.sequence = (latest && !latest->isEmpty() ? latest->sequence : 0u) + 1u;
+    if (record.sequence == 0)
+        record.sequence = 1; // 0 stands for a file without a sequence
 
     const auto empty = std::find_if(records.begin(), records.end(), [](const BackupRecord& r) { return r.isEmpty(); });
     if (empty != records.end())
     {
         const int target = static_cast<int>(empty - records.begin());
-        if (!record.write(backupPath(currentSlot, target)))
+        const std::string path = backupPath(currentSlot, target);
+        // A file at an empty place was refused when the slot was read: it is kept aside.
+        RecordText::keepRefused(path);
+        waitForScreenshot();
+        RecordText::removeFile(picturePath(currentSlot, target));
+        RecordText::renameFile(shotPath(), picturePath(currentSlot, target));
+        if (!record.write(path))
         {
-            logLine("Backup not saved: \"" + backupPath(currentSlot, target) + "\" could not be written");
+            logLine("Backup not saved: \"" + path + "\" could not be written");
             return false;
         }
-        placeScreenshot(currentSlot, target);
         *empty = record;
         lastSavedBackup = target;
         return true;
     }
 
-    // A full slot drops backup 0. The new backup is written whole under a staging name first;
-    // only then do the older files and pictures move down and the new one take the last place,
-    // each move an atomic rename, so an interruption anywhere leaves every earlier backup
-    // readable.
-    const std::string staging = backupFolder + "Slot_" + RecordText::paddedNumber(currentSlot, slotCount) +
-                                "_Backup_New.xml";
+    // A full slot drops backup 0. The new backup and its picture are staged whole first; only
+    // then do the older files and pictures move down and the new ones take the last place, each
+    // move an atomic rename, so that an interruption anywhere leaves every earlier backup
+    // readable and the next start can finish the rotation (finishInterruptedSave).
+    const std::string staging = stagingPath(currentSlot);
     if (!record.write(staging))
     {
         logLine("Backup not saved: \"" + staging + "\" could not be written; the slot stays as it was");
         return false;
     }
+    waitForScreenshot();
+    RecordText::renameFile(shotPath(), stagingPicturePath(currentSlot));
     for (int backup = 0; backup + 1 < backupsPerSlot; ++backup)
-    {
-        RecordText::renameFile(backupPath(currentSlot, backup + 1), backupPath(currentSlot, backup));
-        RecordText::removeFile(picturePath(currentSlot, backup));
-        RecordText::renameFile(picturePath(currentSlot, backup + 1), picturePath(currentSlot, backup));
-    }
+        moveBackup(currentSlot, backup + 1, backup);
     const int last = backupsPerSlot - 1;
     if (!RecordText::renameFile(staging, backupPath(currentSlot, last)))
     {
@@ -232,11 +288,68 @@ bool BackupManager::save(bool fresh)
         loadAll(currentSlot);
         return false;
     }
-    placeScreenshot(currentSlot, last);
+    RecordText::renameFile(stagingPicturePath(currentSlot), picturePath(currentSlot, last));
+    RecordText::syncFolder(backupFolder);
+    RecordText::syncFolder(pictureFolder);
     records.erase(records.begin());
     records.push_back(record);
     lastSavedBackup = last;
     return true;
+}
+
+void BackupManager::finishInterruptedSave(int slot)
+{
+    const std::string staging = stagingPath(slot);
+    const std::string stagedPicture = stagingPicturePath(slot);
+    const int last = backupsPerSlot - 1;
+    if (!RecordText::fileExists(staging))
+    {
+        // Stopped between the staged backup's last move and its picture's.
+        if (RecordText::fileExists(stagedPicture))
+        {
+            logLine("Backup slot " + std::to_string(slot) + ": the picture of the last save is put in place");
+            RecordText::renameFile(stagedPicture, picturePath(slot, last));
+            RecordText::syncFolder(pictureFolder);
+        }
+        return;
+    }
+    BackupRecord staged;
+    if (!staged.load(staging))
+    {
+        // Nothing moved before the staged file was complete: the slot is as it was.
+        RecordText::keepRefused(staging);
+        RecordText::removeFile(stagedPicture);
+        return;
+    }
+    logLine("Backup slot " + std::to_string(slot) + ": a save stopped while the backups moved down is finished");
+    if (!RecordText::fileExists(stagedPicture))
+        RecordText::renameFile(shotPath(), stagedPicture);
+    // A backup moved down whose picture did not follow yet.
+    for (int backup = 1; backup < backupsPerSlot; ++backup)
+        if (!RecordText::fileExists(backupPath(slot, backup)) && RecordText::fileExists(picturePath(slot, backup)) &&
+            RecordText::fileExists(backupPath(slot, backup - 1)))
+            RecordText::renameFile(picturePath(slot, backup), picturePath(slot, backup - 1));
+    // The backups still in place, in order; a slot that still holds all of them drops the first,
+    // as the save had set out to.
+    std::vector<int> present;
+    for (int backup = 0; backup < backupsPerSlot; ++backup)
+        if (RecordText::fileExists(backupPath(slot, backup)))
+            present.push_back(backup);
+    if (static_cast<int>(present.size()) == backupsPerSlot)
+        present.erase(present.begin());
+    int next = 0;
+    for (const int backup : present)
+    {
+        if (backup != next)
+            moveBackup(slot, backup, next);
+        ++next;
+    }
+    const int target = std::min(next, last);
+    RecordText::renameFile(staging, backupPath(slot, target));
+    RecordText::removeFile(picturePath(slot, target));
+    RecordText::renameFile(stagedPicture, picturePath(slot, target));
+    RecordText::syncFolder(backupFolder);
+    RecordText::syncFolder(pictureFolder);
 }
 
 const BackupRecord* BackupManager::getLatestBackup(int slot) const
@@ -258,21 +371,25 @@ bool BackupManager::isSlotUsed(int slot) const
     if (!enabled || slot < 0 || slot >= slotCount || slots[static_cast<size_t>(slot)].empty())
         return false;
     const BackupRecord* latest = getLatestBackup(slot);
-    return latest && !latest->isEmpty();
+    if (!latest || latest->isEmpty())
+        return false;
+    if (fitsCatalogue(*latest))
+        return true;
+    const std::string refusal = backupPath(slot, static_cast<int>(latest - slots[static_cast<size_t>(slot)].data())) +
+                                " " + latest->Date + " " + latest->Time;
+    if (refusal != refusalLogged)
+    {
+        refusalLogged = refusal;
+        logLine("Backup \"" + backupPath(slot, static_cast<int>(latest - slots[static_cast<size_t>(slot)].data())) +
+                "\" (" + latest->Date + " " + latest->Time +
+                ") does not fit the levels of this game; it counts as empty and nothing is restored from it");
+    }
+    return false;
 }
 
 const BackupRecord* BackupManager::getLatestUsedBackup(int slot) const
 {
-    if (!isSlotUsed(slot))
-        return nullptr;
-    const BackupRecord* latest = getLatestBackup(slot);
-    if (latest && !fitsCatalogue(*latest))
-    {
-        logLine("Backup of slot " + std::to_string(slot) + " (" + latest->Date + " " + latest->Time +
-                ") does not fit the levels of this game; it counts as empty");
-        return nullptr;
-    }
-    return latest;
+    return isSlotUsed(slot) ? getLatestBackup(slot) : nullptr;
 }
 
 bool BackupManager::fitsCatalogue(const BackupRecord& record) const

@@ -26,12 +26,22 @@ public:
     std::string backupPath(int slot, int backup) const;
     std::string picturePath(int slot, int backup) const;
     std::string shotPath() const { return pictureFolder + "Shot_TMP.png"; }
+    // Where a save of a full slot stages the new backup and its picture while the older ones
+    // move down.
+    std::string stagingPath(int slot) const;
+    std::string stagingPicturePath(int slot) const;
     const std::string& getPictureFolder() const { return pictureFolder; }
     // The backup and picture folders, made when missing (start-up).
     void makeFolders() const;
 
     void loadSlots();
+    // Reads the slot's three files, after finishing a save of the slot that was interrupted.
     void loadAll(int slot);
+    // A save of a full slot that was stopped during its rotation left the new backup staged:
+    // the rotation is finished (the files and their pictures moved down, the staged backup put
+    // in the last place), or the staged file dropped when it cannot be read. Nothing happens
+    // without a staged file.
+    void finishInterruptedSave(int slot);
     void selectFreeBackup();
     // Each rendered frame of a play state: the requested screenshot, then a due delayed save.
     void update();
@@ -40,9 +50,10 @@ public:
     bool save(bool fresh);
     void captureState(BackupRecord& record, bool fresh) const;
     const BackupRecord* getLatestBackup(int slot) const;
+    // True when the slot's latest backup is not empty and fits the running catalogue and mission
+    // runs: a backup that does not fit counts as empty (logged once), so nothing restores it.
     bool isSlotUsed(int slot) const;
-    // The latest backup when the slot is used and the backup fits the running catalogue and
-    // mission runs; none otherwise (a backup that does not fit is logged and counts as empty).
+    // The latest backup when the slot is used; none otherwise.
     const BackupRecord* getLatestUsedBackup(int slot) const;
     // Whether the record's area, level, ship area and goal indices exist in the running
     // catalogue and mission runs (true while there is no catalogue to check against).
@@ -56,6 +67,9 @@ public:
 
     bool enabled = true;
     bool savingEnabled = true;
+    // Whether the running game mode keeps backups: only the story does. The other play modes
+    // clear it when they start, so that their checkpoints never write over the story's slot.
+    bool modeKeepsBackups = true;
     bool indicatorsShown = false;
     bool savePending = false;
     uint32_t pendingSince = 0;
@@ -71,8 +85,13 @@ public:
     int freeBackupSelections = 0;
 
 private:
-    // Moves the fresh screenshot to the backup's picture name (after the screenshot job is done).
-    void placeScreenshot(int slot, int backup);
+    // Waits for a screenshot job still writing "Shot_TMP.png".
+    void waitForScreenshot() const;
+    // One step of a rotation: backup from moves to backup to, its picture with it.
+    void moveBackup(int slot, int from, int to);
+
+    // The last backup refused for not fitting the levels, so that it is logged once.
+    mutable std::string refusalLogged;
 
     std::string backupFolder;
     std::string pictureFolder;

@@ -69,6 +69,9 @@ bool readList(const XmlElement& root, const char* listName, const char* childNam
     int number = 0;
     if (!list || list->queryIntAttribute("Number", &number) != XmlElement::queryFound || number < 0)
         return fail(failure, std::string("no \"") + listName + "\" with its \"Number\"");
+    if (number > BackupRecord::maxListLength)
+        return fail(failure, std::string("\"") + listName + "\" asks for " + std::to_string(number) +
+                                 " entries, more than " + std::to_string(BackupRecord::maxListLength));
     const XmlElement* child = list->firstChildElement(childName);
     for (int index = 0; index < number; ++index, child = child->nextSiblingElement(childName))
         if (!child || !reader(*child))
@@ -104,7 +107,25 @@ int64_t BackupRecord::computeCheckCode() const
     return (2 * (value - (value / 2014) * 1007)) % 1000000;
 }
 
-bool BackupRecord::read(const XmlDocument& document, std::string* failure)
+namespace
+{
+bool isMask(const std::string& text)
+{
+    return text.size() <= BackupRecord::maxTextLength &&
+           text.find_first_not_of("01X") == std::string::npos;
+}
+
+// Brings a value below zero up to zero, noting it.
+void clampNegative(int32_t& value, const char* name, std::string& notes)
+{
+    if (value >= 0)
+        return;
+    notes += std::string(notes.empty() ? "" : ", ") + "\"" + name + "\" " + std::to_string(value) + " taken as 0";
+    value = 0;
+}
+} // namespace
+
+bool BackupRecord::read(const XmlDocument& document, std::string* failure, std::string* clamped)
 {
     reset();
     BackupRecord result;
@@ -120,29 +141,35 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure)
         data->queryStringAttribute("Date", &result.Date) != XmlElement::queryFound ||
         data->queryStringAttribute("Time", &result.Time) != XmlElement::queryFound)
         return fail(failure, "\"Scr\", \"Cod\", \"Date\" or \"Time\" is missing or not readable");
+    if (!RecordText::isDateText(result.Date) || !RecordText::isTimeText(result.Time))
+        return fail(failure, "its \"Date\" or \"Time\" is not a date or a time");
     auto readDataSet = [&result](const XmlElement& element) {
         DataSet set;
         if (!readInteger(element, "Cycles", &set.Cycles) ||
             !readInteger(element, "CurrentMarkersCollectedCounter", &set.CurrentMarkersCollectedCounter) ||
             !readInteger(element, "DungeonLevel", &set.DungeonLevel) ||
             !readInteger(element, "CurrentGoalIndex", &set.CurrentGoalIndex) ||
-            element.queryStringAttribute("GoalsFileName", &set.GoalsFileName) != XmlElement::queryFound)
+            element.queryStringAttribute("GoalsFileName", &set.GoalsFileName) != XmlElement::queryFound ||
+            !RecordText::isPlainText(set.GoalsFileName, maxTextLength))
             return false;
         result.dataSets.push_back(set);
         return true;
     };
-    auto readText = [](std::vector<std::string>& list, const char* name) {
-        return [&list, name](const XmlElement& element) {
+    auto readText = [](std::vector<std::string>& list, const char* name, bool (*valid)(const std::string&)) {
+        return [&list, name, valid](const XmlElement& element) {
             std::string text;
-            if (element.queryStringAttribute(name, &text) != XmlElement::queryFound)
+            if (element.queryStringAttribute(name, &text) != XmlElement::queryFound || !valid(text))
                 return false;
             list.push_back(text);
             return true;
         };
     };
     if (!readList(*root, "DATASETS", "DataSet", readDataSet, failure) ||
-        !readList(*root, "THISAUROUS", "Thisauros", readText(result.thisaurosNames, "ThisaurosName"), failure) ||
-        !readList(*root, "COMPLETIONS", "Completion", readText(result.completionMasks, "CompletionMask"), failure))
+        !readList(*root, "THISAUROUS", "Thisauros", readText(result.thisaurosNames, "ThisaurosName",
+                                                               [](const std::string& text) {
+                                                                   return RecordText::isPlainText(text, maxTextLength);
+                                                               }), failure) ||
+        !readList(*root, "COMPLETIONS", "Completion", readText(result.completionMasks, "CompletionMask", isMask), failure))
         return false;
     const XmlElement* zizir = root->firstChildElement("ZIZIR");
     if (!zizir || !readInteger(*zizir, "Value", &result.Zizir))
@@ -160,6 +187,41 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure)
     for (const DataSet& set : result.dataSets)
         if (set.CurrentGoalIndex < 0)
             return fail(failure, "a data set has a negative goal index");
+    std::string notes;
+    for (int32_t BackupRecord::*counter :
+         {&BackupRecord::AllTimeAIPwnagesCounter, &BackupRecord::CurrentWeaponUpsCollectedCounter,
+          &BackupRecord::CurrentItemsCollectedCounter, &BackupRecord::CurrentSoulsCounter,
+          &BackupRecord::AllTimeItemsCollectedCounter, &BackupRecord::AllTimeItemsSummonedCounter,
+          &BackupRecord::AllTimeWeaponUpsSummonedCounter, &BackupRecord::AllTimeSoulsCounter, &BackupRecord::Shl})
+        for (const IntField& field : intFields)
+            if (field.field == counter)
+                clampNegative(result.*counter, field.name, notes);
+    clampNegative(result.Zizir, "ZIZIR", notes);
+    for (DataSet& set : result.dataSets)
+    {
+        clampNegative(set.Cycles, "Cycles", notes);
+        clampNegative(set.CurrentMarkersCollectedCounter, "CurrentMarkersCollectedCounter", notes);
+        clampNegative(set.DungeonLevel, "DungeonLevel", notes);
+    }
+    if (result.Scr < 0)
+    {
+        notes += std::string(notes.empty() ? "" : ", ") + "\"Scr\" " + std::to_string(result.Scr) + " taken as 0";
+        result.Scr = 0;
+    }
+    // A stamp in the future would stay the latest backup whatever is saved after it.
+    const std::string today = RecordText::currentDate();
+    const std::string now = RecordText::currentTime();
+    const int64_t saved = RecordText::dateValue(result.Date);
+    const int64_t current = RecordText::dateValue(today);
+    if (saved > current || (saved == current && result.Time > now))
+    {
+        notes += std::string(notes.empty() ? "" : ", ") + "the stamp " + result.Date + " " + result.Time +
+                 " lies in the future and is taken as now";
+        result.Date = today;
+        result.Time = now;
+    }
+    if (clamped)
+        *clamped = notes;
     result.ArmorIndex = std::clamp(result.ArmorIndex, 0, std::max(0, masks - 1));
     result.Lvl = std::clamp(result.Lvl, 1, 100);
     result.Ext = std::clamp(result.Ext, 0, 2);
@@ -186,8 +248,13 @@ bool BackupRecord::load(const std::string& path)
         return false;
     }
     std::string failure;
-    if (read(document, &failure))
+    std::string clamped;
+    if (read(document, &failure, &clamped))
+    {
+        if (!clamped.empty())
+            logLine("Backup \"" + path + "\": " + clamped);
         return true;
+    }
     logLine("Backup \"" + path + "\" is refused: " + failure + "; the backup is empty");
     return false;
 }
@@ -259,6 +326,12 @@ bool BackupRecord::write(const std::string& path) const
 
 bool isLaterBackup(const BackupRecord& a, const BackupRecord& b)
 {
+    if (a.sequence != 0 && b.sequence != 0)
+        return static_cast<int32_t>(a.sequence - b.sequence) > 0;
+    const int64_t aDate = RecordText::dateValue(a.Date);
+    const int64_t bDate = RecordText::dateValue(b.Date);
+    if (aDate != bDate)
+        return aDate > bDate;
     if (a.Date != b.Date)
         return a.Date > b.Date;
     if (a.Time != b.Time)

@@ -55,18 +55,27 @@ public:
 
     int64_t computeCheckCode() const;
 
+    // Bounds of what a backup file may hold: list lengths, text lengths.
+    static constexpr int maxListLength = 1000;
+    static constexpr size_t maxTextLength = 256;
+
     // Reads a parsed backup document. False (record reset, reason in failure) when an element or
-    // attribute is missing or does not scan, a list is shorter than its "Number", the check code
-    // does not match, or an index lies outside the record's own lists or below zero. Level, score
-    // settings and ArmorIndex are brought into their ranges.
-    bool read(const XmlDocument& document, std::string* failure = nullptr);
-    // Loads and reads a backup file; false (record reset) on any failure, logged unless the file
-    // is simply not there.
+    // attribute is missing or does not scan, a list is shorter than its "Number" or longer than
+    // maxListLength, a text is too long or holds control characters, a mask holds anything but
+    // '0', '1' and 'X', the date or time is not a stamp, the check code does not match, or an
+    // index lies outside the record's own lists or below zero. Level, score settings, ArmorIndex,
+    // negative counters, score and telos level and a date in the future are brought into their
+    // ranges; what was changed is told in clamped.
+    bool read(const XmlDocument& document, std::string* failure = nullptr, std::string* clamped = nullptr);
+    // Loads and reads a backup file; false (record reset) on any failure, logged with the file's
+    // name unless the file is simply not there. Values brought into range are logged too.
     bool load(const std::string& path);
     void buildDocument(XmlDocument& document) const;
     // Writes the backup through the safe save; false (logged) when it could not be written.
     bool write(const std::string& path) const;
 };
 
-// True when a was saved after b: later date, later time, then the higher sequence number.
+// True when a was saved after b. Two records that both carry a sequence number are ordered by
+// it, counted on past its wrap at 2^32 (the later one is less than 2^31 ahead); otherwise later
+// date (by its numbers), later time, then the higher sequence number.
 bool isLaterBackup(const BackupRecord& a, const BackupRecord& b);

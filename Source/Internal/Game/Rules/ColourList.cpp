@@ -4,6 +4,9 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+
+#include <algorithm>
 
 namespace ColourList
 {
@@ -24,9 +27,20 @@ std::vector<ColourName> read(const XmlDocument& document)
     std::vector<ColourName> list;
     const XmlElement* root = document.firstChildElement("COLOURS");
     if (!root)
+    {
+        logFileLine(document.firstChildElementAny(), "a colour list without its root \"COLOURS\"; the list stays empty");
         return list;
+    }
     int number = 0;
     root->queryIntAttribute("Number", &number);
+    int found = 0;
+    for (const XmlElement* colour = root->firstChildElement("COLOUR"); colour;
+         colour = colour->nextSiblingElement("COLOUR"))
+        ++found;
+    if (number != found)
+        logFileLine(root, "the colour list names " + std::to_string(number) + " colours but holds " +
+                              std::to_string(found) + "; " + std::to_string(std::max(0, std::min(number, found))) +
+                              " are read");
     const XmlElement* colour = root->firstChildElement("COLOUR");
     for (int index = 0; index < number && colour; ++index, colour = colour->nextSiblingElement("COLOUR"))
     {
@@ -37,6 +51,15 @@ std::vector<ColourName> read(const XmlDocument& document)
         float rgb[3] = {0.0f, 0.0f, 0.0f};
         data->queryFloatAttribute("Alpha", &alpha);
         readVector(*data, "RGB", rgb);
+        // Colours are light: a component below 0 (or not a number) is none, one above 1 full.
+        for (float* component : {&rgb[0], &rgb[1], &rgb[2], &alpha})
+            if (!(*component >= 0.0f && *component <= 1.0f))
+            {
+                const float kept = *component > 1.0f ? 1.0f : 0.0f;
+                logFileLine(data, "colour " + std::to_string(index) + " has a component of " +
+                                      std::to_string(*component) + ", taken as " + std::to_string(kept));
+                *component = kept;
+            }
         ColourName entry;
         entry.colour = Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha);
         scaleColourToBrightness(entry.colour, 0.55f);

@@ -8,6 +8,7 @@
 #include "Game/World/Items/ItemManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Landmarks/ShrineManager.h"
 #include "Game/World/Elements/Element.h"
@@ -100,12 +101,23 @@ void GoalManager::resetLevelCounters()
     versusRoundsB = 0;
 }
 
+void GoalManager::noteHandler(std::string name)
+{
+    if (handlerCalls.size() >= traceLimit)
+        handlerCalls.erase(handlerCalls.begin(), handlerCalls.begin() + traceLimit / 2);
+    handlerCalls.push_back(std::move(name));
+}
+
 void GoalManager::onEvent(int code)
 {
     if (code == 9000)
         return;
     if (dispatchDepth == 0)
+    {
+        if (events.size() >= traceLimit)
+            events.erase(events.begin(), events.begin() + traceLimit / 2);
         events.push_back(code);
+    }
     ++dispatchDepth;
     missionManager.onEvent(code);
     refreshTargets();
@@ -412,6 +424,9 @@ void GoalManager::startCatalogue(bool story)
         AllTimeItemsSummonedCounter = backup->AllTimeItemsSummonedCounter;
         AllTimeWeaponUpsSummonedCounter = backup->AllTimeWeaponUpsSummonedCounter;
         AllTimeSoulsCounter = backup->AllTimeSoulsCounter;
+        if (Unit* unit = session ? session->playerUnit : nullptr)
+            if (UnitHuman* human = unit->asUnitHuman())
+                human->armourCount = std::min(static_cast<unsigned>(std::max(0, backup->Shl)), human->armourMaximum);
     }
     else
         AllTimeAIPwnagesCounter = CurrentWeaponUpsCollectedCounter = CurrentItemsCollectedCounter =

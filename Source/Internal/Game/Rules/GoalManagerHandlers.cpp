@@ -268,7 +268,7 @@ void GoalManager::handle(int code)
     case 2006: onSoulGained(); break;
     case 2007:
         onEvent(11);
-        handlerCalls.push_back("addArmour");
+        noteHandler("addArmour");
         if (UnitHuman* human = playerHuman())
             human->addArmour();
         break;
@@ -287,7 +287,7 @@ void GoalManager::handle(int code)
 
 void GoalManager::onBossTrialStep()
 {
-    handlerCalls.push_back("onBossTrialStep");
+    noteHandler("onBossTrialStep");
     const MissionRecord* record = missionManager.getCurrentRecord();
     // The boss trial's goals file binds its first record to an object; without one (a broken
     // file) the start pose stays as it was.
@@ -311,7 +311,7 @@ void GoalManager::onBossTrialStep()
 
 void GoalManager::onVersusStep()
 {
-    handlerCalls.push_back("onVersusStep");
+    noteHandler("onVersusStep");
     const TotemManager* totems = Singleton<TotemManager>::instance;
     const auto* active = totems ? &totems->getPool().getActive() : nullptr;
     if (!active || active->size() < 2)
@@ -335,7 +335,7 @@ void GoalManager::onVersusStep()
 
 void GoalManager::onCountedEvent()
 {
-    handlerCalls.push_back("onCountedEvent");
+    noteHandler("onCountedEvent");
     const bool first = AllTimeWeaponUpsSummonedCounter == 0;
     ++AllTimeWeaponUpsSummonedCounter;
     if (first && AllTimeItemsSummonedCounter != 0)
@@ -349,7 +349,7 @@ void GoalManager::onCountedEvent()
 
 void GoalManager::onSecondaryLevelExit()
 {
-    handlerCalls.push_back("onSecondaryLevelExit");
+    noteHandler("onSecondaryLevelExit");
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     if (!catalogue || !catalogue->isCurrentLevelSecondary())
         return;
@@ -362,7 +362,7 @@ void GoalManager::onSecondaryLevelExit()
 
 void GoalManager::onPresentStage()
 {
-    handlerCalls.push_back("onPresentStage");
+    noteHandler("onPresentStage");
     if (HudManager* hud = Singleton<HudManager>::instance)
         hud->hideMessage();
     logShellCall("HUD", "panels hidden; cockpit reset; cockpit updates off");
@@ -375,7 +375,7 @@ void GoalManager::onPresentStage()
 
 void GoalManager::onVersusRoundWon()
 {
-    handlerCalls.push_back("onVersusRoundWon");
+    noteHandler("onVersusRoundWon");
     const SessionManager* session = Singleton<SessionManager>::instance;
     // The unit that died belongs to the session's last defeated player: the round goes to the
     // other side.
@@ -391,7 +391,7 @@ void GoalManager::onVersusRoundWon()
 
 void GoalManager::returnControl()
 {
-    handlerCalls.push_back("returnControl");
+    noteHandler("returnControl");
     if (Game* game = Singleton<Game>::instance)
         game->resumePlay();
     // Each human player takes its own camera rig back from the presentation.
@@ -410,7 +410,7 @@ void GoalManager::returnControl()
 void GoalManager::resumeAfterPresentation()
 {
     returnControl();
-    handlerCalls.push_back("resumeAfterPresentation");
+    noteHandler("resumeAfterPresentation");
     if (Unit* unit = playerUnit())
         if (UnitHuman* human = unit->asUnitHuman())
         {
@@ -432,7 +432,7 @@ void GoalManager::resumeAfterPresentation()
 
 void GoalManager::spawnTrialBoss()
 {
-    handlerCalls.push_back("spawnTrialBoss");
+    noteHandler("spawnTrialBoss");
     UnitManager* units = Singleton<UnitManager>::instance;
     const int type = units ? units->findUnitType("DaimonTrial.xml") : -1;
     if (units)
@@ -448,7 +448,7 @@ void GoalManager::spawnTrialBoss()
 
 void GoalManager::onFinalBossDefeated()
 {
-    handlerCalls.push_back("onFinalBossDefeated");
+    noteHandler("onFinalBossDefeated");
     columnsSetActive(0);
     logShellCall("HUD cockpit", "compass arrows weight 0.5");
     sound(85, 1.5f);
@@ -457,8 +457,10 @@ void GoalManager::onFinalBossDefeated()
 
 void GoalManager::startBossFight(int unitType)
 {
+    if (bossFights.size() >= traceLimit)
+        bossFights.erase(bossFights.begin(), bossFights.begin() + traceLimit / 2);
     bossFights.push_back(unitType);
-    handlerCalls.push_back("startBossFight " + std::to_string(unitType));
+    noteHandler("startBossFight " + std::to_string(unitType));
     const MissionRecord* record = missionManager.getCurrentRecord();
     const int a = record ? record->goalNotice : -1;
     UnitManager* units = Singleton<UnitManager>::instance;
@@ -501,7 +503,7 @@ void GoalManager::startBossFight(int unitType)
 
 void GoalManager::onVersusOver()
 {
-    handlerCalls.push_back("onVersusOver");
+    noteHandler("onVersusOver");
     logShellCall("Camera rigs", "current handlers stopped");
     if (Unit* unit = playerUnit())
         if (Element* held = unit->getHeldObject())
@@ -511,7 +513,7 @@ void GoalManager::onVersusOver()
 
 void GoalManager::showWinnerScreen()
 {
-    handlerCalls.push_back("showWinnerScreen");
+    noteHandler("showWinnerScreen");
     SessionManager* session = Singleton<SessionManager>::instance;
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (session)
@@ -537,7 +539,7 @@ void GoalManager::showWinnerScreen()
 
 void GoalManager::onMissionStarted()
 {
-    handlerCalls.push_back("onMissionStarted");
+    noteHandler("onMissionStarted");
     const MissionRecord* record = missionManager.getCurrentRecord();
     const int notice = record ? record->goalNotice : -1;
     if (mode == 0 && (notice == 2000 || notice == 2001 || notice == 2002 || notice == 3000))
@@ -547,7 +549,7 @@ void GoalManager::onMissionStarted()
 
 void GoalManager::onMissionAdvanced()
 {
-    handlerCalls.push_back("onMissionAdvanced");
+    noteHandler("onMissionAdvanced");
     if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
         shrines->refreshCentrepieces();
     AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
@@ -569,7 +571,7 @@ void GoalManager::onBossVanquished()
     Unit* unit = playerUnit();
     if (!unit || !unit->isMainHullAlive())
         return;
-    handlerCalls.push_back("onBossVanquished");
+    noteHandler("onBossVanquished");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
         hud->setPrompterText(HudManager::messagePrompter, gameText(129), 0.0f, 1.0f, true, 0.5f);
@@ -582,7 +584,7 @@ void GoalManager::onBossVanquished()
 
 void GoalManager::onTrialBossDefeated()
 {
-    handlerCalls.push_back("onTrialBossDefeated");
+    noteHandler("onTrialBossDefeated");
     logShellCall("HUD", "compass target and pointer cleared, compass reset");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
@@ -613,7 +615,7 @@ void GoalManager::onTrialBossDefeated()
 
 void GoalManager::onTrialWon()
 {
-    handlerCalls.push_back("onTrialWon");
+    noteHandler("onTrialWon");
     if (const ItemManager* items = Singleton<ItemManager>::instance)
         if (items->getCollectedRatio() == 1.0f)
             notify(8, 363, 389);
@@ -632,7 +634,7 @@ void GoalManager::onTrialWon()
 
 void GoalManager::presentPlayerUnit()
 {
-    handlerCalls.push_back("presentPlayerUnit");
+    noteHandler("presentPlayerUnit");
     if (Unit* unit = playerUnit())
         unit->playOwnSound();
     present(23, 0.0f);
@@ -640,7 +642,7 @@ void GoalManager::presentPlayerUnit()
 
 void GoalManager::onBossDefeated(int unitType)
 {
-    handlerCalls.push_back("onBossDefeated " + std::to_string(unitType));
+    noteHandler("onBossDefeated " + std::to_string(unitType));
     SessionManager* session = Singleton<SessionManager>::instance;
     if (session && session->bossNoHit)
     {
@@ -668,7 +670,7 @@ void GoalManager::onBossDefeated(int unitType)
 
 void GoalManager::onMarkerCollected()
 {
-    handlerCalls.push_back("onMarkerCollected");
+    noteHandler("onMarkerCollected");
     onEvent(11);
     ++missionManager.markersCollected;
     sound(81, 1.0f);
@@ -677,7 +679,7 @@ void GoalManager::onMarkerCollected()
 
 void GoalManager::onWeaponUpCollected()
 {
-    handlerCalls.push_back("onWeaponUpCollected");
+    noteHandler("onWeaponUpCollected");
     onEvent(11);
     ++CurrentWeaponUpsCollectedCounter;
     sound(81, 1.0f);
@@ -685,7 +687,7 @@ void GoalManager::onWeaponUpCollected()
 
 void GoalManager::onThisaurosCollected()
 {
-    handlerCalls.push_back("onThisaurosCollected");
+    noteHandler("onThisaurosCollected");
     onEvent(11);
     sound(81, 1.0f);
     if (BackupManager* backups = Singleton<BackupManager>::instance)
@@ -699,7 +701,7 @@ void GoalManager::onThisaurosCollected()
 
 void GoalManager::onSoulCollected()
 {
-    handlerCalls.push_back("onSoulCollected");
+    noteHandler("onSoulCollected");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
     sound(92, 1.0f);
@@ -710,7 +712,7 @@ void GoalManager::onSoulCollected()
 
 void GoalManager::onSoulSpent()
 {
-    handlerCalls.push_back("onSoulSpent");
+    noteHandler("onSoulSpent");
     if (CurrentSoulsCounter > 0)
         --CurrentSoulsCounter;
     if (AllTimeSoulsCounter > 0)
@@ -720,7 +722,7 @@ void GoalManager::onSoulSpent()
 
 void GoalManager::onSoulGained()
 {
-    handlerCalls.push_back("onSoulGained");
+    noteHandler("onSoulGained");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
     showSoulsOnHud(CurrentSoulsCounter, -1.0f);
@@ -729,7 +731,7 @@ void GoalManager::onSoulGained()
 
 void GoalManager::onBonusCollected()
 {
-    handlerCalls.push_back("onBonusCollected");
+    noteHandler("onBonusCollected");
     onEvent(11);
     bonusRings("restarted");
     columnsSetActive(1);
@@ -737,7 +739,7 @@ void GoalManager::onBonusCollected()
 
 void GoalManager::onGasCollected()
 {
-    handlerCalls.push_back("onGasCollected");
+    noteHandler("onGasCollected");
     UnitHuman* human = playerHuman();
     if (human && human->hasGasBottles())
         human->flashGasBottles();
@@ -749,21 +751,21 @@ void GoalManager::onGasCollected()
 
 void GoalManager::setBonusRingState(int state)
 {
-    handlerCalls.push_back("setBonusRingState " + std::to_string(state));
+    noteHandler("setBonusRingState " + std::to_string(state));
     onEvent(11);
     bonusRings("state " + std::to_string(state));
 }
 
 void GoalManager::onKeyCollected()
 {
-    handlerCalls.push_back("onKeyCollected");
+    noteHandler("onKeyCollected");
     onEvent(11);
     message(309, 0.2f, 1.0f, 0.4f, 3, 1.0f);
 }
 
 void GoalManager::onAddOnsCollected()
 {
-    handlerCalls.push_back("onAddOnsCollected");
+    noteHandler("onAddOnsCollected");
     UnitHuman* human = playerHuman();
     ItemManager* items = Singleton<ItemManager>::instance;
     if (!human || !items)

@@ -3,6 +3,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/ShellLog.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/BlackHoleManager.h"
@@ -17,6 +18,8 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 const char* const Level::goalsFolder = "..//XML//Goals//";
 
@@ -62,19 +65,36 @@ bool Level::parse(const XmlElement* element)
     basic->queryStringAttribute("IconFileName", &iconFile);
     std::string goalsName;
     if (basic->queryStringAttribute("GoalsFileName", &goalsName) == XmlElement::queryFound)
+    {
         goalsFile = goalsFolder + goalsName;
+        if (!XmlFile::exists(goalsFile))
+            logFileLine(basic, "level \"" + name + "\" names the goals file \"" + goalsFile +
+                                   "\", which is missing; the level has no goals");
+    }
     // Both tracks scan into one value: a missing second track repeats the first.
     int track = 0;
-    basic->queryIntAttribute("FirstMusicTrack", &track);
-    firstMusicTrack = clampTrack(track);
-    basic->queryIntAttribute("SecondMusicTrack", &track);
-    secondMusicTrack = clampTrack(track);
+    const auto readTrack = [&](const char* attribute) {
+        basic->queryIntAttribute(attribute, &track);
+        const int kept = clampTrack(track);
+        if (kept != track)
+            logFileLine(basic, "level \"" + name + "\": \"" + attribute + "\" " + std::to_string(track) +
+                                   " is not a track of 0 to 9; track " + std::to_string(kept) + " is played");
+        return kept;
+    };
+    firstMusicTrack = readTrack("FirstMusicTrack");
+    secondMusicTrack = readTrack("SecondMusicTrack");
     basic->queryFloatAttribute("MusicCrossfadeDuration", &musicCrossfadeDuration);
     if (!(musicCrossfadeDuration >= 0.0f))
         musicCrossfadeDuration = 0.0f;
     if (const XmlElement* asteroids = element->firstChildElement("AsteroidsData"))
     {
         asteroids->queryIntAttribute("MaximumNumberOfAsteroids", &maxAsteroids);
+        if (maxAsteroids < 0)
+        {
+            logFileLine(asteroids, "level \"" + name + "\": \"MaximumNumberOfAsteroids\" " +
+                                       std::to_string(maxAsteroids) + " is below 0; no asteroids are placed");
+            maxAsteroids = 0;
+        }
         asteroids->queryFloatAttribute("MaximumDistance", &asteroidDistance);
         asteroids->queryFloatAttribute("AsteroidScaleBase", &asteroidScaleBase);
         asteroids->queryFloatAttribute("MovementProbability", &movementProbability);
@@ -128,7 +148,8 @@ void Level::enter()
         catalogue->unsealGates(runDone);
     if (catalogue)
         catalogue->placeAltarItems();
-    logShellCall("Population controller", "reset");
+    if (PopulationController* population = Singleton<PopulationController>::instance)
+        population->reset();
 }
 
 void Level::clearWorldObjects()

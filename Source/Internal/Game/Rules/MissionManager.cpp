@@ -423,10 +423,16 @@ void MissionManager::saveRun(const std::string& name)
             std::vector<std::pair<int, int>> kept = std::move(run->records[i].enemies);
             run->records[i] = records[i];
             run->records[i].enemies = std::move(kept);
+            // The elements belong to the level in play and are recycled when it is left: a
+            // saved run keeps no pointer that could outlive them.
+            run->records[i].object = nullptr;
+            run->records[i].target = nullptr;
         }
         return;
     }
     runs.push_back(MissionRun{name, markersCollected, cycles, dungeonLevel, currentIndex, records});
+    for (MissionRecord& record : runs.back().records)
+        record.object = record.target = nullptr;
 }
 
 MissionRun* MissionManager::findMission(const std::string& name)
@@ -483,7 +489,14 @@ void MissionManager::restoreFromBackup()
         run.dungeonLevel = set.DungeonLevel;
         if (run.fileName == fileName)
         {
-            records = run.records;
+            // The saved copies hold no elements: the records keep those of the level in play.
+            std::vector<MissionRecord> restored = run.records;
+            for (size_t i = 0; i < restored.size() && i < records.size(); ++i)
+            {
+                restored[i].object = records[i].object;
+                restored[i].target = records[i].target;
+            }
+            records = std::move(restored);
             markersCollected = run.markersCollected;
             cycles = run.cycles;
             dungeonLevel = run.dungeonLevel;

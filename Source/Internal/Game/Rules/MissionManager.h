@@ -35,6 +35,13 @@ class MissionManager
 public:
     static constexpr float checkInterval = 0.1f; // seconds between two reach tests
     static constexpr size_t volatileReserve = 100;
+    // Bounds of what a goals file may ask for: clone rows and their length, the cells (clones)
+    // one mission places and the records of the whole file. Beyond them the rest is left out
+    // with a log line naming the file.
+    static constexpr int maxCloneRows = 256;
+    static constexpr size_t maxCloneRowLength = 256;
+    static constexpr size_t maxCellsPerMission = 4096;
+    static constexpr size_t maxRecords = 10000;
 
     MissionManager();
     ~MissionManager();

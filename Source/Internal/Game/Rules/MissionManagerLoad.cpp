@@ -95,7 +95,7 @@ std::vector<MissionCell> MissionManager::layoutMission(XmlElement* mission, cons
     if (XmlElement* rows = mission->firstChildElement("MISSIONCLONESROWS"))
     {
         int rowCount = 0;
-        rows->queryIntAttribute("Number", &rowCount, 0, 4096);
+        rows->queryIntAttribute("Number", &rowCount, 0, maxCloneRows);
         rows->queryFloatAttribute("SeparationDistance", &separation);
         rows->queryFloatAttribute("PositionsDeviation", &deviation);
         rows->queryIntAttribute("RandomFlippingXZ", &flipping);
@@ -108,7 +108,7 @@ std::vector<MissionCell> MissionManager::layoutMission(XmlElement* mission, cons
         {
             std::string text;
             row->queryStringAttribute("RowData", &text);
-            texts.push_back(text.substr(0, 4096));
+            texts.push_back(text.substr(0, maxCloneRowLength));
         }
         for (const std::string& text : texts)
             columns = std::max(columns, text.size());
@@ -297,6 +297,9 @@ void MissionManager::load(const std::string& path)
     if (i < number)
         logLine("Goals file \"" + path + "\" names " + std::to_string(number) + " missions but holds " +
                 std::to_string(i) + "; the missions found are read");
+    else if (mission)
+        logLine("Goals file \"" + path + "\" names " + std::to_string(number) +
+                " missions but holds more; the missions past them are left out");
 
     createPlanetGates();
     dropSilentRecords();
@@ -350,7 +353,14 @@ void MissionManager::readMission(XmlElement* mission, int32_t index, const Ogre:
     Ogre::Vector3 reference = Ogre::Vector3::ZERO;
     data->queryVector3Attribute("ReferencePosition", &reference);
     reference += origin;
-    const std::vector<MissionCell> cells = layoutMission(mission, reference, baseSlot);
+    std::vector<MissionCell> cells = layoutMission(mission, reference, baseSlot);
+    if (cells.size() > maxCellsPerMission)
+    {
+        logLine("Goals file \"" + path + "\": mission " + std::to_string(index) + " places " +
+                std::to_string(cells.size()) + " clones; only the first " + std::to_string(maxCellsPerMission) +
+                " are placed");
+        cells.resize(maxCellsPerMission);
+    }
 
     XmlElement* volatileBlock = mission->firstChildElement("VOLATILE");
     XmlElement* gates = mission->firstChildElement("GATES");
@@ -408,6 +418,16 @@ void MissionManager::readMission(XmlElement* mission, int32_t index, const Ogre:
                 totems->readExtras(extras, cell.position, cell.readerOrientation, scale, origin, object);
 
         XmlElement* goal = goals->firstChildElement("Goal");
+        if (&cell == &cells.front())
+        {
+            int found = 0;
+            for (const XmlElement* g = goal; g; g = g->nextSiblingElement("Goal"))
+                ++found;
+            if (found != goalCount)
+                logLine("Goals file \"" + path + "\": mission " + std::to_string(index) + " names " +
+                        std::to_string(goalCount) + " goals but holds " + std::to_string(found) + "; " +
+                        std::to_string(std::min(found, goalCount)) + " are read");
+        }
         for (int g = 0; g < goalCount && goal; ++g, goal = goal->nextSiblingElement("Goal"))
         {
             XmlElement* target = goal->firstChildElement("TargetData");
@@ -435,8 +455,18 @@ void MissionManager::readMission(XmlElement* mission, int32_t index, const Ogre:
                 if (name == "Vermis.xml")
                     name = "VermisZOR.xml";
                 const int type = units ? units->findUnitType(name) : -1;
+                if (units && type < 0)
+                    logLine("Goals file \"" + path + "\": goal " + std::to_string(g) + " of mission " +
+                            std::to_string(index) + " asks for the unit \"" + name +
+                            "\", which is not in the unit-type table; none of it comes");
                 enemies->queryIntAttribute("Number", &count, 0, 1000);
                 record.enemies.emplace_back(type, count);
+            }
+            if (records.size() >= maxRecords)
+            {
+                logLine("Goals file \"" + path + "\" asks for more than " + std::to_string(maxRecords) +
+                        " goal records; the rest of mission " + std::to_string(index) + " is left out");
+                return;
             }
             records.push_back(record);
         }

@@ -1,6 +1,7 @@
 #include "Game/Rules/RankingRecord.h"
 
 #include "Game/Rules/RecordText.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -42,23 +43,49 @@ int64_t RankingRecord::computeCheckCode() const
     return (2 * (sum - 1007 * quotient)) % 1000000;
 }
 
-bool RankingRecord::read(const XmlDocument& document)
+namespace
+{
+bool refuse(std::string* failure, const std::string& reason)
+{
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+void clampColour(float& component, const char* name, std::string& notes)
+{
+    if (component >= 0.0f && component <= 1.0f)
+        return;
+    const float kept = component >= 0.0f ? 1.0f : 0.0f; // NaN and below 0 give 0
+    notes += std::string(notes.empty() ? "" : ", ") + "\"" + name + "\" " + colourText(component) + " taken as " +
+             colourText(kept);
+    component = kept;
+}
+} // namespace
+
+bool RankingRecord::read(const XmlDocument& document, std::string* failure, std::string* clamped)
 {
     *this = RankingRecord();
     RankingRecord result;
     const XmlElement* root = document.firstChildElement("RANKING");
     const XmlElement* data = root ? root->firstChildElement("RankingData") : nullptr;
-    if (!data || data->queryStringAttribute("Date", &result.date) != 0 ||
-        data->queryStringAttribute("Time", &result.time) != 0 ||
+    if (!data)
+        return refuse(failure, "no \"RANKING\" with \"RankingData\"");
+    if (data->queryStringAttribute("Date", &result.date) != 0 || data->queryStringAttribute("Time", &result.time) != 0 ||
         data->queryInt64Attribute("Cod", &result.checkCode) != 0)
-        return false;
+        return refuse(failure, "\"Date\", \"Time\" or \"Cod\" is missing or not readable");
+    if (!RecordText::isDateText(result.date) || !RecordText::isTimeText(result.time))
+        return refuse(failure, "its \"Date\" or \"Time\" is not a date or a time");
     const XmlElement* list = root->firstChildElement("SCOREENTRIES");
     int number = 0;
     if (!list || list->queryIntAttribute("Number", &number) != 0 || number < 0)
-        return false;
+        return refuse(failure, "no \"SCOREENTRIES\" with its \"Number\"");
+    if (number > maxEntries)
+        return refuse(failure, "\"SCOREENTRIES\" asks for " + std::to_string(number) + " entries, more than " +
+                                   std::to_string(maxEntries));
     const XmlElement* element = list->firstChildElement("ScoreEntry");
     if (!element && number > 0)
-        return false;
+        return refuse(failure, "\"SCOREENTRIES\" lists fewer \"ScoreEntry\" than its \"Number\"");
     for (int index = 0; index < number; ++index)
     {
         ScoreEntry entry;
@@ -68,13 +95,45 @@ bool RankingRecord::read(const XmlDocument& document)
             element->queryFloatAttribute("ColourR", &entry.red) != 0 ||
             element->queryFloatAttribute("ColourG", &entry.green) != 0 ||
             element->queryFloatAttribute("ColourB", &entry.blue) != 0)
-            return false;
+            return refuse(failure, "entry " + std::to_string(index) + " lacks an attribute or one does not scan");
+        if (!RecordText::isPlainText(entry.name, maxNameLength) || !RecordText::isPlainText(entry.date, maxNameLength))
+            return refuse(failure, "entry " + std::to_string(index) + " has a name or date that is too long or holds "
+                                                                     "control characters");
         result.entries.push_back(entry);
         if (index + 1 < number && !(element = element->nextSiblingElement("ScoreEntry")))
-            return false;
+            return refuse(failure, "\"SCOREENTRIES\" lists fewer \"ScoreEntry\" than its \"Number\"");
     }
     if (result.computeCheckCode() != result.checkCode)
-        return false;
+        return refuse(failure, "its check code does not match its contents");
+
+    // A valid code proves only that the file was written as it stands.
+    std::string notes;
+    for (size_t index = 0; index < result.entries.size(); ++index)
+    {
+        ScoreEntry& entry = result.entries[index];
+        if (entry.value < 0)
+        {
+            notes += std::string(notes.empty() ? "" : ", ") + "the score " + std::to_string(entry.value) + " of entry " +
+                     std::to_string(index) + " taken as 0";
+            entry.value = 0;
+        }
+        clampColour(entry.red, "ColourR", notes);
+        clampColour(entry.green, "ColourG", notes);
+        clampColour(entry.blue, "ColourB", notes);
+    }
+    const std::string today = RecordText::currentDate();
+    const std::string now = RecordText::currentTime();
+    const int64_t saved = RecordText::dateValue(result.date);
+    const int64_t current = RecordText::dateValue(today);
+    if (saved > current || (saved == current && result.time > now))
+    {
+        notes += std::string(notes.empty() ? "" : ", ") + "the stamp " + result.date + " " + result.time +
+                 " lies in the future and is taken as now";
+        result.date = today;
+        result.time = now;
+    }
+    if (clamped)
+        *clamped = notes;
     *this = std::move(result);
     return true;
 }
@@ -84,10 +143,21 @@ bool RankingRecord::load(const std::string& path)
     XmlDocument document;
     if (!document.loadFile(path))
     {
+        if (RecordText::fileExists(path))
+            logLine("Ranking \"" + path + "\" could not be parsed (" + document.errorDesc() + "); the ranking is empty");
         *this = RankingRecord();
         return false;
     }
-    return read(document);
+    std::string failure;
+    std::string clamped;
+    if (!read(document, &failure, &clamped))
+    {
+        logLine("Ranking \"" + path + "\" is refused: " + failure + "; the ranking is empty");
+        return false;
+    }
+    if (!clamped.empty())
+        logLine("Ranking \"" + path + "\": " + clamped);
+    return true;
 }
 
 void RankingRecord::buildDocument(XmlDocument& document) const

@@ -24,11 +24,19 @@ public:
     // colours and from the date and time texts (names and entry dates do not enter it).
     int64_t computeCheckCode() const;
 
+    // Bounds of what a ranking file may hold.
+    static constexpr int maxEntries = 100;
+    static constexpr size_t maxNameLength = 64;
+
     // Reads a parsed ranking document. True when every element and attribute was there, the
-    // entries numbered as "Number" says and the stored code matches; the record then holds what
-    // was read. On false the record is left empty.
-    bool read(const XmlDocument& document);
-    // Loads and reads a ranking file; false (record empty) for a missing, malformed or altered one.
+    // entries numbered as "Number" says (at most maxEntries), the names and dates plain short
+    // texts, the stamps dates and times and the stored code matches; the record then holds what
+    // was read, with negative scores and colours outside 0..1 brought into range and a stamp in
+    // the future taken as now (told in clamped). On false the record is left empty and failure
+    // says why.
+    bool read(const XmlDocument& document, std::string* failure = nullptr, std::string* clamped = nullptr);
+    // Loads and reads a ranking file; false (record empty) for a missing, malformed or altered
+    // one. Every refusal and every value brought into range is logged with the file's name.
     bool load(const std::string& path);
     // Builds the ranking document.
     void buildDocument(XmlDocument& document) const;

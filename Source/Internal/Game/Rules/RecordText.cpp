@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <filesystem>
@@ -118,6 +120,82 @@ bool fileExists(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
+}
+
+bool keepRefused(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
+    const std::string kept = path + ".bad";
+    fileStep("rename", path);
+    if (std::rename(path.c_str(), kept.c_str()) != 0)
+    {
+        logLine("Could not keep the refused file \"" + path + "\" as \"" + kept + "\": " + std::strerror(errno));
+        return false;
+    }
+    logLine("The refused file \"" + path + "\" is kept as \"" + kept + "\"");
+    return true;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+bool isPlainText(const std::string& text, size_t maxLength)
+{
+    if (text.size() > maxLength)
+        return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return false;
+    return true;
+}
+
+namespace
+{
+// Digit runs separated by the separator, with the given widths (0: one to six digits).
+bool hasFields(const std::string& text, char separator, const int (&widths)[3])
+{
+    size_t position = 0;
+    for (int field = 0; field < 3; ++field)
+    {
+        size_t digits = 0;
+        while (position < text.size() && text[position] >= '0' && text[position] <= '9')
+            ++position, ++digits;
+        if (widths[field] ? digits != static_cast<size_t>(widths[field]) : (digits < 1 || digits > 6))
+            return false;
+        if (field < 2 && (position >= text.size() || text[position++] != separator))
+            return false;
+    }
+    return position == text.size();
+}
+} // namespace
+
+bool isDateText(const std::string& text)
+{
+    static const int widths[3] = {0, 2, 2};
+    return hasFields(text, '-', widths);
+}
+
+bool isTimeText(const std::string& text)
+{
+    static const int widths[3] = {2, 2, 2};
+    return hasFields(text, ':', widths);
+}
+
+int64_t dateValue(const std::string& text)
+{
+    if (!isDateText(text))
+        return -1;
+    const size_t dash = text.find('-');
+    return std::atoll(text.c_str()) * 10000 + std::atoll(text.c_str() + dash + 1) * 100 +
+           std::atoll(text.c_str() + dash + 4);
 }
 
 bool makeFolder(const std::string& path)

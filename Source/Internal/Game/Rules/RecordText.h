@@ -26,6 +26,21 @@ bool removeFile(const std::string& path);
 // happens, false is returned without a log line); other failures are logged.
 bool renameFile(const std::string& source, const std::string& target);
 bool fileExists(const std::string& path);
+// Keeps a regular file that was refused on reading beside itself as path + ".bad" (an older one
+// is replaced), so that the save about to take its place does not destroy it. Logged; true when
+// there was nothing to keep or it was kept.
+bool keepRefused(const std::string& path);
+// Makes the renames and removals done in the folder durable (after a rotation of records).
+void syncFolder(const std::string& folder);
+// True when the text holds no control character (below 32, or 127) and is at most maxLength
+// bytes long: the texts of the record files are names and stamps, never free text.
+bool isPlainText(const std::string& text, size_t maxLength);
+// True when the text has the form YYYY-MM-DD (a year of one to six digits) or HH:MM:SS.
+bool isDateText(const std::string& text);
+bool isTimeText(const std::string& text);
+// A date text as the number year x 10000 + month x 100 + day (so that dates compare as numbers
+// whatever the width of the year); -1 for a text that is not a date.
+int64_t dateValue(const std::string& text);
 // Makes the folder and its parents when missing; false (logged) when that fails.
 bool makeFolder(const std::string& path);
 

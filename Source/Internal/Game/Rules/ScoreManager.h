@@ -40,7 +40,13 @@ public:
     // Rankings (ScoreManagerRankings.cpp).
     std::string rankingPath(int slot, int index) const;
     void loadAllRankings();
+    // Reads the slot's four files, after finishing a save of the slot that was interrupted.
     void loadSlotRankings(int slot);
+    // A save of a full slot stopped during its rotation left the new ranking staged: the files
+    // still in place move down and the staged one takes the next place (or the staged file is
+    // dropped when it cannot be read). Nothing happens without a staged file.
+    void finishInterruptedSave(int slot);
+    std::string stagingPath(int slot) const;
     // Writes the working table as a new ranking of the current slot. The new file is in place
     // before the older ones move; on a failed write memory and files stay as they were (false).
     bool saveRanking();

@@ -28,12 +28,50 @@ void ScoreManager::loadSlotRankings(int slot)
         return;
     std::vector<RankingRecord>& records = rankingSlots[static_cast<size_t>(slot)];
     records.clear();
+    finishInterruptedSave(slot);
     for (int index = 0; index < rankingsPerSlot; ++index)
     {
         RankingRecord record;
         record.load(rankingPath(slot, index));
         records.push_back(record);
     }
+}
+
+std::string ScoreManager::stagingPath(int slot) const
+{
+    return rankingFolder + "Slot_" + RecordText::paddedNumber(slot, static_cast<int>(rankingSlots.size())) +
+           "_Ranking_New.xml";
+}
+
+void ScoreManager::finishInterruptedSave(int slot)
+{
+    const std::string staging = stagingPath(slot);
+    if (!RecordText::fileExists(staging))
+        return;
+    RankingRecord staged;
+    if (!staged.load(staging))
+    {
+        // Nothing moved before the staged file was complete: the slot is as it was.
+        RecordText::keepRefused(staging);
+        return;
+    }
+    logLine("Ranking slot " + std::to_string(slot) + ": a save stopped while the rankings moved down is finished");
+    std::vector<int> present;
+    for (int index = 0; index < rankingsPerSlot; ++index)
+        if (RecordText::fileExists(rankingPath(slot, index)))
+            present.push_back(index);
+    // A slot that still holds all its files drops the first, as the save had set out to.
+    if (static_cast<int>(present.size()) == rankingsPerSlot)
+        present.erase(present.begin());
+    int next = 0;
+    for (const int index : present)
+    {
+        if (index != next)
+            RecordText::renameFile(rankingPath(slot, index), rankingPath(slot, next));
+        ++next;
+    }
+    RecordText::renameFile(staging, rankingPath(slot, std::min(next, rankingsPerSlot - 1)));
+    RecordText::syncFolder(rankingFolder);
 }
 
 void ScoreManager::buildRankingRecord(RankingRecord& record) const
@@ -57,6 +95,8 @@ bool ScoreManager::saveRanking()
     if (empty != records.end())
     {
         const int target = static_cast<int>(empty - records.begin());
+        // A file at an empty place was refused when the slot was read: it is kept aside.
+        RecordText::keepRefused(rankingPath(currentRankingSlot, target));
         if (!record.write(rankingPath(currentRankingSlot, target)))
         {
             logLine("Ranking not saved: \"" + rankingPath(currentRankingSlot, target) + "\" could not be written");
@@ -68,10 +108,9 @@ bool ScoreManager::saveRanking()
 
     // A full slot drops its file 0. The new ranking is written whole under a staging name first;
     // only then do the older files move down and the new one take the last place, each move an
-    // atomic rename, so an interruption anywhere leaves every earlier ranking readable.
-    const std::string staging = rankingFolder + "Slot_" +
-                                RecordText::paddedNumber(currentRankingSlot, static_cast<int>(rankingSlots.size())) +
-                                "_Ranking_New.xml";
+    // atomic rename, so an interruption anywhere leaves every earlier ranking readable and the
+    // next start can finish the rotation (finishInterruptedSave).
+    const std::string staging = stagingPath(currentRankingSlot);
     if (!record.write(staging))
     {
         logLine("Ranking not saved: \"" + staging + "\" could not be written; the rankings stay as they were");
@@ -85,6 +124,7 @@ bool ScoreManager::saveRanking()
         loadSlotRankings(currentRankingSlot);
         return false;
     }
+    RecordText::syncFolder(rankingFolder);
     records.erase(records.begin());
     records.push_back(record);
     return true;

@@ -14,6 +14,7 @@ ArcadeGameMode::~ArcadeGameMode()
 
 void ArcadeGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(false);
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);

@@ -18,6 +18,7 @@ BossTrialGameMode::BossTrialGameMode()
 
 void BossTrialGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(false);
     appendFadeIn(3.0f);
     GameModeRules::stopRigUpdates();
     GameModeRules::applySessionMarkerColours();

@@ -101,6 +101,7 @@ void DreamLevelsGameMode::createManagers()
 
 void DreamLevelsGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(false);
     if (SessionManager* session = Singleton<SessionManager>::instance)
     {
         session->firstColour = session->getDreamColour(true);

@@ -135,6 +135,12 @@ void turnBackupsOnWhenOff()
     showBackupFeedback(*backups);
 }
 
+void setModeKeepsBackups(bool kept)
+{
+    if (BackupManager* backups = Singleton<BackupManager>::instance)
+        backups->modeKeepsBackups = kept;
+}
+
 bool isSubState(int value)
 {
     const GoalManager* goals = Singleton<GoalManager>::instance;

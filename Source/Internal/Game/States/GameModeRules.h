@@ -30,6 +30,9 @@ void turnBackupsOff();
 void turnBackupsOn();
 // Backups on at the story start: only when they are off, and only then the indicators.
 void turnBackupsOnWhenOff();
+// Whether the starting mode keeps backups: the story does; every other mode clears it, so that
+// its checkpoints, dungeons and gate travels never write over the story's save slot.
+void setModeKeepsBackups(bool kept);
 
 // Reports a start step by name to the play state's trace hook (tests record the order).
 void trace(const char* step);

@@ -20,6 +20,7 @@ ScoreAttackGameMode::~ScoreAttackGameMode()
 
 void ScoreAttackGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(false);
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(4.0f);

@@ -15,6 +15,7 @@ StoryGameMode::StoryGameMode()
 
 void StoryGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(true);
     GameModeRules::turnBackupsOnWhenOff();
     appendFadeIn(5.0f);
     runCommonStartSteps("..//XML//Levels//LevelsDefault.xml");

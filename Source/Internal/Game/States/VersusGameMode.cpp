@@ -39,6 +39,7 @@ VersusGameMode::VersusGameMode()
 
 void VersusGameMode::start()
 {
+    GameModeRules::setModeKeepsBackups(false);
     appendFadeIn(3.0f);
     GameModeRules::stopRigUpdates();
     GameModeRules::applySessionMarkerColours();

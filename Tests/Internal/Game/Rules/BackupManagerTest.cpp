@@ -189,6 +189,34 @@ TEST(BackupRecordTest, AlteredIncompleteOrInconsistentBackupsAreEmpty)
     EXPECT_EQ(read.Dif, 0);
 }
 
+TEST(BackupRecordTest, TheSequenceOrdersBackupsAcrossItsWrapAndAClockSetBack)
+{
+    struct Case
+    {
+        uint32_t laterSequence;
+        const char* laterDate;
+        uint32_t earlierSequence;
+        const char* earlierDate;
+    };
+    const Case cases[] = {
+        {6, "2024-04-10", 5, "2024-04-17"},          // the clock was set back between the saves
+        {1, "2024-04-17", 4294967295u, "2024-04-17"}, // the sequence wrapped (0 is skipped)
+        {3, "2024-04-17", 4294967294u, "2024-04-18"},
+        {0, "10000-01-01", 0, "9999-12-31"},          // no sequences: the dates, by their numbers
+    };
+    for (const Case& c : cases)
+    {
+        BackupRecord later = sampleRecord(1);
+        BackupRecord earlier = sampleRecord(2);
+        later.sequence = c.laterSequence;
+        later.Date = c.laterDate;
+        earlier.sequence = c.earlierSequence;
+        earlier.Date = c.earlierDate;
+        EXPECT_TRUE(isLaterBackup(later, earlier)) << c.laterSequence;
+        EXPECT_FALSE(isLaterBackup(earlier, later)) << c.laterSequence;
+    }
+}
+
 class BackupSlotTest : public ::testing::Test
 {
 protected:
@@ -244,6 +272,15 @@ TEST_F(BackupSlotTest, TheLatestBackupIsFoundByDateTimeAndSaveOrder)
     // Records in the same second but out of file order: the sequence decides.
     std::swap(backups->slots[0][0], backups->slots[0][2]);
     EXPECT_EQ(backups->getLatestBackup(0)->Scr, 11);
+
+    // The next save follows the latest sequence across its wrap.
+    backups->slots[0][1].sequence = 4294967295u;
+    backups->slots[0][1].Scr = 12;
+    backups->slots[0][0].sequence = backups->slots[0][2].sequence = 4294967294u;
+    score->score = 13;
+    ASSERT_TRUE(backups->save(false));
+    EXPECT_EQ(backups->slots[0][2].sequence, 1u);
+    EXPECT_EQ(backups->getLatestBackup(0)->Scr, 13);
 
     backups->enabled = false;
     EXPECT_EQ(backups->getLatestBackup(0), nullptr);

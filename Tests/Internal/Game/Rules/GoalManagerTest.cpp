@@ -380,3 +380,14 @@ TEST_F(GoalManagerTest, WonTrialsAndDefeatedBossesMarkTheirNotifications)
     EXPECT_TRUE(log->entries[5].shown);
     EXPECT_EQ(log->entries[5].dataText, 386);
 }
+
+TEST(GoalManagerTraceTest, TheTraceListsStayBoundedOverALongRun)
+{
+    HeldSingleton<GoalManager> goals;
+    for (int round = 0; round < 3000; ++round)
+        goals->onWeaponUpCollected();
+    EXPECT_LE(goals->events.size(), GoalManager::traceLimit);
+    EXPECT_LE(goals->handlerCalls.size(), GoalManager::traceLimit);
+    EXPECT_EQ(goals->handlerCalls.back(), "onWeaponUpCollected");
+    EXPECT_EQ(goals->CurrentWeaponUpsCollectedCounter, 3000);
+}

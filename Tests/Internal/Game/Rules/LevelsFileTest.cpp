@@ -5,6 +5,8 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Game/Units/Core/PopulationController.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
@@ -357,4 +359,65 @@ TEST_F(LevelsFileTest, CompletionsRecordTheShipThatCompletedTheArea)
     session->playerUnit = nullptr;
     for (Area& area : loaded.areas)
         area.unit = nullptr;
+}
+
+TEST_F(LevelsFileTest, HostileValuesAreLoggedWithTheFileThatHoldsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* logged;
+    };
+    const std::string level = "<Level><BasicData LevelName=\"L\" FirstMusicTrack=\"1\"/></Level>";
+    const std::string area = "<AREA><AreaData AreaName=\"A\"/><LEVELS Number=\"1\">" + level + "</LEVELS></AREA>";
+    const Case cases[] = {
+        {"no areas named", "<AREAS Number=\"0\">" + area + "</AREAS>", "names 0 areas but holds 1"},
+        {"a huge area count", "<AREAS Number=\"2147483647\">" + area + "</AREAS>", "names 2147483647 areas but holds 1"},
+        {"a level count past the levels",
+         "<AREAS Number=\"1\"><AREA><AreaData AreaName=\"A\"/><LEVELS Number=\"9\">" + level + "</LEVELS></AREA></AREAS>",
+         "area \"A\" names 9 levels but holds 1"},
+        {"a music track of -1",
+         "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"1\"><Level><BasicData LevelName=\"L\" "
+         "FirstMusicTrack=\"-1\"/></Level></LEVELS></AREA></AREAS>",
+         "\"FirstMusicTrack\" -1 is not a track of 0 to 9"},
+        {"a negative asteroid count",
+         "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"1\"><Level><BasicData LevelName=\"L\"/>"
+         "<AsteroidsData MaximumNumberOfAsteroids=\"-1\"/></Level></LEVELS></AREA></AREAS>",
+         "\"MaximumNumberOfAsteroids\" -1 is below 0"},
+        {"a negative colour",
+         "<AREAS Number=\"1\"><AREA><AreaData MainRGBX=\"-3\"/><LEVELS Number=\"1\">" + level +
+             "</LEVELS></AREA></AREAS>",
+         "\"MainRGBX\" -3.000000 is not a colour component of 0 to 1"},
+        {"a goals file that is not there",
+         "<AREAS Number=\"1\"><AREA><AreaData/><LEVELS Number=\"1\"><Level><BasicData LevelName=\"L\" "
+         "GoalsFileName=\"Gone.xml\"/></Level></LEVELS></AREA></AREAS>",
+         "Gone.xml\", which is missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CapturedLog log;
+        loadText(c.text);
+        const std::string text = log.text();
+        const size_t at = text.find(c.logged);
+        ASSERT_NE(at, std::string::npos) << text;
+        // The line names the levels file.
+        const size_t lineStart = text.rfind('\n', at);
+        const size_t lineEnd = text.find('\n', at);
+        const std::string line = text.substr(lineStart == std::string::npos ? 0 : lineStart, lineEnd - lineStart);
+        EXPECT_NE(line.find("Levels.xml"), std::string::npos) << line;
+    }
+    const Area& area0 = loadText(cases[5].text).areas.at(0);
+    EXPECT_GE(area0.mainColour.r, 0.0f);
+    EXPECT_EQ(loadText(cases[4].text).areas.at(0).levels.at(0).maxAsteroids, 0);
+}
+
+TEST_F(LevelsFileTest, EnteringALevelResetsThePopulationController)
+{
+    HeldSingleton<PopulationController> population;
+    population->getQuotas()[3] = 5;
+    Level level(false, false, "", "");
+    level.enter();
+    EXPECT_TRUE(population->getQuotas().empty());
 }

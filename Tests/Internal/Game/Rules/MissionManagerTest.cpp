@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 #include "RecordTestSupport.h"
 
@@ -539,6 +540,66 @@ TEST_F(MissionManagerTest, BackupRestoresEveryRunToItsSavedIndex)
     EXPECT_EQ(restored->currentIndex, 2);
     EXPECT_EQ(restored->records[2].status, 4);
     EXPECT_EQ(restored->dungeonLevel, 2);
+}
+
+TEST_F(MissionManagerTest, SavedRunsHoldNoElementsAndARestoreKeepsThoseOfTheLevelInPlay)
+{
+    ScratchFolder backupFolder("MissionBackupElements");
+    BackupManager own(backupFolder / "XML/", backupFolder / "Pictures/");
+    Installed<BackupManager> backups(&own);
+    const std::string path = writeRecords("Goals.xml", 2);
+    missions.load(path);
+    // The records' elements stand for objects of the level in play (never followed here).
+    int objects[4] = {};
+    Element* const element[4] = {reinterpret_cast<Element*>(&objects[0]), reinterpret_cast<Element*>(&objects[1]),
+                                 reinterpret_cast<Element*>(&objects[2]), reinterpret_cast<Element*>(&objects[3])};
+    missions.records[0].object = element[0];
+    missions.records[1].target = element[1];
+    missions.saveRun(path);
+    missions.saveRun("Other.xml");
+    for (const char* name : {"Other.xml", path.c_str()})
+        for (const MissionRecord& record : missions.findMission(name)->records)
+        {
+            EXPECT_EQ(record.object, nullptr) << name;
+            EXPECT_EQ(record.target, nullptr) << name;
+        }
+
+    BackupRecord backup;
+    backup.Date = "2026-12-13";
+    DataSet set;
+    set.GoalsFileName = path;
+    set.CurrentGoalIndex = 1;
+    DataSet other;
+    other.GoalsFileName = "Other.xml";
+    backup.dataSets = {set, other};
+    backup.Cod = backup.computeCheckCode();
+    backups->slots.assign(BackupManager::slotCount, {});
+    backups->slots[0] = {backup};
+    backups->currentSlot = 0;
+    missions.records[0].object = element[2];
+    missions.records[1].target = element[3];
+    missions.restoreFromBackup();
+    EXPECT_EQ(missions.currentIndex, 1);
+    ASSERT_EQ(missions.records.size(), 2u);
+    EXPECT_EQ(missions.records[0].object, element[2]);
+    EXPECT_EQ(missions.records[1].target, element[3]);
+}
+
+TEST_F(MissionManagerTest, AGoalsFileIsBoundInItsClonesAndRecords)
+{
+    // 256 rows of 256 clones, each clone with three goals: far past both bounds.
+    std::string rows = "<MISSIONCLONESROWS Number=\"256\" SeparationDistance=\"10\" ReferencesRange=\"4\">";
+    for (int row = 0; row < 256; ++row)
+        rows += "<MissionCloneRow RowData=\"" + std::string(256, '0') + "\" />";
+    rows += "</MISSIONCLONESROWS>";
+    std::string text = mission(1000, "", {goal(100), goal(101), goal(102)});
+    text.insert(text.find("<GOALS"), rows);
+    const std::string path = write("Huge.xml", {text});
+    CapturedLog log;
+    missions.load(path);
+    EXPECT_EQ(missions.records.size(), MissionManager::maxRecords);
+    EXPECT_EQ(log.count("Huge.xml\": mission 0 places 65536 clones; only the first 4096"), 1);
+    EXPECT_EQ(log.count("Huge.xml\" asks for more than 10000 goal records"), 1);
 }
 
 TEST_F(MissionManagerTest, ShiftMovesRecordsAndVolatileObjects)

@@ -65,7 +65,7 @@ TEST(RankingRecordTest, AWrittenFileHasItsLayoutAndReadsBackWhole)
     EXPECT_EQ(read.date, record.date);
     EXPECT_EQ(read.time, record.time);
     EXPECT_EQ(read.checkCode, record.checkCode);
-    EXPECT_EQ(read.entries[1].value, -7);
+    EXPECT_EQ(read.entries[1].value, 0); // a negative score is taken as 0
     EXPECT_EQ(read.entries[1].name, "ADA");
     EXPECT_FLOAT_EQ(read.entries[1].green, 0.14f);
 }

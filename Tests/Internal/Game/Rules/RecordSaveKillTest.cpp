@@ -177,6 +177,73 @@ TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepKeepsEveryEarlierRanking)
     }
 }
 
+TEST_F(RecordSaveKillTest, ABackupSaveKilledAtAnyStepIsFinishedAtTheNextStartWithItsPictures)
+{
+    // The kill leaves the staged backup, the staged picture and the half-moved files as they are;
+    // the next start (a new manager reading the slot) puts everything in its place.
+    for (int killStep = 0; killStep <= 10; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int backup = 0; backup < 3; ++backup)
+        {
+            writeBackup(backup, 100 * (backup + 1));
+            writeWholeFile(scratch / ("Slot_0_Backup_" + std::to_string(backup) + ".png"),
+                           "picture " + std::to_string(100 * (backup + 1)));
+        }
+        writeWholeFile(scratch / "Shot_TMP.png", "picture 400");
+        runChild(killStep, [this] {
+            BackupManager backups(scratch.folder(), scratch.folder());
+            backups.currentSlot = 0;
+            score->score = 400;
+            backups.save(false);
+        });
+        const std::string label = "killed at step " + std::to_string(killStep);
+        BackupManager restarted(scratch.folder(), scratch.folder());
+        // Before the staged file was complete nothing moved; after it, the save is finished.
+        const std::vector<int64_t> expected = killStep == 0 ? std::vector<int64_t>{100, 200, 300}
+                                                            : std::vector<int64_t>{200, 300, 400};
+        for (int backup = 0; backup < 3; ++backup)
+        {
+            const BackupRecord& record = restarted.slots[0][static_cast<size_t>(backup)];
+            EXPECT_EQ(record.Scr, expected[static_cast<size_t>(backup)]) << label << ", backup " << backup;
+            EXPECT_EQ(readWholeFile(restarted.picturePath(0, backup)), "picture " + std::to_string(record.Scr))
+                << label << ", picture " << backup;
+        }
+        EXPECT_EQ(restarted.getLatestBackup(0)->Scr, expected[2]) << label;
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPath(0))) << label;
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPicturePath(0))) << label;
+    }
+}
+
+TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepIsFinishedAtTheNextStart)
+{
+    for (int killStep = 0; killStep <= 5; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int index = 0; index < 4; ++index)
+            writeRanking(index, 100 * (index + 1));
+        runChild(killStep, [this] {
+            ScoreManager rankings(scratch.folder());
+            rankings.scoreTable.assign(1, ScoreEntry());
+            rankings.scoreTable[0].value = 500;
+            rankings.saveRanking();
+        });
+        const std::string label = "killed at step " + std::to_string(killStep);
+        ScoreManager restarted(scratch.folder());
+        const std::vector<int64_t> expected = killStep == 0 ? std::vector<int64_t>{100, 200, 300, 400}
+                                                            : std::vector<int64_t>{200, 300, 400, 500};
+        for (size_t index = 0; index < 4; ++index)
+        {
+            const RankingRecord& record = restarted.rankingSlots[0][index];
+            ASSERT_EQ(record.entries.size(), 1u) << label << ", ranking " << index;
+            EXPECT_EQ(record.entries[0].value, expected[index]) << label << ", ranking " << index;
+        }
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPath(0))) << label;
+    }
+}
+
 TEST_F(RecordSaveKillTest, SavesKilledAtRandomMomentsNeverLeaveATornOrMissingBackup)
 {
     std::mt19937 random(33);

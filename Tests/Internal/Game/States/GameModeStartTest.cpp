@@ -1,6 +1,7 @@
 // The starts of the seven game modes: the order of their set-up steps, their fade-in, the goal
 // mode and score settings they start with, and the factory that builds them by state id.
 
+#include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/ArcadeGameMode.h"
@@ -13,6 +14,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 
+#include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/Game/States/GameModeTestSupport.h"
 
 #include <algorithm>
@@ -139,6 +141,36 @@ TEST_F(GameModeTest, TheFactoryBuildsTheModeOfEachPlayState)
         ASSERT_FALSE(game->getHandlers().empty());
         EXPECT_TRUE(c.is(game->getHandlers().back()));
         EXPECT_TRUE(game->getHandlers().back()->isPlayState());
+        enter(1);
+    }
+}
+
+TEST_F(GameModeTest, OnlyTheStoryWritesTheStorySlot)
+{
+    // The modes save into a scratch folder instead of the game's own.
+    ScratchFolder scratch("mode-backups");
+    BackupManager backups(scratch.folder(), scratch.folder());
+    struct Swap
+    {
+        BackupManager* game = Singleton<BackupManager>::instance;
+        explicit Swap(BackupManager* own) { Singleton<BackupManager>::instance = own; }
+        ~Swap() { Singleton<BackupManager>::instance = game; }
+    } swap(&backups);
+    const auto savedFiles = [&scratch] {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+            files += entry.path().extension() == ".xml" ? 1 : 0;
+        return files;
+    };
+    // A dungeon save and a checkpoint save in every mode; the story comes last.
+    for (int id : {30, 31, 32, 33, 34, 35, 29})
+    {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(enter(id));
+        backups.currentSlot = 0;
+        Singleton<GoalManager>::instance->missionManager.onEvent(33);
+        backups.save(false);
+        EXPECT_EQ(savedFiles(), id == 29 ? 2 : 0);
         enter(1);
     }
 }

@@ -7,6 +7,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
+#include <algorithm>
+
 const char* const PlanetManager::planetsPath = "..//XML//Planets//SolarSystemPlanets.xml";
 
 namespace
@@ -30,6 +32,14 @@ void PlanetManager::readPlanets(const std::string& path)
         return;
     int number = 0;
     root->queryIntAttribute("Number", &number);
+    int found = 0;
+    for (const XmlElement* planet = root->firstChildElement("PLANET"); planet;
+         planet = planet->nextSiblingElement("PLANET"))
+        ++found;
+    if (number != found)
+        logFileLine(root, "\"PLANETS\" names " + std::to_string(number) + " planets but holds " +
+                              std::to_string(found) + "; " + std::to_string(std::max(0, std::min(number, found))) +
+                              " are read");
     XmlElement* entry = root->firstChildElement("PLANET");
     for (int index = 0; index < number && entry; ++index, entry = entry->nextSiblingElement("PLANET"))
     {

@@ -162,10 +162,18 @@ bool XmlDocument::loadFile(const std::string& path)
   clearError();
   clearTree();
 
-  FILE* file = std::fopen(path.c_str(), "rb");
-  FileCloser closer{file};
+  // Only a regular file is read: opening a pipe or a device would wait for a writer or read
+  // for ever. The open itself must not wait either, hence no blocking until the kind is known.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat status;
-  if (!file || fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+  const bool regular = descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (descriptor >= 0 && !regular)
+    close(descriptor);
+  FILE* file = regular ? fdopen(descriptor, "rb") : nullptr;
+  if (regular && !file)
+    close(descriptor);
+  FileCloser closer{file};
+  if (!file)
   {
     setError(XmlErrorOpeningFile, nullptr, nullptr, XmlEncodingUnknown);
     return false;

@@ -79,6 +79,8 @@ XmlElement* XmlFile::loadRoot(XmlDocument* document, const std::string& path, co
     logLineOrDebugOutput("\"" + path + "\" cannot be read (" + unreadableReason(document, rootName) +
                              "): nothing is taken from it.",
                          1);
+  else if (!root)
+    logLineOrDebugOutput("\"" + path + "\" is missing: nothing is taken from it.", 1);
   return root;
 }
 

@@ -39,7 +39,8 @@ public:
 
   // Loads the file into the document and returns its root element of that name (any name when
   // rootName is null); null when the file is missing or malformed or has no such root. A file
-  // that is there but malformed or without the root gets one log line naming it and the reason.
+  // that is there but malformed or without the root gets one log line naming it and the reason;
+  // a missing file gets one naming it.
   static XmlElement* loadRoot(XmlDocument* document, const std::string& path, const char* rootName);
 
   // What loadOrKeep found at the path.

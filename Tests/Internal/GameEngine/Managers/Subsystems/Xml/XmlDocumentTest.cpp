@@ -292,3 +292,17 @@ TEST_F(XmlSaving, SavingToAnOpenFileWritesWithoutClosingIt)
   EXPECT_EQ("<a />\n<!--after-->", XmlTest::readFile(path));
 }
 } // namespace
+
+TEST_F(XmlSaving, OnlyRegularFilesAreLoaded)
+{
+  // A pipe with no writer would block a plain open for ever; a folder is no document either.
+  const std::string pipe = folder.file("Pipe.xml");
+  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+  XmlDocument document;
+  EXPECT_FALSE(document.loadFile(pipe));
+  EXPECT_TRUE(document.error());
+  const std::string subfolder = folder.file("Folder.xml");
+  ASSERT_EQ(0, mkdir(subfolder.c_str(), 0755));
+  EXPECT_FALSE(document.loadFile(subfolder));
+  EXPECT_EQ(nullptr, XmlFile::loadRoot(&document, pipe, nullptr));
+}

@@ -1,0 +1,204 @@
+// Backup and ranking files that carry a valid check code but hostile contents, files that fail
+// their check, and paths that are not regular files: each is refused or brought into range with
+// a log line naming the file, and a refused file is kept beside itself before a save replaces it.
+
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/RankingRecord.h"
+#include "Game/Rules/ScoreManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Internal/GameEngine/Support/HeldSingleton.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+BackupRecord goodBackup()
+{
+    BackupRecord record;
+    record.AreaIndex = 1;
+    record.Scr = 1000;
+    record.Date = "2024-04-16";
+    record.Time = "12:00:00";
+    record.dataSets.push_back({1, 2, 3, 0, "Goals_A.xml"});
+    record.thisaurosNames = {"12Lumen"};
+    record.completionMasks = {"0X1", "11"};
+    return record;
+}
+
+RankingRecord goodRanking()
+{
+    RankingRecord record;
+    record.date = "2024-04-16";
+    record.time = "12:00:00";
+    record.entries.resize(2);
+    record.entries[0].value = 900;
+    record.entries[0].name = "VERA";
+    record.entries[1].value = 800;
+    record.entries[1].name = "KYRIN";
+    record.entries[1].red = 0.5f;
+    return record;
+}
+
+class RecordHostileFilesTest : public ::testing::Test
+{
+protected:
+    ScratchFolder scratch{"record-hostile"};
+    FixedDateTime now{2024, 4, 17, 9, 0, 0};
+    CapturedLog log;
+};
+
+TEST_F(RecordHostileFilesTest, HostileBackupsAreRefusedOrClampedWithTheirFileNamed)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(BackupRecord&);
+        bool refused;
+        const char* logged;
+        bool (*check)(const BackupRecord&);
+    };
+    const Case cases[] = {
+        {"a 10,000-character name", [](BackupRecord& r) { r.thisaurosNames[0] = std::string(10000, 'N'); }, true,
+         "is refused", nullptr},
+        {"a control character in a name", [](BackupRecord& r) { r.dataSets[0].GoalsFileName = "Goals\x01.xml"; },
+         true, "is refused", nullptr},
+        {"a 5,000-entry table", [](BackupRecord& r) { r.thisaurosNames.assign(5000, "T"); }, true,
+         "more than 1000", nullptr},
+        {"a mask of other characters", [](BackupRecord& r) { r.completionMasks[1] = "1Q"; }, true, "is refused",
+         nullptr},
+        {"a date that is not one", [](BackupRecord& r) { r.Date = "yesterday"; }, true, "not a date", nullptr},
+        {"a date in the future", [](BackupRecord& r) { r.Date = "2099-01-01"; }, false, "lies in the future",
+         [](const BackupRecord& r) { return r.Date == "2024-04-17" && r.Time == "09:00:00"; }},
+        {"a negative score", [](BackupRecord& r) { r.Scr = -5000; }, false, "\"Scr\" -5000 taken as 0",
+         [](const BackupRecord& r) { return r.Scr == 0; }},
+        {"a negative telos level", [](BackupRecord& r) { r.Zizir = -1; }, false, "\"ZIZIR\" -1 taken as 0",
+         [](const BackupRecord& r) { return r.Zizir == 0; }},
+        {"a negative counter", [](BackupRecord& r) { r.AllTimeSoulsCounter = -7; }, false,
+         "\"AllTimeSoulsCounter\" -7 taken as 0", [](const BackupRecord& r) { return r.AllTimeSoulsCounter == 0; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BackupRecord record = goodBackup();
+        c.change(record);
+        record.Cod = record.computeCheckCode();
+        const std::string path = scratch / "hostile.xml";
+        ASSERT_TRUE(record.write(path));
+        const int before = log.count("\"" + path + "\"");
+        BackupRecord read;
+        EXPECT_EQ(read.load(path), !c.refused);
+        EXPECT_EQ(read.isEmpty(), c.refused);
+        EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
+        EXPECT_GE(log.count(c.logged), 1);
+        if (c.check)
+        {
+            EXPECT_TRUE(c.check(read));
+        }
+    }
+}
+
+TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNamed)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(RankingRecord&);
+        bool refused;
+        const char* logged;
+        bool (*check)(const RankingRecord&);
+    };
+    const Case cases[] = {
+        {"a 5,000-entry table", [](RankingRecord& r) { r.entries.resize(5000); }, true, "more than 100", nullptr},
+        {"a 10,000-character name", [](RankingRecord& r) { r.entries[0].name = std::string(10000, 'N'); }, true,
+         "is refused", nullptr},
+        {"a control character in a name", [](RankingRecord& r) { r.entries[0].name = "VE\x07RA"; }, true, "is refused",
+         nullptr},
+        {"a negative score", [](RankingRecord& r) { r.entries[1].value = -800; }, false, "the score -800 of entry 1",
+         [](const RankingRecord& r) { return r.entries[1].value == 0; }},
+        {"a negative colour", [](RankingRecord& r) { r.entries[1].red = -0.5f; }, false, "\"ColourR\" -0.5 taken as 0",
+         [](const RankingRecord& r) { return r.entries[1].red == 0.0f; }},
+        {"a date in the future", [](RankingRecord& r) { r.date = "2099-01-01"; }, false, "lies in the future",
+         [](const RankingRecord& r) { return r.date == "2024-04-17"; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RankingRecord record = goodRanking();
+        c.change(record);
+        record.checkCode = record.computeCheckCode();
+        const std::string path = scratch / "hostile.xml";
+        ASSERT_TRUE(record.write(path));
+        const int before = log.count("\"" + path + "\"");
+        RankingRecord read;
+        EXPECT_EQ(read.load(path), !c.refused);
+        EXPECT_EQ(read.isEmpty(), c.refused);
+        EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
+        EXPECT_GE(log.count(c.logged), 1);
+        if (c.check)
+        {
+            EXPECT_TRUE(c.check(read));
+        }
+    }
+    // A file that fails its check is refused aloud too.
+    RankingRecord record = goodRanking();
+    record.checkCode = record.computeCheckCode() + 1;
+    ASSERT_TRUE(record.write(scratch / "altered.xml"));
+    RankingRecord read;
+    EXPECT_FALSE(read.load(scratch / "altered.xml"));
+    EXPECT_EQ(log.count("altered.xml\" is refused: its check code does not match"), 1);
+}
+
+TEST_F(RecordHostileFilesTest, ARefusedFileIsKeptBesideItselfBeforeASaveReplacesIt)
+{
+    HeldSingleton<ScoreManager> score;
+    // A backup and a ranking whose check codes fail.
+    BackupRecord backup = goodBackup();
+    backup.Cod = backup.computeCheckCode() + 1;
+    ASSERT_TRUE(backup.write(scratch / "Slot_0_Backup_0.xml"));
+    const std::string refusedBackup = readWholeFile(scratch / "Slot_0_Backup_0.xml");
+    RankingRecord ranking = goodRanking();
+    ranking.checkCode = ranking.computeCheckCode() + 1;
+    ASSERT_TRUE(ranking.write(scratch / "Slot_0_Ranking_0.xml"));
+    const std::string refusedRanking = readWholeFile(scratch / "Slot_0_Ranking_0.xml");
+
+    BackupManager backups(scratch.folder(), scratch.folder());
+    EXPECT_TRUE(backups.slots[0][0].isEmpty());
+    EXPECT_GE(log.count("Slot_0_Backup_0.xml\" is refused"), 1);
+    backups.currentSlot = 0;
+    ASSERT_TRUE(backups.save(false));
+    EXPECT_EQ(readWholeFile(scratch / "Slot_0_Backup_0.xml.bad"), refusedBackup);
+    BackupRecord saved;
+    EXPECT_TRUE(saved.load(scratch / "Slot_0_Backup_0.xml"));
+
+    ScoreManager rankings(scratch.folder());
+    EXPECT_TRUE(rankings.rankingSlots[0][0].isEmpty());
+    rankings.scoreTable = goodRanking().entries;
+    ASSERT_TRUE(rankings.saveRanking());
+    EXPECT_EQ(readWholeFile(scratch / "Slot_0_Ranking_0.xml.bad"), refusedRanking);
+    RankingRecord savedRanking;
+    EXPECT_TRUE(savedRanking.load(scratch / "Slot_0_Ranking_0.xml"));
+    EXPECT_EQ(log.count("is kept as"), 2);
+}
+
+TEST_F(RecordHostileFilesTest, APipeOrAMissingFileInARecordsPlaceNeitherBlocksNorPassesSilently)
+{
+    // A pipe never written to would block a plain open for ever.
+    ASSERT_EQ(mkfifo((scratch / "Slot_0_Ranking_0.xml").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((scratch / "Slot_0_Backup_0.xml").c_str(), 0644), 0);
+    ScoreManager rankings(scratch.folder());
+    EXPECT_TRUE(rankings.rankingSlots[0][0].isEmpty());
+    EXPECT_GE(log.count("Slot_0_Ranking_0.xml\" could not be parsed"), 1);
+    BackupManager backups(scratch.folder(), scratch.folder());
+    EXPECT_TRUE(backups.slots[0][0].isEmpty());
+    EXPECT_GE(log.count("Slot_0_Backup_0.xml\" could not be parsed"), 1);
+
+    XmlDocument document;
+    EXPECT_EQ(XmlFile::loadRoot(&document, scratch / "Deleted.xml", "PLANETS"), nullptr);
+    EXPECT_EQ(log.count("Deleted.xml\" is missing"), 1);
+}
+} // namespace
