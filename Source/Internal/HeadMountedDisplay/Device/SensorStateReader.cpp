@@ -1,0 +1,219 @@
+#include "HeadMountedDisplay/Device/SensorStateReader.h"
+
+#include "HeadMountedDisplay/Kernel/Log.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace CVR
+{
+namespace
+{
+// The slot is copied as 32-bit words with atomic loads: the service writes it while we read,
+// and only the update counters tell whether the copy is whole.
+void copySlot(const SensorStateBlock* block, uint32_t slot, PublishedSensorState& state)
+{
+    constexpr size_t wordCount = sizeof(PublishedSensorState) / 4;
+    uint32_t words[wordCount];
+    const auto* source = reinterpret_cast<const uint32_t*>(block->slots[slot & 1]);
+    for(size_t i = 0; i < wordCount; ++i)
+        words[i] = __atomic_load_n(&source[i], __ATOMIC_RELAXED);
+    std::memcpy(&state, words, sizeof state);
+}
+
+uint32_t loadCounter(const uint32_t& counter) { return __atomic_load_n(&counter, __ATOMIC_ACQUIRE); }
+
+void quaternionMultiply(const double* a, const double* b, double* result)
+{
+    double x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    double y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    double z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    double w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+    result[0] = x;
+    result[1] = y;
+    result[2] = z;
+    result[3] = w;
+}
+
+void rotate(const double* q, const double* v, double* result)
+{
+    double vector[4] = {v[0], v[1], v[2], 0.0};
+    double conjugate[4] = {-q[0], -q[1], -q[2], q[3]};
+    double temporary[4];
+    double rotated[4];
+    quaternionMultiply(q, vector, temporary);
+    quaternionMultiply(temporary, conjugate, rotated);
+    result[0] = rotated[0];
+    result[1] = rotated[1];
+    result[2] = rotated[2];
+}
+
+void toRecord(const DoublePose& pose, PoseRecord& record)
+{
+    for(int i = 0; i < 4; ++i)
+        record.orientation[i] = float(pose.orientation[i]);
+    for(int i = 0; i < 3; ++i)
+        record.position[i] = float(pose.position[i]);
+}
+
+void toFloats(const double* source, float* destination)
+{
+    for(int i = 0; i < 3; ++i)
+        destination[i] = float(source[i]);
+}
+
+double length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+} // namespace
+
+bool SensorStateReader::readPublished(PublishedSensorState& state) const
+{
+    if(block == nullptr)
+        return false;
+    for(;;)
+    {
+        uint32_t end = loadCounter(block->updateEnd);
+        copySlot(block, end, state);
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        uint32_t begin = loadCounter(block->updateBegin);
+        if(begin == end)
+            return true;
+        // An update is under way in begin's slot: the other one holds the last complete state.
+        copySlot(block, begin + 1, state);
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if(loadCounter(block->updateBegin) == begin)
+            return true;
+    }
+}
+
+DoublePose SensorStateReader::compose(const DoublePose& a, const DoublePose& b)
+{
+    DoublePose result;
+    quaternionMultiply(a.orientation, b.orientation, result.orientation);
+    double rotated[3];
+    rotate(a.orientation, b.position, rotated);
+    for(int i = 0; i < 3; ++i)
+        result.position[i] = a.position[i] + rotated[i];
+    return result;
+}
+
+DoublePose SensorStateReader::inverse(const DoublePose& pose)
+{
+    DoublePose result;
+    result.orientation[0] = -pose.orientation[0];
+    result.orientation[1] = -pose.orientation[1];
+    result.orientation[2] = -pose.orientation[2];
+    result.orientation[3] = pose.orientation[3];
+    double rotated[3];
+    rotate(result.orientation, pose.position, rotated);
+    for(int i = 0; i < 3; ++i)
+        result.position[i] = -rotated[i];
+    return result;
+}
+
+DoublePose SensorStateReader::predictPose(const DoubleMotionState& motion, double seconds)
+{
+    double angularSpeed = length(motion.angularVelocity);
+    double linearSpeed = length(motion.linearVelocity);
+    double dt = std::fmin(seconds, 0.2 * (linearSpeed + angularSpeed));
+    DoublePose result = motion.pose;
+    if(angularSpeed > 0.001)
+    {
+        double step[4] = {0.0, 0.0, 0.0, 1.0};
+        double squared = angularSpeed * angularSpeed;
+        if(squared != 0.0)
+        {
+            double halfAngle = angularSpeed * dt / 2;
+            double scale = std::sin(halfAngle) / angularSpeed;
+            step[0] = motion.angularVelocity[0] * scale;
+            step[1] = motion.angularVelocity[1] * scale;
+            step[2] = motion.angularVelocity[2] * scale;
+            step[3] = std::cos(halfAngle);
+        }
+        quaternionMultiply(motion.pose.orientation, step, result.orientation);
+    }
+    for(int i = 0; i < 3; ++i)
+        result.position[i] = motion.pose.position[i] + motion.linearVelocity[i] * dt;
+    return result;
+}
+
+bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
+{
+    if(block == nullptr)
+    {
+        state.statusFlags = 0;
+        return false;
+    }
+    PublishedSensorState published;
+    readPublished(published);
+    state.headPose.timeSeconds = absoluteSeconds;
+    uint32_t status = published.statusFlags;
+    if((status & statusHmdConnected) == 0)
+        status &= ~uint32_t(0x07);
+    if((status & statusPositionConnected) == 0)
+        status &= ~uint32_t(0x06);
+    state.statusFlags = status;
+    if((status & 0x07) == 0)
+        return false;
+
+    const DoubleMotionState& motion = published.worldFromSensor;
+    double dt = absoluteSeconds - motion.timeSeconds;
+    if(dt < 0.0)
+        dt = 0.0;
+    else if(dt > maximumPredictionSeconds)
+    {
+        if(lastClampedSampleTime != motion.timeSeconds)
+        {
+            lastClampedSampleTime = motion.timeSeconds;
+            logText("[SensorStateReader] Prediction interval too high: %f s, clamping at %f s\n", dt,
+                    maximumPredictionSeconds);
+        }
+        dt = maximumPredictionSeconds;
+    }
+
+    toFloats(motion.angularVelocity, state.headPose.angularVelocity);
+    toFloats(motion.linearVelocity, state.headPose.linearVelocity);
+    toFloats(motion.angularAcceleration, state.headPose.angularAcceleration);
+    toFloats(motion.linearAcceleration, state.headPose.linearAcceleration);
+    state.headPose.timeSeconds = motion.timeSeconds;
+    DoublePose head = compose(compose(centredFromWorld, predictPose(motion, dt)), published.sensorToHeadCentre);
+    toRecord(head, state.headPose.pose);
+
+    toRecord(compose(centredFromWorld, published.worldFromCamera), state.cameraPose);
+    DoublePose levelled;
+    std::memcpy(levelled.position, published.worldFromCamera.position, sizeof levelled.position);
+    toRecord(compose(centredFromWorld, levelled), state.levelledCameraPose);
+
+    std::memcpy(state.rawSensorData.accelerometer, published.accelerometer, sizeof published.accelerometer);
+    std::memcpy(state.rawSensorData.gyro, published.gyro, sizeof published.gyro);
+    std::memcpy(state.rawSensorData.magnetometer, published.magnetometer, sizeof published.magnetometer);
+    state.rawSensorData.temperature = published.temperature;
+    state.rawSampleSeconds = published.rawSampleSeconds;
+    state.lastVisionProcessingSeconds = published.lastVisionProcessingSeconds;
+    state.lastVisionFrameLatency = published.lastVisionFrameLatency;
+    // The service publishes no camera frame counter: a defined value keeps the latency
+    // statistics' comparison meaningful.
+    state.lastCameraFrameCounter = 0;
+    return true;
+}
+
+void SensorStateReader::recenterPose()
+{
+    if(block == nullptr)
+        return;
+    PublishedSensorState published;
+    readPublished(published);
+    DoublePose head = compose(published.worldFromSensor.pose, published.sensorToHeadCentre);
+    const double x = head.orientation[0], y = head.orientation[1], z = head.orientation[2], w = head.orientation[3];
+    double yaw = std::atan2(2 * (w * y + x * z), w * w - x * x - y * y + z * z);
+    if(std::fabs(2 * (w * x - y * z)) > 0.999999999999)
+        yaw = 0.0;
+    DoublePose centre;
+    centre.orientation[0] = 0.0;
+    centre.orientation[1] = std::sin(yaw / 2);
+    centre.orientation[2] = 0.0;
+    centre.orientation[3] = std::cos(yaw / 2);
+    std::memcpy(centre.position, head.position, sizeof centre.position);
+    centredFromWorld = inverse(centre);
+}
+
+} // namespace CVR

@@ -1,0 +1,111 @@
+#pragma once
+// The runtime client's link to the display service, a separate process on this machine: a
+// process-wide singleton owning a network session with the named-remote-call plug-in, its own
+// polling thread ("NetClient"), the loopback connection to the service, and the typed remote
+// calls through which the runtime creates and releases devices, reads a device's description,
+// starts tracking and reads and writes number properties. It answers the service's four signals.
+
+#include "HeadMountedDisplay/Device/DeviceInfo.h"
+#include "HeadMountedDisplay/Kernel/String.h"
+#include "HeadMountedDisplay/Kernel/SystemSingleton.h"
+#include "HeadMountedDisplay/Kernel/Thread.h"
+#include "HeadMountedDisplay/Service/RPC1.h"
+#include "HeadMountedDisplay/Service/ServiceProtocol.h"
+#include "HeadMountedDisplay/Service/Session.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace CVR
+{
+namespace Service
+{
+struct DeviceNetworkInfo
+{
+    int32_t netId = -1;
+    String sharedMemoryName;
+};
+
+class NetSessionCommon : public Thread
+{
+public:
+    NetSessionCommon();
+    ~NetSessionCommon() override;
+
+    virtual void stopAndRelease();
+    virtual void requestStop();
+
+    // A float property read from the service rather than from the user profile.
+    static bool isServiceProperty(int typeIndex, const char* key);
+
+protected:
+    std::atomic<bool> quitRequested{false};
+    Net::Session* session = nullptr;
+    Net::Plugins::RPC1* rpc = nullptr;
+};
+
+class NetClient : public NetSessionCommon, public Net::Plugins::NetworkPlugin, public SystemSingletonBase<NetClient>
+{
+public:
+    static NetClient* getInstance();
+    // The singleton talks to the service's port and is stopped with the runtime system. A test
+    // may make a client of another port that it stops itself (stopAndRelease).
+    explicit NetClient(uint16_t servicePort = Net::servicePort, bool systemSingleton = true);
+    ~NetClient() override;
+
+    bool connect(bool blocking);
+    bool isConnected(bool attempt, bool blocking);
+    void setLastError(const char* text) { lastError = text; }
+    String getLastError() const { return lastError; }
+
+    bool createHmd(uint32_t index, DeviceNetworkInfo& info);
+    void releaseHmd(int32_t netId);
+    bool getHmdInfo(int32_t netId, DeviceInfo& info);
+    bool configureTracking(int32_t netId, uint32_t supportedCaps, uint32_t requiredCaps);
+    // Reads the reply of "Hmd_GetHmdInfo_1"; a value that is not there leaves its field as it was.
+    static bool readHmdInfo(Net::BitStream& reply, DeviceInfo& info);
+    double getNumberValue(int32_t netId, const char* key, double defaultValue);
+    bool setNumberValue(int32_t netId, const char* key, double value);
+    bool setNumberValues(int32_t netId, const char* key, const double* values, int count);
+
+    int run() override;
+    void onConnectionLost(Net::Connection* connection) override;
+    void onConnectionReady(Net::Connection* connection) override;
+    void onThreadsStop() override;
+    void onSystemStop() override;
+
+    // Bounds of a blocking connect and of the wait for a reply (5 s unless changed).
+    void setTimeouts(int connectMs, int callMs);
+
+    // What the signals last said (read by nobody in the runtime; kept for diagnostics and tests).
+    bool isLatencyTesterAvailable() const { return latencyTesterAvailable.load(); }
+    int32_t getHmdCount() const { return hmdCount.load(); }
+    bool isHmdCountValid() const { return hmdCountValid.load(); }
+    Net::Session* getSession() const { return NetSessionCommon::session; }
+    Net::Plugins::RPC1* getRpc() const { return rpc; }
+
+private:
+    enum class Attempt
+    {
+        ConnectOnce,
+        GiveUp
+    };
+    Ptr<Net::Connection> readyConnection(Attempt attempt);
+
+    void onServerState(Net::BitStream* parameters, Net::ReceivePayload* payload);
+    void onDefaultLogOutput(Net::BitStream* parameters, Net::ReceivePayload* payload);
+    void onHmdCountUpdate(Net::BitStream* parameters, Net::ReceivePayload* payload);
+
+    uint16_t servicePort;
+    std::atomic<bool> latencyTesterAvailable{false};
+    std::atomic<int32_t> hmdCount{0};
+    std::atomic<bool> hmdCountValid{false};
+    String lastError;
+    Ptr<Net::Plugins::SlotObserver> serverStateObserver;
+    Ptr<Net::Plugins::SlotObserver> latencyTesterObserver;
+    Ptr<Net::Plugins::SlotObserver> logOutputObserver;
+    Ptr<Net::Plugins::SlotObserver> hmdCountObserver;
+};
+
+} // namespace Service
+} // namespace CVR

@@ -1,0 +1,210 @@
+#include "HeadMountedDisplay/Device/SensorStateReader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+using namespace CVR;
+
+namespace
+{
+// A sensor block in this process, written as the service writes it.
+class SensorBlock
+{
+public:
+    SensorBlock() { std::memset(&block, 0, sizeof block); }
+
+    void publish(const PublishedSensorState& state)
+    {
+        uint32_t update = ++updates;
+        __atomic_store_n(&block.updateBegin, update, __ATOMIC_RELAXED);
+        __atomic_thread_fence(__ATOMIC_RELEASE);
+        writeSlot(update & 1, state);
+        __atomic_store_n(&block.updateEnd, update, __ATOMIC_RELEASE);
+    }
+
+    void writeSlot(uint32_t slot, const PublishedSensorState& state)
+    {
+        uint32_t words[sizeof state / 4];
+        std::memcpy(words, &state, sizeof state);
+        auto* target = reinterpret_cast<uint32_t*>(block.slots[slot]);
+        for(size_t i = 0; i < sizeof state / 4; ++i)
+            __atomic_store_n(&target[i], words[i], __ATOMIC_RELAXED);
+    }
+
+    alignas(8) SensorStateBlock block;
+    uint32_t updates = 0;
+};
+
+PublishedSensorState tracked(double sampleTime)
+{
+    PublishedSensorState state;
+    state.statusFlags = statusOrientationTracked | statusPositionConnected | statusHmdConnected;
+    state.worldFromSensor.timeSeconds = sampleTime;
+    return state;
+}
+
+DoublePose yawPitch(double yaw, double pitch)
+{
+    DoublePose yawOnly;
+    yawOnly.orientation[1] = std::sin(yaw / 2);
+    yawOnly.orientation[3] = std::cos(yaw / 2);
+    DoublePose pitchOnly;
+    pitchOnly.orientation[0] = std::sin(pitch / 2);
+    pitchOnly.orientation[3] = std::cos(pitch / 2);
+    return SensorStateReader::compose(yawOnly, pitchOnly);
+}
+
+double yawOf(const float* q)
+{
+    double x = q[0], y = q[1], z = q[2], w = q[3];
+    return std::atan2(2 * (w * y + x * z), w * w - x * x - y * y + z * z);
+}
+} // namespace
+
+TEST(SensorStateReaderTest, PredictionFollowsTheAngularVelocityAndIsClamped)
+{
+    SensorBlock sensor;
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    PublishedSensorState state = tracked(10.0);
+    state.worldFromSensor.angularVelocity[1] = 1.0; // one radian per second about the vertical
+    state.worldFromSensor.linearVelocity[0] = 0.5;
+    sensor.publish(state);
+
+    struct Case
+    {
+        double requested;
+        double expectedInterval;
+    };
+    // Earlier than the sample: no prediction; later than 0.1 s: clamped to 0.1 s.
+    const Case cases[] = {{9.0, 0.0}, {10.0, 0.0}, {10.05, 0.05}, {10.1, 0.1}, {11.0, 0.1}};
+    for(const Case& c : cases)
+    {
+        TrackingState result;
+        ASSERT_TRUE(reader.getStateAt(c.requested, result));
+        EXPECT_NEAR(yawOf(result.headPose.pose.orientation), c.expectedInterval, 1e-5) << c.requested;
+        EXPECT_NEAR(result.headPose.pose.position[0], 0.5 * c.expectedInterval, 1e-6) << c.requested;
+        EXPECT_DOUBLE_EQ(result.headPose.timeSeconds, 10.0);
+        EXPECT_EQ(result.lastCameraFrameCounter, 0u);
+    }
+
+    // A still head gets no prediction, whatever the interval.
+    PublishedSensorState still = tracked(20.0);
+    still.worldFromSensor.pose = yawPitch(0.3, 0.0);
+    sensor.publish(still);
+    TrackingState result;
+    ASSERT_TRUE(reader.getStateAt(20.09, result));
+    EXPECT_NEAR(yawOf(result.headPose.pose.orientation), 0.3, 1e-6);
+}
+
+TEST(SensorStateReaderTest, StatusBitsWithoutTheirDevicesCarryNoPose)
+{
+    struct Case
+    {
+        uint32_t published;
+        uint32_t expected;
+        bool pose;
+    };
+    const Case cases[] = {{0x21, 0x20, false}, {0xA1, 0xA1, true}, {0x87, 0x81, true}, {0xA7, 0xA7, true},
+                          {0x00, 0x00, false}};
+    SensorBlock sensor;
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    for(const Case& c : cases)
+    {
+        PublishedSensorState state = tracked(1.0);
+        state.statusFlags = c.published;
+        sensor.publish(state);
+        TrackingState result;
+        EXPECT_EQ(reader.getStateAt(1.0, result), c.pose) << c.published;
+        EXPECT_EQ(result.statusFlags, c.expected) << c.published;
+    }
+    SensorStateReader none;
+    TrackingState result;
+    result.statusFlags = 0xFF;
+    EXPECT_FALSE(none.getStateAt(1.0, result));
+    EXPECT_EQ(result.statusFlags, 0u);
+}
+
+TEST(SensorStateReaderTest, RecentringTakesTheYawAndPositionAndKeepsPitch)
+{
+    SensorBlock sensor;
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    PublishedSensorState state = tracked(5.0);
+    state.worldFromSensor.pose = yawPitch(1.2, 0.4);
+    state.worldFromSensor.pose.position[0] = 0.3;
+    state.worldFromSensor.pose.position[2] = -0.2;
+    state.sensorToHeadCentre.position[2] = 0.05;
+    sensor.publish(state);
+
+    reader.recenterPose();
+    DoublePose firstCentre = reader.centredFromWorld;
+    reader.recenterPose();
+    for(int i = 0; i < 4; ++i)
+        EXPECT_NEAR(reader.centredFromWorld.orientation[i], firstCentre.orientation[i], 1e-12);
+
+    TrackingState result;
+    ASSERT_TRUE(reader.getStateAt(5.0, result));
+    const float* q = result.headPose.pose.orientation;
+    EXPECT_NEAR(yawOf(q), 0.0, 1e-5);
+    // Only the pitch of 0.4 about x is left.
+    EXPECT_NEAR(q[0], std::sin(0.2), 1e-5);
+    EXPECT_NEAR(q[3], std::cos(0.2), 1e-5);
+    for(int i = 0; i < 3; ++i)
+        EXPECT_NEAR(result.headPose.pose.position[i], 0.0, 1e-6);
+}
+
+TEST(SensorStateReaderTest, ACopyMeetingAnUpdateTakesTheOtherSlot)
+{
+    SensorBlock sensor;
+    sensor.publish(tracked(1.0)); // update 1 in slot 1
+    // Update 2 has begun (slot 0 half written) and not ended.
+    PublishedSensorState torn = tracked(99.0);
+    torn.statusFlags = 0xDEAD;
+    sensor.writeSlot(0, torn);
+    sensor.block.updateBegin = 2;
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    PublishedSensorState copy;
+    ASSERT_TRUE(reader.readPublished(copy));
+    EXPECT_DOUBLE_EQ(copy.worldFromSensor.timeSeconds, 1.0);
+}
+
+TEST(SensorStateReaderTest, AReaderRacingTheWriterAlwaysGetsAWholeState)
+{
+    SensorBlock sensor;
+    sensor.publish(tracked(0.0));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for(int n = 1; !done; ++n)
+        {
+            // Every field of update n carries n, so a torn copy shows as a mix.
+            PublishedSensorState state = tracked(double(n));
+            state.rawSampleSeconds = double(n);
+            state.lastVisionFrameLatency = double(n);
+            state.worldFromSensor.pose.position[0] = double(n);
+            sensor.publish(state);
+        }
+    });
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    double previous = 0;
+    for(int i = 0; i < 20000; ++i)
+    {
+        PublishedSensorState copy;
+        ASSERT_TRUE(reader.readPublished(copy));
+        double n = copy.worldFromSensor.timeSeconds;
+        ASSERT_EQ(copy.rawSampleSeconds, n);
+        ASSERT_EQ(copy.lastVisionFrameLatency, n);
+        ASSERT_EQ(copy.worldFromSensor.pose.position[0], n);
+        ASSERT_GE(n, previous);
+        previous = n;
+    }
+    done = true;
+    writer.join();
+}
