@@ -1,5 +1,6 @@
 #include "HeadMountedDisplay/Device/FrameTimingEstimator.h"
 
+#include "HeadMountedDisplay/Device/HeadsetRenderProfile.h"
 #include "HeadMountedDisplay/Device/SensorStateReader.h"
 #include "HeadMountedDisplay/Kernel/RuntimeTimer.h"
 
@@ -65,6 +66,16 @@ void FrameTimingEstimator::setRenderProfile(const FrameTimingProfile& profile)
 {
     renderProfile = profile;
     screenDelay = 0.5 * profile.displayTiming4 + 0.5 * profile.pixelPersistence;
+}
+
+void FrameTimingEstimator::setRenderProfile(const HeadsetRenderProfile& profile)
+{
+    FrameTimingProfile timing;
+    timing.shutterType = profile.shutterType;
+    timing.vsyncToNextVsync = profile.displayTiming[0];
+    timing.displayTiming4 = profile.displayTiming[3];
+    timing.pixelPersistence = profile.displayTiming[4];
+    setRenderProfile(timing);
 }
 
 double FrameTimingEstimator::now() const { return clock != nullptr ? clock() : RuntimeTimer::seconds(); }

@@ -12,6 +12,7 @@
 namespace CVR
 {
 class SensorStateReader;
+struct HeadsetRenderProfile;
 
 // Up to 12 samples in arrival order; its statistic is the lower quartile.
 class MedianDeltaWindow
@@ -64,6 +65,8 @@ public:
     FrameTimingEstimator(bool vsyncEnabled, bool compatibilityMode);
 
     void setRenderProfile(const FrameTimingProfile& profile);
+    // The device's render profile: its shutter type and display timing.
+    void setRenderProfile(const HeadsetRenderProfile& profile);
     void reset(uint32_t frameIndex, bool dynamicPrediction, bool sdkRendering);
     // Returns thisFrameSeconds of the frame.
     double beginFrame(uint32_t frameIndex);

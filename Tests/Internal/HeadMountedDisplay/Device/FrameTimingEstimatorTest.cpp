@@ -1,4 +1,5 @@
 #include "HeadMountedDisplay/Device/FrameTimingEstimator.h"
+#include "HeadMountedDisplay/Device/HeadsetRenderProfile.h"
 #include "HeadMountedDisplay/Device/SensorStateReader.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,24 @@ TEST_F(FrameTimingEstimatorTest, AfterResetTheFrameTimeIsTheDisplaysAndTheDelayT
     noVsync.reset(0, false, false);
     EXPECT_EQ(noVsync.getInputs().frameDelta, 0.0);
     EXPECT_DOUBLE_EQ(noVsync.getInputs().vsyncToScanout, double(0.004f) + 0.003);
+}
+
+TEST_F(FrameTimingEstimatorTest, TheDevicesRenderProfileGivesTheShutterAndTiming)
+{
+    HeadsetRenderProfile device;
+    device.shutterType = 2;
+    device.displayTiming[0] = 0.0133f;
+    device.displayTiming[3] = 0.004f;
+    device.displayTiming[4] = 0.002f;
+    FrameTimingEstimator fromDevice(true, true);
+    fromDevice.setClock(testClock);
+    fromDevice.setRenderProfile(device);
+    fromDevice.reset(0, false, false);
+    EXPECT_DOUBLE_EQ(fromDevice.getInputs().frameDelta, double(0.0133f));
+    EXPECT_DOUBLE_EQ(fromDevice.getInputs().vsyncToScanout, double(0.013f) + 0.5 * double(0.004f) + 0.5 * double(0.002f));
+    fromDevice.beginFrame(0);
+    const FrameTimingInputs& inputs = fromDevice.getInputs();
+    EXPECT_NEAR(inputs.eyeScanoutSeconds[0], inputs.leftEyeScanoutStart + 0.25 * inputs.frameDelta, 1e-9);
 }
 
 TEST_F(FrameTimingEstimatorTest, FramesFollowOneAnotherAndAreRebasedWhenTheyDriftFromThePresent)
