@@ -7,6 +7,7 @@ packages=(
   libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
   libx11-dev libxrandr-dev libxfixes-dev xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
+  libegl-dev libegl-mesa0 libgl-dev
   libgtest-dev libgmock-dev libtinyxml2-dev libpugixml-dev
 )
 missing=()
