@@ -2,6 +2,8 @@
 // The flat tracking records the runtime hands to the game (fields in a fixed order), and the
 // internal form of a tracking state, which differs only in its raw sample time (a double).
 
+#include "HeadMountedDisplay/Device/RuntimeRecords.h"
+
 #include <cstdint>
 
 namespace CVR
@@ -72,13 +74,4 @@ struct TrackingState
     }
 };
 
-} // namespace CVR
-
-namespace CVR
-{
-// 16 floats, row-major: element (row r, column c) at index 4r + c.
-struct RowMatrix4
-{
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
 } // namespace CVR
