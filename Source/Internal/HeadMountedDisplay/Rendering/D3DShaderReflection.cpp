@@ -82,6 +82,12 @@ const InputElement warningLayout[3] = {
     {"TexCoord", 0, DxgiFormat::R32G32_FLOAT, 16},
 };
 
+// Screen position, timewarp factor, vignette factor, then the red, green and blue coordinates.
+const D3D9VertexElement d3d9MeshDeclaration[6] = {
+    {D3D9Usage::Position, 0, 2, 0},  {D3D9Usage::Position, 1, 1, 8},  {D3D9Usage::Position, 2, 1, 12},
+    {D3D9Usage::TexCoord, 0, 2, 16}, {D3D9Usage::TexCoord, 1, 2, 24}, {D3D9Usage::TexCoord, 2, 2, 32},
+};
+
 unsigned constantBufferSize(const ProgramLayout& layout)
 {
     const size_t block = uniformBlockSize(layout.uniforms, layout.uniformCount);

@@ -42,6 +42,28 @@ extern const InputElement quadLayout[1];
 // The warning panel's 24-byte vertex.
 extern const InputElement warningLayout[3];
 
+// The Direct3D 9 vertex declaration of the runtime's 40-byte mesh vertex, stream 0.
+enum class D3D9Usage
+{
+    Position,
+    TexCoord,
+};
+struct D3D9VertexElement
+{
+    D3D9Usage usage;
+    int usageIndex;
+    int floatCount;  // the element's type: 1 or 2 floats
+    int offset;
+};
+extern const D3D9VertexElement d3d9MeshDeclaration[6];
+
+// The Direct3D 9 programs' vertex constant registers: the texture scale and offset, and the
+// timewarp rotations (transposed, four registers each).
+constexpr int d3d9ScaleRegister = 0;
+constexpr int d3d9OffsetRegister = 2;
+constexpr int d3d9RotationStartRegister = 4;
+constexpr int d3d9RotationEndRegister = 20;
+
 // The byte width of a program's "$Globals" buffer: its block rounded up to 16; 0 without uniforms.
 unsigned constantBufferSize(const ProgramLayout& layout);
 

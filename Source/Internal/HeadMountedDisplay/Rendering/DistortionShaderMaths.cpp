@@ -77,6 +77,55 @@ float filteredChannel(const float samples[5])
     return std::sqrt(sum / 8.0f);
 }
 
+ChromaticPixelOutput chromaticPixel(TextureSampler sample, void* context, const Float2 coordinates[3],
+                                    Float2 footprint, float vignette, float filterScale,
+                                    const float overdriveScales[2], const float lastColour[3])
+{
+    float colour[3];
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        float rgba[4];
+        if (filterScale > 0.0f)
+        {
+            const Float2 d{footprint.x * filterScale, footprint.y * filterScale};
+            Float2 taps[5];
+            filterTaps(coordinates[channel], d, taps);
+            float samples[5];
+            for (int i = 0; i < 5; ++i)
+            {
+                sample(taps[i], context, rgba);
+                samples[i] = rgba[channel];
+            }
+            colour[channel] = filteredChannel(samples);
+        }
+        else
+        {
+            sample(coordinates[channel], context, rgba);
+            colour[channel] = rgba[channel];
+        }
+    }
+    ChromaticPixelOutput output;
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const float value = colour[channel] * vignette;
+        output.target0[channel] = value;
+        output.target1[channel] = overdriveScales[0] > 0.0f
+                                      ? overdriveChannel(value, lastColour[channel], overdriveScales[0],
+                                                         overdriveScales[1])
+                                      : value;
+    }
+    output.target0[3] = output.target1[3] = 1.0f;
+    return output;
+}
+
+bool computeBlockWrites(const std::uint8_t pinVignetteBytes[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (pinVignetteBytes[i] / 255.0f * 2.0f - 1.0f > 0.0f)
+            return true;
+    return false;
+}
+
 PinCell pinCell(int blockX, int blockY, float framebufferWidth)
 {
     const float px = static_cast<float>(blockX * 2);

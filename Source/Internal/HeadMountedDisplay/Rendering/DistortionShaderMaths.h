@@ -44,6 +44,20 @@ void filterTaps(Float2 coordinate, Float2 footprint, Float2 taps[5]);
 // squares.
 float filteredChannel(const float samples[5]);
 
+// The chromatic pixel program of the Direct3D renderers on one fragment. sample(u, v, context)
+// returns the eye texture's RGBA at a coordinate. footprint is |d/dx| + |d/dy| of the green
+// coordinate; the filter runs when filterScale (AaDerivativeMult) > 0, overdrive when
+// overdriveScales[0] > 0 against the last frame's colour.
+using TextureSampler = void (*)(Float2 coordinate, void* context, float rgba[4]);
+struct ChromaticPixelOutput
+{
+    float target0[4];  // the distorted colour
+    float target1[4];  // the overdriven colour, or the same colour without overdrive
+};
+ChromaticPixelOutput chromaticPixel(TextureSampler sample, void* context, const Float2 coordinates[3],
+                                    Float2 footprint, float vignette, float filterScale,
+                                    const float overdriveScales[2], const float lastColour[3]);
+
 // Compute program: which pins a 2 x 2 pixel block reads and how it weighs them.
 struct PinCell
 {
@@ -55,6 +69,10 @@ PinCell pinCell(int blockX, int blockY, float framebufferWidth);
 // Bilinear weights of the four pins for a pixel at (x, y) inside its cell (x, y in 0..1):
 // A x(1 - y), C (1 - x)(1 - y), B x y, D (1 - x) y.
 void pinWeights(float x, float y, float& weightA, float& weightB, float& weightC, float& weightD);
+
+// Whether the compute program writes a block whose pins carry these vignette bytes: only when one
+// of them stands for a vignette above 0 (byte / 255 x 2 - 1).
+bool computeBlockWrites(const std::uint8_t pinVignetteBytes[4]);
 
 // Column the compute program writes a block to: the right eye's blocks land in the right half.
 int computeOutputColumn(int blockX, float framebufferWidth, bool rightEye);

@@ -3,6 +3,7 @@
 #include "HeadMountedDisplay/Kernel/Allocator.h"
 #include "HeadMountedDisplay/Kernel/String.h"
 #include "HeadMountedDisplay/Rendering/DistortionVertex.h"
+#include "HeadMountedDisplay/Rendering/EyeTextureMapping.h"
 #include "HeadMountedDisplay/Rendering/GLDistortionShaders.h"
 #include "HeadMountedDisplay/Rendering/GLFunctionTable.h"
 #include "HeadMountedDisplay/Rendering/GLShaderHeaders.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint32_t capChromatic = 0x01;
 constexpr uint32_t capTimewarp = 0x02;
-constexpr uint32_t capFlipInput = 0x20;
 constexpr uint32_t capSrgb = 0x40;
 constexpr uint32_t capOverdrive = 0x80;
 constexpr uint32_t capNoTimewarpWait = 0x10000;
@@ -30,7 +30,7 @@ GLenum glPrimitive(PrimitiveType primitive)
     case PrimitiveType::Triangles: return GL_TRIANGLES;
     case PrimitiveType::Lines: return GL_LINES;
     case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    default: return 0;
+    default: return GL_POINTS;
     }
 }
 
@@ -192,11 +192,8 @@ void DistortionRenderer::setEyeTexture(int eye, const EyeTextureRecord* eyeTextu
 
     RenderStateAccess::renderScaleOffset(renderState, eye, state.textureSize, state.viewport, state.uvScale,
                                          state.uvOffset);
-    if (!(RenderStateAccess::distortionCaps(renderState) & capFlipInput))
-    {
-        state.uvScale[1] = -state.uvScale[1];
-        state.uvOffset[1] = 1.0f - state.uvOffset[1];
-    }
+    if (glFlipsEyeTexture(RenderStateAccess::distortionCaps(renderState)))
+        flipTextureMappingY(state.uvScale, state.uvOffset);
     if (eyeTextures[eye])
         eyeTextures[eye]->wrapName(state.textureName, state.textureSize[0], state.textureSize[1]);
 }
@@ -322,7 +319,8 @@ void DistortionRenderer::renderDistortion(Texture* leftEye, Texture* rightEye)
         }
         const EyeState& state = eyes[eye];
         distortionShaders->setUniform("EyeToSourceUVScale", 2, state.uvScale);
-        const float offset[2] = {state.uvOffset[0], 1.0f - state.uvOffset[1]};
+        float offset[2];
+        glProgramOffset(state.uvOffset, offset);
         distortionShaders->setUniform("EyeToSourceUVOffset", 2, offset);
         if (caps & capTimewarp)
         {
@@ -357,9 +355,10 @@ void DistortionRenderer::renderDistortion(Texture* leftEye, Texture* rightEye)
 void DistortionRenderer::renderPrimitives(const ShaderFill& fill, Buffer* vertices, Buffer* indices, size_t offset,
                                           int count, PrimitiveType primitive, GLuint& vertexArray, VertexLayout layout)
 {
-    const GLenum mode = glPrimitive(primitive);
-    if (!mode && primitive != PrimitiveType::Points)
+    if (primitive != PrimitiveType::Triangles && primitive != PrimitiveType::Lines &&
+        primitive != PrimitiveType::TriangleStrip)
         return;
+    const GLenum mode = glPrimitive(primitive);
     GLFunctionTable& gl = *GLFunctionTable::current();
     fill.set(primitive);
     const bool vertexArrays = gl.hasExtension(GLFunctionTable::ARB_vertex_array_object);

@@ -1,3 +1,4 @@
+#include "HeadMountedDisplay/Device/RuntimeRecords.h"
 #include "HeadMountedDisplay/Rendering/D3DShaderReflection.h"
 #include "HeadMountedDisplay/Rendering/DistortionVertex.h"
 #include "HeadMountedDisplay/Rendering/HSWDisplay.h"
@@ -83,4 +84,22 @@ TEST_F(D3DShaderReflectionTest, InputLayoutsMatchTheVertexRecords)
     EXPECT_EQ(quadLayout[0].format, 16);         // R32G32_FLOAT
     EXPECT_EQ(warningLayout[1].offset, static_cast<int>(offsetof(HSWDisplay::QuadVertex, colour)));
     EXPECT_EQ(warningLayout[2].offset, static_cast<int>(offsetof(HSWDisplay::QuadVertex, u)));
+}
+
+TEST_F(D3DShaderReflectionTest, TheDirect3D9DeclarationReadsTheMeshVertexAsItIs)
+{
+    EXPECT_EQ(sizeof(CVR::DistortionMeshVertex), 40u);
+    EXPECT_EQ(d3d9MeshDeclaration[0].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, screenPosition)));
+    EXPECT_EQ(d3d9MeshDeclaration[1].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, timewarpFactor)));
+    EXPECT_EQ(d3d9MeshDeclaration[2].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, vignetteFactor)));
+    EXPECT_EQ(d3d9MeshDeclaration[3].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, tanRed)));
+    EXPECT_EQ(d3d9MeshDeclaration[4].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, tanGreen)));
+    EXPECT_EQ(d3d9MeshDeclaration[5].offset, static_cast<int>(offsetof(CVR::DistortionMeshVertex, tanBlue)));
+    int bytes = 0;
+    for (const D3D9VertexElement& element : d3d9MeshDeclaration)
+        bytes += element.floatCount * 4;
+    EXPECT_EQ(bytes, 40);
+    // The rotations' four registers each do not overlap the scale and offset.
+    EXPECT_GT(d3d9RotationStartRegister, d3d9OffsetRegister);
+    EXPECT_GE(d3d9RotationEndRegister, d3d9RotationStartRegister + 4);
 }

@@ -8,6 +8,7 @@
 #include "HeadMountedDisplay/Rendering/D3DBufferSizing.h"
 #include "HeadMountedDisplay/Rendering/D3DViewFormats.h"
 #include "HeadMountedDisplay/Rendering/DistortionVertex.h"
+#include "HeadMountedDisplay/Rendering/EyeTextureMapping.h"
 #include "HeadMountedDisplay/Rendering/LatencyMarkerPlacement.h"
 
 #include "../Kernel/RuntimeTestSupport.h"
@@ -282,4 +283,27 @@ TEST_F(Direct3DEyeGridPinsTest, PinsAreTheMeshVertexRuleAtTheirPanelPositions)
     std::vector<D3D11::GridPin> right(D3D11::gridPinCount);
     D3D11::buildEyeGridPins(renderState, 1, right.data());
     EXPECT_NE(right[D3D11::gridPinIndex(20, 25)].tangentGreen[0], pin.tangentGreen[0]);
+}
+
+TEST(Direct3DFrameMathsTest, EyeTextureMappingsFlipByRenderInterface)
+{
+    // Direct3D flips with the flip-input bit: offset y 0.25 becomes 0.75, the y scale negated.
+    float scale[2] = {0.5f, 0.4f}, offset[2] = {0.25f, 0.25f};
+    ASSERT_TRUE(d3dFlipsEyeTexture(0x20));
+    ASSERT_FALSE(d3dFlipsEyeTexture(0x00));
+    flipTextureMappingY(scale, offset);
+    EXPECT_FLOAT_EQ(offset[1], 0.75f);
+    EXPECT_FLOAT_EQ(scale[1], -0.4f);
+    // GL flips without it: (0.5, 0.4), (0.25, 0.3) are kept as (0.5, -0.4), (0.25, 0.7), and the
+    // program is handed the offset (0.25, 0.3).
+    ASSERT_TRUE(glFlipsEyeTexture(0x00));
+    ASSERT_FALSE(glFlipsEyeTexture(0x20));
+    float glScale[2] = {0.5f, 0.4f}, glOffset[2] = {0.25f, 0.3f};
+    flipTextureMappingY(glScale, glOffset);
+    EXPECT_FLOAT_EQ(glScale[1], -0.4f);
+    EXPECT_FLOAT_EQ(glOffset[1], 0.7f);
+    float programOffset[2];
+    glProgramOffset(glOffset, programOffset);
+    EXPECT_FLOAT_EQ(programOffset[0], 0.25f);
+    EXPECT_NEAR(programOffset[1], 0.3f, 1e-6f);
 }

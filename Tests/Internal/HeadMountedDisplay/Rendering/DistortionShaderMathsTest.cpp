@@ -132,3 +132,53 @@ TEST(DistortionShaderMathsTest, ComputeProgramPinCellsAndOutputColumns)
     EXPECT_EQ(groupsX, 30);  // (960 + 31) / 32
     EXPECT_EQ(groupsY, 34);  // (1080 + 31) / 32
 }
+
+namespace {
+
+// A texture whose red is its u coordinate, green its v, blue 1 - u.
+void gradientTexture(Float2 uv, void*, float rgba[4])
+{
+    rgba[0] = uv.x;
+    rgba[1] = uv.y;
+    rgba[2] = 1.0f - uv.x;
+    rgba[3] = 1.0f;
+}
+
+}  // namespace
+
+TEST(DistortionShaderMathsTest, ChromaticPixelProgram)
+{
+    const Float2 coordinates[3] = {{0.2f, 0.3f}, {0.25f, 0.35f}, {0.3f, 0.4f}};
+    const float off[2] = {-1.0f, -1.0f};
+    const float last[3] = {0.0f, 0.0f, 0.0f};
+    // Filtering off (-1): the plain three samples, each channel from its own coordinate.
+    ChromaticPixelOutput plain =
+        chromaticPixel(gradientTexture, nullptr, coordinates, {0.01f, 0.01f}, 0.5f, -1.0f, off, last);
+    EXPECT_FLOAT_EQ(plain.target0[0], 0.2f * 0.5f);
+    EXPECT_FLOAT_EQ(plain.target0[1], 0.35f * 0.5f);
+    EXPECT_FLOAT_EQ(plain.target0[2], 0.7f * 0.5f);
+    EXPECT_FLOAT_EQ(plain.target0[3], 1.0f);
+    // Overdrive off: both targets carry the same colour.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(plain.target1[c], plain.target0[c]);
+    // With the filter on a linear gradient the taps average out close to the centre.
+    ChromaticPixelOutput filtered =
+        chromaticPixel(gradientTexture, nullptr, coordinates, {0.01f, 0.01f}, 1.0f, 1.0f, off, last);
+    EXPECT_NEAR(filtered.target0[0], 0.2f, 1e-3f);
+    // Overdrive (0.1, 0.05) against the last frame: 0.2 -> 0.6 is written as 0.64.
+    const Float2 grey[3] = {{0.6f, 0.6f}, {0.6f, 0.6f}, {0.6f, 0.6f}};
+    const float scales[2] = {0.1f, 0.05f};
+    const float lastGrey[3] = {0.2f, 0.2f, 0.2f};
+    ChromaticPixelOutput overdriven =
+        chromaticPixel(gradientTexture, nullptr, grey, {0, 0}, 1.0f, -1.0f, scales, lastGrey);
+    EXPECT_NEAR(overdriven.target1[0], 0.64f, 1e-6f);
+    EXPECT_NEAR(overdriven.target0[0], 0.6f, 1e-6f);
+}
+
+TEST(DistortionShaderMathsTest, ComputeBlocksWithoutVignetteAreLeftUntouched)
+{
+    const std::uint8_t dark[4] = {0, 127, 127, 0};  // 127 / 255 x 2 - 1 < 0
+    const std::uint8_t lit[4] = {0, 0, 128, 0};     // 128 / 255 x 2 - 1 > 0
+    EXPECT_FALSE(computeBlockWrites(dark));
+    EXPECT_TRUE(computeBlockWrites(lit));
+}

@@ -20,6 +20,12 @@
 using namespace CVR;
 using namespace CVR::CAPI;
 
+// Made in RenderStateAccessTimingTest.cpp: this file sees the stereo set-up's records, which
+// clash with the frame timing's header.
+FrameTimingEstimator* makeRendererTestFrameTiming();
+int rendererTestDistortionTimeCount(FrameTimingEstimator* timing);
+void deleteRendererTestFrameTiming(FrameTimingEstimator* timing);
+
 namespace {
 
 constexpr int backBufferWidth = 128;
@@ -117,11 +123,11 @@ protected:
     }
 
     // A renderer for these distortion capability bits, initialised and given both eye textures.
-    GL::DistortionRenderer& start(uint32_t distortionCaps)
+    GL::DistortionRenderer& start(uint32_t distortionCaps, FrameTimingEstimator* timing = nullptr)
     {
         state.setDistortionCaps(distortionCaps);
         renderer = Ptr<CAPI::DistortionRenderer>::adopt(
-            CAPI::DistortionRenderer::create(RenderApi_OpenGL, state.device(), nullptr, state.get()));
+            CAPI::DistortionRenderer::create(RenderApi_OpenGL, state.device(), timing, state.get()));
         EXPECT_TRUE(renderer);
         const RenderApiConfig record = config();
         EXPECT_TRUE(renderer->initialize(&record));
@@ -244,14 +250,33 @@ TEST_F(GLDistortionRendererTest, OnlyTheGLRendererCanBeCreatedHere)
 
 TEST_F(GLDistortionRendererTest, DrawsTheEyeTexturesThroughTheMeshes)
 {
-    GL::DistortionRenderer& glRenderer = start(0x00);
+    // With the vignette bit but without chromatic correction the vertex colours fall below 255
+    // at the rim, and the plain program does not apply them.
+    GL::DistortionRenderer& glRenderer = start(0x08);
     EXPECT_EQ(eglGetCurrentContext(), offscreen.context) << "initialize left its own context current";
     EXPECT_NE(glRenderer.privateContext().renderingContext(), offscreen.context);
     EXPECT_TRUE(glRenderer.hasMesh(0));
     EXPECT_TRUE(glRenderer.hasMesh(1));
     glRenderer.finishFrame(false);
     EXPECT_EQ(eglGetCurrentContext(), offscreen.context) << "finishFrame left its own context current";
-    EXPECT_GE(compareWithReference(glRenderer, 0x00, false), 20);
+    EXPECT_GE(compareWithReference(glRenderer, 0x08, false), 20);
+}
+
+TEST_F(GLDistortionRendererTest, ProgramsFollowTheCapabilityBits)
+{
+    GL::DistortionRenderer& glRenderer = start(0x03);
+    glRenderer.finishFrame(false);
+    GL::ShaderSet* set = glRenderer.distortionShaderSet();
+    ASSERT_NE(set, nullptr);
+    GLFunctionTable& gl = *GLFunctionTable::current();
+    EXPECT_GE(gl.glGetUniformLocation(set->program(), "EyeRotationEnd"), 0);  // timewarp text
+    const GLint overdrive = gl.glGetUniformLocation(set->program(), "OverdriveScales_IsSrgb");
+    ASSERT_GE(overdrive, 0);  // the chromatic fragment text
+    GLfloat scales[3] = {};
+    gl.glGetUniformfv(set->program(), overdrive, scales);
+    for (float scale : scales)
+        EXPECT_FLOAT_EQ(scale, -1.0f);  // no overdrive bit
+    EXPECT_EQ(glRenderer.getOverdriveIndex(), -1);
 }
 
 TEST_F(GLDistortionRendererTest, ChromaticProgramAppliesTheVignette)
@@ -272,6 +297,26 @@ TEST_F(GLDistortionRendererTest, TimewarpWithIdentityRotationsDrawsThePlainPictu
         if (std::abs(plain[i] - timewarped[i]) > 2 || std::abs(plain[i + 1] - timewarped[i + 1]) > 2)
             ++different;
     EXPECT_LE(different, 4) << "of " << plain.size() / 4 << " pixels";
+}
+
+TEST_F(GLDistortionRendererTest, TimewarpFramesMeasureTheDistortionUntilTwelveAreHeld)
+{
+    FrameTimingEstimator* timing = makeRendererTestFrameTiming();
+    GL::DistortionRenderer& glRenderer = start(0x02, timing);
+    glRenderer.finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 1);
+    for (int frame = 0; frame < 14; ++frame)
+        glRenderer.finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 12);
+    EXPECT_EQ(eglGetCurrentContext(), offscreen.context);
+    // Without timewarp waits nothing is measured.
+    renderer.clear();
+    deleteRendererTestFrameTiming(timing);
+    timing = makeRendererTestFrameTiming();
+    start(0x10002, timing).finishFrame(false);
+    EXPECT_EQ(rendererTestDistortionTimeCount(timing), 0);
+    renderer.clear();
+    deleteRendererTestFrameTiming(timing);
 }
 
 TEST_F(GLDistortionRendererTest, EyeTexturesAreFlippedUnlessTheInputIsFlipped)

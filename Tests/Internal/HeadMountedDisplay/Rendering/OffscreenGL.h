@@ -62,7 +62,9 @@ public:
             eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE)
             eglDestroySurface(display, surface);
-        // The display is left initialised: Mesa shares it between the tests of the process.
+        // Everything the display holds goes with it, so a leak check at exit sees none of it.
+        eglTerminate(display);
+        eglReleaseThread();
     }
 
     OffscreenGL(const OffscreenGL&) = delete;
