@@ -2,6 +2,7 @@
 // order the game calls them, and their answers without a device or without a service.
 
 #include "HeadMountedDisplay/Device/DeviceRenderState.h"
+#include "HeadMountedDisplay/Device/DisplayDiscovery.h"
 #include "HeadMountedDisplay/Device/HMDState.h"
 #include "HeadMountedDisplay/Device/HmdCApi.h"
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
@@ -164,6 +165,32 @@ TEST_F(HmdCApiTest, WithoutTheServiceTheRuntimeStartsButFindsNoDevice)
     ASSERT_TRUE(HmdCApi::initializeRuntime()); // compatibility mode: the runtime starts
     EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
     EXPECT_STREQ(HmdCApi::getLastError(), "Not connected to service");
+}
+
+// A machine whose display driver drives the headset directly: the runtime would need the driver
+// shim, which cannot be installed here, so it refuses to start (and no device can be opened).
+TEST_F(HmdCApiTest, WithADirectModeDriverButNoShimTheRuntimeRefusesToStart)
+{
+    class DirectModeDriver : public DisplayPlatform
+    {
+    public:
+        bool openDriver() override { return true; }
+        bool driverControl(uint32_t code, uint32_t& answer) override
+        {
+            answer = code == DisplayDiscovery::driverModeControl ? 0 : 1; // direct mode, one display
+            return true;
+        }
+    } driver;
+    DisplayDiscovery::reset();
+    DisplayDiscovery::setPlatform(&driver);
+    EXPECT_FALSE(HmdCApi::initializeRuntime());
+    EXPECT_FALSE(RuntimeSystem::isDisplayShimActive());
+    EXPECT_FALSE(DisplayDiscovery::isCompatibilityMode(false));
+    EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
+    HmdCApi::shutdownRuntime(); // the system layer it started stops again
+    EXPECT_FALSE(RuntimeSystem::isStarted());
+    DisplayDiscovery::setPlatform(nullptr);
+    DisplayDiscovery::reset();
 }
 
 TEST_F(HmdCApiTest, ANullDeviceGetsZeroedOrDefaultAnswers)
