@@ -165,7 +165,7 @@ TEST_F(FrameTimingEstimatorTest, TimewarpMatricesRotateFromTheRenderPoseToThePre
     timing.beginFrame(0);
     timing.eyeTimewarpMatrices(noBlock, 0, renderPose, matrices);
     for(int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(matrices[1].m[i], RowMatrix4().m[i]) << i;
+        EXPECT_FLOAT_EQ(matrices[1].m[i], i % 5 == 0 ? 1.0f : 0.0f) << i; // identity
 
     // Rendered with the head turned 90 degrees left about the vertical: the x axis is mirrored.
     renderPose.orientation[1] = float(std::sin(M_PI / 4));
