@@ -343,8 +343,11 @@ void GraphicsManager::renderFrame()
     NotificationLog* notifications = Singleton<NotificationLog>::instance;
     if (renderStep && notifications && notifications->hasPending())
         notifications->update();
+    // The head pose is read once per step (render or logic), not on the passes between steps,
+    // where the main loop only waits.
     if (HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance)
-        display->update();
+        if (!clock || clock->renderStep || clock->logicStep)
+            display->update();
 }
 
 void GraphicsManager::setUpOgre()

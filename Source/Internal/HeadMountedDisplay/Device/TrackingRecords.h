@@ -2,6 +2,8 @@
 // The flat tracking records the runtime hands to the game (fields in a fixed order), and the
 // internal form of a tracking state, which differs only in its raw sample time (a double).
 
+#include "HeadMountedDisplay/Device/RuntimeRecords.h"
+
 #include <cstdint>
 
 #include "HeadMountedDisplay/Device/RuntimeRecords.h" // RowMatrix4

@@ -95,6 +95,14 @@ bool NetSessionCommon::isServiceProperty(int typeIndex, const char* key)
 
 NetClient* NetClient::getInstance() { return SystemSingletonBase<NetClient>::instance(); }
 
+namespace
+{
+std::atomic<uint16_t> instancePort{Net::servicePort};
+}
+
+void NetClient::setInstancePort(uint16_t port) { instancePort = port; }
+uint16_t NetClient::getInstancePort() { return instancePort.load(); }
+
 NetClient::NetClient(uint16_t servicePort, bool systemSingleton) : servicePort(servicePort)
 {
     serverStateObserver = Ptr<Net::Plugins::SlotObserver>::adopt(new Net::Plugins::SlotObserver());

@@ -48,9 +48,13 @@ class NetClient : public NetSessionCommon, public Net::Plugins::NetworkPlugin, p
 {
 public:
     static NetClient* getInstance();
+    // The port the process-wide client talks to (the service's port unless a test set another
+    // before the client was first used).
+    static void setInstancePort(uint16_t port);
+    static uint16_t getInstancePort();
     // The singleton talks to the service's port and is stopped with the runtime system. A test
     // may make a client of another port that it stops itself (stopAndRelease).
-    explicit NetClient(uint16_t servicePort = Net::servicePort, bool systemSingleton = true);
+    explicit NetClient(uint16_t servicePort = getInstancePort(), bool systemSingleton = true);
     ~NetClient() override;
 
     bool connect(bool blocking);

@@ -1,0 +1,250 @@
+#include "HeadMountedDisplay/Device/HmdCApi.h"
+
+#include "HeadMountedDisplay/Device/DisplayDiscovery.h"
+#include "HeadMountedDisplay/Device/DisplayShim.h"
+#include "HeadMountedDisplay/Device/DistortionMesh.h"
+#include "HeadMountedDisplay/Device/HMDState.h"
+#include "HeadMountedDisplay/Device/StereoGeometry.h"
+#include "HeadMountedDisplay/Kernel/Allocator.h"
+#include "HeadMountedDisplay/Kernel/Log.h"
+#include "HeadMountedDisplay/Kernel/RuntimeSystem.h"
+#include "HeadMountedDisplay/Kernel/RuntimeTimer.h"
+#include "HeadMountedDisplay/Kernel/Thread.h"
+#include "HeadMountedDisplay/Service/NetClient.h"
+
+#include <cstring>
+
+namespace CVR
+{
+namespace HmdCApi
+{
+namespace
+{
+using CAPI::HMDState;
+using Service::NetClient;
+
+bool runtimeInitialized = false;
+bool systemStartedHere = false;
+NetClient* serviceClient = nullptr;
+String lastErrorCopy;
+
+// Display discovery and the driver shim run as part of the system's start and stop.
+bool startDisplay()
+{
+    DisplayDiscovery::start();
+    return Win32::DisplayShim::update(DisplayDiscovery::anyExtendedHeadset() ||
+                                      DisplayDiscovery::isCompatibilityMode(false));
+}
+
+void stopDisplay() { Win32::DisplayShim::shutdown(); }
+
+HMDState* stateOf(DeviceDescription* device) { return HMDState::fromDescription(device); }
+} // namespace
+
+bool initializeRuntime()
+{
+    if(runtimeInitialized)
+        return true;
+    if(!RuntimeSystem::isStarted())
+    {
+        RuntimeSystem::DisplayHooks hooks;
+        hooks.checkDisplay = &startDisplay;
+        hooks.shutdownDisplay = &stopDisplay;
+        RuntimeSystem::setDisplayHooks(hooks);
+        Allocator* allocator = DefaultAllocator::initializeInstance();
+        Log* log = Log::defaultLog();
+        log->setMask(0x300);
+        RuntimeSystem::start(log, allocator);
+        systemStartedHere = true;
+    }
+    if(!RuntimeSystem::isDisplayShimActive() && !DisplayDiscovery::isCompatibilityMode(false))
+        return false;
+    serviceClient = NetClient::getInstance();
+    serviceClient->connect(true);
+    runtimeInitialized = true;
+    return true;
+}
+
+DeviceDescription* createDevice(int index)
+{
+    if(!runtimeInitialized || serviceClient == nullptr)
+        return nullptr;
+    const double start = RuntimeTimer::seconds();
+    Service::DeviceNetworkInfo networkInfo;
+    for(;;)
+    {
+        networkInfo = Service::DeviceNetworkInfo();
+        if(serviceClient->createHmd(uint32_t(index), networkInfo) && networkInfo.netId != -1)
+            break;
+        if(RuntimeTimer::seconds() - start > createDeviceSeconds)
+        {
+            serviceClient->setLastError(serviceClient->isConnected(false, false) ? "No HMD Detected"
+                                                                                  : "Not connected to service");
+            return nullptr;
+        }
+        // A short pause between tries: the service needs time to find the headset, and asking
+        // again at once only spins this thread.
+        Thread::sleep(createDeviceRetryMs);
+    }
+
+    HMDState* state = HMDState::create(serviceClient, networkInfo);
+    if(state == nullptr)
+    {
+        serviceClient->releaseHmd(networkInfo.netId);
+        serviceClient->setLastError("Unable to create HMD state");
+        return nullptr;
+    }
+    state->frameTiming.reset(0, false, state->renderingConfigured);
+    state->lastFrameSeconds = 0.0;
+    return state->description;
+}
+
+bool configureTracking(DeviceDescription* device, uint32_t supportedCaps, uint32_t requiredCaps)
+{
+    HMDState* state = stateOf(device);
+    if(state == nullptr)
+        return false;
+    return state->configureTracking(supportedCaps, requiredCaps);
+}
+
+float getFloatProperty(DeviceDescription* device, const char* key, float defaultValue)
+{
+    HMDState* state = stateOf(device);
+    if(state != nullptr)
+        return state->getFloat(key, defaultValue);
+    if(serviceClient == nullptr || key == nullptr)
+        return defaultValue;
+    return float(serviceClient->getNumberValue(-1, key, double(defaultValue)));
+}
+
+FrameTimingRecord beginFrameTiming(DeviceDescription* device, uint32_t frameIndex)
+{
+    FrameTimingRecord record;
+    HMDState* state = stateOf(device);
+    if(state == nullptr)
+        return record;
+    state->frameTimingBegun = true;
+    state->frameTiming.beginFrame(frameIndex);
+    const FrameTimingInputs& inputs = state->frameTiming.getInputs();
+    record.thisFrameSeconds = inputs.thisFrameSeconds;
+    record.timewarpPointSeconds = inputs.timewarpPointSeconds;
+    record.nextFrameSeconds = inputs.nextFrameSeconds;
+    record.scanoutMidpointSeconds = inputs.scanoutMidpointSeconds;
+    record.eyeScanoutSeconds[0] = inputs.eyeScanoutSeconds[0];
+    record.eyeScanoutSeconds[1] = inputs.eyeScanoutSeconds[1];
+    double delta = 0.0;
+    if(state->lastFrameSeconds != 0.0)
+        delta = record.thisFrameSeconds - state->lastFrameSeconds;
+    if(delta > 1.0)
+        delta = 1.0;
+    record.deltaSeconds = float(delta);
+    state->lastFrameSeconds = record.thisFrameSeconds;
+    return record;
+}
+
+TrackingStateRecord getTrackingState(DeviceDescription* device, double absoluteSeconds)
+{
+    TrackingStateRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record); // all zero, orientations included
+    HMDState* state = stateOf(device);
+    if(state != nullptr)
+    {
+        record = state->predictTrackingState(absoluteSeconds);
+        state->latency.accumulate(record);
+    }
+    Win32::DisplayShim::instance()->setDisplayConnected((record.statusFlags & statusHmdConnected) != 0);
+    return record;
+}
+
+void recenterPose(DeviceDescription* device)
+{
+    HMDState* state = stateOf(device);
+    if(state == nullptr || !state->sensorReader.hasBlock())
+        return;
+    state->sensorReader.recenterPose();
+}
+
+void destroyDevice(DeviceDescription* device)
+{
+    delete stateOf(device);
+}
+
+void shutdownRuntime()
+{
+    if(RuntimeSystem::isStarted() && systemStartedHere)
+        RuntimeSystem::stop();
+    systemStartedHere = false;
+    runtimeInitialized = false;
+    serviceClient = nullptr;
+}
+
+bool createDistortionMesh(DeviceDescription* device, int eye, const FovTangents& fov, uint32_t distortionCaps,
+                          DistortionMeshRecord* out)
+{
+    (void)distortionCaps;
+    HMDState* state = stateOf(device);
+    if(out == nullptr)
+        return false;
+    if(state == nullptr || !buildDistortionMesh(state->renderState, eye, fov, out))
+    {
+        *out = DistortionMeshRecord();
+        return false;
+    }
+    return true;
+}
+
+void destroyDistortionMesh(DistortionMeshRecord* mesh) { CVR::destroyDistortionMesh(mesh); }
+
+void getEyeTimewarpMatrices(DeviceDescription* device, int eye, const PoseRecord& renderPose, RowMatrix4 out[2])
+{
+    HMDState* state = stateOf(device);
+    if(state == nullptr || out == nullptr)
+        return;
+    state->frameTiming.eyeTimewarpMatrices(state->sensorReader, eye, renderPose, out);
+}
+
+void computeRenderScaleOffset(const FovTangents& fov, const int32_t textureSize[2], const int32_t viewport[4],
+                              ScaleOffset* out)
+{
+    if(out != nullptr)
+        *out = CVR::computeRenderScaleOffset(fov, textureSize, viewport);
+}
+
+RowMatrix4 makeProjection(const FovTangents& fov, float nearZ, float farZ, bool rightHanded)
+{
+    return CVR::makeProjection(fov, nearZ, farZ, rightHanded);
+}
+
+RowMatrix4 makeOrthoSubProjection(const RowMatrix4& projection, const float orthoScale[2], float orthoDistance,
+                                  float eyeViewOffsetX)
+{
+    return CVR::makeOrthoSubProjection(projection, orthoScale, orthoDistance, eyeViewOffsetX);
+}
+
+double getTimeSeconds() { return RuntimeTimer::seconds(); }
+
+double waitUntilTime(double absoluteSeconds)
+{
+    const double start = RuntimeTimer::seconds();
+    if(absoluteSeconds <= start)
+        return 0.0;
+    double now = start;
+    while(now < absoluteSeconds)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        for(int i = 0; i < 5; ++i)
+            __builtin_ia32_pause();
+#endif
+        now = RuntimeTimer::seconds();
+    }
+    return now - start;
+}
+
+const char* getLastError()
+{
+    lastErrorCopy = serviceClient != nullptr ? serviceClient->getLastError() : String();
+    return lastErrorCopy.toCStr();
+}
+
+} // namespace HmdCApi
+} // namespace CVR

@@ -1,0 +1,250 @@
+// The runtime's entry points and device state against the stand-in service over loopback, in the
+// order the game calls them, and their answers without a device or without a service.
+
+#include "HeadMountedDisplay/Device/DeviceRenderState.h"
+#include "HeadMountedDisplay/Device/DisplayDiscovery.h"
+#include "HeadMountedDisplay/Device/HMDState.h"
+#include "HeadMountedDisplay/Device/HmdCApi.h"
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
+#include "HeadMountedDisplay/Kernel/RuntimeSystem.h"
+#include "HeadMountedDisplay/Kernel/RuntimeTimer.h"
+#include "HeadMountedDisplay/Service/NetClient.h"
+#include "Internal/HeadMountedDisplay/Service/ServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace CVR;
+using CVR::Service::NetClient;
+
+namespace
+{
+// The yaw (about the vertical axis) of a runtime orientation (x, y, z, w).
+double yawOf(const PoseRecord& pose)
+{
+    const float* q = pose.orientation;
+    return std::atan2(2.0 * (q[3] * q[1] + q[0] * q[2]), 1.0 - 2.0 * (q[1] * q[1] + q[0] * q[0]));
+}
+
+// Each case starts the runtime itself through initializeRuntime, reads profiles from an empty
+// folder of its own, and stops the runtime at the end.
+class HmdCApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("hmd-capi-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        PosixPlatform::setApplicationDataFolderOverride(folder.c_str());
+    }
+    void TearDown() override
+    {
+        HmdCApi::shutdownRuntime();
+        NetClient::setInstancePort(Net::servicePort);
+        PosixPlatform::setApplicationDataFolderOverride(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A loopback port on which nothing listens.
+    static uint16_t unusedPort()
+    {
+        ServiceTest::LoopbackPeer peer;
+        return peer.port; // closed again when the peer goes
+    }
+
+    std::filesystem::path folder;
+};
+} // namespace
+
+TEST_F(HmdCApiTest, CreateDeviceBeforeTheRuntimeStartsGivesNoDeviceAndNoErrorText)
+{
+    EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
+    EXPECT_STREQ(HmdCApi::getLastError(), "");
+}
+
+TEST_F(HmdCApiTest, OpensTheStandInDeviceAndFollowsItsPublishedHead)
+{
+    ServiceTest::StandInService service;
+    ASSERT_NE(service.port, 0);
+    NetClient::setInstancePort(service.port);
+
+    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    EXPECT_TRUE(HmdCApi::initializeRuntime()); // already initialised
+    EXPECT_FALSE(RuntimeSystem::isDisplayShimActive()); // no display driver here
+
+    DeviceDescription* device = HmdCApi::createDevice(0);
+    ASSERT_NE(device, nullptr) << HmdCApi::getLastError();
+    EXPECT_STREQ(device->productName, "Stand-in Headset");
+    EXPECT_STREQ(device->manufacturer, "Corvid");
+    EXPECT_STREQ(device->serialNumber, "STANDIN000001");
+    EXPECT_EQ(device->type, 7);
+    EXPECT_EQ(device->productId, 0x21);
+    EXPECT_EQ(device->firmwareMajor, 2);
+    EXPECT_EQ(device->firmwareMinor, 12);
+    EXPECT_EQ(device->resolution[0], 1920);
+    EXPECT_EQ(device->resolution[1], 1080);
+    EXPECT_EQ(device->deviceCaps, 0x1009u); // the stand-in reports a desktop display
+
+    CAPI::HMDState* state = CAPI::HMDState::fromDescription(device);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(CAPI::HMDState::allStates().first(), state);
+    EXPECT_TRUE(state->warningDisplay); // the base warning display, enabled by the profile's default
+    EXPECT_EQ(state->sensorReader.centredFromWorld.orientation[3], 1.0); // no "CenteredFromWorld"
+
+    EXPECT_TRUE(HmdCApi::configureTracking(device, 0x70, 0));
+    EXPECT_FLOAT_EQ(HmdCApi::getFloatProperty(device, "IPD", 0.07f), 0.064f); // the default profile's
+    EXPECT_FLOAT_EQ(HmdCApi::getFloatProperty(device, "LensSeparation", 0.0f), 0.0635f);
+    EXPECT_FLOAT_EQ(HmdCApi::getFloatProperty(device, "VsyncToNextVsync", 0.0f), 1.0f / 75.0f);
+    // The device state told the service its centre pupil depth: the service answers it back.
+    EXPECT_FLOAT_EQ(HmdCApi::getFloatProperty(device, "CenterPupilDepth", -1.0f),
+                    state->renderState.renderProfile.centrePupilDepth());
+
+    const FrameTimingRecord first = HmdCApi::beginFrameTiming(device, 0);
+    EXPECT_EQ(first.deltaSeconds, 0.0f);
+    EXPECT_GT(first.scanoutMidpointSeconds, 0.0);
+
+    // The stand-in turns the head about the vertical axis: two readings apart differ in yaw.
+    TrackingStateRecord earlier = HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds());
+    EXPECT_NE(earlier.statusFlags & HmdCApi::statusOrientationTracked, 0u);
+    TrackingStateRecord later = earlier;
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] {
+        later = HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds());
+        return std::fabs(yawOf(later.headPose.pose) - yawOf(earlier.headPose.pose)) > 0.05;
+    }));
+
+    // Re-centring makes the present yaw the new straight ahead.
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] {
+        return std::fabs(yawOf(HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds()).headPose.pose)) > 0.2;
+    }));
+    HmdCApi::recenterPose(device);
+    EXPECT_LT(std::fabs(yawOf(HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds()).headPose.pose)), 0.1);
+
+    HmdCApi::destroyDevice(device);
+    EXPECT_TRUE(CAPI::HMDState::allStates().isEmpty());
+    HmdCApi::shutdownRuntime();
+    EXPECT_FALSE(RuntimeSystem::isStarted());
+    EXPECT_EQ(NetClient::existingInstance(), nullptr); // its thread was joined and the client freed
+}
+
+TEST_F(HmdCApiTest, TwoDevicesAreBothListedTheLaterFirst)
+{
+    ServiceTest::StandInService service;
+    NetClient::setInstancePort(service.port);
+    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    DeviceDescription* first = HmdCApi::createDevice(0);
+    DeviceDescription* second = HmdCApi::createDevice(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CAPI::HMDState::allStates().first(), CAPI::HMDState::fromDescription(second));
+    EXPECT_EQ(CAPI::HMDState::allStates().last(), CAPI::HMDState::fromDescription(first));
+    HmdCApi::destroyDevice(second);
+    EXPECT_STREQ(first->productName, "Stand-in Headset"); // valid until its own destroyDevice
+    HmdCApi::destroyDevice(first);
+}
+
+TEST_F(HmdCApiTest, ADeviceTheServiceDoesNotHaveIsReportedAfterTheBoundedWait)
+{
+    ServiceTest::StandInService service;
+    NetClient::setInstancePort(service.port);
+    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    const double start = HmdCApi::getTimeSeconds();
+    EXPECT_EQ(HmdCApi::createDevice(3), nullptr); // the stand-in has one device
+    EXPECT_GE(HmdCApi::getTimeSeconds() - start, HmdCApi::createDeviceSeconds);
+    EXPECT_STREQ(HmdCApi::getLastError(), "No HMD Detected");
+}
+
+TEST_F(HmdCApiTest, WithoutTheServiceTheRuntimeStartsButFindsNoDevice)
+{
+    NetClient::setInstancePort(unusedPort());
+    ASSERT_TRUE(HmdCApi::initializeRuntime()); // compatibility mode: the runtime starts
+    EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
+    EXPECT_STREQ(HmdCApi::getLastError(), "Not connected to service");
+}
+
+// A machine whose display driver drives the headset directly: the runtime would need the driver
+// shim, which cannot be installed here, so it refuses to start (and no device can be opened).
+TEST_F(HmdCApiTest, WithADirectModeDriverButNoShimTheRuntimeRefusesToStart)
+{
+    class DirectModeDriver : public DisplayPlatform
+    {
+    public:
+        bool openDriver() override { return true; }
+        bool driverControl(uint32_t code, uint32_t& answer) override
+        {
+            answer = code == DisplayDiscovery::driverModeControl ? 0 : 1; // direct mode, one display
+            return true;
+        }
+    } driver;
+    DisplayDiscovery::reset();
+    DisplayDiscovery::setPlatform(&driver);
+    EXPECT_FALSE(HmdCApi::initializeRuntime());
+    EXPECT_FALSE(RuntimeSystem::isDisplayShimActive());
+    EXPECT_FALSE(DisplayDiscovery::isCompatibilityMode(false));
+    EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
+    HmdCApi::shutdownRuntime(); // the system layer it started stops again
+    EXPECT_FALSE(RuntimeSystem::isStarted());
+    DisplayDiscovery::setPlatform(nullptr);
+    DisplayDiscovery::reset();
+}
+
+TEST_F(HmdCApiTest, ANullDeviceGetsZeroedOrDefaultAnswers)
+{
+    EXPECT_FALSE(HmdCApi::configureTracking(nullptr, 0x70, 0));
+    EXPECT_FLOAT_EQ(HmdCApi::getFloatProperty(nullptr, "IPD", 0.064f), 0.064f);
+
+    const FrameTimingRecord timing = HmdCApi::beginFrameTiming(nullptr, 0);
+    EXPECT_EQ(timing.thisFrameSeconds, 0.0);
+    EXPECT_EQ(timing.scanoutMidpointSeconds, 0.0);
+
+    const TrackingStateRecord tracking = HmdCApi::getTrackingState(nullptr, 1.0);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&tracking);
+    for(size_t i = 0; i < sizeof tracking; ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
+
+    HmdCApi::recenterPose(nullptr);
+    HmdCApi::destroyDevice(nullptr);
+    RowMatrix4 matrices[2];
+    HmdCApi::getEyeTimewarpMatrices(nullptr, 0, PoseRecord(), matrices);
+    DistortionMeshRecord mesh;
+    EXPECT_FALSE(HmdCApi::createDistortionMesh(nullptr, 0, FovTangents(), 0, &mesh));
+    EXPECT_EQ(mesh.vertices, nullptr);
+}
+
+TEST_F(HmdCApiTest, WaitingForAPastTimeReturnsAtOnce)
+{
+    EXPECT_EQ(HmdCApi::waitUntilTime(0.0), 0.0);
+    EXPECT_EQ(HmdCApi::waitUntilTime(HmdCApi::getTimeSeconds() - 1.0), 0.0);
+    EXPECT_GE(HmdCApi::waitUntilTime(HmdCApi::getTimeSeconds() + 0.001), 0.0);
+}
+
+// The serial the service prints is copied into the handle's 24-byte field: at most 23 characters
+// and a terminator, however long the service's text is.
+TEST(DeviceDescriptionSerial, ALongServiceSerialIsCutTo23CharactersAndTerminated)
+{
+    const struct
+    {
+        const char* serial;
+        const char* stored;
+    } cases[] = {
+        {"", ""},
+        {"SHORT", "SHORT"},
+        {"ABCDEFGHIJKLMNOPQRSTUVW", "ABCDEFGHIJKLMNOPQRSTUVW"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVW"},
+    };
+    for(const auto& c : cases)
+    {
+        DeviceRenderState state;
+        state.info.serial = c.serial;
+        DeviceDescription description;
+        std::memset(description.serialNumber, 'x', sizeof description.serialNumber);
+        buildDeviceDescription(state, &description);
+        EXPECT_STREQ(description.serialNumber, c.stored) << c.serial;
+        EXPECT_EQ(description.serialNumber[23], '\0');
+    }
+}

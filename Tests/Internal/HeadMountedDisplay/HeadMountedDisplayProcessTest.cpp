@@ -1,0 +1,156 @@
+// The game run with the head-mounted display selected (VRSYSTEMTYPE 0 in Graphics.xml): with the
+// stand-in service on the service's port the view follows the published head, which turns; with
+// no service the game starts after the bounded wait, keeps the identity and says so once. Both
+// cases end through the window's close and exit cleanly, the runtime's threads joined.
+
+#include "Internal/Game/GameProcessSupport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <set>
+
+using namespace GameProcessSupport;
+
+namespace
+{
+constexpr int servicePort = 30322;
+
+// The stand-in service on the service's own port; absent when the port is taken.
+class StandInOnServicePort
+{
+public:
+    StandInOnServicePort()
+    {
+        int output[2];
+        int input[2];
+        if (pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0)
+            return;
+        process = fork();
+        if (process == 0)
+        {
+            dup2(output[1], STDOUT_FILENO);
+            dup2(input[0], STDIN_FILENO);
+            const std::string port = std::to_string(servicePort);
+            execl(HMD_STANDIN_SERVICE, HMD_STANDIN_SERVICE, "--port", port.c_str(), "--exit-with-stdin",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(output[1]);
+        close(input[0]);
+        keepAlive = input[1];
+        std::string line;
+        char c = 0;
+        pollfd waiting{output[0], POLLIN, 0};
+        while (poll(&waiting, 1, 20000) == 1 && read(output[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(output[0]);
+        listening = line.find("listening on [::1]:" + std::to_string(servicePort)) != std::string::npos;
+    }
+    ~StandInOnServicePort()
+    {
+        if (process > 0)
+        {
+            kill(process, SIGTERM);
+            waitpid(process, nullptr, 0);
+        }
+        if (keepAlive >= 0)
+            close(keepAlive);
+    }
+
+    bool listening = false;
+    pid_t process = -1;
+    int keepAlive = -1;
+};
+
+// Nothing listens on the service's port.
+bool servicePortIsFree()
+{
+    const int probe = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(servicePort);
+    const bool refused = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    close(probe);
+    return refused;
+}
+
+void selectHeadMountedDisplay(const fs::path& root)
+{
+    std::ofstream file(root / "Configuration" / "Options" / "Graphics.xml");
+    file << "<?xml version=\"1.0\" ?>\n<GRAPHICS>\n<VRSYSTEMTYPE Value=\"0\"/>\n</GRAPHICS>\n";
+}
+
+// The head orientations the log gives every 2 s, oldest first ("w, x, y, z").
+std::vector<std::string> headOrientations(const GameProcess& game)
+{
+    const std::string line = "Head orientation (";
+    std::vector<std::string> found;
+    const std::string log = game.log();
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+    {
+        const size_t from = at + line.size();
+        found.push_back(log.substr(from, log.find(')', from) - from));
+    }
+    return found;
+}
+
+bool closeAndExitCleanly(const VirtualDisplay& display, GameProcess& game, Window window)
+{
+    display.requestClose(window);
+    int status = -1;
+    return game.waitForExit(stepLimit, status) && status == 0;
+}
+
+class HeadMountedDisplayProcessTest : public GameProcessTest
+{
+};
+} // namespace
+
+TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
+{
+    StandInOnServicePort service;
+    if (!service.listening)
+        GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
+
+    GameProcess game(display, "null", selectHeadMountedDisplay);
+    const Window window = start(game);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(game.logContains("Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
+                                 "Firmware:     2.12\tResolution:   1920x1080"))
+        << game.log();
+
+    // The stand-in turns the head about the vertical axis: the samples the camera multiplies in
+    // differ from one to the next.
+    ASSERT_TRUE(waitFor([&] { return headOrientations(game).size() >= 3; }, stepLimit)) << game.log();
+    const std::vector<std::string> samples = headOrientations(game);
+    const std::set<std::string> distinct(samples.begin(), samples.end());
+    EXPECT_EQ(distinct.size(), samples.size()) << game.log();
+    EXPECT_EQ(game.log().find("Head-mounted display not found"), std::string::npos);
+
+    EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << game.log() << game.output();
+    EXPECT_TRUE(game.logContains("Destroying GraphicsManager"));
+}
+
+TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdentityAndSaysSoOnce)
+{
+    if (!servicePortIsFree())
+        GTEST_SKIP() << "a service answers on port " << servicePort << " on this machine";
+
+    GameProcess game(display, "null", selectHeadMountedDisplay);
+    const Window window = start(game);
+    ASSERT_NE(window, 0u);
+    const std::string log = game.log();
+    const std::string line = "Head-mounted display not found (Not connected to service)";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Corvid Iris found"), std::string::npos);
+    EXPECT_EQ(log.find("Head orientation ("), std::string::npos); // no device: no pose
+
+    EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << game.log() << game.output();
+}

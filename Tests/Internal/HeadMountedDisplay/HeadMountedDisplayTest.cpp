@@ -1,0 +1,198 @@
+// The game's head-mounted display: its device text, the orientation it hands the camera, and its
+// life with the stand-in service (re-centring on input action 41) and without any service.
+
+#include "HeadMountedDisplay/HeadMountedDisplay.h"
+
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
+#include "HeadMountedDisplay/Kernel/RuntimeSystem.h"
+#include "HeadMountedDisplay/Service/NetClient.h"
+#include "Internal/HeadMountedDisplay/Service/ServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Input action 41 as a test presses it.
+class PressableAction : public InputAction
+{
+public:
+    PressableAction() : InputAction(InputManager::recentreHeadAction, 0, 0, "RecentreHead") {}
+    bool wasPressed() const override { return pressed; }
+    bool pressed = false;
+};
+
+// A log file, the input table and profiles of the test's own; the runtime on a port the test names.
+class HeadMountedDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("hmd-game-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        CVR::PosixPlatform::setApplicationDataFolderOverride(folder.c_str());
+        Singleton<LogManager>::create();
+        Singleton<LogManager>::instance->openLog((folder / "Log.txt").string());
+        Singleton<InputManager>::create();
+        InputManager* input = Singleton<InputManager>::instance;
+        input->buildDefaultProfile();
+        auto action = std::make_unique<PressableAction>();
+        recentre = action.get();
+        input->actions[InputManager::recentreHeadAction] = std::move(action);
+    }
+    void TearDown() override
+    {
+        if (Singleton<HeadMountedDisplay>::instance)
+            Singleton<HeadMountedDisplay>::destroy();
+        Singleton<InputManager>::destroy();
+        Singleton<LogManager>::destroy();
+        CVR::Service::NetClient::setInstancePort(CVR::Net::servicePort);
+        CVR::PosixPlatform::setApplicationDataFolderOverride(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string log() const { return readFile(folder / "Log.txt"); }
+
+    std::filesystem::path folder;
+    PressableAction* recentre = nullptr;
+};
+
+double yawOf(const Ogre::Quaternion& q) { return std::fabs(q.getYaw().valueRadians()); }
+} // namespace
+
+TEST(HeadMountedDisplayText, TheDeviceTextListsNameIdFirmwareAndResolution)
+{
+    CVR::DeviceDescription device;
+    device.productName = "X";
+    device.productId = 3;
+    device.firmwareMajor = 2;
+    device.firmwareMinor = 12;
+    device.resolution[0] = 1920;
+    device.resolution[1] = 1080;
+    EXPECT_EQ(HeadMountedDisplay::formatDeviceInfo(device),
+              "Corvid Iris found\nProduct Name: X\tProduct ID:   3\tFirmware:     2.12\tResolution:   1920x1080");
+    device.productId = -2; // a signed 16-bit id
+    EXPECT_NE(HeadMountedDisplay::formatDeviceInfo(device).find("Product ID:   -2\t"), std::string::npos);
+}
+
+TEST(HeadMountedDisplayPose, ATrackedOrientationIsStoredAsWMinusXYMinusZ)
+{
+    HeadMountedDisplay display;
+    EXPECT_EQ(display.headOrientation, Ogre::Quaternion::IDENTITY);
+
+    CVR::TrackingStateRecord state;
+    const float orientation[4] = {0.1f, 0.2f, 0.3f, 0.927f};
+    std::copy(orientation, orientation + 4, state.headPose.pose.orientation);
+    state.headPose.pose.position[1] = 1.5f;
+
+    state.statusFlags = 0x04 | 0x80; // neither orientation nor position: nothing changes
+    display.applyTrackingState(state);
+    EXPECT_EQ(display.headOrientation, Ogre::Quaternion::IDENTITY);
+
+    for (uint32_t flags : {0x01u, 0x02u})
+    {
+        display.headOrientation = Ogre::Quaternion::IDENTITY;
+        state.statusFlags = flags;
+        display.applyTrackingState(state);
+        EXPECT_FLOAT_EQ(display.headOrientation.w, 0.927f);
+        EXPECT_FLOAT_EQ(display.headOrientation.x, -0.1f);
+        EXPECT_FLOAT_EQ(display.headOrientation.y, 0.2f);
+        EXPECT_FLOAT_EQ(display.headOrientation.z, -0.3f);
+        EXPECT_FLOAT_EQ(display.headPosition.y, 1.5f);
+    }
+
+    // A later frame without tracking keeps the last pose.
+    state.statusFlags = 0;
+    std::fill(state.headPose.pose.orientation, state.headPose.pose.orientation + 4, 0.0f);
+    display.applyTrackingState(state);
+    EXPECT_FLOAT_EQ(display.headOrientation.w, 0.927f);
+}
+
+TEST_F(HeadMountedDisplayTest, FollowsTheStandInsHeadAndRecentresOnAction41)
+{
+    ServiceTest::StandInService service;
+    ASSERT_NE(service.port, 0);
+    CVR::Service::NetClient::setInstancePort(service.port);
+
+    Singleton<HeadMountedDisplay>::create();
+    HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
+    display->initialize();
+    ASSERT_NE(display->device, nullptr);
+    EXPECT_TRUE(display->runtimeStarted);
+    EXPECT_FLOAT_EQ(display->interpupillaryDistance, 0.064f);
+    EXPECT_EQ(countOf(log(), "Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
+                             "Firmware:     2.12\tResolution:   1920x1080"),
+              1u)
+        << log();
+
+    // The stand-in turns the head steadily: the orientation leaves the identity and keeps turning.
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] {
+        display->update();
+        return yawOf(display->headOrientation) > 0.3;
+    }));
+    EXPECT_NE(log().find("Head orientation ("), std::string::npos);
+
+    // Action 41 re-centres before the frame is read: the same update returns the centred pose.
+    recentre->pressed = true;
+    display->update();
+    recentre->pressed = false;
+    EXPECT_LT(yawOf(display->headOrientation), 0.1);
+
+    Singleton<HeadMountedDisplay>::destroy();
+    EXPECT_FALSE(CVR::RuntimeSystem::isStarted());
+    EXPECT_EQ(CVR::Service::NetClient::existingInstance(), nullptr); // its thread ended
+}
+
+TEST_F(HeadMountedDisplayTest, WithoutAServiceItKeepsTheIdentityAndSaysSoOnce)
+{
+    uint16_t unused = 0;
+    {
+        ServiceTest::LoopbackPeer closedAgain;
+        unused = closedAgain.port;
+    }
+    CVR::Service::NetClient::setInstancePort(unused);
+
+    Singleton<HeadMountedDisplay>::create();
+    HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
+    display->initialize();
+    EXPECT_EQ(display->device, nullptr);
+    recentre->pressed = true;
+    for (int i = 0; i < 3; ++i)
+        display->update();
+    EXPECT_EQ(display->headOrientation, Ogre::Quaternion::IDENTITY);
+    EXPECT_EQ(display->interpupillaryDistance, 0.0f);
+
+    const std::string text = log();
+    EXPECT_EQ(countOf(text, "Head-mounted display not found (Not connected to service)"), 1u) << text;
+    EXPECT_EQ(countOf(text, "Corvid Iris found"), 0u);
+
+    Singleton<HeadMountedDisplay>::destroy(); // stops the runtime it started
+    EXPECT_FALSE(CVR::RuntimeSystem::isStarted());
+}
