@@ -1,5 +1,6 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
-// the mode starts, the ship answers the flying keys (its logged position changes), the pause
+// the mode starts, the ship answers the flying keys (its logged position changes), the pointer
+// turns it and every weapon group fires without the ship crashing into its shots, the pause
 // menu opens and its exit leaves the mode for the state after it, Escape there ends the program,
 // and the run ends with status 0 and no error line in the log.
 
@@ -53,6 +54,34 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
+    // Aims with the pointer (moved through the X server's test extension) and fires every weapon
+    // group of the ship while it flies: the heading the log gives changes, and the ship never
+    // crashes into its own shots. The dream holds the flight back while its altar stands, but
+    // not the aim or the guns.
+    void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
+    {
+        const auto headings = [&] { return playerHeadings(game); };
+        ASSERT_FALSE(headings().empty()) << game.log();
+        const std::string before = headings().back();
+        if (flies)
+            display.setKey("w", true);
+        display.movePointer(window, 6, 2, 150);
+        EXPECT_TRUE(waitFor([&] { return headings().back() != before; }, std::chrono::seconds(10)))
+            << "the heading stayed " << before << " in:\n"
+            << game.log();
+        // Left: the twin guns; right: the lock launcher (its release launches); middle: the
+        // laser; R: the turret and the chain gun; F: the shockwave gun.
+        display.holdButton(window, 1, 2.0);
+        display.holdButton(window, 3, 1.5);
+        display.holdButton(window, 2, 2.5);
+        holdKeys(window, {"r"}, 1.5);
+        holdKeys(window, {"f"}, 1.0);
+        display.movePointer(window, -6, -2, 100);
+        if (flies)
+            display.setKey("w", false);
+        EXPECT_FALSE(game.logContains("crash into a projectile")) << game.log();
+    }
+
     // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
     // program is ended with Escape. flies: the ship answers the thrust key (W) from the start.
     void playAndLeave(int stateId, int leftTo, bool flies = true)
@@ -73,6 +102,8 @@ protected:
                 << "still at " << before << " in:\n"
                 << game->log();
         }
+
+        playWeaponsAndAim(*game, window, flies);
 
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
