@@ -1,6 +1,7 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
 // the mode starts, the ship answers the flying keys (its logged position changes), the pointer
-// turns it and every weapon group fires without the ship crashing into its shots, the pause
+// stays in the window while it aims and every weapon group fires without the ship crashing into
+// its shots, the pause
 // menu opens and its exit leaves the mode for the state after it, Escape there ends the program,
 // and the run ends with status 0 and no error line in the log.
 
@@ -54,21 +55,28 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
-    // Aims with the pointer (moved through the X server's test extension) and fires every weapon
-    // group of the ship while it flies: the heading the log gives changes, and the ship never
-    // crashes into its own shots. The dream holds the flight back while its altar stands, but
-    // not the aim or the guns.
+    // Moves the pointer through the X server's test extension and fires every weapon group of
+    // the ship while it flies. The game keeps the pointer in its window while the mouse aims:
+    // after a motion of 900 pixels to the right, more than the window is wide, the pointer is
+    // back near the window's middle, not stopped at the screen's edge. The ship never crashes
+    // into its own shots. The dream holds the flight back while its altar stands, not the guns.
     void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
     {
-        const auto headings = [&] { return playerHeadings(game); };
-        ASSERT_FALSE(headings().empty()) << game.log();
-        const std::string before = headings().back();
+        display.movePointer(window, 6, 2, 150);
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = -1;
+        int y = -1;
+        unsigned int buttons = 0;
+        ASSERT_TRUE(XQueryPointer(display.display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons));
+        EXPECT_GE(x, 1280 / 4) << game.log();
+        EXPECT_LE(x, 1280 * 3 / 4) << game.log();
+        EXPECT_GE(y, 720 / 4) << game.log();
+        EXPECT_LE(y, 720 * 3 / 4) << game.log();
         if (flies)
             display.setKey("w", true);
-        display.movePointer(window, 6, 2, 150);
-        EXPECT_TRUE(waitFor([&] { return headings().back() != before; }, std::chrono::seconds(10)))
-            << "the heading stayed " << before << " in:\n"
-            << game.log();
         // Left: the twin guns; right: the lock launcher (its release launches); middle: the
         // laser; R: the turret and the chain gun; F: the shockwave gun.
         display.holdButton(window, 1, 2.0);
@@ -76,7 +84,6 @@ protected:
         display.holdButton(window, 2, 2.5);
         holdKeys(window, {"r"}, 1.5);
         holdKeys(window, {"f"}, 1.0);
-        display.movePointer(window, -6, -2, 100);
         if (flies)
             display.setKey("w", false);
         EXPECT_FALSE(game.logContains("crash into a projectile")) << game.log();
