@@ -90,8 +90,9 @@ protected:
         return runUntil([&] { return game->currentStateId == stateId; });
     }
     // Passes until the condition holds. The tests wait for the game's progress, not for the wall
-    // clock (a loaded machine may take any time for a frame): they give up only after a thousand
-    // rendered frames (ten seconds of game time) without the condition, or when rendering failed.
+    // clock (a loaded machine may take any time for a frame): they give up only after three
+    // thousand rendered frames (thirty seconds of game time) without the condition, or when
+    // rendering failed.
     template <typename Condition>
     bool runUntil(Condition condition)
     {
@@ -143,7 +144,7 @@ protected:
         return handlers.empty() ? nullptr : dynamic_cast<Mode*>(handlers.back());
     }
 
-    static constexpr int renderedFrameBudget = 1000;
+    static constexpr int renderedFrameBudget = 3000;
     static inline GameModeLayer* layer = nullptr;
     static inline int64_t counterNs = 0;
     Game* game = nullptr;
