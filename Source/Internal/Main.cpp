@@ -6,6 +6,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "Platform/Platform.h"
+#include "Platform/ProcessSignals.h"
 
 #include <exception>
 #include <iostream>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         requestSandboxStart(options.sandboxScene);
 
     Platform::raiseThreadPriority();
+    Platform::installStopSignalHandlers();
 
     // Only the parts whose materials are named "Projectile..." take a projectile's colour.
     registerProjectileName("Projectile");

@@ -17,6 +17,7 @@
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/StateSceneHandler.h"
 #include "Platform/Platform.h"
+#include "Platform/ProcessSignals.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreVector.h>
@@ -237,8 +238,19 @@ void Game::run()
 {
     try
     {
+        bool stopTaken = false;
         while (!quitRequested)
+        {
+            // A stop signal ends the game the way its own exit does: the quit state is requested
+            // and the next pass leaves the states, then the ordinary shutdown follows.
+            if (!stopTaken && Platform::isStopRequested())
+            {
+                stopTaken = true;
+                logLine("Stop signal received: the game ends", 2);
+                requestedStateId = GameState::quit;
+            }
             frame();
+        }
     }
     catch (const std::exception& error)
     {

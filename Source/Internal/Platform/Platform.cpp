@@ -1,6 +1,8 @@
 #include "Platform/Platform.h"
+#include "Platform/ProcessSignals.h"
 
 #include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +23,19 @@ std::mutex hooksMutex;  // guards the two hooks below
 std::function<int64_t()> counterSource;
 std::function<void(const std::string&, const std::string&)> messageBoxListener;
 std::atomic<bool> debugOutputEnabled{false};
+// Set by the stop-signal handler; lock-free, so the handler may write it.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler writes this flag");
+
+void onStopSignal(int signalNumber)
+{
+    if (stopRequested.exchange(true))
+    {
+        // Asked twice: the game did not end in time, so the signal takes its default course.
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+    }
+}
 
 std::mutex priorityMutex; // guards the two below
 std::string priorityRefusal;
@@ -142,4 +157,25 @@ bool Platform::releaseFreeHeapMemory()
 #else
     return false;
 #endif
+}
+
+void Platform::installStopSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls resume: the render thread and the libraries are not ready for EINTR.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool Platform::isStopRequested()
+{
+    return stopRequested.load();
+}
+
+void Platform::clearStopRequest()
+{
+    stopRequested.store(false);
 }

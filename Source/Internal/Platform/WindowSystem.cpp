@@ -1,4 +1,5 @@
 #include "Platform/Platform.h"
+#include "Platform/Pointer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,6 +60,46 @@ void setWindowIcon(void* display, unsigned long window, int width, int height, c
     XChangeProperty(connection, window, icon, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     XFlush(connection);
+}
+
+void* openPointerConnection()
+{
+    return XOpenDisplay(nullptr);
+}
+
+void closePointerConnection(void* connection)
+{
+    if (connection)
+        XCloseDisplay(static_cast<Display*>(connection));
+}
+
+bool queryPointer(void* connection, unsigned long window, int& x, int& y, int& width, int& height)
+{
+    Display* display = static_cast<Display*>(connection);
+    if (!display || window == 0)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons))
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+void warpPointer(void* connection, unsigned long window, int x, int y)
+{
+    Display* display = static_cast<Display*>(connection);
+    if (!display || window == 0)
+        return;
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XFlush(display);
 }
 
 int countMonitors()

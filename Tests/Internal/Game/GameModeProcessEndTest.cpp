@@ -45,6 +45,26 @@ protected:
     }
 };
 
+// A SIGTERM or a Ctrl+C (SIGINT) in a mode ends the game as its own exit does: the states are
+// left, the input profile is written, and the program ends with status 0.
+TEST_F(GameModeProcessEndTest, AStopSignalEndsTheGameAsItsOwnExitDoes)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT})
+    {
+        GameProcess game(display, "null", {}, {"--state", "33"});
+        ASSERT_NE(start(game, 33), 0u);
+        ASSERT_EQ(kill(game.process, signalNumber), 0);
+        int status = -1;
+        ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
+        EXPECT_EQ(status, 0) << "signal " << signalNumber << ":\n" << game.log();
+        const std::string log = game.log();
+        EXPECT_NE(log.find("Stop signal received"), std::string::npos) << log;
+        EXPECT_NE(log.find("State switch 33 -> -1"), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(game.root / "XML" / "Profile" / "currentinput.xml")) << log;
+        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+    }
+}
+
 // The ship's death is presented and the trial ends at the title.
 TEST_F(GameModeProcessEndTest, ABossTrialEndsAtTheTitleWhenTheShipDies)
 {

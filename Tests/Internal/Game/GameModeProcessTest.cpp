@@ -1,5 +1,7 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
-// the mode starts, the ship answers the flying keys (its logged position changes), the pause
+// the mode starts, the ship answers the flying keys (its logged position changes), the pointer
+// stays in the window while it aims and every weapon group fires without the ship crashing into
+// its shots, the pause
 // menu opens and its exit leaves the mode for the state after it, Escape there ends the program,
 // and the run ends with status 0 and no error line in the log.
 
@@ -53,6 +55,40 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
+    // Moves the pointer through the X server's test extension and fires every weapon group of
+    // the ship while it flies. The game keeps the pointer in its window while the mouse aims:
+    // after a motion of 900 pixels to the right, more than the window is wide, the pointer is
+    // back near the window's middle, not stopped at the screen's edge. The ship never crashes
+    // into its own shots. The dream holds the flight back while its altar stands, not the guns.
+    void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
+    {
+        display.movePointer(window, 6, 2, 150);
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = -1;
+        int y = -1;
+        unsigned int buttons = 0;
+        ASSERT_TRUE(XQueryPointer(display.display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons));
+        EXPECT_GE(x, 1280 / 4) << game.log();
+        EXPECT_LE(x, 1280 * 3 / 4) << game.log();
+        EXPECT_GE(y, 720 / 4) << game.log();
+        EXPECT_LE(y, 720 * 3 / 4) << game.log();
+        if (flies)
+            display.setKey("w", true);
+        // Left: the twin guns; right: the lock launcher (its release launches); middle: the
+        // laser; R: the turret and the chain gun; F: the shockwave gun.
+        display.holdButton(window, 1, 2.0);
+        display.holdButton(window, 3, 1.5);
+        display.holdButton(window, 2, 2.5);
+        holdKeys(window, {"r"}, 1.5);
+        holdKeys(window, {"f"}, 1.0);
+        if (flies)
+            display.setKey("w", false);
+        EXPECT_FALSE(game.logContains("crash into a projectile")) << game.log();
+    }
+
     // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
     // program is ended with Escape. flies: the ship answers the thrust key (W) from the start.
     void playAndLeave(int stateId, int leftTo, bool flies = true)
@@ -73,6 +109,8 @@ protected:
                 << "still at " << before << " in:\n"
                 << game->log();
         }
+
+        playWeaponsAndAim(*game, window, flies);
 
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the

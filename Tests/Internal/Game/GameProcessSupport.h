@@ -179,6 +179,32 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
+    // Moves the pointer through the X server's test extension in small relative steps, one every
+    // 10 ms, as a mouse moved smoothly does: the game reads motion at every input capture.
+    void movePointer(Window window, int stepX, int stepY, int steps) const
+    {
+        std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 640 360";
+        for (int step = 0; step < steps; ++step)
+            command += " mousemove_relative -- " + std::to_string(stepX) + " " + std::to_string(stepY) + " sleep 0.01";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Holds a mouse button (1 left, 2 middle, 3 right) with the pointer in the window.
+    void holdButton(Window window, int button, double holdSeconds) const
+    {
+        const std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) +
+                                    " 640 360 mousedown " + std::to_string(button) + " sleep " +
+                                    std::to_string(holdSeconds) + " mouseup " + std::to_string(button);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Presses or releases a key alone (xdotool's key names), for keys held across other input.
+    void setKey(const std::string& key, bool down) const
+    {
+        const std::string command = "DISPLAY=" + name + " xdotool " + (down ? "keydown " : "keyup ") + key;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
     std::string name;
     Display* display = nullptr;
     pid_t server = -1;
@@ -323,6 +349,20 @@ protected:
     static std::vector<std::string> playerPositions(const GameProcess& game)
     {
         const std::string line = "Player unit at (";
+        std::vector<std::string> found;
+        const std::string log = game.log();
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        {
+            const size_t from = at + line.size();
+            found.push_back(log.substr(from, log.find(')', from) - from));
+        }
+        return found;
+    }
+
+    // The player unit's headings as the log gives them with its positions, oldest first.
+    static std::vector<std::string> playerHeadings(const GameProcess& game)
+    {
+        const std::string line = "heading (";
         std::vector<std::string> found;
         const std::string log = game.log();
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))

@@ -44,6 +44,7 @@
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/PointerAim.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/RouteAnimator.h"
@@ -207,6 +208,7 @@ PlayStateSceneHandler::~PlayStateSceneHandler()
         if (SceneListenerList* listeners = graphics->findSceneListeners(scene->getRootSceneNode()))
             listeners->clear();
     destroyManagers();
+    PointerAim::setOn(false);
     // The players and units went with their managers: the session must not point at them until
     // the next state's reset clears it.
     if (SessionManager* session = the<SessionManager>())
@@ -305,7 +307,11 @@ void PlayStateSceneHandler::destroyManagers()
 void PlayStateSceneHandler::start()
 {
     if (InputManager* input = the<InputManager>())
+    {
         input->playerInputBlocked = false;
+        // The mouse aims the ship: the pointer is kept in the window so its motion never stops.
+        PointerAim::setOn(true);
+    }
     if (ScoreManager* score = the<ScoreManager>())
         score->resetRun();
     if (SessionManager* session = the<SessionManager>())

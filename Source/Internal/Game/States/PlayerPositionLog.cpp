@@ -7,6 +7,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <cstdio>
@@ -29,8 +30,13 @@ void PlayerPositionLog::update(const Element* unit)
     lastMs = now;
     Ogre::Vector3 position;
     unit->getPosition(position);
-    char line[96];
-    std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f)", position.x, position.y, position.z);
+    Ogre::Quaternion orientation;
+    unit->getOrientation(orientation);
+    // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too.
+    const Ogre::Vector3 heading = orientation.zAxis();
+    char line[160];
+    std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)", position.x,
+                  position.y, position.z, heading.x, heading.y, heading.z);
     logLine(line, 2);
 }
 

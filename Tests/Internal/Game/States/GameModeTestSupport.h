@@ -12,13 +12,13 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "Internal/Game/States/PlayStateTrace.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -83,22 +83,28 @@ protected:
         enter(1);
     }
 
-    // Requests the state and runs passes until it is the current one (at most ten seconds).
+    // Requests the state and runs passes until it is the current one.
     bool enter(int stateId)
     {
         game->requestedStateId = stateId;
         return runUntil([&] { return game->currentStateId == stateId; });
     }
-    // Passes until the condition holds (at most ten seconds).
+    // Passes until the condition holds. The tests wait for the game's progress, not for the wall
+    // clock (a loaded machine may take any time for a frame): they give up only after three
+    // thousand rendered frames (thirty seconds of game time) without the condition, or when
+    // rendering failed.
     template <typename Condition>
     bool runUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const GameClock* clock = Singleton<GameClock>::instance;
+        int rendered = 0;
         while (!condition())
         {
-            if (std::chrono::steady_clock::now() > end)
+            if (rendered >= renderedFrameBudget || renderFailed())
                 return false;
             pass();
+            if (clock && clock->renderStep)
+                ++rendered;
         }
         return true;
     }
@@ -109,20 +115,26 @@ protected:
         game->frame();
     }
     // Passes until one is a render step the milliseconds after the last pass (the passes that
-    // wait for the render thread take no time); false when none comes within two seconds.
+    // wait for the render thread take no time). It waits as long as the render thread takes for
+    // its frame, however loaded the machine; false only when rendering failed.
     bool renderPass(int64_t milliseconds = 10)
     {
         counterNs += milliseconds * 1000000LL;
         const GameClock* clock = Singleton<GameClock>::instance;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        do
+        for (;;)
         {
             game->frame();
             if (clock->renderStep)
                 return true;
+            if (renderFailed())
+                return false;
             std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        }
+    }
+    static bool renderFailed()
+    {
+        const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        return graphics && graphics->hasRenderFailed();
     }
     // The running mode (the top handler) as the mode class, or null.
     template <typename Mode>
@@ -132,6 +144,7 @@ protected:
         return handlers.empty() ? nullptr : dynamic_cast<Mode*>(handlers.back());
     }
 
+    static constexpr int renderedFrameBudget = 3000;
     static inline GameModeLayer* layer = nullptr;
     static inline int64_t counterNs = 0;
     Game* game = nullptr;

@@ -205,6 +205,9 @@ void PopulationController::spawnUnits(int count, int unitType, const Ogre::Vecto
     }
     if (placed == 0)
         return;
+    logLine("Population: " + std::to_string(placed) + (placed == 1 ? " unit" : " units") + " of type " +
+                std::to_string(unitType) + " placed",
+            3);
 
     // Seasonal companions.
     const GameClock* clock = Singleton<GameClock>::instance;

@@ -11,6 +11,7 @@
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Items/ItemGauge.h"
 #include "Game/World/Items/ItemManager.h"
+#include "Game/World/Projectiles/Projectile.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -514,8 +515,11 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
         return 0;
     Element* other = dynamic_cast<Element*>(otherContact);
     const float change = getLinearVelocity().squaredDistance(getLastLinearVelocity());
-    // Items are collected on contact: they never count as a crash.
+    // Items are collected on contact: they never count as a crash. Nor do the ship's own shots:
+    // they leave from its muzzles, and a ship that meets one it fired has not crashed.
     if (isInvulnerable() || !other || other->asItem())
+        return 1;
+    if (const Projectile* shot = other->asProjectile(); shot && shot->getLauncher() == this)
         return 1;
     if (change > crashDestroySquared)
     {

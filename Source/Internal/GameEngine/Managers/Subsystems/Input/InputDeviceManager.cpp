@@ -1,6 +1,7 @@
 #include "GameEngine/Managers/Subsystems/Input/InputDeviceManager.h"
 
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Input/PointerAim.h"
 
 #include <OISException.h>
 #include <OISInputManager.h>
@@ -17,6 +18,7 @@
 struct InputDeviceManager::OisDevices : public OIS::KeyListener, public OIS::MouseListener, public OIS::JoyStickListener
 {
     OIS::InputManager* system = nullptr;
+    unsigned long window = 0;
     OIS::Mouse* mouse = nullptr;
     OIS::Keyboard* keyboard = nullptr;
     std::vector<OIS::JoyStick*> joysticks;
@@ -42,6 +44,7 @@ struct InputDeviceManager::OisDevices : public OIS::KeyListener, public OIS::Mou
 
     ~OisDevices() override
     {
+        PointerAim::close();
         if (!system)
             return;
         try
@@ -98,6 +101,7 @@ bool InputDeviceManager::initialise(unsigned long windowHandle, int width, int h
     }
     ParameterList parameters = buildParameters(windowHandle, mouseCursorVisible);
     auto devicesOpened = std::make_unique<OisDevices>();
+    devicesOpened->window = windowHandle;
     try
     {
         devicesOpened->system = OIS::InputManager::createInputSystem(parameters);
@@ -192,6 +196,7 @@ void InputDeviceManager::capture()
             mouse->y = {state.Y.abs, state.Y.rel};
             mouse->z = {state.Z.abs, state.Z.rel};
             mouse->buttons = state.buttons;
+            PointerAim::apply(ois->window, *mouse);
         }
         if (ois->keyboard && keyboard)
         {
