@@ -2,6 +2,7 @@
 
 #include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/RoundFrame.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -80,6 +81,11 @@ void AltarBackdrop::updatePoints()
     std::vector<Unit*> units;
     if (const UnitManager* unitManager = Singleton<UnitManager>::instance; unitManager && !placed)
         unitManager->collectUnits(units);
+    // Ships made outside the unit manager's pools (the showcases' own) still lead the action.
+    if (const SessionManager* session = Singleton<SessionManager>::instance; units.empty() && !placed && session)
+        for (Unit* unit : {session->playerUnit, session->secondPlayerUnit})
+            if (unit)
+                units.push_back(unit);
     Ogre::Vector3 centre = cameraCentre;
     Ogre::Vector3 motion = cameraMotion;
     Ogre::Vector3 direction = Ogre::Vector3::ZERO;
