@@ -1,58 +1,89 @@
 #pragma once
-// The altar backdrop: the point the world streams around (the players' mean position), where the
-// cameras look from and along, and how fast and where the players travel. Recomputed once per
-// pass before the world objects' frame work. Until the in-game presentation stands this is a
-// stand-in: its owner places the followed point and travel velocity (the sandbox ship's
-// flight), and it reads the current scene's first camera rig; the planets and glyphs come later.
+// The altar backdrop keeps, for the whole world, the points that follow the action: the centre
+// of the active units (the point the play state keeps near the origin by shifting the world), a
+// point ahead of them, the camera centre and axes, the units' motion and the accumulated world
+// origin. It also owns the sky shells ("ouranos0" to "ouranos2") and the globe ("tourglobe")
+// that surround every camera rig, tinted by the area colours, and the versus round frame.
 
+#include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+
+#include <array>
+#include <vector>
+
+class ModelObject;
+class RoundFrame;
 
 class AltarBackdrop
 {
 public:
     AltarBackdrop() = default;
+    ~AltarBackdrop();
+    AltarBackdrop(const AltarBackdrop&) = delete;
+    AltarBackdrop& operator=(const AltarBackdrop&) = delete;
 
-    // Reads the viewpoint and view axis from the first rig's camera; once attached to a play
-    // state's scene the followed point is the mean position of the players' units and the travel
-    // velocity (and with it the heading) their mean velocity.
+    // Once per pass: the points on render and logic steps, the shells and globes on render steps.
     void update();
-    // Builds the backdrop's pieces (logged until the in-game presentation stands).
-    void build();
-    // Hangs the backdrop in the current scene: from now on it follows the players' units.
-    void attachToScene();
-    bool isAttached() const { return attached; }
-    // Places the followed point and travel velocity; the travel direction and heading follow
-    // from the velocity.
-    void place(const Ogre::Vector3& point, const Ogre::Vector3& velocity);
-    // Moves every stored point by the offset (the floating origin).
+    // The floating-origin shift: points and unparented visuals move by the offset.
     void shiftOrigin(const Ogre::Vector3& offset);
+    // One shell triple per camera rig of the current scene (tinted white, hidden).
+    void build();
+    // One globe per camera rig of the current scene (tinted white, hidden).
+    void attachToScene();
+    void setGlyphColour(const Ogre::ColourValue& colour);
+    void dimGlyphs();
+    void hideGlyphs();
+    void setLightColour(const Ogre::ColourValue& colour);
+    void showPlanets();
+    void hidePlanets();
+    // Deletes the globes, the shells and the round frame and empties their lists, so that a
+    // later build starts afresh and no walk meets a deleted visual.
+    void clear();
+    // Takes the round frame (owned from now on) unless one is held; false when refused.
+    bool setRoundFrame(RoundFrame* frame);
+    RoundFrame* getRoundFrame() const { return roundFrame; }
 
-    const Ogre::Vector3& getFollowedPoint() const { return followedPoint; }
-    const Ogre::Vector3& getSecondPoint() const { return secondPoint; }
-    const Ogre::Vector3& getViewpoint() const { return viewpoint; }
-    const Ogre::Vector3& getViewAxis() const { return viewAxis; }
-    const Ogre::Vector3& getTravelDirection() const { return travelDirection; }
-    const Ogre::Vector3& getTravelVelocity() const { return travelVelocity; }
-    const Ogre::Vector3& getHeading() const { return travelDirection; }
-    const Ogre::Vector3& getOriginOffset() const { return originOffset; }
-    float getSquaredRange() const { return squaredRange; }
+    // Places the followed point and the units' motion by hand (the sandbox's scripted flight):
+    // from then on they stand for the units' centre and velocity.
+    void place(const Ogre::Vector3& point, const Ogre::Vector3& velocity);
 
-    Ogre::Vector3 viewpoint = Ogre::Vector3::ZERO;
-    Ogre::Vector3 viewAxis = Ogre::Vector3::UNIT_Z;
+    // The older names the world managers read.
+    const Ogre::Vector3& getFollowedPoint() const { return followPoint; }
+    const Ogre::Vector3& getSecondPoint() const { return aimPoint; }
+    const Ogre::Vector3& getViewpoint() const { return cameraCentre; }
+    const Ogre::Vector3& getViewAxis() const { return cameraBack; }
+    const Ogre::Vector3& getTravelDirection() const { return unitHeading; }
+    const Ogre::Vector3& getTravelVelocity() const { return unitMotion; }
+    const Ogre::Vector3& getHeading() const { return unitHeading; }
+    const Ogre::Vector3& getOriginOffset() const { return worldOrigin; }
+    float getSquaredRange() const { return reachSquared; }
+
+    const std::vector<std::array<ModelObject*, 3>>& getSkyShells() const { return skyShells; }
+    const std::vector<ModelObject*>& getGlobes() const { return globes; }
+
+    Ogre::Vector3 worldOrigin = Ogre::Vector3::ZERO;
+    Ogre::Vector3 followPoint = Ogre::Vector3::ZERO;
+    Ogre::Vector3 aimPoint = Ogre::Vector3::ZERO;
+    Ogre::Vector3 actionCentre = Ogre::Vector3::ZERO;
+    Ogre::Vector3 cameraCentre = Ogre::Vector3::ZERO;
+    Ogre::Vector3 cameraBack = Ogre::Vector3::UNIT_Z;
+    Ogre::Vector3 cameraUp = Ogre::Vector3::UNIT_Y;
+    Ogre::Vector3 unitHeading = Ogre::Vector3::ZERO;
+    Ogre::Vector3 unitMotion = Ogre::Vector3::ZERO;
+    float reachSquared = 1000000.0f;
+    // Older names of the camera centre and its back axis.
+    Ogre::Vector3& viewpoint = cameraCentre;
+    Ogre::Vector3& viewAxis = cameraBack;
 
 private:
-    void setVelocity(const Ogre::Vector3& velocity);
-    void readCamera();
-    void followPlayers();
+    void updatePoints();
+    void turnVisuals();
 
-    Ogre::Vector3 followedPoint = Ogre::Vector3::ZERO;
-    Ogre::Vector3 secondPoint = Ogre::Vector3::ZERO;
-    Ogre::Vector3 travelDirection = Ogre::Vector3::ZERO;
-    Ogre::Vector3 travelVelocity = Ogre::Vector3::ZERO;
-    Ogre::Vector3 originOffset = Ogre::Vector3::ZERO;
-    // 1,000,000 plus the largest squared distance from the followed point to what it follows
-    // (one object: the point itself).
-    float squaredRange = 1000000.0f;
-    bool attached = false;
+    RoundFrame* roundFrame = nullptr; // owned
+    std::vector<std::array<ModelObject*, 3>> skyShells; // owned
+    std::vector<ModelObject*> globes;                    // owned
+    bool placed = false;
+    Ogre::Vector3 placedPoint = Ogre::Vector3::ZERO;
+    Ogre::Vector3 placedVelocity = Ogre::Vector3::ZERO;
 };

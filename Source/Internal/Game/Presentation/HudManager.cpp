@@ -1,6 +1,9 @@
 #include "Game/Presentation/HudManager.h"
 
 #include "Game/Presentation/Compass.h"
+#include "Game/Presentation/HudCockpit.h"
+#include "Game/Presentation/HudOrbitDisplay.h"
+#include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/ShellLog.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -8,6 +11,9 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/Scene.h"
 
 #include <algorithm>
 #include <utility>
@@ -62,6 +68,17 @@ HudManager::~HudManager()
 {
     delete pauseMenu;
     delete compass;
+    delete cockpit;
+}
+
+ModelObject* HudManager::anchorOf(int node)
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    CameraRig* rig = scene ? scene->getFirstCameraRig() : nullptr;
+    if (!rig || !rig->mount || node < 1 || node > 4)
+        return nullptr;
+    return rig->mount->anchors[static_cast<size_t>(node - 1)];
 }
 
 const HudManager::PieceRecord* HudManager::findPiece(const std::string& name) const
@@ -141,6 +158,9 @@ void HudManager::createCockpit(const std::string& font, const std::string& mater
     if (hasPiece("cockpit"))
         return;
     pieces.push_back(makePiece("cockpit", {node, secondNode}, {first, second, third}, {value}, {font}, material, colour, flag));
+    if (!cockpit)
+        cockpit = new HudCockpit(font, material, anchorOf(node), anchorOf(secondNode), first, second, third, value, colour,
+                                 flag);
     logShellCall("HUD", "createCockpit(" + describe(first) + ", " + describe(second) + ", " + describe(third) + ")");
 }
 
@@ -193,6 +213,9 @@ void HudManager::reset()
     prompterTexts[messagePrompter] = PrompterText();
     prompterTexts[secondPrompter] = PrompterText();
     messageShown = false;
+    if (cockpit)
+        cockpit->reset();
+    cockpitActive = true;
     ++resetCount;
 }
 
@@ -201,6 +224,13 @@ void HudManager::update()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (clock && !clock->renderStep)
         return;
+    if (cockpit)
+    {
+        if (cockpitActive)
+            cockpit->update();
+        else if (cockpit->orbitDisplay)
+            cockpit->orbitDisplay->update();
+    }
     switch (pauseMenuState)
     {
     case 0:
@@ -293,6 +323,8 @@ void HudManager::setSpiritState(int state)
 {
     spiritState = state;
     ++spiritStateChanges;
+    if (cockpit && cockpit->spiritModel)
+        cockpit->spiritModel->requestState(state);
     logShellCall("HUD", "spirit model state " + std::to_string(state));
 }
 

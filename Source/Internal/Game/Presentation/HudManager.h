@@ -14,7 +14,9 @@
 #include <vector>
 
 class Compass;
+class HudCockpit;
 class MenuSelector;
+class ModelObject;
 
 class HudManager
 {
@@ -92,6 +94,13 @@ public:
     bool hasPanel() const { return hasPiece("solarMap"); }
     // The compass, owned; null until a game mode makes it.
     Compass* compass = nullptr;
+    // The cockpit panel, owned; null until createCockpit. While cockpitActive is cleared (a stage
+    // being presented) only its orbit display is updated.
+    HudCockpit* cockpit = nullptr;
+    bool cockpitActive = true;
+    // The HUD anchor a piece hangs on: node 1 to 4 of the first camera rig's camera (menu, upper,
+    // panel, axis); null without a rig.
+    static ModelObject* anchorOf(int node);
     // The message area's glide: from and to (in its node's frame), its scale and its start.
     Ogre::Vector3 messageAreaFrom = Ogre::Vector3::ZERO;
     Ogre::Vector3 messageAreaTo = Ogre::Vector3::ZERO;

@@ -1,5 +1,7 @@
 #include "Game/Rules/Area.h"
 
+#include "Game/Presentation/AltarBackdrop.h"
+
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
@@ -247,8 +249,17 @@ void Area::enter()
 
     logShellCall("Route animator", "markers take the area's main colour");
     applyScreenMaterials();
-    logShellCall("Altar backdrop", limbus ? "glyphs dimmed in the area's colour; planets restored"
-                                          : "glyphs hidden; planets raised");
+    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+    {
+        if (limbus)
+        {
+            backdrop->dimGlyphs();
+            backdrop->setGlyphColour(mainColour);
+        }
+        else
+            backdrop->hideGlyphs();
+        backdrop->setLightColour(mainColour);
+    }
     if (AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
         asteroids->applyTint(mainColour);
     if (EtherField* ether = Singleton<EtherField>::instance)

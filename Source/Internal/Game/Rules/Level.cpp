@@ -1,5 +1,7 @@
 #include "Game/Rules/Level.h"
 
+#include "Game/Presentation/AltarBackdrop.h"
+
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/ShellLog.h"
@@ -133,7 +135,8 @@ void Level::enter()
             compositors->disableRedEye();
     }
     if (oneiric)
-        logShellCall("Altar backdrop", "hideGlyphs; planets restored");
+        if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+            backdrop->hideGlyphs();
 
     const bool runDone = goals && isRunDone(goals->missionManager);
     const bool first = !goals || goals->missionManager.currentIndex == 0 || runDone;

@@ -1,6 +1,7 @@
 #include "Game/States/GameModeRules.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/RoundFrame.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -297,9 +298,9 @@ void attachPlayersInPlayerColour()
     if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
     {
         backdrop->build();
-        logShellCall("Altar backdrop", "glyph colour " + describe(colour));
+        backdrop->setGlyphColour(colour);
         backdrop->attachToScene();
-        logShellCall("Altar backdrop", "light colour " + describe(colour));
+        backdrop->setLightColour(colour);
     }
 }
 
@@ -359,7 +360,9 @@ int sessionCameraView()
 
 void giveBackdropRoundFrame()
 {
-    logShellCall("Altar backdrop", "round frame given when it holds none");
+    AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance;
+    if (backdrop && !backdrop->getRoundFrame())
+        backdrop->setRoundFrame(new RoundFrame());
 }
 
 void setPlayerCameraView(int view)

@@ -585,11 +585,13 @@ void Gate::travelCameraRoute()
             {
                 if (limbus)
                 {
-                    logShellCall("Altar backdrop", "hideGlyphs");
+                    if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+                        backdrop->hideGlyphs();
                     if (PlanetManager* planets = Singleton<PlanetManager>::instance)
                         planets->showPlanets();
                 }
-                logShellCall("Altar backdrop", "showPlanets");
+                if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+                    backdrop->showPlanets();
                 logShellCall("Area", "clearFog");
             }
             if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
@@ -623,14 +625,16 @@ void Gate::travelCameraRoute()
     resumeTime();
     if (leadsElsewhere())
     {
-        logShellCall("Altar backdrop", "hidePlanets");
+        if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+            backdrop->hidePlanets();
         if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
             presenter->queue.push_back({limbus ? 15 : 11});
         presenterEventQueued = true;
     }
     if (limbus)
     {
-        logShellCall("Altar backdrop", "dimGlyphs");
+        if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
+            backdrop->dimGlyphs();
         if (PlanetManager* planets = Singleton<PlanetManager>::instance)
             planets->hidePlanets();
     }

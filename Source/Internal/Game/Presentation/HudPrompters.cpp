@@ -1,0 +1,34 @@
+#include "Game/Presentation/HudPrompters.h"
+
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
+
+namespace HudPrompters
+{
+Prompter* make(const std::string& fontName, const std::string& schemeName, ModelObject* owner,
+               const Ogre::Vector3& offset, float characterHeight, const Ogre::ColourValue& colour)
+{
+    Prompter* prompter = new Prompter(fontName, schemeName, owner, offset, characterHeight, colour,
+                                      Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false, false);
+    prompter->useRealTime = false;
+    prompter->applyRenderLayer(6, 100);
+    prompter->setDrawOnTop(true);
+    return prompter;
+}
+
+bool isIdle(const Prompter* prompter)
+{
+    return !prompter || (prompter->getState() == Prompter::Idle && prompter->getPendingText().empty() &&
+                         prompter->getQueue().empty());
+}
+
+void align(Prompter* prompter, int horizontal, int vertical)
+{
+    if (!prompter)
+        return;
+    if (TextPair* front = prompter->getFront())
+        front->setTextAlignment(horizontal, vertical);
+    if (TextPair* back = prompter->getBack())
+        back->setTextAlignment(horizontal, vertical);
+}
+}

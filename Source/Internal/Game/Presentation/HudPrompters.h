@@ -1,0 +1,21 @@
+#pragma once
+// The HUD pieces' prompters: made alike (two text pairs, black rims, no cursor, on the game
+// clock, drawn on top in the HUD's text layer), and asked whether they have nothing to show.
+
+#include <OgreColourValue.h>
+#include <OgreVector.h>
+
+#include <string>
+
+class ModelObject;
+class Prompter;
+
+namespace HudPrompters
+{
+Prompter* make(const std::string& fontName, const std::string& schemeName, ModelObject* owner,
+               const Ogre::Vector3& offset, float characterHeight, const Ogre::ColourValue& colour);
+// Idle, with no text waiting to be typed and none queued.
+bool isIdle(const Prompter* prompter);
+// The text alignment on every text pair of the prompter.
+void align(Prompter* prompter, int horizontal, int vertical);
+}

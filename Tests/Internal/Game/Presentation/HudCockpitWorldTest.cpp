@@ -1,0 +1,271 @@
+// The cockpit's state machines on the fake clock under Xvfb: the weapon icons' column (charging,
+// recharging, full, fade-out, the slides and the re-trigger), the spirit model's states with its
+// ring indices kept within the four rings, the compass arrows' phases and the boss arrow's blink,
+// and the orbit display's warning and spiral ray on game time.
+
+#include "Game/Presentation/HudCockpit.h"
+#include "Game/Presentation/HudCompassArrows.h"
+#include "Game/Presentation/HudOrbitDisplay.h"
+#include "Game/Presentation/HudSpiritModel.h"
+#include "GameEngine/Scene/Prompter.h"
+
+#include "Internal/Game/World/ItemTestSupport.h"
+
+#include <array>
+#include <string>
+
+namespace
+{
+class HudCockpitWorldTest : public ItemWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemWorldTest::SetUp();
+        clock->timeScale = 1.0f;
+        parent = std::make_unique<ModelObject>("", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
+                                               Ogre::Quaternion::IDENTITY);
+        charges.fill(1.0f);
+    }
+    void TearDown() override
+    {
+        cockpit.reset();
+        parent.reset();
+        ItemWorldTest::TearDown();
+    }
+    void build(bool full)
+    {
+        cockpit = std::make_unique<HudCockpit>("Latin", "Glow", parent.get(), parent.get(), Ogre::Vector3(-3, 1, 3),
+                                               Ogre::Vector3(-2, 0, 3), Ogre::Vector3(0, 2, 3), 0.1f,
+                                               Ogre::ColourValue::White, full);
+        cockpit->chargeReader = [this](int type) { return charges[static_cast<size_t>(type)]; };
+    }
+    // Render steps of the given length on game time.
+    void steps(int count, uint32_t milliseconds = 50)
+    {
+        clock->renderStepSeconds = static_cast<float>(milliseconds) * 0.001f;
+        for (int step = 0; step < count; ++step)
+        {
+            clock->gameMs += milliseconds;
+            cockpit->update();
+        }
+    }
+    const std::vector<ObjectPool<HudWeaponIcon>::Entry>& shown() const { return cockpit->iconPool.getActive(); }
+    HudWeaponIcon* shownIcon(size_t index) const { return shown().at(index).object; }
+
+    std::unique_ptr<ModelObject> parent;
+    std::unique_ptr<HudCockpit> cockpit;
+    std::array<float, HudWeaponIcon::typeCount> charges{};
+};
+}
+
+TEST_F(HudCockpitWorldTest, AWeaponIconChargesRechargesAnnouncesFullAndFadesAway)
+{
+    build(false);
+    steps(2);
+    EXPECT_TRUE(shown().empty());
+
+    charges[2] = 0.25f; // the laser fired from full
+    steps(1);
+    ASSERT_EQ(shown().size(), 1u);
+    HudWeaponIcon* icon = shownIcon(0);
+    EXPECT_EQ(icon->type, 2);
+    EXPECT_EQ(icon->state, HudWeaponIcon::Charging); // the begin step ran in the same update
+    EXPECT_EQ(icon->anchor->getAlpha(), 1.0f);
+    // It slides up 4 units into the column's top slot with the ease-out.
+    ASSERT_EQ(icon->moves.size(), 1u);
+    EXPECT_TRUE(icon->moves.front().from.positionEquals(Ogre::Vector3(-2, -4, 3)));
+    EXPECT_TRUE(icon->moves.front().to.positionEquals(Ogre::Vector3(-2, 0, 3)));
+    steps(6); // 0.3 s of a 0.6 s slide
+    EXPECT_NEAR(icon->anchor->getNodePosition().y, -4.0f + 4.0f * (1.0f - std::pow(0.5f, 4.0f)), 1e-3f);
+    // The bar is 7m long when empty, m when full: here 1 + 6 x 0.75 times m.
+    const float m = icon->iconModel->getMaxScale();
+    EXPECT_NEAR(icon->barModel->getLocalScale().x, m * (1.0f + 6.0f * 0.75f), 1e-4f);
+    const std::string percent = icon->valueText->getPendingText().asUTF8() + icon->valueText->getShownText().asUTF8();
+    EXPECT_NE(percent.find("25%"), std::string::npos) << percent;
+
+    steps(14); // past 1.0 s: recharging
+    EXPECT_EQ(icon->state, HudWeaponIcon::Recharging);
+    EXPECT_TRUE(icon->moves.empty());
+    charges[2] = 1.0f;
+    steps(1);
+    EXPECT_EQ(icon->state, HudWeaponIcon::Full);
+    EXPECT_EQ(icon->barModel->getAlpha(), 0.0f);
+    steps(19);
+    EXPECT_EQ(icon->state, HudWeaponIcon::Full); // the full message waits 1.0 s
+    steps(2);
+    EXPECT_EQ(icon->state, HudWeaponIcon::FadingOut);
+    steps(11); // 0.5 s of fading
+    EXPECT_EQ(icon->state, HudWeaponIcon::Finished);
+    EXPECT_EQ(icon->iconModel->getAlpha(), 0.0f);
+    steps(1);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(HudCockpitWorldTest, IconsQueueInTypeOrderSlideUpWhenOneLeavesAndRestartInPlace)
+{
+    build(false);
+    steps(1);
+    // A weapon lost (negative) shows nothing, nor a later rise from -1.
+    charges[5] = -1.0f;
+    steps(1);
+    charges[5] = 0.5f;
+    steps(1);
+    EXPECT_TRUE(shown().empty());
+
+    charges[3] = 0.5f;
+    charges[1] = 0.5f;
+    steps(1);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shownIcon(0)->type, 1); // type order, one per render step
+    steps(1);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shownIcon(1)->type, 3);
+    const float slot = 4.0f * shownIcon(1)->iconModel->getLocalScale().y;
+    EXPECT_TRUE(shownIcon(1)->moves.front().to.positionEquals(Ogre::Vector3(-2, -slot, 3)));
+
+    // The first icon's charge drops again while it is shown: it restarts where it is, now last.
+    steps(12);
+    charges[1] = 1.0f;
+    steps(1);
+    charges[1] = 0.2f;
+    steps(1);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shownIcon(1)->type, 1);
+    EXPECT_EQ(shownIcon(1)->state, HudWeaponIcon::Charging);
+    EXPECT_EQ(shownIcon(0)->type, 3);
+
+    // The top icon finishes: the one below slides up one slot.
+    charges[3] = 1.0f;
+    steps(60);
+    charges[1] = 1.0f;
+    steps(60);
+    EXPECT_TRUE(shown().empty());
+    cockpit->reset();
+    EXPECT_TRUE(cockpit->pendingTypes.empty());
+}
+
+TEST_F(HudCockpitWorldTest, SpiritStatesRunTheirAnimationsAndKeepRingIndicesWithinTheFourRings)
+{
+    build(true);
+    HudSpiritModel* spirit = cockpit->spiritModel;
+    ASSERT_NE(spirit, nullptr);
+    unit->armourMaximum = 4;
+    // Armour written to 4 directly, then a loss and an added piece asked for at the top: the ring
+    // and icon indices stay within the four rings.
+    for (int state : {4, 2, 3, 1})
+    {
+        unit->armourCount = 4;
+        spirit->requestState(state);
+        EXPECT_EQ(spirit->state, state);
+        steps(1);
+        EXPECT_EQ(spirit->state, 0); // no timed effect runs: the animation is complete at once
+    }
+    // A request while one runs waits one step and finishes the running one.
+    unit->armourCount = 0;
+    spirit->setState(4);
+    spirit->requestState(2);
+    EXPECT_EQ(spirit->pendingState, 2);
+    steps(1);
+    EXPECT_EQ(spirit->pendingState, -1);
+    EXPECT_EQ(spirit->state, 2); // entered at the end of the step that finished state 4
+    steps(1);
+    EXPECT_EQ(spirit->state, 0);
+
+    // State 1 starts the spirit animation 0.75 s later, for 1.3 s.
+    unit->startInvulnerability(7.0f);
+    spirit->requestState(1);
+    steps(10);
+    EXPECT_TRUE(spirit->spiritActive);
+    steps(6);
+    EXPECT_FALSE(spirit->spiritActive);
+    EXPECT_LT(spirit->spiritProgress, 1.0f);
+    steps(30);
+    EXPECT_EQ(spirit->spiritProgress, 1.0f);
+
+    // A spark burst: requested by a marker's collection, it runs 0.45 s.
+    spirit->sparkProgress = -1.0f;
+    steps(1);
+    EXPECT_EQ(spirit->sparkProgress, 0.0f);
+    steps(10);
+    EXPECT_EQ(spirit->sparkProgress, 1.0f);
+    cockpit->reset();
+    EXPECT_EQ(spirit->state, 0);
+    EXPECT_EQ(spirit->pendingState, -1);
+}
+
+TEST_F(HudCockpitWorldTest, CompassArrowsAppearShowAndLeaveThroughTheirPhases)
+{
+    build(true);
+    HudCompassArrows* arrows = cockpit->compassArrows;
+    ASSERT_NE(arrows, nullptr);
+    steps(2);
+    EXPECT_EQ(arrows->phase, HudCompassArrows::Idle);
+
+    Item* item = make(2, Ogre::Vector3(0, 0, 100));
+    ASSERT_NE(item, nullptr);
+    steps(1);
+    EXPECT_EQ(arrows->target, item);
+    EXPECT_EQ(arrows->phase, HudCompassArrows::Appearing);
+    steps(10);
+    EXPECT_NEAR(arrows->compassRing->getAlpha(), 0.5f, 0.03f);
+    steps(11);
+    EXPECT_EQ(arrows->phase, HudCompassArrows::Shown);
+    // The axis line points at the item.
+    const Ogre::Vector3 axis = arrows->axisModel->getNodeOrientation() * Ogre::Vector3::UNIT_Z;
+    steps(1);
+    EXPECT_GT((arrows->axisModel->getNodeOrientation() * Ogre::Vector3::UNIT_Z).z, 0.9f);
+    (void)axis;
+
+    // Gone: the arrows leave over a second and wait for the name to finish.
+    items->clear();
+    steps(1);
+    EXPECT_EQ(arrows->phase, HudCompassArrows::Disappearing);
+    steps(60);
+    EXPECT_EQ(arrows->phase, HudCompassArrows::Idle);
+    EXPECT_EQ(arrows->target, nullptr);
+
+    // The boss arrow blinks with a period of 0.5 s until 0.5 is written, then fades once.
+    arrows->bossArrowWeight = 0.0f;
+    steps(5);
+    EXPECT_NEAR(arrows->bossArrowWeight, 0.25f, 1e-4f);
+    EXPECT_NEAR(arrows->bossArrow->getAlpha(), 0.5f, 1e-4f);
+    steps(5);
+    EXPECT_LT(arrows->bossArrowWeight, 0.051f); // back at the start of the blink
+    arrows->bossArrowWeight = 0.5f;
+    steps(5);
+    EXPECT_NEAR(arrows->bossArrow->getAlpha(), 0.5f, 1e-4f);
+    steps(6);
+    EXPECT_EQ(arrows->bossArrowWeight, 1.0f);
+    EXPECT_EQ(arrows->bossArrow->getAlpha(), 0.0f);
+}
+
+TEST_F(HudCockpitWorldTest, TheOrbitDisplaysWarningAndSpiralRayRunOnGameTime)
+{
+    build(true);
+    HudOrbitDisplay* orbit = cockpit->orbitDisplay;
+    ASSERT_NE(orbit, nullptr);
+    orbit->restart();
+    // Game time frozen: the warning waits.
+    clock->timeScale = 0.0f;
+    clock->renderStepSeconds = 0.05f;
+    for (int step = 0; step < 10; ++step)
+        orbit->update();
+    EXPECT_EQ(orbit->warningProgress, 0.0f);
+    clock->timeScale = 1.0f;
+    steps(35); // 1.75 s of 3.5
+    EXPECT_NEAR(orbit->warningProgress, 0.5f, 1e-3f);
+    EXPECT_NEAR(orbit->warningRings[0]->getAlpha(), 0.3f, 1e-4f);
+    EXPECT_TRUE(hud->messageShown); // the warning text repeats on the HUD
+    steps(40);
+    EXPECT_EQ(orbit->warningProgress, 1.0f);
+
+    // A ray fired with both ends at one point still runs: every ray starts at progress 0.
+    orbit->fireSpiralRay(Ogre::Vector3(1, 2, 3), Ogre::Vector3(1, 2, 3), 2.0f);
+    for (float progress : orbit->rayProgress)
+        EXPECT_NEAR(progress, 0.0f, 1e-5f);
+    steps(21);
+    EXPECT_EQ(orbit->rayProgress.front(), 1.0f);
+    cockpit->reset();
+    EXPECT_EQ(orbit->warningBoost, 0.0f);
+}
