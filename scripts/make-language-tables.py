@@ -277,6 +277,7 @@ def game_english():
     t[426] = "GET READY"
     t[427] = "GO!"
     t[450] = "You have crossed into the limbus"
+    t[452] = "Settings not saved"
     t[451] = "Find the marker that leads you back"
     return t
 

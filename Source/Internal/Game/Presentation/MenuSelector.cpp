@@ -2,26 +2,48 @@
 
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
+#include "GameEngine/StateSceneHandler.h"
 
 #include <OgreException.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubMesh.h>
 #include <OgreTextAreaOverlayElement.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace
 {
-// Each menu's overlay elements get names of their own: a play state's menu may still exist while
-// the next one is made.
+// Each overlay-form menu's elements get names of their own: a play state's menu may still exist
+// while the next one is made.
 unsigned nextMenuNumber = 0;
+
+const Ogre::Quaternion halfTurnAboutY(0.0f, 0.0f, 1.0f, 0.0f);
+// The turn of a row's value models, a quarter turn about Y.
+const Ogre::Quaternion quarterTurnAboutY(0.70710677f, 0.0f, -0.70710677f, 0.0f);
+const std::vector<std::string> lightMaterials{"AltarLight"};
+const float gearScales[4] = {0.56f, 0.91f, 1.26f, 1.54f};
+constexpr int entryLayer = 8;
+constexpr int selectorBoxLayer = 7;
+constexpr float blinkSeconds = 0.24f;
 
 uint32_t realNow()
 {
@@ -35,31 +57,374 @@ bool isRenderStep()
     return !clock || clock->renderStep;
 }
 
+float stepSeconds()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    return clock ? clock->renderStepSeconds : 0.0f;
+}
+
 void playSound(int id)
 {
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playEffect(id, Ogre::Vector3::ZERO, 1.0f);
 }
 
-bool pressed(int action)
+Ogre::UTFString languageText(int id, const char* fallback)
 {
-    InputManager* input = Singleton<InputManager>::instance;
-    return input && input->action(action).wasPressedSinceFrame();
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    const Ogre::UTFString text = language ? language->getText(id) : Ogre::UTFString();
+    return text.empty() || text == Ogre::UTFString("-") ? Ogre::UTFString(fallback) : text;
+}
+
+// An empty caption is never set on a text pair: a blank stands for it.
+Ogre::UTFString shown(const Ogre::UTFString& text)
+{
+    return text.empty() ? Ogre::UTFString(" ") : text;
+}
+
+// Half the width a text takes: glyphs are about 0.55 of the character height wide.
+float halfTextWidth(const Ogre::UTFString& text, float height)
+{
+    return 0.5f * 0.55f * height * static_cast<float>(text.length());
+}
+
+void attach(TextPair* pair, ModelObject* model)
+{
+    Ogre::SceneNode* node = model ? model->getNode() : nullptr;
+    if (!pair || !node)
+        return;
+    node->attachObject(pair->main);
+    if (pair->second)
+        node->attachObject(pair->second);
+}
+
+void detachAndDelete(TextPair*& pair)
+{
+    if (!pair)
+        return;
+    for (MovableText* text : {pair->main, pair->second})
+        if (text && text->getParentSceneNode())
+            text->getParentSceneNode()->detachObject(text);
+    delete pair;
+    pair = nullptr;
+}
+
+void setTextAlpha(TextPair* pair, float alpha)
+{
+    if (pair)
+        pair->setAlpha(alpha);
+}
+
+void setModelAlpha(ModelObject* model, float alpha)
+{
+    if (model && model->getAlpha() != alpha)
+        model->setAlpha(alpha);
+}
+
+// Scene objects are made and hung on nodes only while the render thread does not draw.
+void settleRenderThread()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && clock && !clock->renderIdle)
+        graphics->syncWithRenderThread();
+}
+
+bool sceneAvailable()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics && graphics->getCurrentScene();
 }
 }
 
-MenuSelector::MenuSelector(const std::vector<Ogre::UTFString>& entryLabels, const Ogre::ColourValue& menuColour,
-                           float characterHeight, const std::string& fontName)
-    : labels(entryLabels), colour(menuColour)
+// What the two 3D constructors hand to the common construction.
+struct MenuSelector::Construction
 {
-    modeStartMs = realNow();
-    createOverlay(characterHeight, fontName);
+    float characterHeight;
+    std::string fontName;
+    std::string schemeName;
+    ModelObject* parent;
+    Ogre::Vector3 position;
+    Ogre::ColourValue colour;
+    Ogre::ColourValue secondColour;
+    const std::vector<Ogre::UTFString>& captions;
+    const std::vector<Ogre::UTFString>& sideTexts;
+    const std::vector<std::string>& entryMeshes;
+    const std::vector<bool>& questionEntries;
+    float spacing;
+    const std::vector<std::vector<Ogre::UTFString>>* rowValues;
+    const std::vector<std::string>* rowFonts;
+    const Ogre::UTFString& title;
+    bool captionsOn;
+    bool selectorBox;
+    bool meshValuedRows;
+    const MenuMaterialOverride* materialOverride;
+    std::string titleFont;
+};
+
+MenuSelector::MenuSelector(const std::vector<Ogre::UTFString>& entryLabels, const Ogre::ColourValue& menuColour,
+                           float height, const std::string& fontName)
+    : colour(menuColour), characterHeight(height), captions(entryLabels)
+{
+    lastInputTime = modeStartTime = blinkTime = realNow();
+    lockedEntries.assign(captions.size(), false);
+    captureEntries.assign(captions.size(), false);
+    questionEntries.assign(captions.size(), false);
+    captionHeights.assign(captions.size(), height);
+    createOverlay(height, fontName);
+}
+
+MenuSelector::MenuSelector(float height, const std::string& fontName, const std::string& schemeName,
+                           ModelObject* parent, const Ogre::Vector3& menuPosition, const Ogre::ColourValue& menuColour,
+                           const Ogre::ColourValue& secondColour, const std::vector<Ogre::UTFString>& entryCaptions,
+                           const std::vector<Ogre::UTFString>& entrySideTexts,
+                           const std::vector<std::string>& entryMeshes, const std::vector<bool>& entryQuestions,
+                           float entrySpacing, const Ogre::UTFString& titleText, bool withCaptions,
+                           bool withSelectorBox, const MenuMaterialOverride* materialOverride,
+                           const std::string& titleFont)
+{
+    construct({height, fontName, schemeName, parent, menuPosition, menuColour, secondColour, entryCaptions,
+               entrySideTexts, entryMeshes, entryQuestions, entrySpacing, nullptr, nullptr, titleText, withCaptions,
+               withSelectorBox, false, materialOverride, titleFont});
+}
+
+MenuSelector::MenuSelector(float height, const std::string& fontName, const std::string& schemeName,
+                           ModelObject* parent, const Ogre::Vector3& menuPosition, const Ogre::ColourValue& menuColour,
+                           const Ogre::ColourValue& secondColour, const std::vector<Ogre::UTFString>& entryCaptions,
+                           const std::vector<Ogre::UTFString>& entrySideTexts,
+                           const std::vector<std::string>& entryMeshes, const std::vector<bool>& entryQuestions,
+                           float entrySpacing, const std::vector<std::vector<Ogre::UTFString>>& values,
+                           const std::vector<std::string>& rowFonts, const Ogre::UTFString& titleText,
+                           bool withCaptions, bool withSelectorBox, bool meshValuedRows, const std::string& titleFont)
+{
+    construct({height, fontName, schemeName, parent, menuPosition, menuColour, secondColour, entryCaptions,
+               entrySideTexts, entryMeshes, entryQuestions, entrySpacing, &values, &rowFonts, titleText, withCaptions,
+               withSelectorBox, meshValuedRows, nullptr, titleFont});
+}
+
+void MenuSelector::construct(const Construction& made)
+{
+    lastInputTime = modeStartTime = blinkTime = realNow();
+    characterHeight = made.characterHeight;
+    position = made.position;
+    spacing = made.spacing;
+    captionsOn = made.captionsOn;
+    captions = made.captions;
+    const size_t count = made.entryMeshes.size();
+    captions.resize(count);
+    questionEntries = made.questionEntries;
+    questionEntries.resize(count, false);
+    lockedEntries.assign(count, false);
+    captureEntries.assign(count, false);
+    captionHeights.assign(count, characterHeight);
+    if (made.rowValues)
+    {
+        rowValues = *made.rowValues;
+        rowValueIndices.assign(rowValues.size(), 0);
+        rowHighlights.assign(rowValues.size(), 0.0f);
+        rowShownTexts.resize(rowValues.size());
+        rowValueModels.resize(rowValues.size());
+        for (size_t row = 0; row < rowValues.size(); ++row)
+            if (!rowValues[row].empty())
+                rowShownTexts[row] = rowValues[row].front();
+    }
+    hasScene = sceneAvailable();
+    if (hasScene)
+    {
+        settleRenderThread();
+        buildEntries(made);
+        buildTexts(made);
+        buildRows(made);
+    }
+    finish(made.colour);
+}
+
+void MenuSelector::buildEntries(const Construction& made)
+{
+    // A shared mesh whose one sub-mesh takes each entry's own material.
+    Ogre::SubMesh* sharedSubMesh = nullptr;
+    if (made.materialOverride)
+    {
+        delete new ModelObject(made.materialOverride->meshName, Ogre::Vector3::UNIT_SCALE, nullptr,
+                               Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        try
+        {
+            Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(made.materialOverride->meshName, "General");
+            for (unsigned index = 0; mesh && index < mesh->getNumSubMeshes() && !sharedSubMesh; ++index)
+                if (mesh->getSubMesh(index)->getMaterialName().find(made.materialOverride->sharedMaterial) == 0)
+                    sharedSubMesh = mesh->getSubMesh(index);
+        }
+        catch (const Ogre::Exception& error)
+        {
+            logLine("Menu: mesh \"" + made.materialOverride->meshName + "\" has no shared material (" +
+                        error.getDescription() + ")",
+                    1);
+        }
+    }
+    for (size_t index = 0; index < made.entryMeshes.size(); ++index)
+    {
+        const std::string& mesh = made.entryMeshes[index];
+        const bool overridden = sharedSubMesh && mesh == made.materialOverride->meshName &&
+                                index < made.materialOverride->entryMaterials.size();
+        if (overridden)
+            sharedSubMesh->setMaterialName(made.materialOverride->entryMaterials[index]);
+        ModelObject* entry = new ModelObject(mesh, Ogre::Vector3::UNIT_SCALE, made.parent, Ogre::Vector3::ZERO,
+                                             Ogre::Quaternion::IDENTITY);
+        entry->setRenderLayer(entryLayer, false);
+        entries.push_back(entry);
+        if (overridden)
+            sharedSubMesh->setMaterialName(made.materialOverride->sharedMaterial);
+    }
+    leftCursor = new ModelObject("cursorleft.mesh", Ogre::Vector3::UNIT_SCALE, made.parent, Ogre::Vector3::ZERO,
+                                 Ogre::Quaternion::IDENTITY);
+    rightCursor = new ModelObject("cursorright.mesh", Ogre::Vector3::UNIT_SCALE, made.parent, Ogre::Vector3::ZERO,
+                                  Ogre::Quaternion::IDENTITY);
+    leftCursor->setRenderLayer(entryLayer, false);
+    rightCursor->setRenderLayer(entryLayer, false);
+    ModelObject* first = entries.empty() ? nullptr : entries.front();
+    if (first)
+        for (int index = 0; index < 4; ++index)
+            gears.push_back(new ModelObject("gear" + std::to_string(index) + ".mesh",
+                                            Ogre::Vector3(gearScales[index]), first, Ogre::Vector3::ZERO,
+                                            Ogre::Quaternion::IDENTITY));
+    if (made.selectorBox)
+    {
+        selectorBox = new ModelObject("selectorbox.mesh", Ogre::Vector3(750.0f * characterHeight), made.parent,
+                                      Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        selectorBox->setRenderLayer(selectorBoxLayer, false);
+    }
+}
+
+void MenuSelector::buildTexts(const Construction& made)
+{
+    ModelObject* first = entries.empty() ? nullptr : entries.front();
+    const float h = characterHeight;
+    caption = new Prompter(made.fontName, made.schemeName, first, Ogre::Vector3(0.0f, 1.0f, 0.0f), h, made.colour,
+                           made.secondColour, true, true);
+    caption->typingSound = true;
+    for (int k = 0; k < 2; ++k)
+    {
+        TextPair* answer = new TextPair(Ogre::UTFString(" "), made.fontName, "Glow", h * 0.9f, made.colour,
+                                        made.secondColour);
+        attach(answer, first);
+        answer->setCaption(k == 0 ? languageText(yesText, "Yes") : languageText(noText, "No"));
+        answers.push_back(answer);
+    }
+    messageText = new TextPair(Ogre::UTFString(" "), made.fontName, "Glow", h * 1.5f, made.colour, made.secondColour);
+    attach(messageText, first);
+    sideTexts.assign(entries.size(), nullptr);
+    for (size_t index = 0; index < entries.size() && index < made.sideTexts.size(); ++index)
+        if (!made.sideTexts[index].empty())
+        {
+            sideTexts[index] =
+                new TextPair(made.sideTexts[index], made.fontName, "Glow", h * 0.7f, made.colour, made.secondColour);
+            attach(sideTexts[index], entries[index]);
+        }
+    if (!made.title.empty() && !entries.empty())
+    {
+        title = new TextPair(made.title, made.titleFont.empty() ? made.fontName : made.titleFont, "Glow", h * 0.3f,
+                             made.colour, made.secondColour);
+        attach(title, entries.back());
+    }
+}
+
+void MenuSelector::buildRows(const Construction& made)
+{
+    if (!made.rowValues)
+        return;
+    const float h = characterHeight;
+    rowValueTexts.assign(rowValues.size(), nullptr);
+    for (size_t row = 0; row < rowValues.size() && row < entries.size(); ++row)
+    {
+        const std::string& font =
+            made.rowFonts && row < made.rowFonts->size() && !(*made.rowFonts)[row].empty() ? (*made.rowFonts)[row]
+                                                                                            : made.fontName;
+        TextPair* text = new TextPair(Ogre::UTFString(" "), font, "Glow", h * 0.7f, made.colour, made.secondColour);
+        attach(text, entries[row]);
+        if (!rowValues[row].empty())
+            text->setCaption(shown(rowValues[row].front()));
+        rowValueTexts[row] = text;
+        // A side text and the value text stand side by side.
+        if (row < sideTexts.size() && sideTexts[row])
+        {
+            sideTexts[row]->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
+            sideTexts[row]->setTextAlignment(1, 2);
+            text->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
+            text->setTextAlignment(0, 2);
+        }
+    }
+    if (!made.meshValuedRows)
+        return;
+    bool anyMeshRow = false;
+    for (size_t row = 0; row < rowValues.size(); ++row)
+    {
+        if (rowValues[row].empty() || rowValues[row].front().asUTF8().find(".mesh") == std::string::npos)
+            continue;
+        anyMeshRow = true;
+        for (size_t value = 0; value < rowValues[row].size(); ++value)
+        {
+            ModelObject* model = new ModelObject(rowValues[row][value].asUTF8(), Ogre::Vector3::UNIT_SCALE, made.parent,
+                                                 Ogre::Vector3::ZERO, quarterTurnAboutY);
+            model->setAlpha(value == 0 ? 1.0f : 0.0f);
+            rowValueModels[row].push_back(model);
+        }
+    }
+    if (!anyMeshRow)
+        return;
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    const bool wide = language && language->getFontName() == "MultiLanguage";
+    const Ogre::UTFString blanks(std::string(wide ? 12 : 6, ' '));
+    for (size_t row = 0; row < rowValues.size(); ++row)
+        if (!rowValueModels[row].empty())
+        {
+            for (Ogre::UTFString& value : rowValues[row])
+                value = blanks;
+            rowShownTexts[row] = blanks;
+            if (row < rowValueTexts.size() && rowValueTexts[row])
+                rowValueTexts[row]->setCaption(blanks);
+        }
+}
+
+void MenuSelector::finish(const Ogre::ColourValue& startColour)
+{
+    layout();
+    placeCursors();
+    setColour(startColour);
+    setSelectedIndex(0);
+    reset();
 }
 
 MenuSelector::~MenuSelector()
 {
     destroyOverlay();
+    if (!hasScene)
+        return;
+    settleRenderThread();
+    delete thirdCaption;
+    delete secondCaption;
+    for (std::vector<ModelObject*>& models : rowValueModels)
+        for (ModelObject* model : models)
+            delete model;
+    delete selectorBox;
+    detachAndDelete(title);
+    for (TextPair*& text : sideTexts)
+        detachAndDelete(text);
+    detachAndDelete(messageText);
+    for (ModelObject* gear : gears)
+        delete gear;
+    for (TextPair*& answer : answers)
+        detachAndDelete(answer);
+    for (TextPair*& text : rowValueTexts)
+        detachAndDelete(text);
+    delete caption;
+    delete rightCursor;
+    delete leftCursor;
+    // Children before their parents: later entries never hang on earlier ones, but the gears did.
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        delete *entry;
 }
+
+// ---- Modes.
 
 void MenuSelector::open()
 {
@@ -68,6 +433,11 @@ void MenuSelector::open()
         pendingRequest = 1;
         return;
     }
+    if (captionsOn)
+        for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+            if (prompter)
+                prompter->clear();
+    captionShown.clear();
     setSelectedIndex(0);
     enterMode(Opening);
 }
@@ -79,124 +449,57 @@ void MenuSelector::close()
         pendingRequest = 2;
         return;
     }
+    if (captionsOn)
+        for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+            if (prompter && prompter->getState() != Prompter::Idle && prompter->getState() != Prompter::FadingOut)
+                prompter->fadeOut();
     enterMode(Closing);
 }
 
 void MenuSelector::reset()
 {
-    pendingRequest = 0;
-    confirmed = false;
-    setSelectedIndex(0);
+    setColour(colour);
+    setAllAlpha(0.0f);
     enterMode(Closed);
-    alpha = 0.0f;
+    confirmed = valueChanged = capturing = forcedAccept = false;
+    pendingRequest = 0;
+    questionState = 0;
+    std::fill(rowValueIndices.begin(), rowValueIndices.end(), 0);
+    for (size_t row = 0; row < rowValues.size(); ++row)
+        if (!rowValues[row].empty())
+            setRowValue(static_cast<int>(row), 0);
+    std::fill(lockedEntries.begin(), lockedEntries.end(), false);
+    std::fill(captureEntries.begin(), captureEntries.end(), false);
+    const float height = caption ? caption->getCharacterHeight() : characterHeight;
+    std::fill(captionHeights.begin(), captionHeights.end(), height);
+    std::fill(rowHighlights.begin(), rowHighlights.end(), 0.0f);
+    pendingMessage.clear();
+    messageShowing = false;
+    messagesEnabled = true;
+    // A closed menu shows no caption: the prompters are emptied and the first entry selected
+    // without starting its caption (open starts it).
+    for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+        if (prompter)
+            prompter->clear();
+    captionShown.clear();
+    const bool withCaptions = captionsOn;
+    captionsOn = false;
+    setSelectedIndex(0);
+    captionsOn = withCaptions;
     refreshOverlay();
-}
-
-void MenuSelector::update()
-{
-    if (!isRenderStep())
-        return;
-    switch (mode)
-    {
-    case Closed:
-        servePendingRequest();
-        break;
-    case Opening:
-        alpha = progress(openSeconds);
-        if (alpha >= 1.0f)
-        {
-            enterMode(Active);
-            // Choices are read from here on; presses while the menu fades in are not taken.
-            logLine("Pause menu: open, entry " + std::to_string(selectedIndex) + " selected", 2);
-        }
-        break;
-    case Active:
-        alpha = 1.0f;
-        servePendingRequest();
-        break;
-    case Closing:
-        alpha = 1.0f - progress(closeSeconds);
-        if (alpha <= 0.0f)
-        {
-            alpha = 0.0f;
-            enterMode(Closed);
-        }
-        break;
-    default:
-        break;
-    }
-    refreshOverlay();
-}
-
-void MenuSelector::handleInput()
-{
-    confirmed = false;
-    if (mode != Active)
-        return;
-    if (pressed(acceptAction))
-        accept();
-    else if (pressed(previousAction))
-        moveSelection(-1);
-    else if (pressed(nextAction))
-        moveSelection(1);
-}
-
-void MenuSelector::moveSelection(int step)
-{
-    if (mode != Active || labels.empty())
-        return;
-    const int count = static_cast<int>(labels.size());
-    const int target = ((selectedIndex + step) % count + count) % count;
-    if (target == selectedIndex)
-        return;
-    setSelectedIndex(target);
-    playSound(moveSound);
-    logLine("Pause menu: entry " + std::to_string(selectedIndex) + " selected", 2);
-}
-
-void MenuSelector::accept()
-{
-    if (mode != Active || labels.empty())
-        return;
-    playSound(acceptSound);
-    confirmed = true;
-}
-
-void MenuSelector::setSelectedIndex(int index)
-{
-    const int last = std::max(0, static_cast<int>(labels.size()) - 1);
-    selectedIndex = std::clamp(index, 0, last);
-    refreshOverlay();
-}
-
-void MenuSelector::setColour(const Ogre::ColourValue& value)
-{
-    colour = value;
-    refreshOverlay();
-}
-
-Ogre::UTFString MenuSelector::entryText(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(labels.size()))
-        return Ogre::UTFString();
-    if (index != selectedIndex)
-        return labels[static_cast<size_t>(index)];
-    Ogre::UTFString text("> ");
-    text.append(labels[static_cast<size_t>(index)]);
-    text.append(" <");
-    return text;
 }
 
 void MenuSelector::enterMode(int value)
 {
     mode = value;
-    modeStartMs = realNow();
+    modeStartTime = blinkTime = realNow();
 }
 
-float MenuSelector::progress(float seconds) const
+float MenuSelector::progress() const
 {
-    const float elapsed = static_cast<float>(realNow() - modeStartMs) * 0.001f;
-    return seconds <= 0.0f ? 1.0f : std::min(1.0f, elapsed / seconds);
+    const float duration = modeDurations[static_cast<size_t>(std::clamp(mode, 0, 6))];
+    const float elapsed = static_cast<float>(realNow() - modeStartTime) * 0.001f;
+    return duration <= 0.0f ? 1.0f : std::min(1.0f, elapsed / duration);
 }
 
 void MenuSelector::servePendingRequest()
@@ -209,7 +512,887 @@ void MenuSelector::servePendingRequest()
         close();
 }
 
-void MenuSelector::createOverlay(float characterHeight, const std::string& fontName)
+void MenuSelector::update()
+{
+    if (!isRenderStep())
+        return;
+    regrowCursors();
+    stepMode();
+    if (captionsOn && mode != Opening)
+        for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+            if (prompter)
+                prompter->update();
+    blinkCapturedRow();
+    updateMessage();
+    fadeRowHighlights();
+    placeCursors();
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const float turn = 0.6f * stepSeconds() * (clock ? clock->timeScale : 1.0f);
+    if (turn != 0.0f)
+        for (std::vector<ModelObject*>& models : rowValueModels)
+            for (ModelObject* model : models)
+                model->yaw(turn);
+    refreshOverlay();
+}
+
+void MenuSelector::stepMode()
+{
+    switch (mode)
+    {
+    case Closed:
+        servePendingRequest();
+        break;
+    case Opening:
+    {
+        const float x = progress();
+        setPartsAlpha(x);
+        setModelAlpha(selectorBox, x);
+        setQuestionAlpha(0.0f, 0.0f);
+        setTextAlpha(messageText, 0.0f);
+        setCaptionTextAlpha(0.0f);
+        setTitleAlpha(x);
+        if (x >= 1.0f)
+            enterMode(Active);
+        break;
+    }
+    case Active:
+        if (questionState == 1)
+        {
+            answerIndex = defaultAnswer;
+            enterMode(QuestionOpening);
+            setCursorAlpha(0.0f);
+            placeCursors();
+        }
+        servePendingRequest();
+        break;
+    case QuestionOpening:
+    {
+        const float x = progress();
+        setPartsAlpha(1.0f - 0.9f * x);
+        if (!keepTitle)
+            setTitleAlpha(1.0f - 0.9f * x);
+        setCursorAlpha(x);
+        setQuestionAlpha(x, 0.1f * x);
+        spinGears();
+        if (x >= 1.0f)
+        {
+            enterMode(Question);
+            placeCursors();
+        }
+        break;
+    }
+    case Question:
+        if (questionState == 0 || questionState == 2)
+        {
+            enterMode(QuestionClosing);
+            setCursorAlpha(0.0f);
+            placeCursors();
+        }
+        spinGears();
+        servePendingRequest();
+        break;
+    case QuestionClosing:
+    {
+        const float x = progress();
+        setPartsAlpha(0.1f + 0.9f * x);
+        if (!keepTitle)
+            setTitleAlpha(0.1f + 0.9f * x);
+        setCursorAlpha(cursorsHidden ? 0.0f : x);
+        setQuestionAlpha(1.0f - x, 0.1f - 0.1f * x);
+        spinGears();
+        if (x >= 1.0f)
+        {
+            enterMode(Active);
+            placeCursors();
+        }
+        break;
+    }
+    case Closing:
+    {
+        const float x = progress();
+        setPartsAlpha(1.0f - x);
+        setModelAlpha(selectorBox, 1.0f - x);
+        setTitleAlpha(1.0f - x);
+        if (x >= 1.0f)
+            enterMode(Closed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MenuSelector::spinGears()
+{
+    const float s = 0.5f * stepSeconds();
+    for (size_t index = 0; index < gears.size(); ++index)
+    {
+        const float angle = (1.0f + 0.3f * static_cast<float>(index + 1)) * s;
+        gears[index]->roll(index % 2 == 0 ? -angle : angle);
+    }
+}
+
+// ---- Input.
+
+bool MenuSelector::pressed(int action)
+{
+    InputManager* input = Singleton<InputManager>::instance;
+    if (!input || !input->action(action).wasPressedSinceFrame())
+        return false;
+    lastInputTime = realNow();
+    return true;
+}
+
+bool MenuSelector::isTopOwner() const
+{
+    const Game* game = Singleton<Game>::instance;
+    if (!game)
+        return true;
+    const std::vector<StateSceneHandler*>& handlers = game->getHandlers();
+    if (owner)
+        return handlers.empty() || handlers.back() == owner;
+    return handlers.size() < 2;
+}
+
+bool MenuSelector::isBackRequested()
+{
+    return mode == Active && !capturing && pressed(backAction);
+}
+
+bool MenuSelector::isCapturePressed()
+{
+    if (!pressed(acceptAction))
+        return false;
+    if (isEntryLocked(selectedIndex))
+    {
+        refuse(false, true);
+        return false;
+    }
+    return true;
+}
+
+bool MenuSelector::isAcceptPressed()
+{
+    bool accepted = false;
+    if (forcedAccept)
+    {
+        forcedAccept = false;
+        accepted = true;
+    }
+    else
+        accepted = pressed(acceptAction) || (questionState == 2 && mode == Active);
+    if (accepted && isEntryLocked(selectedIndex))
+    {
+        refuse(true, true);
+        return false;
+    }
+    return accepted;
+}
+
+bool MenuSelector::isPreviousPressed()
+{
+    return pressed(previousAction) && isTopOwner();
+}
+
+bool MenuSelector::isNextPressed()
+{
+    return pressed(nextAction) && isTopOwner();
+}
+
+bool MenuSelector::isDecreasePressed()
+{
+    if (!pressed(decreaseAction))
+        return false;
+    if (isEntryLocked(selectedIndex))
+    {
+        refuse(messagesEnabled, messagesEnabled);
+        return false;
+    }
+    return true;
+}
+
+bool MenuSelector::isIncreasePressed()
+{
+    if (!pressed(increaseAction))
+        return false;
+    if (isEntryLocked(selectedIndex))
+    {
+        refuse(messagesEnabled, messagesEnabled);
+        return false;
+    }
+    return true;
+}
+
+void MenuSelector::refuse(bool withSound, bool withMessage)
+{
+    if (withMessage)
+        showMessage(languageText(lockedText, "Locked"));
+    if (withSound)
+        playSound(refusedSound);
+}
+
+void MenuSelector::showMessage(const Ogre::UTFString& text)
+{
+    pendingMessage = text;
+    messageShowing = true;
+    messageAlpha = 0.0f;
+}
+
+void MenuSelector::handleInput()
+{
+    if (capturing)
+    {
+        if (pressed(cancelAction))
+            capturing = false;
+        return;
+    }
+    if (mode == Active && !messageShowing)
+    {
+        confirmed = valueChanged = false;
+        const int s = selectedIndex;
+        if (s >= 0 && s < static_cast<int>(captureEntries.size()) && captureEntries[static_cast<size_t>(s)])
+        {
+            if (isCapturePressed())
+            {
+                capturing = true;
+                blinkTime = realNow();
+            }
+            return;
+        }
+        if (isAcceptPressed())
+        {
+            if (questionState == 0)
+                playSound(acceptSound);
+            if (s < static_cast<int>(questionEntries.size()) && questionEntries[static_cast<size_t>(s)] &&
+                questionState == 0)
+            {
+                questionState = 1;
+                return;
+            }
+            questionState = 0;
+            confirmed = true;
+            if (hasRowWithValues(s, 2))
+                changeRowValue(s, 1, true);
+            return;
+        }
+        int target = s;
+        if (isPreviousPressed())
+            target = s == 0 ? getEntryCount() - 1 : s - 1;
+        else if (isNextPressed())
+            target = s == getEntryCount() - 1 ? 0 : s + 1;
+        if (target != s)
+        {
+            setSelectedIndex(std::clamp(target, 0, std::max(0, getEntryCount() - 1)));
+            playSound(moveSound);
+            return;
+        }
+        int step = 0;
+        if (isDecreasePressed())
+            step = -1;
+        else if (isIncreasePressed())
+            step = 1;
+        if (step != 0 && hasRowWithValues(s, 2))
+        {
+            valueChanged = true;
+            changeRowValue(s, step, true);
+        }
+        return;
+    }
+    if (mode == Question)
+    {
+        int a = answerIndex;
+        bool accepted = false;
+        if (forcedAccept)
+        {
+            forcedAccept = false;
+            accepted = true;
+        }
+        else
+            accepted = pressed(acceptAction);
+        if (accepted)
+        {
+            playSound(acceptSound);
+            questionState = a == 0 ? 2 : 0;
+        }
+        else if (pressed(cancelAction))
+        {
+            playSound(moveSound);
+            questionState = 0;
+        }
+        else if (isPreviousPressed())
+            a = std::max(0, a - 1);
+        else if (isNextPressed())
+            a = 1;
+        a = std::clamp(a, 0, 1);
+        if (a != answerIndex)
+        {
+            answerIndex = a;
+            squashCursors();
+            placeCursors();
+            playSound(moveSound);
+        }
+        return;
+    }
+    if (confirmed)
+        confirmed = false;
+    else if (valueChanged)
+        valueChanged = false;
+}
+
+void MenuSelector::changeRowValue(int row, int step, bool withSound)
+{
+    const int count = getRowValueCount(row);
+    if (count < 2)
+        return;
+    int value = rowValueIndices[static_cast<size_t>(row)];
+    // With duplicates forbidden the search skips values other rows show; after one full round
+    // without a free value the row keeps the last one it tried.
+    for (int attempt = 0; attempt < count; ++attempt)
+    {
+        value += step;
+        if (value >= count)
+            value = 0;
+        else if (value < 0)
+            value = count - 1;
+        setRowValue(row, value);
+        if (allowDuplicates || countEntriesWithCaption(rowShownTexts[static_cast<size_t>(row)]) <= 1)
+            break;
+    }
+    squashCursors();
+    if (withSound)
+        playSound(moveSound);
+}
+
+void MenuSelector::moveSelection(int step)
+{
+    if (mode != Active || captions.empty() || step == 0)
+        return;
+    const int count = getEntryCount();
+    const int target = ((selectedIndex + step) % count + count) % count;
+    if (target == selectedIndex)
+        return;
+    setSelectedIndex(target);
+    playSound(moveSound);
+}
+
+void MenuSelector::accept()
+{
+    if (mode != Active || captions.empty())
+        return;
+    forcedAccept = true;
+    handleInput();
+}
+
+// ---- Selection and rows.
+
+void MenuSelector::setSelectedIndex(int index)
+{
+    const int previous = selectedIndex;
+    selectedIndex = std::clamp(index, 0, std::max(0, getEntryCount() - 1));
+    squashCursors();
+    placeCursors();
+    if (ModelObject* entry = getEntry(previous))
+        entry->setNodeOrientation(Ogre::Quaternion::IDENTITY);
+    if (ModelObject* entry = getEntry(selectedIndex))
+        entry->setNodeOrientation(halfTurnAboutY);
+    if (captionsOn && caption && selectedIndex < getEntryCount())
+    {
+        const size_t s = static_cast<size_t>(selectedIndex);
+        caption->setCharacterHeight(captionHeights[s]);
+        if (captionShown != captions[s])
+        {
+            captionShown = captions[s];
+            caption->setText(0.02f, -1.0f, captions[s], true, 0.2f);
+        }
+        if (secondCaption && s < secondCaptions.size())
+        {
+            secondCaption->setCharacterHeight(captionHeights[s]);
+            secondCaption->setText(0.02f, -1.0f, secondCaptions[s], true, 0.2f);
+        }
+        if (thirdCaption && s < thirdCaptions.size())
+        {
+            thirdCaption->setCharacterHeight(captionHeights[s]);
+            thirdCaption->setText(0.02f, -1.0f, thirdCaptions[s], true, 0.2f);
+        }
+    }
+    refreshOverlay();
+}
+
+void MenuSelector::setRowValue(int row, int valueIndex)
+{
+    if (row < 0 || row >= getRowCount() || rowValues[static_cast<size_t>(row)].empty())
+        return;
+    const size_t r = static_cast<size_t>(row);
+    const int value = std::clamp(valueIndex, 0, static_cast<int>(rowValues[r].size()) - 1);
+    rowValueIndices[r] = value;
+    rowShownTexts[r] = rowValues[r][static_cast<size_t>(value)];
+    if (r < rowValueTexts.size() && rowValueTexts[r])
+        rowValueTexts[r]->setCaption(shown(rowShownTexts[r]));
+    for (size_t model = 0; model < rowValueModels[r].size(); ++model)
+        rowValueModels[r][model]->setAlpha(static_cast<int>(model) == value ? 1.0f : 0.0f);
+    placeCursors();
+}
+
+void MenuSelector::swapRowValueTexts(int rowA, int rowB)
+{
+    if (rowA < 0 || rowB < 0 || rowA >= getRowCount() || rowB >= getRowCount())
+        return;
+    std::swap(rowShownTexts[static_cast<size_t>(rowA)], rowShownTexts[static_cast<size_t>(rowB)]);
+    for (int row : {rowA, rowB})
+    {
+        const size_t r = static_cast<size_t>(row);
+        if (r < rowValueTexts.size() && rowValueTexts[r])
+            rowValueTexts[r]->setCaption(shown(rowShownTexts[r]));
+        rowHighlights[r] = 1.0f;
+    }
+    capturing = false;
+}
+
+void MenuSelector::setSelectedRowValueText(const Ogre::UTFString& text)
+{
+    if (selectedIndex >= getRowCount())
+        return;
+    const size_t r = static_cast<size_t>(selectedIndex);
+    rowShownTexts[r] = text;
+    if (r < rowValueTexts.size() && rowValueTexts[r])
+        rowValueTexts[r]->setCaption(shown(text));
+    rowHighlights[r] = 1.0f;
+    capturing = false;
+}
+
+bool MenuSelector::hasRowWithValues(int entry, int atLeast) const
+{
+    return getRowValueCount(entry) >= atLeast;
+}
+
+int MenuSelector::getRowValueCount(int row) const
+{
+    if (row < 0 || row >= getRowCount())
+        return 0;
+    return static_cast<int>(rowValues[static_cast<size_t>(row)].size());
+}
+
+int MenuSelector::getEntryValue(int row) const
+{
+    if (row < 0 || row >= getRowCount())
+        return 0;
+    return rowValueIndices[static_cast<size_t>(row)];
+}
+
+Ogre::UTFString MenuSelector::getSelectedRowValueText() const
+{
+    return getRowValueText(selectedIndex);
+}
+
+Ogre::UTFString MenuSelector::getRowValueText(int row) const
+{
+    if (row < 0 || row >= getRowCount())
+        return Ogre::UTFString();
+    return rowShownTexts[static_cast<size_t>(row)];
+}
+
+int MenuSelector::findRowByValueText(const Ogre::UTFString& text) const
+{
+    for (int row = 0; row < getRowCount(); ++row)
+        if (rowShownTexts[static_cast<size_t>(row)] == text)
+            return row;
+    return -1;
+}
+
+int MenuSelector::countEntriesWithCaption(const Ogre::UTFString& text) const
+{
+    return static_cast<int>(std::count(rowShownTexts.begin(), rowShownTexts.end(), text));
+}
+
+bool MenuSelector::isEntryLocked(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(lockedEntries.size()) && lockedEntries[static_cast<size_t>(entry)];
+}
+
+ModelObject* MenuSelector::getEntry(int index) const
+{
+    return index >= 0 && index < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(index)] : nullptr;
+}
+
+// ---- Appearance.
+
+void MenuSelector::setColour(const Ogre::ColourValue& value)
+{
+    colour = value;
+    const float length = std::sqrt(value.r * value.r + 1.3225f * value.g * value.g + 0.9025f * value.b * value.b);
+    const float f = length < 1e-6f ? 0.0f : 0.5f / length;
+    const Ogre::ColourValue a(f * value.r, f * value.g, f * value.b, value.a);
+    const Ogre::ColourValue b(0.5f * a.r, 0.5f * a.g, 0.5f * a.b, 0.5f * a.a);
+    const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
+    std::vector<ModelObject*> models{leftCursor, rightCursor};
+    models.insert(models.end(), entries.begin(), entries.end());
+    models.insert(models.end(), gears.begin(), gears.end());
+    for (ModelObject* model : models)
+        if (model)
+            model->setPassColours(a, b, black, &lightMaterials, false);
+    if (captionsOn && caption)
+        caption->setColour(a, true);
+    std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
+    pairs.insert(pairs.end(), answers.begin(), answers.end());
+    pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
+    pairs.push_back(messageText);
+    pairs.push_back(title);
+    for (TextPair* pair : pairs)
+        if (pair)
+        {
+            Ogre::ColourValue dimmed = a;
+            dimmed.a = pair->main->getColour().a;
+            pair->main->setColour(dimmed, 0.6f);
+        }
+    refreshOverlay();
+}
+
+void MenuSelector::setCaptionColour(int entry, const Ogre::ColourValue& value)
+{
+    if (ModelObject* model = getEntry(entry))
+        model->setPassColours(value, value * 0.5f, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), &lightMaterials, false);
+}
+
+void MenuSelector::setSecondCaption(const std::string& fontName, const Ogre::ColourValue& value,
+                                    const std::vector<Ogre::UTFString>& captionTexts)
+{
+    if (!caption || secondCaption)
+        return;
+    secondCaption = new Prompter(fontName, caption->getSchemeName(), getEntry(0), caption->getBaseOffset(),
+                                 caption->getCharacterHeight(), value, Ogre::ColourValue(0, 0, 0, 0), true, true);
+    secondCaptions.insert(secondCaptions.end(), captionTexts.begin(), captionTexts.end());
+    secondCaption->clear();
+    layout();
+}
+
+void MenuSelector::setThirdCaption(const std::string& fontName, const Ogre::ColourValue& value,
+                                   const std::vector<Ogre::UTFString>& captionTexts)
+{
+    if (!caption || thirdCaption)
+        return;
+    thirdCaption = new Prompter(fontName, caption->getSchemeName(), getEntry(0), caption->getBaseOffset(),
+                                caption->getCharacterHeight(), value, Ogre::ColourValue(0, 0, 0, 0), true, true);
+    thirdCaptions.insert(thirdCaptions.end(), captionTexts.begin(), captionTexts.end());
+    thirdCaption->clear();
+    layout();
+}
+
+void MenuSelector::setCaptionHeight(int entry, float height)
+{
+    if (entry >= 0 && entry < static_cast<int>(captionHeights.size()))
+        captionHeights[static_cast<size_t>(entry)] = height;
+}
+
+void MenuSelector::setEntryLocked(int entry, bool locked)
+{
+    if (entry >= 0 && entry < static_cast<int>(lockedEntries.size()))
+        lockedEntries[static_cast<size_t>(entry)] = locked;
+}
+
+void MenuSelector::setCaptureEntry(int entry)
+{
+    if (entry >= 0 && entry < static_cast<int>(captureEntries.size()))
+        captureEntries[static_cast<size_t>(entry)] = true;
+}
+
+void MenuSelector::setFirstAnswerText(const Ogre::UTFString& text)
+{
+    if (!answers.empty())
+        answers.front()->setCaption(shown(text));
+}
+
+void MenuSelector::setFirstAnswerColour(const Ogre::ColourValue& value)
+{
+    if (!answers.empty())
+        answers.front()->main->setColour(value, 0.6f);
+}
+
+void MenuSelector::raiseToOverlayLayers()
+{
+    const int textGroup = ModelObject::renderQueueGroupOfLayer(10);
+    std::vector<ModelObject*> models{leftCursor, rightCursor};
+    models.insert(models.end(), entries.begin(), entries.end());
+    models.insert(models.end(), gears.begin(), gears.end());
+    for (ModelObject* model : models)
+        if (model)
+            model->setRenderLayer(10, false);
+    for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+        if (prompter)
+            prompter->applyRenderLayer(10, 100);
+    std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
+    pairs.insert(pairs.end(), answers.begin(), answers.end());
+    pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
+    pairs.push_back(messageText);
+    pairs.push_back(title);
+    for (TextPair* pair : pairs)
+        if (pair)
+        {
+            pair->main->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 100);
+            if (pair->second)
+                pair->second->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 99);
+        }
+    if (selectorBox)
+        selectorBox->setRenderLayer(9, false);
+    for (std::vector<ModelObject*>& models : rowValueModels)
+        for (ModelObject* model : models)
+            model->setRenderLayer(3, false);
+}
+
+void MenuSelector::layout()
+{
+    const float h = characterHeight;
+    const size_t count = entries.size();
+    for (std::vector<ModelObject*>& models : rowValueModels)
+        for (ModelObject* model : models)
+            model->setLocalScale(Ogre::Vector3(0.4f));
+    for (TextPair* text : rowValueTexts)
+        if (text)
+            text->setCharacterHeight(0.7f * h);
+    for (TextPair* answer : answers)
+        answer->setCharacterHeight(0.9f * h);
+    if (messageText)
+        messageText->setCharacterHeight(1.5f * h);
+    if (title)
+        title->setCharacterHeight(0.3f * h);
+    // The entry stack, a wider gap above a row without values, centred with the caption line.
+    entryPositions.assign(count, Ogre::Vector3::ZERO);
+    const float captionRise = std::max(spacing, 0.8f);
+    float y = 0.0f;
+    float sum = captionRise;
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (k > 0)
+            y -= k < rowValues.size() && rowValues[k].empty() ? captionRise : spacing;
+        entryPositions[k] = Ogre::Vector3(0.0f, y, 0.0f);
+        sum += y;
+    }
+    const Ogre::Vector3 shift = position - Ogre::Vector3(0.0f, sum / static_cast<float>(count + 1), 0.0f);
+    for (size_t k = 0; k < count; ++k)
+    {
+        entryPositions[k] += shift;
+        entries[k]->setNodePosition(entryPositions[k]);
+        if (k < rowValueModels.size())
+            for (ModelObject* model : rowValueModels[k])
+                model->setNodePosition(entryPositions[k]);
+    }
+    for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+        if (prompter)
+            prompter->setTextOffset(Ogre::Vector3(0.0f, captionRise, 0.0f));
+    if (title)
+        title->setOffset(Ogre::Vector3(0.0f, -spacing, 0.0f));
+    const float m = -(static_cast<float>(count) - 1.0f) * 0.5f * spacing;
+    if (answers.size() == 2)
+    {
+        answers[0]->setOffset(Ogre::Vector3(0.0f, m + 0.5f * spacing, 0.0f));
+        answers[1]->setOffset(Ogre::Vector3(0.0f, m - 0.5f * spacing, 0.0f));
+    }
+    for (ModelObject* gear : gears)
+        gear->setNodePosition(Ogre::Vector3(0.0f, m, 0.0f));
+    if (messageText)
+        messageText->setOffset(Ogre::Vector3(0.0f, m, 0.0f));
+    if (selectorBox)
+        selectorBox->setNodePosition(position);
+}
+
+// ---- Per-frame pieces.
+
+void MenuSelector::regrowCursors()
+{
+    if (cursorHeight >= 1.0f || !leftCursor || leftCursor->getAlpha() <= 0.0f)
+        return;
+    cursorHeight = std::min(1.0f, cursorHeight + 2.0f * stepSeconds());
+    for (ModelObject* cursor : {leftCursor, rightCursor})
+        cursor->setLocalScale(Ogre::Vector3(1.0f, cursorHeight, 1.0f));
+}
+
+void MenuSelector::squashCursors()
+{
+    cursorHeight = mode == Active || mode == Question ? 0.2f : 1.0f;
+    for (ModelObject* cursor : {leftCursor, rightCursor})
+        if (cursor)
+            cursor->setLocalScale(Ogre::Vector3(1.0f, cursorHeight, 1.0f));
+}
+
+void MenuSelector::placeCursors()
+{
+    if (!leftCursor || !rightCursor || entryPositions.empty())
+        return;
+    const float cx = 1.0f;
+    Ogre::Vector3 left;
+    Ogre::Vector3 right;
+    if (mode == QuestionOpening || mode == Question)
+    {
+        const Ogre::Vector3 p0 = entryPositions.front();
+        const float m = -(static_cast<float>(entryPositions.size()) - 1.0f) * 0.5f * spacing;
+        const float d = answerIndex == 0 ? 0.5f * spacing : -0.5f * spacing;
+        const Ogre::UTFString answer = answerIndex == 0 ? languageText(yesText, "Yes") : languageText(noText, "No");
+        const float o = 0.3f * cx + halfTextWidth(answer, 0.9f * characterHeight);
+        left = p0 + Ogre::Vector3(o, m + d, 0.0f);
+        right = p0 + Ogre::Vector3(-o, m + d, 0.0f);
+    }
+    else
+    {
+        const size_t s = static_cast<size_t>(std::clamp(selectedIndex, 0, static_cast<int>(entryPositions.size()) - 1));
+        const Ogre::Vector3 p = entryPositions[s];
+        const Ogre::UTFString valueText = getRowValueText(static_cast<int>(s));
+        if (valueText.empty() || getRowValueCount(static_cast<int>(s)) == 0)
+        {
+            const float ex = entries[s]->hasEntity() ? 1.0f : 0.0f;
+            left = p + Ogre::Vector3(0.6f * (ex + cx), 0.0f, 0.0f);
+            right = p - Ogre::Vector3(0.6f * (ex + cx), 0.0f, 0.0f);
+        }
+        else
+        {
+            const float w = halfTextWidth(valueText, 0.7f * characterHeight);
+            const float o = 0.3f * cx + w;
+            left = p + Ogre::Vector3(o, 0.0f, 0.0f);
+            right = p - Ogre::Vector3(o, 0.0f, 0.0f);
+            if (s < sideTexts.size() && sideTexts[s])
+            {
+                left.x += -0.7f * characterHeight - w;
+                right = left - Ogre::Vector3(2.0f * w + 0.6f * cx, 0.0f, 0.0f);
+            }
+        }
+        const float z = std::clamp(p.z, 0.0f, 8.0f);
+        const float lower = p.y * (0.09f - 0.00625f * z);
+        left.y -= lower;
+        right.y -= lower;
+    }
+    leftCursor->setNodePosition(left);
+    rightCursor->setNodePosition(right);
+}
+
+void MenuSelector::blinkCapturedRow()
+{
+    const size_t s = static_cast<size_t>(std::max(0, selectedIndex));
+    TextPair* text = s < rowValueTexts.size() ? rowValueTexts[s] : nullptr;
+    if (capturing)
+    {
+        const uint32_t now = realNow();
+        if (static_cast<float>(now - blinkTime) * 0.001f >= blinkSeconds)
+        {
+            blinkTime = now;
+            valueTextAlpha = valueTextAlpha > 0.0f ? 0.0f : 1.0f;
+            setTextAlpha(text, valueTextAlpha * partsAlpha);
+        }
+    }
+    else if (valueTextAlpha != 1.0f)
+    {
+        valueTextAlpha = 1.0f;
+        setTextAlpha(text, partsAlpha);
+    }
+}
+
+void MenuSelector::updateMessage()
+{
+    if (!messageShowing)
+        return;
+    if (messageAlpha <= 0.0f)
+    {
+        if (messageText)
+            messageText->setCaption(shown(pendingMessage));
+        messageAlpha = 1.0f;
+    }
+    messageAlpha -= 2.0f * stepSeconds();
+    if (messageAlpha <= 0.0f)
+    {
+        messageAlpha = 0.0f;
+        messageShowing = false;
+        if (messageText)
+            messageText->setCaption(Ogre::UTFString(" "));
+    }
+    setTextAlpha(messageText, messageAlpha);
+    setPartsAlpha(1.0f - messageAlpha);
+}
+
+void MenuSelector::fadeRowHighlights()
+{
+    const float length = std::sqrt(colour.r * colour.r + 1.3225f * colour.g * colour.g + 0.9025f * colour.b * colour.b);
+    const float f = length < 1e-6f ? 0.0f : 0.5f / length;
+    for (size_t row = 0; row < rowHighlights.size(); ++row)
+    {
+        const float w = rowHighlights[row];
+        if (w <= 0.0f)
+            continue;
+        if (row < rowValueTexts.size() && rowValueTexts[row])
+        {
+            const Ogre::ColourValue target((1.0f - f * colour.r) * w + f * colour.r,
+                                           (1.0f - f * colour.g) * w + f * colour.g,
+                                           (1.0f - f * colour.b) * w + f * colour.b, rowValueTexts[row]->main->getColour().a);
+            rowValueTexts[row]->main->setColour(target, 0.6f);
+        }
+        rowHighlights[row] = std::max(0.0f, w - stepSeconds());
+    }
+}
+
+void MenuSelector::setCursorAlpha(float alpha)
+{
+    setModelAlpha(leftCursor, alpha);
+    setModelAlpha(rightCursor, alpha);
+}
+
+void MenuSelector::setTitleAlpha(float alpha)
+{
+    setTextAlpha(title, alpha);
+}
+
+void MenuSelector::setCaptionTextAlpha(float alpha)
+{
+    for (Prompter* prompter : {caption, secondCaption, thirdCaption})
+        if (prompter)
+            prompter->setAlpha(alpha);
+}
+
+void MenuSelector::setPartsAlpha(float alpha)
+{
+    partsAlpha = alpha;
+    if (!cursorsHidden)
+        setCursorAlpha(alpha);
+    for (ModelObject* entry : entries)
+        setModelAlpha(entry, alpha);
+    for (size_t row = 0; row < rowValueTexts.size(); ++row)
+        setTextAlpha(rowValueTexts[row], alpha * (static_cast<int>(row) == selectedIndex ? valueTextAlpha : 1.0f));
+    for (TextPair* text : sideTexts)
+        setTextAlpha(text, alpha);
+    for (size_t row = 0; row < rowValueModels.size(); ++row)
+        for (size_t model = 0; model < rowValueModels[row].size(); ++model)
+            setModelAlpha(rowValueModels[row][model],
+                          static_cast<int>(model) == rowValueIndices[row] ? alpha : 0.0f);
+}
+
+void MenuSelector::setQuestionAlpha(float answerAlpha, float gearAlpha)
+{
+    for (TextPair* answer : answers)
+        setTextAlpha(answer, answerAlpha);
+    for (ModelObject* gear : gears)
+        setModelAlpha(gear, gearAlpha);
+}
+
+void MenuSelector::setAllAlpha(float alpha)
+{
+    setPartsAlpha(alpha);
+    setQuestionAlpha(alpha, alpha);
+    setTextAlpha(messageText, alpha);
+    setCaptionTextAlpha(alpha);
+    setTitleAlpha(alpha);
+    setModelAlpha(selectorBox, alpha);
+}
+
+// ---- Overlay form.
+
+Ogre::UTFString MenuSelector::entryText(int index) const
+{
+    if (index < 0 || index >= getEntryCount())
+        return Ogre::UTFString();
+    if (index != selectedIndex)
+        return captions[static_cast<size_t>(index)];
+    Ogre::UTFString text("> ");
+    text.append(captions[static_cast<size_t>(index)]);
+    text.append(" <");
+    return text;
+}
+
+void MenuSelector::createOverlay(float height, const std::string& fontName)
 {
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     if (!overlays)
@@ -220,20 +1403,20 @@ void MenuSelector::createOverlay(float characterHeight, const std::string& fontN
         overlay = overlays->create(prefix + "_Overlay");
         panel = static_cast<Ogre::OverlayContainer*>(overlays->createOverlayElement("Panel", prefix + "_Panel"));
         panel->setMetricsMode(Ogre::GMM_RELATIVE);
-        const float lineHeight = characterHeight * 1.5f;
-        const float height = lineHeight * static_cast<float>(labels.size());
-        panel->setPosition(0.0f, 0.5f - height * 0.5f);
-        panel->setDimensions(1.0f, height);
+        const float lineHeight = height * 1.5f;
+        const float panelHeight = lineHeight * static_cast<float>(captions.size());
+        panel->setPosition(0.0f, 0.5f - panelHeight * 0.5f);
+        panel->setDimensions(1.0f, panelHeight);
         const std::string font = findUsableFont(fontName);
-        for (size_t index = 0; index < labels.size(); ++index)
+        for (size_t index = 0; index < captions.size(); ++index)
         {
             auto* text = static_cast<Ogre::TextAreaOverlayElement*>(
                 overlays->createOverlayElement("TextArea", prefix + "_Entry" + std::to_string(index)));
             text->setMetricsMode(Ogre::GMM_RELATIVE);
             text->setPosition(0.5f, lineHeight * static_cast<float>(index));
-            text->setDimensions(1.0f, characterHeight);
-            text->setCharHeight(characterHeight);
-            text->setSpaceWidth(characterHeight * 0.3f);
+            text->setDimensions(1.0f, height);
+            text->setCharHeight(height);
+            text->setSpaceWidth(height * 0.3f);
             text->setAlignment(Ogre::TextAreaOverlayElement::Center);
             if (!font.empty())
                 text->setFontName(font, "General");
@@ -248,7 +1431,7 @@ void MenuSelector::createOverlay(float characterHeight, const std::string& fontN
     }
     catch (const Ogre::Exception& error)
     {
-        logLine("Pause menu: overlay not made (" + error.getDescription() + "); the menu works unseen", 1);
+        logLine("Menu: overlay not made (" + error.getDescription() + "); the menu works unseen", 1);
         destroyOverlay();
     }
 }
@@ -276,7 +1459,7 @@ void MenuSelector::refreshOverlay()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!overlay || (clock && !clock->renderIdle))
         return;
-    if (alpha <= 0.0f)
+    if (partsAlpha <= 0.0f)
     {
         overlay->hide();
         return;
@@ -284,10 +1467,10 @@ void MenuSelector::refreshOverlay()
     for (size_t index = 0; index < texts.size(); ++index)
     {
         const bool selected = static_cast<int>(index) == selectedIndex;
-        Ogre::ColourValue shown = selected ? Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f) : colour;
-        shown.a = alpha * (selected ? 1.0f : 0.8f);
+        Ogre::ColourValue tint = selected ? Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f) : colour;
+        tint.a = partsAlpha * (selected ? 1.0f : 0.8f);
         texts[index]->setCaption(entryText(static_cast<int>(index)));
-        texts[index]->setColour(shown);
+        texts[index]->setColour(tint);
     }
     overlay->show();
 }

@@ -1,12 +1,26 @@
 #pragma once
-// The pause menu: a vertical list of entries, one selected, that opens over the paused game and
-// closes when play resumes. Up and down move the selection (wrapping), accept confirms the
-// selected entry for exactly the input step that confirmed it. Until the 3D menu of the HUD
-// stands, the entries show as overlay text in the middle of the screen, the selected one marked
-// and the whole list fading with the opening and closing.
+// The one 3D menu widget of the front end and of the pause menu. The choices stand as a vertical
+// stack of mesh entries with a left and a right cursor beside the selected one and a typed
+// caption above the stack that tells what the selected entry does. The options form adds a row
+// of values to each entry (each row cycles through its value texts); either form can ask a
+// yes/no question before an entry is confirmed (four gears spin around the answers), refuse a
+// locked entry with a short message, capture a new value for an entry (the owner reads the
+// device and writes the text), show a title under the stack and a selector box behind it.
+//
+// The widget runs a small machine of seven modes (closed, opening, active, question opening,
+// question, question closing, closing). Its owner calls update() every pass and handleInput()
+// while it accepts input, then reads the one-step flags: isConfirmed() (an entry was accepted),
+// isValueChanged() (a row's value was changed), and isBackRequested() (the back action).
+//
+// Without a scene (a headless run) no models or texts are made; the machine works the same.
+// The overlay form (the first constructor) draws its entries as overlay text instead of 3D
+// models: the pause menu used it before the HUD's 3D menu stood, and it stays for callers
+// without a 3D anchor. Logic thread only.
 
 #include <OgreColourValue.h>
+#include <OgreQuaternion.h>
 #include <OgreUTFString.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
@@ -19,10 +33,23 @@ class OverlayContainer;
 class TextAreaOverlayElement;
 }
 
+class ModelObject;
+class Prompter;
+class StateSceneHandler;
+class TextPair;
+
+// Gives each entry built from one shared mesh its own material on one sub-mesh: the sub-mesh
+// whose material name begins with sharedMaterial gets entryMaterials[i] for entry i.
+struct MenuMaterialOverride
+{
+    std::string meshName;
+    std::string sharedMaterial;
+    std::vector<std::string> entryMaterials;
+};
+
 class MenuSelector
 {
 public:
-    // Modes: 0 closed, 1 opening, 2 active, 3 to 5 a question opening, shown, closing, 6 closing.
     enum Mode
     {
         Closed = 0,
@@ -36,71 +63,260 @@ public:
     static constexpr float openSeconds = 0.5f;
     static constexpr float closeSeconds = 0.5f;
     // General input actions the menu reads.
+    static constexpr int backAction = 0;
     static constexpr int previousAction = 2;
     static constexpr int nextAction = 3;
+    static constexpr int decreaseAction = 4;
+    static constexpr int increaseAction = 5;
     static constexpr int acceptAction = 10;
+    static constexpr int cancelAction = 11;
     static constexpr int acceptSound = 70;
     static constexpr int moveSound = 71;
+    static constexpr int refusedSound = 82;
+    // Game-language texts: the two answers and the refusal message.
+    static constexpr int yesText = 78;
+    static constexpr int noText = 79;
+    static constexpr int lockedText = 80;
 
-    // The overlay is made only where OGRE's overlay system runs (not in a headless run); the
-    // texts use the font of that name, or another loaded game font when it is not there.
+    // Overlay form: the entries as overlay text in the middle of the screen (no 3D parts, no
+    // question, no rows). The texts use the font of that name, or another loaded game font.
     MenuSelector(const std::vector<Ogre::UTFString>& labels, const Ogre::ColourValue& colour, float characterHeight,
                  const std::string& fontName = "Latin");
+
+    // List form. sideTexts[i] not empty gives entry i a side text; questionEntries[i] asks the
+    // yes/no question before entry i is confirmed; an empty title makes none; materialOverride
+    // may be null; an empty titleFont uses fontName.
+    MenuSelector(float characterHeight, const std::string& fontName, const std::string& schemeName,
+                 ModelObject* parent, const Ogre::Vector3& position, const Ogre::ColourValue& colour,
+                 const Ogre::ColourValue& secondColour, const std::vector<Ogre::UTFString>& captions,
+                 const std::vector<Ogre::UTFString>& sideTexts, const std::vector<std::string>& entryMeshes,
+                 const std::vector<bool>& questionEntries, float spacing, const Ogre::UTFString& title,
+                 bool captionsOn, bool selectorBox, const MenuMaterialOverride* materialOverride,
+                 const std::string& titleFont);
+
+    // Options form: as the list form, and row i of entry i cycles through rowValues[i], shown
+    // in rowFonts[i] (fontName past the list's end). With meshValuedRows, a row whose first value
+    // names a ".mesh" shows one turning model per value instead of its texts.
+    MenuSelector(float characterHeight, const std::string& fontName, const std::string& schemeName,
+                 ModelObject* parent, const Ogre::Vector3& position, const Ogre::ColourValue& colour,
+                 const Ogre::ColourValue& secondColour, const std::vector<Ogre::UTFString>& captions,
+                 const std::vector<Ogre::UTFString>& sideTexts, const std::vector<std::string>& entryMeshes,
+                 const std::vector<bool>& questionEntries, float spacing,
+                 const std::vector<std::vector<Ogre::UTFString>>& rowValues, const std::vector<std::string>& rowFonts,
+                 const Ogre::UTFString& title, bool captionsOn, bool selectorBox, bool meshValuedRows,
+                 const std::string& titleFont);
+
     ~MenuSelector();
     MenuSelector(const MenuSelector&) = delete;
     MenuSelector& operator=(const MenuSelector&) = delete;
 
+    // ---- Modes.
     // Opens from the closed mode (entry 0 selected); in another mode the request waits until
-    // the menu can serve it.
+    // the menu is closed again.
     void open();
-    // Closes from the active mode; in another mode the request waits.
+    // Closes from the active mode; in another mode the request waits until it is active.
     void close();
-    // Closed at once, entry 0, no request pending, nothing confirmed.
+    // Back to the state after construction at once: closed, every part invisible, rows at their
+    // first value, nothing locked, captured, pending or confirmed.
     void reset();
-    // On render steps: the opening and closing on the real clock (the game clock stands still
-    // while paused) and the pending requests.
+    // Once per pass; acts on render steps only: the modes' fades on the real clock (the game
+    // clock stands still while paused), pending requests, captions, blink, message, cursors.
     void update();
-    // Reads the menu actions (active mode only): previous, next, accept.
+    // Reads the menu actions once. Active: capture, accept, previous/next, decrease/increase;
+    // question: accept, cancel, previous/next between the answers.
     void handleInput();
-    // The moves the input makes, for callers without input devices.
+
+    // The menu whose owner is set reads previous and next only while its owner is the top
+    // handler of the game's state stack (the controls screen pushed over a running state still
+    // moves its own menu, the paused menu beneath it stands). Without an owner the menu stands
+    // whenever the stack holds two handlers or more.
+    void setOwner(const StateSceneHandler* handler) { owner = handler; }
+
+    // ---- What the owner reads after handleInput.
+    // True for the input step in which the selected entry was confirmed.
+    bool isConfirmed() const { return confirmed; }
+    // True for the input step in which a row's value was changed with decrease or increase.
+    bool isValueChanged() const { return valueChanged; }
+    // The back action, pressed while the menu is active and not capturing; stamps the input time.
+    bool isBackRequested();
+    bool isCapturing() const { return capturing; }
+    void stopCapturing() { capturing = false; }
+    // False in the question modes (3 to 5).
+    bool isQuestionHidden() const { return mode < QuestionOpening || mode > QuestionClosing; }
+
+    // ---- Moves for callers without input devices (the same paths as the input).
     void moveSelection(int step);
     void accept();
 
+    // ---- Selection and rows.
     void setSelectedIndex(int index);
-    void setColour(const Ogre::ColourValue& value);
+    void setRowValue(int row, int valueIndex);
+    void swapRowValueTexts(int rowA, int rowB);
+    void setSelectedRowValueText(const Ogre::UTFString& text);
 
+    // ---- Appearance and set-up.
+    void setColour(const Ogre::ColourValue& value);
+    void setCaptionColour(int entry, const Ogre::ColourValue& value);
+    void setSecondCaption(const std::string& fontName, const Ogre::ColourValue& colour,
+                          const std::vector<Ogre::UTFString>& texts);
+    void setThirdCaption(const std::string& fontName, const Ogre::ColourValue& colour,
+                         const std::vector<Ogre::UTFString>& texts);
+    void setCaptionHeight(int entry, float height);
+    void setEntryLocked(int entry, bool locked);
+    void setCaptureEntry(int entry);
+    void forbidDuplicateValues() { allowDuplicates = false; }
+    void setDefaultAnswerFirst() { defaultAnswer = 0; }
+    void setFirstAnswerText(const Ogre::UTFString& text);
+    void setFirstAnswerColour(const Ogre::ColourValue& value);
+    void setKeepTitle(bool keep) { keepTitle = keep; }
+    void setCursorsHidden(bool hidden) { cursorsHidden = hidden; }
+    void setMessagesEnabled(bool enabled) { messagesEnabled = enabled; }
+    // Forces the next accept test to succeed once without a key press.
+    void forceAccept() { forcedAccept = true; }
+    // Shows a message in place of the menu for half a second, as a refusal does.
+    void showMessage(const Ogre::UTFString& text);
+    // Moves every part onto the overlay render layers (menus drawn over a running scene).
+    void raiseToOverlayLayers();
+    void layout();
+
+    // ---- Queries.
     int getMode() const { return mode; }
     int getSelectedIndex() const { return selectedIndex; }
-    // True for the input step in which the selected entry was accepted.
-    bool isConfirmed() const { return confirmed; }
-    // 0 for none, 1 open, 2 close.
     int getPendingRequest() const { return pendingRequest; }
-    const std::vector<Ogre::UTFString>& getLabels() const { return labels; }
-    // How visible the entries are now, 0 to 1.
-    float getAlpha() const { return alpha; }
+    int getEntryCount() const { return static_cast<int>(captions.size()); }
+    int getRowCount() const { return static_cast<int>(rowValues.size()); }
+    int getRowValueCount(int row) const;
+    int getEntryValue(int row) const;
+    // The shown value text of the selected row; empty when the selected entry has no row.
+    Ogre::UTFString getSelectedRowValueText() const;
+    Ogre::UTFString getRowValueText(int row) const;
+    int findRowByValueText(const Ogre::UTFString& text) const;
+    int countEntriesWithCaption(const Ogre::UTFString& text) const;
+    bool isEntryLocked(int entry) const;
+    bool isMessageShowing() const { return messageShowing; }
+    const Ogre::UTFString& getPendingMessage() const { return pendingMessage; }
+    int getQuestionState() const { return questionState; }
+    int getAnswerIndex() const { return answerIndex; }
+    const std::vector<Ogre::UTFString>& getLabels() const { return captions; }
     const Ogre::ColourValue& getColour() const { return colour; }
+    // How visible the entries are now, 0 to 1.
+    float getAlpha() const { return partsAlpha; }
     Ogre::Overlay* getOverlay() const { return overlay; }
-    // The text an entry shows now ("> LABEL <" when selected).
+    // The overlay form's text of an entry ("> LABEL <" when selected).
     Ogre::UTFString entryText(int index) const;
+    ModelObject* getEntry(int index) const;
+    ModelObject* getLeftCursor() const { return leftCursor; }
+    ModelObject* getRightCursor() const { return rightCursor; }
 
 private:
+    struct Construction;
+    void construct(const Construction& made);
+    void buildEntries(const Construction& made);
+    void buildRows(const Construction& made);
+    void buildTexts(const Construction& made);
+    void finish(const Ogre::ColourValue& startColour);
+
     void enterMode(int value);
-    float progress(float seconds) const;
+    float progress() const;
     void servePendingRequest();
+    void stepMode();
+    void spinGears();
+    void regrowCursors();
+    void squashCursors();
+    void placeCursors();
+    void blinkCapturedRow();
+    void updateMessage();
+    void fadeRowHighlights();
+    void setPartsAlpha(float alpha);
+    void setAllAlpha(float alpha);
+    void setQuestionAlpha(float answers, float gears);
+    void setCursorAlpha(float alpha);
+    void setTitleAlpha(float alpha);
+    void setCaptionTextAlpha(float alpha);
+    void refuse(bool withSound, bool withMessage);
+    void changeRowValue(int row, int step, bool withSound);
+    bool hasRowWithValues(int entry, int atLeast) const;
+    bool isTopOwner() const;
+
+    // The action tests; each stamps the last input time when it finds its action pressed.
+    bool pressed(int action);
+    bool isCapturePressed();
+    bool isAcceptPressed();
+    bool isPreviousPressed();
+    bool isNextPressed();
+    bool isDecreasePressed();
+    bool isIncreasePressed();
+
+    // Overlay form.
     void createOverlay(float characterHeight, const std::string& fontName);
     void destroyOverlay();
     void refreshOverlay();
 
-    std::vector<Ogre::UTFString> labels;
-    Ogre::ColourValue colour;
-    int mode = Closed;
-    int selectedIndex = 0;
+    Ogre::ColourValue colour = Ogre::ColourValue::White;
     int pendingRequest = 0;
+    int mode = Closed;
+    std::vector<float> modeDurations{1.0f, 0.5f, 1.0f, 0.3f, 1.0f, 0.3f, 0.5f};
+    uint32_t lastInputTime = 0;
+    uint32_t modeStartTime = 0;
+    uint32_t blinkTime = 0;
+    int selectedIndex = 0;
     bool confirmed = false;
-    float alpha = 0.0f;
-    uint32_t modeStartMs = 0;
+    bool valueChanged = false;
+    bool keepTitle = false;
+    bool captionsOn = true;
+    bool allowDuplicates = true;
+    bool capturing = false;
+    bool forcedAccept = false;
+    bool cursorsHidden = false;
+    Ogre::Vector3 position = Ogre::Vector3::ZERO;
+    float spacing = 0.8f;
+    float characterHeight = 0.4f;
+    std::vector<bool> lockedEntries;
+    std::vector<bool> captureEntries;
+    std::vector<float> captionHeights;
+    std::vector<Ogre::UTFString> captions;
+    std::vector<Ogre::UTFString> secondCaptions;
+    std::vector<Ogre::UTFString> thirdCaptions;
+    // The caption text last started on the main caption.
+    Ogre::UTFString captionShown;
+    // Where layout put each entry (in its parent's frame); the cursors are placed from these.
+    std::vector<Ogre::Vector3> entryPositions;
+    // The cursors' height scale: squashed on a move, grown back over half a second.
+    float cursorHeight = 1.0f;
+    std::vector<ModelObject*> entries; // owned
+    ModelObject* leftCursor = nullptr;  // owned
+    ModelObject* rightCursor = nullptr; // owned
+    Prompter* caption = nullptr;        // owned
+    Prompter* secondCaption = nullptr;  // owned
+    Prompter* thirdCaption = nullptr;   // owned
+    std::vector<int> rowValueIndices;
+    std::vector<std::vector<Ogre::UTFString>> rowValues;
+    std::vector<std::vector<ModelObject*>> rowValueModels; // owned
+    std::vector<TextPair*> rowValueTexts;                  // owned
+    // The text each row shows now (the value text, or one the owner set).
+    std::vector<Ogre::UTFString> rowShownTexts;
+    std::vector<float> rowHighlights;
+    int defaultAnswer = 1;
+    int questionState = 0; // 0 none, 1 asked, 2 first answer accepted
+    int answerIndex = 1;
+    std::vector<TextPair*> answers; // owned
+    std::vector<ModelObject*> gears; // owned
+    std::vector<bool> questionEntries;
+    TextPair* messageText = nullptr; // owned
+    float messageAlpha = 0.0f;
+    Ogre::UTFString pendingMessage;
+    bool messageShowing = false;
+    bool messagesEnabled = true;
+    TextPair* title = nullptr;         // owned
+    std::vector<TextPair*> sideTexts;  // owned; null where an entry has none
+    ModelObject* selectorBox = nullptr; // owned
+    float partsAlpha = 0.0f;
+    float valueTextAlpha = 1.0f; // the captured row's blink
+    const StateSceneHandler* owner = nullptr;
+    bool hasScene = false;
 
-    Ogre::Overlay* overlay = nullptr;            // owned through OGRE's overlay manager
+    // Overlay form.
+    Ogre::Overlay* overlay = nullptr; // owned through OGRE's overlay manager
     Ogre::OverlayContainer* panel = nullptr;
     std::vector<Ogre::TextAreaOverlayElement*> texts;
 };

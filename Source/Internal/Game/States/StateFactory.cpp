@@ -1,6 +1,9 @@
 #include "Game/States/StateFactory.h"
 
+#include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/DifficultyStateSceneHandler.h"
+#include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
@@ -46,6 +49,17 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         const bool pushedOver = stateId == GameState::controlsOverlay ||
                                 (game && game->requestedStateId == GameState::controlsOverlay);
         return new ControlsStateSceneHandler(pushedOver);
+    }
+    switch (stateId)
+    {
+    case 10:
+        return new ConfigStateSceneHandler();
+    case 14:
+        return new DifficultyStateSceneHandler();
+    case 19:
+        return new HelpStateSceneHandler();
+    default:
+        break;
     }
     const bool playState = stateId >= GameState::firstPlayState && stateId <= GameState::lastPlayState;
     if (playState)

@@ -15,6 +15,12 @@ GameLanguage* GameLanguage::getSingletonPtr() { return Singleton<GameLanguage>::
 
 bool GameLanguage::isLanguageEnabled(int id) const { return isLanguageId(id) && enabled[id]; }
 
+void GameLanguage::setLanguageEnabled(int id, bool on)
+{
+    if (isLanguageId(id))
+        enabled[static_cast<size_t>(id)] = on;
+}
+
 void GameLanguage::listEnabledLanguages(std::vector<Ogre::UTFString>& out) const
 {
     out.clear();

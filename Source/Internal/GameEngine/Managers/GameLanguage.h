@@ -28,6 +28,8 @@ public:
     // Clears the list, then appends the name (entry id + 1) of each enabled language in id order.
     void listEnabledLanguages(std::vector<Ogre::UTFString>& out) const;
     bool isLanguageEnabled(int id) const;
+    // Takes a language in or out of the enabled set (the data decide which languages are offered).
+    void setLanguageEnabled(int id, bool on);
 
     bool getIsFirstRun() const { return settings.isFirstRun; }
     void setIsFirstRun(bool firstRun) { settings.isFirstRun = firstRun; }

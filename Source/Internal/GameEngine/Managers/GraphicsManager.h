@@ -267,7 +267,8 @@ public:
     // ---- Settings operations (GraphicsManagerSettings.cpp).
     void setDefaultSettings();
     void loadSettings();
-    void saveSettings() const;
+    // False (with a log line naming the file) when the file could not be written; the old file stays.
+    bool saveSettings() const;
     void buildVideoModes();
     void buildFullScreenOptions();
     void buildGlowOptions();

@@ -56,10 +56,12 @@ void GraphicsManager::loadSettings()
     // resolution takes it there.
 }
 
-void GraphicsManager::saveSettings() const
+bool GraphicsManager::saveSettings() const
 {
-    if (!GraphicsOptions::writeSettings(settings, settingsPath))
-        logLine("Graphics options could not be written to \"" + settingsPath + "\"; the old file stays");
+    if (GraphicsOptions::writeSettings(settings, settingsPath))
+        return true;
+    logLine("Graphics options could not be written to \"" + settingsPath + "\"; the old file stays");
+    return false;
 }
 
 void GraphicsManager::buildVideoModes()

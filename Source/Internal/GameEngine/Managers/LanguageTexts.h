@@ -39,6 +39,7 @@ public:
     // Reads or writes the settings file; a missing or invalid file keeps the current values.
     void load();
     bool save() const;
+    const std::string& getSettingsPath() const { return settingsPath; }
 
     void loadTextTable(int id);
 

@@ -28,7 +28,12 @@ void TextPair::setCaption(const Ogre::UTFString& text)
         return;
     for (MovableText* text3d : {main, second})
         if (text3d && text3d->getCaption() != text)
+        {
             text3d->setCaption(text);
+            // Laid out at once: a text whose node holds nothing else is culled by its bounds,
+            // which only a layout gives it.
+            text3d->updateGeometry();
+        }
 }
 
 void TextPair::setTextAlignment(int horizontal, int vertical)
