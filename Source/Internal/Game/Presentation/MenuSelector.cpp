@@ -171,6 +171,7 @@ MenuSelector::MenuSelector(const std::vector<Ogre::UTFString>& entryLabels, cons
     captureEntries.assign(captions.size(), false);
     questionEntries.assign(captions.size(), false);
     captionHeights.assign(captions.size(), height);
+    logName = "Pause menu";
     createOverlay(height, fontName);
 }
 
@@ -552,7 +553,12 @@ void MenuSelector::stepMode()
         setCaptionTextAlpha(0.0f);
         setTitleAlpha(x);
         if (x >= 1.0f)
+        {
             enterMode(Active);
+            // Choices are read from here on; presses while the menu fades in are not taken.
+            if (!logName.empty())
+                logLine(logName + ": open, entry " + std::to_string(selectedIndex) + " selected", 2);
+        }
         break;
     }
     case Active:
@@ -691,17 +697,17 @@ bool MenuSelector::isAcceptPressed()
 
 bool MenuSelector::isPreviousPressed()
 {
-    return pressed(previousAction) && isTopOwner();
+    return (pressed(previousAction) || pressed(previousAction + alternateOffset)) && isTopOwner();
 }
 
 bool MenuSelector::isNextPressed()
 {
-    return pressed(nextAction) && isTopOwner();
+    return (pressed(nextAction) || pressed(nextAction + alternateOffset)) && isTopOwner();
 }
 
 bool MenuSelector::isDecreasePressed()
 {
-    if (!pressed(decreaseAction))
+    if (!pressed(decreaseAction) && !pressed(decreaseAction + alternateOffset))
         return false;
     if (isEntryLocked(selectedIndex))
     {
@@ -713,7 +719,7 @@ bool MenuSelector::isDecreasePressed()
 
 bool MenuSelector::isIncreasePressed()
 {
-    if (!pressed(increaseAction))
+    if (!pressed(increaseAction) && !pressed(increaseAction + alternateOffset))
         return false;
     if (isEntryLocked(selectedIndex))
     {
@@ -784,6 +790,7 @@ void MenuSelector::handleInput()
         {
             setSelectedIndex(std::clamp(target, 0, std::max(0, getEntryCount() - 1)));
             playSound(moveSound);
+            logSelection();
             return;
         }
         int step = 0;
@@ -873,6 +880,13 @@ void MenuSelector::moveSelection(int step)
         return;
     setSelectedIndex(target);
     playSound(moveSound);
+    logSelection();
+}
+
+void MenuSelector::logSelection() const
+{
+    if (!logName.empty())
+        logLine(logName + ": entry " + std::to_string(selectedIndex) + " selected", 2);
 }
 
 void MenuSelector::accept()

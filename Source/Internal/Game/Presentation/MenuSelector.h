@@ -68,6 +68,8 @@ public:
     static constexpr int nextAction = 3;
     static constexpr int decreaseAction = 4;
     static constexpr int increaseAction = 5;
+    // The profile's second set of menu moves (W, S, A, D): actions 6 to 9 stand beside 2 to 5.
+    static constexpr int alternateOffset = 4;
     static constexpr int acceptAction = 10;
     static constexpr int cancelAction = 11;
     static constexpr int acceptSound = 70;
@@ -131,6 +133,9 @@ public:
     // moves its own menu, the paused menu beneath it stands). Without an owner the menu stands
     // whenever the stack holds two handlers or more.
     void setOwner(const StateSceneHandler* handler) { owner = handler; }
+    // A menu with a log name writes "<name>: open, entry N selected" once it is open and
+    // "<name>: entry N selected" on every move (players' runs and process tests read them).
+    void setLogName(const std::string& name) { logName = name; }
 
     // ---- What the owner reads after handleInput.
     // True for the input step in which the selected entry was confirmed.
@@ -239,6 +244,7 @@ private:
     void changeRowValue(int row, int step, bool withSound);
     bool hasRowWithValues(int entry, int atLeast) const;
     bool isTopOwner() const;
+    void logSelection() const;
 
     // The action tests; each stamps the last input time when it finds its action pressed.
     bool pressed(int action);
@@ -315,6 +321,7 @@ private:
     float partsAlpha = 0.0f;
     float valueTextAlpha = 1.0f; // the captured row's blink
     const StateSceneHandler* owner = nullptr;
+    std::string logName;
     bool hasScene = false;
 
     // Overlay form.

@@ -112,6 +112,7 @@ void ConfigStateSceneHandler::buildMenu()
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), captions,
                              std::vector<Ogre::UTFString>(entryCount), meshes, std::vector<bool>(entryCount, false),
                              0.6f, values, rowFonts, Ogre::UTFString(), true, false, false, std::string()));
+    menu->setLogName("Options menu");
     menu->open();
     if (graphics)
     {
@@ -254,6 +255,9 @@ bool ConfigStateSceneHandler::applyEntry(int entry)
             sound->selectMasterVolume(static_cast<unsigned>(v));
         sound->applyVolumeSettings();
         save(SoundFile);
+        logLine(std::string("Options: ") + (entry == Music ? "music" : "master volume") + " set to \"" +
+                    menu->getRowValueText(entry).asUTF8() + "\"",
+                2);
         return false;
     }
     // The language row: the row index names an enabled language, not the language id.
@@ -282,14 +286,15 @@ void ConfigStateSceneHandler::save(SettingsFile file)
     case GraphicsFile:
         if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         {
+            // Written here rather than through the graphics manager's save, which only logs a
+            // failure: the screen has to know whether the file holds the change.
             path = graphics->settingsPath;
-            written = graphics->saveSettings();
+            written = GraphicsOptions::writeSettings(graphics->settings, path);
         }
         break;
     case SoundFile:
         if (const SoundManager* sound = Singleton<SoundManager>::instance)
         {
-            path = SoundManager::settingsFilePath();
             written = sound->saveSettings();
         }
         break;

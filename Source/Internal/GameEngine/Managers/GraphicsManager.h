@@ -267,8 +267,7 @@ public:
     // ---- Settings operations (GraphicsManagerSettings.cpp).
     void setDefaultSettings();
     void loadSettings();
-    // False (with a log line naming the file) when the file could not be written; the old file stays.
-    bool saveSettings() const;
+    void saveSettings() const;
     void buildVideoModes();
     void buildFullScreenOptions();
     void buildGlowOptions();

@@ -56,12 +56,10 @@ void GraphicsManager::loadSettings()
     // resolution takes it there.
 }
 
-bool GraphicsManager::saveSettings() const
+void GraphicsManager::saveSettings() const
 {
-    if (GraphicsOptions::writeSettings(settings, settingsPath))
-        return true;
-    logLine("Graphics options could not be written to \"" + settingsPath + "\"; the old file stays");
-    return false;
+    if (!GraphicsOptions::writeSettings(settings, settingsPath))
+        logLine("Graphics options could not be written to \"" + settingsPath + "\"; the old file stays");
 }
 
 void GraphicsManager::buildVideoModes()

@@ -53,7 +53,6 @@ public:
     static void setRandomSource(std::function<float(float, float)> source);
     static void setTextSource(std::function<std::string(int)> source);
     static void setSettingsPath(const std::string& path); // default "..//Configuration//Options//Sound.xml"
-    static const std::string& settingsFilePath();
     static void restoreDefaultSources();
 
     // State reset before every new state.
@@ -134,6 +133,7 @@ private:
                               bool& positional);
     void updateTracked(float intensity, int slot, const Ogre::Vector3& position, float gainPerIntensity);
     void stopAndDrop(Audio::Sound*& sound);
+    static const std::string& settingsFilePath();
     // Engine-language texts 254 (on), 255 (off) and 256 (the music row's name).
     static std::string engineText(int index);
     uint32_t now() const;

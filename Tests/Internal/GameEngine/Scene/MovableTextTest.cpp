@@ -108,6 +108,13 @@ TEST_F(MovableTextTest, RimCopyDiffersInColourPriorityAndShiftedGlyphs)
     plain.disableCameraFacing();
     EXPECT_EQ(plain.main->getCaption(), Ogre::UTFString("Ho"));
     EXPECT_FALSE(plain.main->isFacingCamera());
+
+    // A new caption is laid out at once: a text alone on its node is culled by its bounds, and
+    // only a layout gives it any (a menu row's value text stayed unseen without).
+    TextPair blank(Ogre::UTFString(" "), "Latin", "", 1.0f, Ogre::ColourValue::White, Ogre::ColourValue(0, 0, 0, 0));
+    EXPECT_TRUE(blank.main->getBoundingBox().isNull());
+    blank.setCaption("Ho");
+    EXPECT_FALSE(blank.main->getBoundingBox().isNull());
 }
 
 // An unknown font used to be dereferenced; the text now draws with a loaded font instead.
