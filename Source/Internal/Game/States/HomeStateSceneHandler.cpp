@@ -257,12 +257,16 @@ void HomeMenuScreen::handleInput()
         // Back never leaves at once: exit is highlighted and its question asked.
         menu->setSelectedIndex(exitEntry());
         onSelectionChanged();
+        logLine("Home menu " + std::to_string(stateId) + ": back, entry " + std::to_string(choice) + " selected", 2);
         menu->forceAccept();
         menu->handleInput();
         return;
     }
     if (menu->getSelectedIndex() != selected)
+    {
         onSelectionChanged();
+        logLine("Home menu " + std::to_string(stateId) + ": entry " + std::to_string(choice) + " selected", 2);
+    }
 }
 
 void HomeMenuScreen::leaveMenu()
