@@ -58,11 +58,14 @@ TEST_F(OptionsProcessTest, TheMusicRowChangedWithTheKeysIsOnDiskAndBackGoesHome)
                         stepLimit))
         << readFile(soundFile);
 
-    // Escape leaves the options for the home state (the stand-in screen for now), and Escape
-    // there ends the program.
+    // Escape leaves the options for the home menu, where Escape does not leave at once: it
+    // highlights the exit entry and asks its question.
     holdKeys(window, {"Escape"}, 1.0);
     ASSERT_TRUE(waitForLog(*game, "State switch 10 -> 6")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 6 reads input")) << game->log();
-    EXPECT_TRUE(quitWithEscape(*game, window)) << game->log();
+    for (int tries = 0; tries < 8 && !game->logContains("Home menu 6: back, entry 4 selected"); ++tries)
+        holdKeys(window, {"Escape"}, 0.5);
+    EXPECT_TRUE(game->logContains("Home menu 6: back, entry 4 selected")) << game->log();
+    EXPECT_FALSE(game->logContains("State switch 6 ->")) << game->log();
     EXPECT_NE(readFile(soundFile).find("MUSICENABLED Value=\"no\""), std::string::npos);
 }

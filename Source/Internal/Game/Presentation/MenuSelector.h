@@ -188,6 +188,8 @@ public:
     int getMode() const { return mode; }
     int getSelectedIndex() const { return selectedIndex; }
     int getPendingRequest() const { return pendingRequest; }
+    // Real time of the last input the menu took (its opening counts as one).
+    uint32_t getLastInputTime() const { return lastInputTime; }
     int getEntryCount() const { return static_cast<int>(captions.size()); }
     int getRowCount() const { return static_cast<int>(rowValues.size()); }
     int getRowValueCount(int row) const;

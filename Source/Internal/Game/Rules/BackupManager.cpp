@@ -99,6 +99,18 @@ void BackupManager::selectFreeBackup()
         }
 }
 
+void BackupManager::clearCurrentBackup()
+{
+    if (!enabled)
+        return;
+    currentSlot = -1;
+    shotBackup = -1;
+    savePending = false;
+    pendingDelay = 1.0f;
+    // Stamped on the clock the pending save is measured against.
+    pendingSince = GameClock::currentGameMs();
+}
+
 void BackupManager::requestSave(float delay)
 {
     savePending = true;

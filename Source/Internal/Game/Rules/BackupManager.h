@@ -62,6 +62,8 @@ public:
     void deleteSlot(int slot);
     void showFeedback();
     void showProgressNotifications();
+    // A new run starts: no slot is current and no save is pending.
+    void clearCurrentBackup();
     // Requests a save after delay seconds of game time.
     void requestSave(float delay);
 

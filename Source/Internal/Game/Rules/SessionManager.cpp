@@ -5,7 +5,9 @@
 #include "Game/Units/Players/Player.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -183,6 +185,26 @@ void SessionManager::endAttractLoop()
     if (SoundManager* sound = Singleton<SoundManager>::instance)
     {
         sound->setMusicFactor(1.0f);
+        sound->scaleMusicVolumes();
+    }
+}
+
+void SessionManager::enableAttractMode()
+{
+    attractEnabled = true;
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (graphics->overlayManager)
+            graphics->overlayManager->setText(0, "Attract_TextArea", "ATTRACT: OK");
+}
+
+void SessionManager::startAttract()
+{
+    attractLoop = true;
+    if (attractKeepsMusic)
+        return;
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->setMusicFactor(0.0f);
         sound->scaleMusicVolumes();
     }
 }

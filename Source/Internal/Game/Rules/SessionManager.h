@@ -54,6 +54,10 @@ public:
 
     // Ends the attract loop of the home menus (the return-home keys were pressed).
     void endAttractLoop();
+    // The home menu's hidden switch: attract runs may start (and "ATTRACT: OK" shows).
+    void enableAttractMode();
+    // An attract run starts; unless the music is kept it is silenced.
+    void startAttract();
     // Cleared at every top-level state change.
     void clearPlayTimeFields();
 
@@ -86,12 +90,16 @@ public:
     bool bossNoHit = false;
     bool tickerMessagePending = false;
     bool travelFlag = true;
-    bool attractLoop = false; // the home menu's attract mode
+    bool attractLoop = false; // an attract run of the home menus is going on
+    bool attractEnabled = false; // idle home menus start attract runs
+    bool attractKeepsMusic = true; // the music plays on during attract runs
     bool replaySound = true;
     bool replayRequested = false;
     bool musicMuted = false;
     bool storyFlag = false;
     bool arcadeFlag = false;
+    // The third mode flag the home menus hand on: a new story run was chosen.
+    bool thirdModeFlag = false;
     bool inPlay = false;
     uint32_t zizirLevel = 0;
     int startArea = 0;

@@ -1,9 +1,11 @@
 #include "Game/States/StateFactory.h"
 
+#include "Game/States/ClearDataStateSceneHandler.h"
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
+#include "Game/States/HomeStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
@@ -52,10 +54,18 @@ StateSceneHandler* createStateSceneHandler(int stateId)
     }
     switch (stateId)
     {
+    case GameState::home:
+        return new HomeStoryStateSceneHandler();
+    case 7:
+        return new HomeScoreAttackStateSceneHandler();
+    case 8:
+        return new HomeStateSceneHandler();
     case 10:
         return new ConfigStateSceneHandler();
     case 14:
         return new DifficultyStateSceneHandler();
+    case 16:
+        return new ClearDataStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
     default:

@@ -153,6 +153,12 @@ void InputManager::clearActions()
     actions.clear();
 }
 
+float InputManager::getHoldTime(int actionIndex) const
+{
+    const InputAction& held = action(actionIndex);
+    return held.isHeld() ? held.getHeldGameTime() : 0.0f;
+}
+
 void InputManager::loadProfile(const std::string& path)
 {
     profilePath = path;
@@ -185,6 +191,22 @@ void InputManager::loadProfileKeepingPath(const std::string& path)
     loadProfile(path);
     profilePath = keptPath;
     profileFileKept = keptFile;
+}
+
+bool InputManager::reloadProfile()
+{
+    std::vector<std::unique_ptr<InputAction>> inForce;
+    inForce.swap(actions);
+    const int perControllerInForce = actionsPerController;
+    if (readProfile(profilePath))
+    {
+        profileFileKept = false;
+        return true;
+    }
+    actions.swap(inForce);
+    actionsPerController = perControllerInForce;
+    logLine("Input profile \"" + profilePath + "\" could not be read again: the bindings in force stay");
+    return false;
 }
 
 bool InputManager::readProfile(const std::string& path)

@@ -70,6 +70,9 @@ public:
     // player's bindings in it stay for mending); an explicit save to it replaces it.
     void loadProfile(const std::string& path);
     void loadProfileKeepingPath(const std::string& path);
+    // Reads the profile file at the profile path into a new table and takes it only when the
+    // file is a complete profile; a missing or broken file keeps the bindings in force (logged).
+    bool reloadProfile();
     bool saveProfile(const std::string& path);
     // Appends the actions of a profile file; false (and nothing appended) when the file is not a
     // complete profile: 42 general actions and controller blocks of one positive size.
@@ -83,6 +86,10 @@ public:
     void capture();
     void resetActions();
     void clearActionStates();
+
+    // Seconds of game time the general action at the index has been held (the longest of its
+    // held bindings), 0 when it is not held.
+    float getHoldTime(int actionIndex) const;
 
     // Rebinding.
     void beginInputCapture();

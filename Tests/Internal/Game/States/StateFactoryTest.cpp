@@ -64,7 +64,6 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
     };
     const Case cases[] = {
         {36, "STAGE SELECT", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
-        {6, "STORY HOME MENU", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {12, "CONTROLS", false, ""},
     };

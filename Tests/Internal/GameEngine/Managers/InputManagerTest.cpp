@@ -613,3 +613,55 @@ TEST(InputDeviceWindowTest, NoWindowLeavesEveryDeviceAbsent)
     EXPECT_EQ(InputDeviceManager::buildParameters(7, true).count("w32_mouse"), 2u);
     EXPECT_EQ(InputDeviceManager::buildParameters(7, true).find("WINDOW")->second, "7");
 }
+
+// Leaving the controls screen reads the profile file again: a missing or broken file keeps the
+// bindings in force instead of leaving the table empty or falling back to the defaults; a good
+// file replaces them.
+TEST_F(InputFixture, AReloadTakesOnlyACompleteProfileAndOtherwiseKeepsTheBindingsInForce)
+{
+    const int fire = 42 + 0;
+    const InputSource key(-2, 0, 44, -1);
+    input->loadProfile(file("current.xml")); // missing: the defaults
+    ASSERT_TRUE(input->saveProfile(file("current.xml")));
+    const std::string saved = readText(file("current.xml"));
+    for (const std::string& text : {std::string(), saved.substr(0, saved.size() / 2), std::string("<PROFILE />")})
+    {
+        input->rebindAction(fire, &key);
+        write("current.xml", text);
+        EXPECT_FALSE(input->reloadProfile());
+        ASSERT_EQ(input->actionCount(), 147);
+        const InputSource* bound = input->findBindingByDevice(fire, -2);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound->index, 44);
+    }
+    fs::remove(file("current.xml"));
+    EXPECT_FALSE(input->reloadProfile());
+    EXPECT_EQ(input->actionCount(), 147);
+
+    write("current.xml", saved);
+    EXPECT_TRUE(input->reloadProfile());
+    EXPECT_EQ(input->actionCount(), 147);
+    EXPECT_EQ(input->findBindingByDevice(fire, -2), nullptr); // the file's own binding again
+    EXPECT_EQ(input->getProfilePath(), file("current.xml"));
+}
+
+// The hold time of a general action: seconds of game time since its press while it is held, 0
+// once it is released.
+TEST_F(InputFixture, TheHoldTimeOfAGeneralActionCountsWhileItIsHeld)
+{
+    input->buildDefaultProfile();
+    const int action = 8;
+    const InputSource key(-2, 0, 45, -1);
+    input->rebindAction(action, &key);
+    pass();
+    EXPECT_EQ(input->getHoldTime(action), 0.0f);
+    keyboard.keys[45] = true;
+    pass();
+    for (int step = 0; step < 45; ++step)
+        pass(100);
+    EXPECT_NEAR(input->getHoldTime(action), 4.5f, 0.02f);
+    keyboard.keys[45] = false;
+    pass();
+    EXPECT_EQ(input->getHoldTime(action), 0.0f);
+    EXPECT_EQ(input->getHoldTime(500), 0.0f);
+}
