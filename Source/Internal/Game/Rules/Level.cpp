@@ -1,5 +1,6 @@
 #include "Game/Rules/Level.h"
 
+#include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/ShellLog.h"
@@ -101,7 +102,8 @@ void Level::enter()
     if (goals)
     {
         goals->onEvent(35);
-        logShellCall("HUD", "rebuildCompass");
+        if (HudManager* hud = Singleton<HudManager>::instance)
+            hud->rebuildCompass();
     }
 
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;

@@ -5,7 +5,9 @@
 #include "Game/Units/Players/Player.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -170,8 +172,36 @@ bool SessionManager::arePlayerActionsSuspended() const
 const Ogre::ColourValue& SessionManager::getAreaColour(size_t index)
 {
     if (areaColours.empty())
-        areaColours.push_back(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+        areaColours.push_back(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     return index < areaColours.size() ? areaColours[index] : areaColours.front();
+}
+
+void SessionManager::setFallbackColour(const Ogre::ColourValue& colour)
+{
+    fallbackColour = colour;
+    Ogre::ColourValue textColour = colour;
+    scaleColourToBrightness(textColour, 1.0f);
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->overlayManager)
+        graphics->overlayManager->setPendingTextColour(textColour);
+}
+
+void SessionManager::enableAttractMode()
+{
+    attractEnabled = true;
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->overlayManager)
+        graphics->overlayManager->setText(0, "Attract_TextArea", "ATTRACT: OK");
+}
+
+void SessionManager::startAttract()
+{
+    attractLoop = true;
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    if (attractKeepsMusic || !sound || !sound->getEngine())
+        return;
+    sound->setMusicFactor(0.0f);
+    sound->scaleMusicVolumes();
 }
 
 void SessionManager::endAttractLoop()

@@ -52,6 +52,16 @@ public:
     bool getStoryFlag() const { return storyFlag; }
     Ogre::ColourValue getPlayerColour() const { return primeColour; }
 
+    // The selection screen's colour.
+    void setSelectionColour(const Ogre::ColourValue& colour) { selectionColour = colour; }
+    // The colour used while the catalogue has no area; the overlay texts take it too, at full
+    // brightness.
+    void setFallbackColour(const Ogre::ColourValue& colour);
+    bool getFirstModeFlag() const { return storyFlag; }
+    // Attract mode: allowed from now on ("ATTRACT: OK" in the debug overlay), and started
+    // (the music silenced unless it is kept).
+    void enableAttractMode();
+    void startAttract();
     // Ends the attract loop of the home menus (the return-home keys were pressed).
     void endAttractLoop();
     // Cleared at every top-level state change.
@@ -86,7 +96,11 @@ public:
     bool bossNoHit = false;
     bool tickerMessagePending = false;
     bool travelFlag = true;
-    bool attractLoop = false; // the home menu's attract mode
+    bool attractLoop = false; // the home menu's attract mode, running
+    bool attractEnabled = false;
+    bool attractKeepsMusic = true;
+    Ogre::ColourValue selectionColour = Ogre::ColourValue::White;
+    Ogre::ColourValue fallbackColour = Ogre::ColourValue::White;
     bool replaySound = true;
     bool replayRequested = false;
     bool musicMuted = false;

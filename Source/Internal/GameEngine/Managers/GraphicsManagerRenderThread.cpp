@@ -341,7 +341,7 @@ void GraphicsManager::renderFrame()
     }
 
     NotificationLog* notifications = Singleton<NotificationLog>::instance;
-    if (renderStep && notifications && notifications->hasPending())
+    if (renderStep && notifications && notifications->needsUpdate())
         notifications->update();
     if (HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance)
         display->update();

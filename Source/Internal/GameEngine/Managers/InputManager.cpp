@@ -453,6 +453,21 @@ int InputManager::getJoystickSensitivityIndex(int controller) const
     return 0;
 }
 
+PercentLabel InputManager::getPercentLabel(size_t index) const
+{
+    if (percentLabels.empty())
+        return PercentLabel();
+    return percentLabels[std::min(index, percentLabels.size() - 1)];
+}
+
+float InputManager::getHoldTime(int index) const
+{
+    if (index < 0 || index >= actionCount() || !actions[static_cast<size_t>(index)])
+        return 0.0f;
+    const InputAction& action = *actions[static_cast<size_t>(index)];
+    return action.isHeld() ? action.getHeldGameTime() : 0.0f;
+}
+
 void InputManager::getPercentLabels(std::vector<Ogre::UTFString>& list) const
 {
     list.clear();

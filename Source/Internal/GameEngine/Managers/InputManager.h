@@ -97,6 +97,10 @@ public:
     int getJoystickSensitivityIndex(int controller) const;
     // Empties the list and appends the 101 label texts in order.
     void getPercentLabels(std::vector<Ogre::UTFString>& list) const;
+    // The label at the index; the last one ("100%") past the end, an empty one without labels.
+    PercentLabel getPercentLabel(size_t index) const;
+    // How long general action index is held, in game seconds; 0 when it is not, or no such action.
+    float getHoldTime(int index) const;
 
     // The action at a table index, or an inert action when the index is out of range.
     InputAction& action(int index);
