@@ -248,14 +248,21 @@ def game_english():
               361: "Fourth boss defeated", 363: "Best progress", 364: "Score multiplier",
               368: "Story complete", 369: "Trial champion", 370: "Every thisauros found",
               371: "25000 points", 372: "50000 points", 373: "100000 points", 374: "Swallowed by a star",
-              375: "Untouched"}
+              375: "Untouched", 356: "Warden defeated", 358: "Squid defeated", 360: "Serpent defeated",
+              362: "Last boss defeated", 365: "Hidden light", 366: "Hidden path", 367: "Hidden song",
+              376: "Hundred-hit chain", 377: "First trial won", 378: "Second trial won",
+              379: "Third trial won", 380: "Fourth trial won"}
     datas = {381: "The first guardian has fallen.", 383: "The second guardian has fallen.",
              385: "The third guardian has fallen.", 387: "The fourth guardian has fallen.",
              389: "You beat your best progress.", 390: "Two thisauros raise your score multiplier.",
              394: "Every area is complete.", 395: "You won the boss trial.",
              396: "Every thisauros is yours.", 397: "You scored 25000 points.",
              398: "You scored 50000 points.", 399: "You scored 100000 points.",
-             400: "A star was too close.", 401: "You defeated a boss without a scratch."}
+             400: "A star was too close.", 401: "You defeated a boss without a scratch.",
+             382: "The warden's eye is closed.", 384: "The squid sinks into the dark.",
+             386: "The serpent is still.", 388: "The last guardian has fallen.",
+             391: "A light no map shows.", 392: "A way no gate opens.", 393: "A tune no one plays.",
+             402: "A hundred hits in one chain."}
     for k, v in {**titles, **datas}.items():
         t[k] = v
     for i in range(353, 376):

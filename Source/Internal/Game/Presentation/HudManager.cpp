@@ -1,27 +1,65 @@
 #include "Game/Presentation/HudManager.h"
 
 #include "Game/Presentation/Compass.h"
+#include "Game/Presentation/HudArmourLine.h"
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudSpiritModel.h"
+#include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/MissionManager.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/ShellLog.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/Landmarks/Planet.h"
+#include "Game/World/Landmarks/PlanetManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/TextPair.h"
+#include "GameEngine/SceneChange.h"
+#include "GameEngine/DelayedFunctionQueue.h"
+
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
-#include "GameEngine/Scene/Scene.h"
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreMaterialManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 
 #include <algorithm>
-#include <utility>
+#include <cmath>
+#include <limits>
 #include <sstream>
-#include <string>
 
 namespace
 {
+constexpr float pauseDimStrength = 0.6f;
+const char* const pauseDimMaterial = "HudPauseDim";
+const std::vector<std::string> altarLight = {"AltarLight"};
+const std::vector<std::string> solarFilterPrefix = {"SolarFilter"};
+const std::vector<std::string> compassPrefixes = {"Compass", "AltarLight"};
+const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
+const Ogre::ColourValue leaveAlone(0.0f, 0.0f, 0.0f, 0.0f);
+constexpr float halfPi = 1.57079632679f;
+constexpr int markerEvent = 2000;
+constexpr int pendingEvent = 3000;
+
 // The text on one log line (line breaks shown as "|").
 std::string oneLine(const Ogre::UTFString& text)
 {
@@ -29,26 +67,197 @@ std::string oneLine(const Ogre::UTFString& text)
     std::replace(line.begin(), line.end(), '\n', '|');
     return line;
 }
+
+const GameClock* clock()
+{
+    return Singleton<GameClock>::instance;
+}
+
+float timeScale()
+{
+    const GameClock* c = clock();
+    return c ? c->timeScale : 1.0f;
+}
+
+uint32_t gameMs()
+{
+    return GameClock::currentGameMs();
+}
+
+Ogre::ColourValue atBrightness(Ogre::ColourValue colour, float brightness)
+{
+    scaleColourToBrightness(colour, brightness);
+    return colour;
+}
+
+Scene* currentScene()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->getCurrentScene() : nullptr;
+}
+
+Ogre::ColourValue mainColour()
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    return catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White;
+}
+
+Ogre::ColourValue limbusColour()
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    return catalogue ? catalogue->getLimbusColour() : Ogre::ColourValue::White;
+}
+
+void setAlphaOf(ModelObject* model, float alpha)
+{
+    if (model)
+        model->setAlpha(alpha);
+}
+
+ModelObject* makeModel(const std::string& mesh, float scale, ModelObject* parent, const Ogre::Vector3& position)
+{
+    return new ModelObject(mesh, Ogre::Vector3(scale, scale, scale), parent, position, Ogre::Quaternion::IDENTITY);
+}
+
+// The goals of the mission the current goal belongs to, in order.
+std::vector<const MissionRecord*> currentMissionGoals()
+{
+    std::vector<const MissionRecord*> goals;
+    const GoalManager* manager = Singleton<GoalManager>::instance;
+    const MissionRecord* current = manager ? manager->missionManager.getCurrentRecord() : nullptr;
+    if (!current)
+        return goals;
+    for (const MissionRecord& record : manager->missionManager.records)
+        if (record.missionIndex == current->missionIndex)
+            goals.push_back(&record);
+    return goals;
+}
+
+bool isMarkedGoal(const MissionRecord* goal)
+{
+    return goal->goalNotice == markerEvent || goal->goalNotice == pendingEvent;
+}
+
+std::vector<Element*> activePlanets()
+{
+    std::vector<Element*> planets;
+    if (const PlanetManager* manager = Singleton<PlanetManager>::instance)
+        for (const auto& entry : manager->getPool().getActive())
+            planets.push_back(entry.object);
+    return planets;
+}
+
+// A point in an anchor's frame (z ahead of the camera) moved inside the first camera's view with
+// a margin, so that a text placed at the edge for a wider screen still shows whole.
+Ogre::Vector3 keepInView(const Ogre::Vector3& point)
+{
+    Scene* scene = currentScene();
+    const CameraRig* rig = scene ? scene->getFirstCameraRig() : nullptr;
+    if (!rig || !rig->mount || point.z <= 0.0f)
+        return point;
+    const float halfHeight = point.z * std::tan(rig->mount->getFieldOfView() * 0.5f);
+    const float halfWidth = halfHeight * rig->mount->getAspectRatio();
+    Ogre::Vector3 kept = point;
+    kept.y = std::clamp(kept.y, -0.88f * halfHeight, 0.88f * halfHeight);
+    kept.x = std::clamp(kept.x, -0.92f * halfWidth, 0.92f * halfWidth);
+    return kept;
+}
+
+}
+
+HudManager::HudManager()
+{
+    scorePopups.reserve(6);
+    levelRecords.reserve(6);
+    messageFocus.startTime = gameMs();
+    if (ModelObject::currentSceneManager())
+    {
+        messageMarker = makeModel("hudmessage.mesh", 24.0f, nullptr, Ogre::Vector3::ZERO);
+        messageMarker->setAlpha(0.0f);
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        const Ogre::ColourValue prime =
+            atBrightness(session ? session->getPlayerColour() : Ogre::ColourValue::White, 0.8f);
+        messageMarker->setPassColours(prime, prime, black, &altarLight, true);
+    }
+}
+
+HudManager::~HudManager()
+{
+    if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+        queue->discardFor(this);
+    destroyPauseDim();
+    delete cockpit;
+    delete armourLine;
+    for (ModelObject* marker : orbitMarkers)
+        delete marker;
+    for (ModelObject* marker : planetMarkers)
+        delete marker;
+    for (ModelObject* marker : routeMarkers)
+        delete marker;
+    for (ModelObject* marker : locationMarkers)
+        delete marker;
+    delete locationUnitMarker;
+    delete planetUnitMarker;
+    delete solarFilter;
+    for (ModelObject* ring : itemRings)
+        delete ring;
+    for (ModelObject* icon : fastForwardIcons)
+        delete icon;
+    delete compass;
+    delete messageTextPrompter;
+    delete messageAnchor;
+    delete echoPrompter;
+    delete scorePrompter;
+    delete sidePrompter;
+    delete upperPrompter;
+    delete pauseMenu;
+    for (Prompter* prompter : hitPrompters)
+        delete prompter;
+    delete hitAxisBar;
+    for (ModelObject* ring : hitRingsA)
+        delete ring;
+    for (ModelObject* ring : hitRingsB)
+        delete ring;
+    for (ModelObject* hitAnchor : hitAnchors)
+        delete hitAnchor;
+    delete messageMarker;
+    for (ModelObject* carrier : textCarriers)
+        delete carrier;
+}
+
+// ---- Builders.
+
+ModelObject* HudManager::anchor(int node) const
+{
+    return hudAnchor(node);
+}
+
+Prompter* HudManager::makePrompter(const std::string& font, ModelObject* parent, const Ogre::Vector3& position,
+                                   float characterHeight, const Ogre::ColourValue& colour, bool single, bool cursor)
+{
+    if (!parent || !ModelObject::currentSceneManager())
+        return nullptr;
+    ModelObject* carrier = makeModel("", 1.0f, parent, keepInView(position));
+    textCarriers.push_back(carrier);
+    auto* prompter = new Prompter(font, "Glow", carrier, Ogre::Vector3::ZERO, characterHeight, colour, black, single,
+                                  cursor);
+    prompter->applyRenderLayer(6, 100);
+    prompter->setDrawOnTop(true);
+    prompter->useRealTime = false;
+    return prompter;
+}
+
+const HudManager::PieceRecord* HudManager::findPiece(const std::string& name) const
+{
+    for (const PieceRecord& piece : pieces)
+        if (piece.name == name)
+            return &piece;
+    return nullptr;
 }
 
 namespace
 {
-constexpr float returnFadeSeconds = 0.5f;
-
-size_t handlerCount()
-{
-    Game* game = Game::getSingletonPtr();
-    return game ? game->getHandlers().size() : 1;
-}
-
-bool screenEffectsIdle()
-{
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    return !graphics || !graphics->screenEffects || graphics->screenEffects->isEmpty();
-}
-}
-
-static HudManager::PieceRecord makePiece(const std::string& name, std::vector<int> nodes, std::vector<Ogre::Vector3> points,
+HudManager::PieceRecord makePiece(const std::string& name, std::vector<int> nodes, std::vector<Ogre::Vector3> points,
                                   std::vector<float> values, std::vector<std::string> fonts,
                                   const std::string& material, const Ogre::ColourValue& colour, bool flag = false)
 {
@@ -63,36 +272,12 @@ static HudManager::PieceRecord makePiece(const std::string& name, std::vector<in
     piece.flag = flag;
     return piece;
 }
-
-HudManager::~HudManager()
-{
-    delete pauseMenu;
-    delete compass;
-    delete cockpit;
-}
-
-ModelObject* HudManager::anchorOf(int node)
-{
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
-    CameraRig* rig = scene ? scene->getFirstCameraRig() : nullptr;
-    if (!rig || !rig->mount || node < 1 || node > 4)
-        return nullptr;
-    return rig->mount->anchors[static_cast<size_t>(node - 1)];
-}
-
-const HudManager::PieceRecord* HudManager::findPiece(const std::string& name) const
-{
-    for (const PieceRecord& piece : pieces)
-        if (piece.name == name)
-            return &piece;
-    return nullptr;
 }
 
 void HudManager::createMenuSelector(float characterHeight, const std::string& font, const std::string& material,
                                     int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour,
                                     const std::vector<Ogre::UTFString>& labels,
-                                    const std::vector<Ogre::UTFString>&, const std::vector<std::string>& meshes,
+                                    const std::vector<Ogre::UTFString>&, const std::vector<std::string>&,
                                     const std::vector<bool>& entryFlags, float spacing)
 {
     if (pauseMenu)
@@ -104,11 +289,7 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
     // The overlay menu's characters are a fraction of the screen: the 3D menu's caption height
     // over its distance from the camera.
     pauseMenu = new MenuSelector(labels, colour, characterHeight / std::max(1.0f, position.z) * 0.35f, font);
-    std::string entries;
-    for (size_t index = 0; index < labels.size(); ++index)
-        entries += (index ? ", \"" : "\"") + oneLine(labels[index]) + "\"" +
-                   (index < meshes.size() ? " " + meshes[index] : std::string());
-    logShellCall("HUD", "createMenuSelector(" + entries + ")");
+    createPauseDim();
 }
 
 void HudManager::createPrompter(const std::string& font, const std::string& material, int node,
@@ -117,7 +298,7 @@ void HudManager::createPrompter(const std::string& font, const std::string& mate
     if (hasPiece("prompter"))
         return;
     pieces.push_back(makePiece("prompter", {node}, {position}, {characterHeight}, {font}, material, colour));
-    logShellCall("HUD", "createPrompter(" + describe(position) + ")");
+    upperPrompter = makePrompter(font, anchor(node), position, characterHeight, colour, true, true);
 }
 
 void HudManager::createSecondPrompter(const std::string& font, const std::string& material, int node,
@@ -127,19 +308,65 @@ void HudManager::createSecondPrompter(const std::string& font, const std::string
     if (hasPiece("secondPrompter"))
         return;
     pieces.push_back(makePiece("secondPrompter", {node}, {position}, {characterHeight}, {font}, material, colour));
-    logShellCall("HUD", "createSecondPrompter(" + describe(position) + ")");
+    sidePrompter = makePrompter(font, anchor(node), position, characterHeight, colour, true, false);
 }
 
 void HudManager::createHitAxis(const std::string& font, const std::string& material, int node, int secondNode,
                                const Ogre::Vector3& point, float characterHeight, const Ogre::Vector3& secondPoint,
-                               float value, const Ogre::ColourValue& colour, bool flag, const std::string& secondFont)
+                               float size, const Ogre::ColourValue& colour, bool flag, const std::string& secondFont)
 {
-    if (hasPiece("hitAxis"))
+    if (hasPiece("hitAxis") || scorePrompter || !hitAnchors.empty() || hitAxisBar)
         return;
-    pieces.push_back(makePiece("hitAxis", {node, secondNode}, {point, secondPoint}, {characterHeight, value}, {font, secondFont},
-                      material, colour, flag));
-    logShellCall("HUD", "createHitAxis(" + describe(point) + ", " + describe(secondPoint) +
-                            (flag ? ", with its second prompter)" : ")"));
+    pieces.push_back(makePiece("hitAxis", {node, secondNode}, {point, secondPoint}, {characterHeight, size},
+                               {font, secondFont}, material, colour, flag));
+    ModelObject* axis = anchor(node);
+    ModelObject* prompterParent = anchor(secondNode);
+    scorePrompter = makePrompter(font, prompterParent, point, characterHeight, colour, true, false);
+    if (flag)
+        echoPrompter = makePrompter(secondFont, prompterParent, Ogre::Vector3(point.x, -0.98f * point.y, point.z),
+                                    0.6f * characterHeight, colour, true, false);
+    if (!axis || !ModelObject::currentSceneManager())
+        return;
+    for (int slot = 0; slot < hitSlotCount; ++slot)
+    {
+        ModelObject* hitAnchor = makeModel("dummy0.mesh", 1.0f, axis, slot < 2 ? secondPoint : Ogre::Vector3::ZERO);
+        hitAnchor->setAlpha(0.0f);
+        hitAnchors.push_back(hitAnchor);
+        hitAnchorSpeeds.push_back(0.0f);
+    }
+    const Ogre::ColourValue bright = atBrightness(colour, 0.8f);
+    for (int n = 0; n < 3; ++n)
+        for (int half = 1; half <= 2; ++half)
+        {
+            ModelObject* ring = makeModel("hit" + std::to_string(n) + "-" + std::to_string(half) + ".mesh", 1.0f,
+                                          hitAnchors[0], Ogre::Vector3::ZERO);
+            ring->setRenderLayer(6, true);
+            ring->setPassColours(bright, bright, black, &altarLight, true);
+            ring->setAlpha(0.0f);
+            (half == 1 ? hitRingsA : hitRingsB).push_back(ring);
+        }
+    hitAxisBar = makeModel("hitaxis.mesh", 1.0f, hitAnchors[0], Ogre::Vector3::ZERO);
+    hitAxisBar->setRenderLayer(5, true);
+    hitAxisBar->setPassColours(bright, bright, black, &altarLight, true);
+    hitAxisBar->setAlpha(0.0f);
+    const float s = size;
+    for (int slot = 0; slot < hitSlotCount; ++slot)
+    {
+        Ogre::Vector3 offset = secondPoint;
+        float height = 0.3f * s;
+        if (slot == 0)
+        {
+            offset = Ogre::Vector3(0.6f * s, s, 0.0f);
+            height = s;
+        }
+        else if (slot == 1)
+        {
+            offset = Ogre::Vector3(0.04f * s, 0.08f * s, 0.0f);
+            height = 0.4f * s;
+        }
+        Prompter* prompter = makePrompter(font, hitAnchors[static_cast<size_t>(slot)], offset, height, colour, true, false);
+        hitPrompters.push_back(prompter);
+    }
 }
 
 void HudManager::createMessageArea(const std::string& font, const std::string& material, int node,
@@ -148,50 +375,131 @@ void HudManager::createMessageArea(const std::string& font, const std::string& m
     if (hasPiece("messageArea"))
         return;
     pieces.push_back(makePiece("messageArea", {node}, {}, {characterHeight}, {font}, material, colour));
-    logShellCall("HUD", "createMessageArea()");
+    ModelObject* parent = anchor(node);
+    if (!parent || !ModelObject::currentSceneManager())
+        return;
+    messageAnchor = makeModel("dummy0.mesh", 1.0f, parent, Ogre::Vector3::ZERO);
+    messageAnchor->setAlpha(0.0f);
+    messageTextPrompter = makePrompter(font, messageAnchor, Ogre::Vector3::ZERO, characterHeight, colour, true, false);
 }
 
 void HudManager::createCockpit(const std::string& font, const std::string& material, int node, int secondNode,
                                const Ogre::Vector3& first, const Ogre::Vector3& second, const Ogre::Vector3& third,
                                float value, const Ogre::ColourValue& colour, bool flag)
 {
-    if (hasPiece("cockpit"))
+    if (hasPiece("cockpit") || cockpit)
         return;
     pieces.push_back(makePiece("cockpit", {node, secondNode}, {first, second, third}, {value}, {font}, material, colour, flag));
-    if (!cockpit)
-        cockpit = new HudCockpit(font, material, anchorOf(node), anchorOf(secondNode), first, second, third, value, colour,
-                                 flag);
-    logShellCall("HUD", "createCockpit(" + describe(first) + ", " + describe(second) + ", " + describe(third) + ")");
+    // The cockpit hangs on the camera's anchors (without a scene its pieces keep their state only).
+    cockpit = new HudCockpit(font, material, anchor(node), anchor(secondNode), first, second, third, value, colour, flag);
+    if (ModelObject* parent = anchor(node); parent && ModelObject::currentSceneManager())
+        armourLine = new HudArmourLine(font, parent, third, value, colour);
 }
 
 void HudManager::createFastForwardIcon(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("fastForwardIcon"))
+    if (!hasPiece("fastForwardIcon"))
+        pieces.push_back(makePiece("fastForwardIcon", {node}, {position}, {}, {}, "", colour));
+    ModelObject* parent = anchor(node);
+    if (!parent || !ModelObject::currentSceneManager() || !fastForwardIcons.empty())
         return;
-    pieces.push_back(makePiece("fastForwardIcon", {node}, {position}, {}, {}, "", colour));
-    logShellCall("HUD", "createFastForwardIcon()");
+    ModelObject* icon = makeModel("iconfastforward.mesh", 1.0f, parent, position);
+    icon->setAlpha(0.0f);
+    fastForwardIcons.push_back(icon);
+    const Ogre::ColourValue c = atBrightness(colour, 0.5f);
+    for (ModelObject* each : fastForwardIcons)
+    {
+        each->setPassColours(c, c, black, &altarLight, true);
+        each->setRenderLayer(8, true);
+    }
 }
 
 void HudManager::createItemRings(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("itemRings"))
+    if (hasPiece("itemRings") || !itemRings.empty())
         return;
     pieces.push_back(makePiece("itemRings", {node}, {position}, {}, {}, "", colour));
-    logShellCall("HUD", "createItemRings()");
+    ModelObject* parent = anchor(node);
+    if (!parent || !ModelObject::currentSceneManager())
+        return;
+    const Ogre::ColourValue bright = atBrightness(colour, 0.8f);
+    for (int index = 0; index < itemRingCount; ++index)
+    {
+        ModelObject* ring = makeModel("itemring.mesh", 4.0f, parent, position);
+        ring->setPassColours(bright, bright, black, nullptr, true);
+        ring->setRenderLayer(6, true);
+        ring->setAlpha(0.0f);
+        itemRings.push_back(ring);
+        itemRingWeights.push_back(1.0f);
+    }
 }
 
 void HudManager::buildSolarMap(int node, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("solarMap"))
+    if (hasPiece("solarMap") || solarFilter)
         return;
     pieces.push_back(makePiece("solarMap", {node}, {}, {}, {}, "", colour));
-    logShellCall("HUD", "buildSolarMap()");
-}
-
-void HudManager::applyAreaColours()
-{
-    ++areaColourChanges;
-    logShellCall("HUD", "applyAreaColours()");
+    ModelObject* parent = anchor(node);
+    solarMapColour = colour;
+    solarMapShown = false;
+    solarMapFade = 0.0f;
+    solarMapPulse = 0.0f;
+    if (!parent || !ModelObject::currentSceneManager())
+        return;
+    solarFilter = makeModel("solarfilter.mesh", 1.0f, parent, Ogre::Vector3::ZERO);
+    locationUnitMarker = makeModel("mapunit.mesh", 0.024f, solarFilter, Ogre::Vector3(-0.7f, 0.0f, 1.01f));
+    planetUnitMarker = makeModel("mapunit.mesh", 0.024f, solarFilter, Ogre::Vector3(0.7f, 0.0f, 1.01f));
+    const Ogre::ColourValue c = atBrightness(colour, 0.5f);
+    const int count = Compass::countMarkedGoals();
+    for (int i = 0; i < count; ++i)
+    {
+        locationMarkers.push_back(makeModel("maplocation.mesh", 0.014f, solarFilter, Ogre::Vector3(-0.7f, 0.0f, 1.02f)));
+        if (i + 1 < count)
+            routeMarkers.push_back(makeModel("maproute.mesh", 0.02f, solarFilter, Ogre::Vector3(-0.7f, 0.0f, 1.02f)));
+    }
+    for (Element* planet : activePlanets())
+    {
+        const auto* asPlanet = dynamic_cast<const Planet*>(planet);
+        const float s = std::clamp(planet->getLargestScale(), 3000.0f, 120000.0f);
+        const float k = (s - 3000.0f) / 117000.0f * 0.023f + 0.001f;
+        const bool sun = asPlanet && asPlanet->getCoronaCount() > 0;
+        if (sun)
+            sunIndices.push_back(static_cast<int>(planetMarkers.size()));
+        ModelObject* marker = makeModel(sun ? "mapsun.mesh" : "maplocation.mesh", k, solarFilter,
+                                        Ogre::Vector3(0.7f, 0.0f, 1.02f));
+        Ogre::ColourValue atmosphere = Ogre::ColourValue::White;
+        if (asPlanet)
+        {
+            const Ogre::Vector3& a = asPlanet->getAtmosphereColour();
+            atmosphere = Ogre::ColourValue(a.x, a.y, a.z, 1.0f);
+        }
+        atmosphere = atBrightness(atmosphere, 1.0f);
+        marker->setPassColours(atmosphere, atmosphere, black, &altarLight, true);
+        marker->setRenderLayer(6, true);
+        planetMarkers.push_back(marker);
+        orbitMarkers.push_back(makeModel("maplocation.mesh", 0.014f, solarFilter, Ogre::Vector3(0.7f, 0.0f, 1.02f)));
+    }
+    solarFilter->setPassColours(black, leaveAlone, leaveAlone, &solarFilterPrefix, true);
+    solarFilter->setPassColours(c, c, black, &altarLight, true);
+    solarFilter->setRenderLayer(6, true);
+    for (ModelObject* marker : {locationUnitMarker, planetUnitMarker})
+    {
+        marker->setPassColours(c, c, leaveAlone, &altarLight, true);
+        marker->setRenderLayer(6, true);
+    }
+    for (auto* list : {&locationMarkers, &routeMarkers, &orbitMarkers})
+        for (ModelObject* marker : *list)
+        {
+            marker->setPassColours(c, c, leaveAlone, &altarLight, true);
+            marker->setRenderLayer(6, true);
+        }
+    // Lying flat and hidden until opened.
+    solarFilter->setNodeOrientation(Ogre::Quaternion(Ogre::Radian(-halfPi), Ogre::Vector3::UNIT_X));
+    for (ModelObject* part : {solarFilter, locationUnitMarker, planetUnitMarker})
+        part->setAlpha(0.0f);
+    for (auto* list : {&locationMarkers, &routeMarkers, &planetMarkers, &orbitMarkers})
+        for (ModelObject* marker : *list)
+            marker->setAlpha(0.0f);
 }
 
 void HudManager::setTextAlignment(const std::string& piece, int horizontal, int vertical)
@@ -201,150 +509,395 @@ void HudManager::setTextAlignment(const std::string& piece, int horizontal, int 
         if (record.name == owner)
         {
             record.alignments.emplace_back(horizontal, vertical);
-            return;
+            break;
         }
+    std::vector<Prompter*> prompters;
+    if (piece == "hitAxis.labels")
+        prompters = hitPrompters;
+    else if (Prompter* prompter = prompterOf(piece))
+        prompters.push_back(prompter);
+    for (Prompter* prompter : prompters)
+        if (prompter)
+            for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
+                if (pair)
+                    pair->setTextAlignment(horizontal, vertical);
 }
 
-void HudManager::reset()
+Prompter* HudManager::prompterOf(const std::string& piece) const
 {
-    pauseMenuState = 0;
+    if (piece == "prompter")
+        return upperPrompter;
+    if (piece == "secondPrompter")
+        return sidePrompter;
+    if (piece == "hitAxis")
+        return scorePrompter;
+    if (piece == "hitAxis.second")
+        return echoPrompter;
+    if (piece == "messageArea")
+        return messageTextPrompter;
+    return nullptr;
+}
+
+// ---- Colours and layout.
+
+void HudManager::applyAreaColours()
+{
+    ++areaColourChanges;
+    const Ogre::ColourValue main = mainColour();
+    const Ogre::ColourValue limbus = atBrightness(limbusColour(), 0.5f);
     if (pauseMenu)
-        pauseMenu->reset();
-    prompterTexts[messagePrompter] = PrompterText();
-    prompterTexts[secondPrompter] = PrompterText();
-    messageShown = false;
-    if (cockpit)
-        cockpit->reset();
-    cockpitActive = true;
-    ++resetCount;
+        pauseMenu->setColour(main);
+    if (upperPrompter)
+        upperPrompter->setColour(main, true);
+    for (Prompter* prompter : {sidePrompter, scorePrompter, echoPrompter})
+        if (prompter)
+            prompter->setColour(limbus, true);
+    for (Prompter* prompter : hitPrompters)
+        if (prompter)
+            prompter->setColour(limbus, true);
+    if (compass)
+        compass->setColours(main, main * 0.5f, compassPrefixes, true);
+    if (armourLine)
+        armourLine->setColour(limbus);
+    const Ogre::ColourValue c = atBrightness(main, 0.5f);
+    std::vector<ModelObject*> tinted = fastForwardIcons;
+    for (ModelObject* part : {solarFilter, locationUnitMarker, planetUnitMarker})
+        if (part)
+            tinted.push_back(part);
+    tinted.insert(tinted.end(), locationMarkers.begin(), locationMarkers.end());
+    for (size_t i = 0; i + 1 < static_cast<size_t>(std::max(1, locationCount)) && i < routeMarkers.size(); ++i)
+        tinted.push_back(routeMarkers[i]);
+    tinted.insert(tinted.end(), orbitMarkers.begin(), orbitMarkers.end());
+    for (ModelObject* part : tinted)
+        part->setPassColours(c, c, black, &altarLight, true);
 }
 
-void HudManager::update()
+void HudManager::tintCompassMarkers()
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && !clock->renderStep)
+    if (!compass)
         return;
-    if (cockpit)
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const int areaCount = catalogue ? catalogue->getAreaCount() : 0;
+    const int currentArea = catalogue ? catalogue->currentArea : 0;
+    int marked = 0;
+    int pendingCount = 0;
+    for (const MissionRecord* goal : currentMissionGoals())
     {
-        if (cockpitActive)
-            cockpit->update();
-        else if (cockpit->orbitDisplay)
-            cockpit->orbitDisplay->update();
-    }
-    switch (pauseMenuState)
-    {
-    case 0:
-        if (pauseMenu)
-            pauseMenu->update();
-        break;
-    case 1:
-        // The fade to black has ended: the controls screen goes over the running play state.
-        if (screenEffectsIdle())
+        if (!isMarkedGoal(goal))
+            continue;
+        const size_t m = static_cast<size_t>(marked++);
+        if (goal->goalNotice != pendingEvent)
+            continue;
+        ++pendingCount;
+        Ogre::ColourValue colour = session ? session->primeColour : Ogre::ColourValue::White;
+        const int area = pendingMarkerArea(pendingCount, currentArea, areaCount);
+        if (area >= 0)
+            colour = catalogue->getAreaMainColour(area);
+        if (m < compass->getMarkers().size() && m < compass->getPendings().size())
         {
-            if (Game* game = Game::getSingletonPtr())
-                game->requestedStateId = GameState::controlsOverlay;
-            pauseMenuState = 2;
+            compass->getMarkers()[m]->setColours(colour, colour * 0.5f, &compassPrefixes, true);
+            compass->getPendings()[m]->setColours(colour, colour * 0.5f, &compassPrefixes, true);
         }
-        break;
-    case 2:
-        if (handlerCount() == 2)
-            pauseMenuState = 3;
-        break;
-    case 3:
-        if (handlerCount() == 1)
-            pauseMenuState = 4;
-        break;
-    case 4:
-        if (pauseMenu)
-            pauseMenu->setSelectedIndex(0);
-        if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance; graphics && graphics->screenEffects)
-            graphics->screenEffects->queueEffect(ScreenEffects::FadeIn, returnFadeSeconds);
-        pauseMenuState = 0;
-        break;
-    default:
-        pauseMenuState = 0;
-        break;
     }
-}
-
-void HudManager::updateMenu()
-{
-    if (pauseMenu && pauseMenuState == 0)
-        pauseMenu->handleInput();
 }
 
 void HudManager::rebuildCompass()
 {
     ++compassRebuilds;
-    logShellCall("HUD", "rebuildCompass()");
+    if (compass)
+    {
+        compass->refreshMarkers();
+        tintCompassMarkers();
+    }
+    layOutSolarMap();
 }
 
-void HudManager::showMessage(float duration, const Ogre::Vector3&, const Ogre::Vector3&, float, const Ogre::UTFString& text,
-                             float, float, float)
+void HudManager::layOutSolarMap()
+{
+    if (!solarFilter)
+        return;
+    // Right panel: the planets around the first one.
+    const std::vector<Element*> planets = activePlanets();
+    planetMapCentre = Ogre::Vector3::ZERO;
+    planetMapRadius = 1.0f;
+    if (!planets.empty())
+    {
+        planets.front()->getPosition(planetMapCentre);
+        planetMapCentre.y = 0.0f;
+        for (Element* planet : planets)
+        {
+            Ogre::Vector3 p;
+            planet->getPosition(p);
+            planetMapRadius = std::max(planetMapRadius, Ogre::Vector2(p.x - planetMapCentre.x, p.z - planetMapCentre.z).length());
+        }
+    }
+    for (size_t i = 0; i < planetMarkers.size() && i < planets.size(); ++i)
+    {
+        Ogre::Vector3 p;
+        planets[i]->getPosition(p);
+        const float u = (p.x - planetMapCentre.x) * 0.45f / planetMapRadius;
+        const float w = (p.z - planetMapCentre.z) * 0.45f / planetMapRadius;
+        planetMarkers[i]->setNodePosition(Ogre::Vector3(0.7f + u, w, 1.02f));
+        if (i < orbitMarkers.size())
+        {
+            const float d = std::max(0.01f, std::sqrt(u * u + w * w));
+            orbitMarkers[i]->setScale(Ogre::Vector3(d, d, 0.01f), false);
+        }
+    }
+    for (auto* list : {&planetMarkers, &orbitMarkers})
+        for (ModelObject* marker : *list)
+            marker->setAlpha(0.0f);
+    planetUnitMarker->setAlpha(0.0f);
+    planetUnitMarker->setNodePosition(Ogre::Vector3(0.7f, 0.0f, 1.01f));
+
+    // Left panel: the current mission's marked goals.
+    std::vector<Ogre::Vector3> points;
+    for (const MissionRecord* goal : currentMissionGoals())
+        if (isMarkedGoal(goal))
+            points.push_back(Ogre::Vector3(goal->worldPosition.x, 0.0f, goal->worldPosition.z));
+    locationCount = static_cast<int>(points.size());
+    locationMapCentre = Ogre::Vector3::ZERO;
+    locationMapRadius = 1.0f;
+    for (const Ogre::Vector3& point : points)
+        locationMapCentre += point / static_cast<float>(points.size());
+    for (const Ogre::Vector3& point : points)
+        locationMapRadius = std::max(locationMapRadius, (point - locationMapCentre).length());
+    // A later mission may have more goals than the one the map was built for: the markers grow.
+    const Ogre::ColourValue c = atBrightness(mainColour(), 0.5f);
+    while (locationMarkers.size() < points.size())
+    {
+        ModelObject* marker = makeModel("maplocation.mesh", 0.014f, solarFilter, Ogre::Vector3(-0.7f, 0.0f, 1.02f));
+        marker->setPassColours(c, c, leaveAlone, &altarLight, true);
+        marker->setRenderLayer(6, true);
+        locationMarkers.push_back(marker);
+    }
+    while (routeMarkers.size() + 1 < points.size())
+    {
+        ModelObject* marker = makeModel("maproute.mesh", 0.02f, solarFilter, Ogre::Vector3(-0.7f, 0.0f, 1.02f));
+        marker->setPassColours(c, c, leaveAlone, &altarLight, true);
+        marker->setRenderLayer(6, true);
+        routeMarkers.push_back(marker);
+    }
+    std::vector<Ogre::Vector3> placed;
+    for (size_t d = 0; d < points.size(); ++d)
+    {
+        const Ogre::Vector3& point = points[d];
+        const Ogre::Vector3 at(-0.7f + (point.x - locationMapCentre.x) * 0.45f / locationMapRadius,
+                               (point.z - locationMapCentre.z) * 0.45f / locationMapRadius,
+                               1.02f + 0.001f * static_cast<float>(d));
+        locationMarkers[d]->setNodePosition(at);
+        placed.push_back(at);
+    }
+    for (ModelObject* marker : locationMarkers)
+        marker->setAlpha(0.0f);
+    for (size_t i = 0; i + 1 < placed.size(); ++i)
+    {
+        ModelObject* route = routeMarkers[i];
+        Ogre::Vector3 from = placed[i];
+        Ogre::Vector3 to = placed[i + 1];
+        from.z = to.z = 1.02f;
+        route->setNodePosition((from + to) * 0.5f);
+        const Ogre::Vector3 scale = route->getLocalScale();
+        route->setScale(Ogre::Vector3(scale.x, scale.y, std::max(0.0001f, (to - from).length() * 0.5f)), false);
+        const Ogre::Vector3 direction = to - from;
+        if (!direction.isZeroLength())
+            route->setNodeOrientation(Ogre::Vector3::UNIT_Z.getRotationTo(direction, Ogre::Vector3::UNIT_Y));
+    }
+    for (ModelObject* marker : routeMarkers)
+        marker->setAlpha(0.0f);
+    locationUnitMarker->setAlpha(0.0f);
+    locationUnitMarker->setNodePosition(Ogre::Vector3(-0.7f, 0.0f, 1.01f));
+}
+
+// ---- Play-time operations.
+
+void HudManager::showMessage(float glideSeconds, const Ogre::Vector3& from, const Ogre::Vector3& to,
+                             float characterHeight, const Ogre::UTFString& text, float secondsPerCharacter,
+                             float displaySeconds, float fadeSeconds)
 {
     message = text;
-    messageShown = true;
-    logShellCall("HUD", "showMessage(" + std::to_string(duration) + ", \"" + oneLine(text) + "\")");
+    if (messageTextPrompter)
+    {
+        messageTextPrompter->setCharacterHeight(characterHeight);
+        messageTextPrompter->setText(secondsPerCharacter, displaySeconds, text, true, fadeSeconds);
+    }
+    messageProgress = 0.0f;
+    messageFrom = from;
+    messageTo = to;
+    messageGlideSeconds = glideSeconds;
+    messageGlideStart = gameMs();
+    logShellCall("HUD", "showMessage(" + std::to_string(glideSeconds) + ", \"" + oneLine(text) + "\")");
 }
 
 void HudManager::hideMessage()
 {
-    messageShown = false;
-    logShellCall("HUD", "hideMessage()");
+    if (!messageTextPrompter)
+        return;
+    messageTextPrompter->fadeOut();
+    messageTextPrompter->clearQueue();
 }
 
-void HudManager::addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty)
+bool HudManager::queueTickerText(const Ogre::UTFString& text)
 {
-    if (onlyWhenEmpty && !notifications.empty())
+    if (compass)
+        return compass->queueText(text);
+    if (ticker.size() >= tickerCapacity)
+        return false;
+    ticker.push_back(text);
+    return true;
+}
+
+size_t HudManager::countTickerTexts() const
+{
+    return ticker.size() + (compass ? compass->texts.size() : 0);
+}
+
+bool HudManager::addNotification(const Ogre::UTFString& text, bool idleOnly)
+{
+    if (countTickerTexts() >= tickerCapacity)
+        return false;
+    if (idleOnly && (countTickerTexts() != 0 || (compass && !compass->isIdle())))
+        return false;
+    const bool queued = queueTickerText(text);
+    if (queued)
+        logShellCall("HUD", "ticker \"" + oneLine(text) + "\"");
+    return queued;
+}
+
+void HudManager::appendTicker(const Ogre::UTFString& text)
+{
+    if (countTickerTexts() < tickerCapacity)
+        addNotification(text, false);
+}
+
+void HudManager::handTickerToCompass()
+{
+    if (!compass || ticker.empty())
         return;
-    notifications.push_back(text);
-    logShellCall("HUD", "addNotification(\"" + oneLine(text) + "\")");
+    for (const Ogre::UTFString& text : ticker)
+        compass->queueText(text);
+    ticker.clear();
 }
 
 void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing)
 {
     lastWarning = text;
     ++warningCount;
+    if (upperPrompter)
+    {
+        upperPrompter->setText(0.0f, seconds, text, true, fadeSeconds);
+        // A flashing warning shows twice more after the first.
+        if (flashing)
+            for (int repeat = 0; repeat < 2; ++repeat)
+                upperPrompter->queueText(0.0f, seconds, text, true);
+    }
     std::ostringstream call;
     call << "showWarning(\"" << oneLine(text) << "\", " << seconds << ", " << fadeSeconds << ", "
          << (flashing ? "flashing" : "steady") << ")";
     logShellCall("HUD", call.str());
 }
 
-void HudManager::appendTicker(const Ogre::UTFString& text)
-{
-    if (ticker.size() >= tickerCapacity)
-        return;
-    ticker.push_back(text);
-    logShellCall("HUD", "ticker \"" + oneLine(text) + "\"");
-}
-
-void HudManager::setSpiritState(int state)
-{
-    spiritState = state;
-    ++spiritStateChanges;
-    if (cockpit && cockpit->spiritModel)
-        cockpit->spiritModel->requestState(state);
-    logShellCall("HUD", "spirit model state " + std::to_string(state));
-}
-
 void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)
 {
     lastColour = colour;
     lastColourText = text;
-    logShellCall("HUD", "showColour(" + describe(colour) + ", \"" + oneLine(text) + "\")");
+    setUpperPrompterColour(colour);
+    if (upperPrompter)
+        upperPrompter->setText(0.0f, -1.0f, text, true, 0.5f);
+}
+
+void HudManager::setUpperPrompterColour(const Ogre::ColourValue& colour)
+{
+    if (!upperPrompter)
+        return;
+    for (TextPair* pair : {upperPrompter->getFront(), upperPrompter->getBack()})
+    {
+        if (!pair || !pair->main)
+            continue;
+        const float alpha = pair->main->getColour().a;
+        pair->main->setColour(colour, 0.6f);
+        pair->setAlpha(alpha);
+    }
+}
+
+void HudManager::consumeItemRing()
+{
+    if (itemRings.empty())
+        return;
+    size_t chosen = 0;
+    for (size_t index = 0; index < itemRingWeights.size(); ++index)
+        if (itemRingWeights[index] == 1.0f)
+        {
+            chosen = index;
+            break;
+        }
+    itemRingWeights[chosen] = 0.0f;
+}
+
+void HudManager::hidePanels()
+{
+    hitAxisActive = false;
+    setAlphaOf(hitAxisBar, 0.0f);
+    for (ModelObject* hitAnchor : hitAnchors)
+        hitAnchor->setAlpha(0.0f);
+    for (auto* rings : {&hitRingsA, &hitRingsB})
+        for (ModelObject* ring : *rings)
+            ring->setAlpha(0.0f);
+    for (Prompter* prompter : hitPrompters)
+        if (prompter)
+            prompter->clear();
+}
+
+void HudManager::resetCompass()
+{
+    if (!compass)
+        return;
+    compass->position = Ogre::Vector3::ZERO;
+    compass->reset();
+}
+
+void HudManager::openSolarMapFor(float seconds)
+{
+    if (!solarFilter)
+        return;
+    solarMapShown = true;
+    solarMapTimed = true;
+    solarMapOpened = gameMs();
+    solarMapSeconds = seconds;
+}
+
+void HudManager::syncPauseMenu()
+{
+    if (!pauseMenu)
+        return;
+    if (timeScale() == 0.0f)
+        pauseMenu->open();
+    else
+        pauseMenu->close();
+}
+
+void HudManager::handleInput()
+{
+    if (pauseMenuState == PauseIdle && pauseMenu)
+        pauseMenu->handleInput();
 }
 
 void HudManager::addScorePopup(const ScorePopup& popup)
 {
-    lastScorePopup = popup;
+    ScorePopup queued = popup;
+    queued.animate = 1;
+    scorePopups.push_back(queued);
+    lastScorePopup = queued;
     ++scorePopupCount;
 }
 
-void HudManager::queueMessageText(const Ogre::UTFString& text, float, float, bool)
+void HudManager::queueMessageText(const Ogre::UTFString& text, float secondsPerCharacter, float displayTime,
+                                  bool animated)
 {
     ++queuedMessageCount;
-    logShellCall("HUD", "queueMessageText(\"" + oneLine(text) + "\")");
+    if (messageTextPrompter)
+        messageTextPrompter->queueText(secondsPerCharacter, displayTime, text, animated);
 }
 
 void HudManager::setPrompterText(int prompter, const Ogre::UTFString& text, float secondsPerCharacter,
@@ -359,8 +912,19 @@ void HudManager::setPrompterText(int prompter, const Ogre::UTFString& text, floa
     shown.animated = animated;
     shown.fadeTime = fadeTime;
     ++shown.count;
-    logShellCall("HUD", "setPrompterText(" + std::to_string(prompter) + ", \"" + oneLine(text) + "\", " +
-                            std::to_string(displayTime) + " s)");
+    if (prompter == messagePrompter)
+    {
+        message = text;
+        // A text shown before any glide stands at the message area's rest point.
+        if (messageTo == Ogre::Vector3::ZERO && messageFrom == Ogre::Vector3::ZERO)
+        {
+            messageFrom = messageTo = Ogre::Vector3(0.0f, 0.0f, 3.0f);
+            messageProgress = 0.0f;
+            messageGlideSeconds = 0.0f;
+        }
+    }
+    if (Prompter* target = prompter == messagePrompter ? messageTextPrompter : sidePrompter)
+        target->setText(secondsPerCharacter, displayTime, text, animated, fadeTime);
 }
 
 void HudManager::setPrompterCharacterHeight(int prompter, float height, float spacedHeight)
@@ -369,10 +933,247 @@ void HudManager::setPrompterCharacterHeight(int prompter, float height, float sp
         return;
     prompterTexts[prompter].characterHeight = height;
     prompterTexts[prompter].spacedCharacterHeight = spacedHeight;
+    if (Prompter* target = prompter == messagePrompter ? messageTextPrompter : sidePrompter)
+        target->setCharacterHeight(height);
 }
 
 void HudManager::setMessageEmphasis(const float (&values)[8], uint32_t stamp)
 {
     std::copy(std::begin(values), std::end(values), std::begin(messageEmphasis));
     messageEmphasisTime = stamp;
+}
+
+void HudManager::setSpiritState(int state)
+{
+    spiritState = state;
+    ++spiritStateChanges;
+    if (cockpit && cockpit->spiritModel)
+        cockpit->spiritModel->requestState(state);
+    logShellCall("HUD", "spirit model state " + std::to_string(state));
+}
+
+Prompter* HudManager::getHitPrompter(int slot) const
+{
+    return slot >= 0 && static_cast<size_t>(slot) < hitPrompters.size() ? hitPrompters[static_cast<size_t>(slot)] : nullptr;
+}
+
+ModelObject* HudManager::getHitAnchor(int slot) const
+{
+    return slot >= 0 && static_cast<size_t>(slot) < hitAnchors.size() ? hitAnchors[static_cast<size_t>(slot)] : nullptr;
+}
+
+ModelObject* HudManager::getItemRing(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < itemRings.size() ? itemRings[static_cast<size_t>(index)] : nullptr;
+}
+
+float HudManager::getItemRingWeight(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < itemRingWeights.size()
+               ? itemRingWeights[static_cast<size_t>(index)]
+               : 1.0f;
+}
+
+int64_t HudManager::saturatedProduct(int64_t value, int64_t factor)
+{
+    int64_t product = 0;
+    if (__builtin_mul_overflow(value, factor, &product))
+        return std::numeric_limits<int64_t>::max();
+    return product;
+}
+
+std::string HudManager::rankStars(int wonTrials)
+{
+    if (wonTrials <= 0)
+        return std::string();
+    if (wonTrials <= 5)
+        return std::string(static_cast<size_t>(wonTrials), '*') + " ";
+    return "*." + std::to_string(wonTrials) + " ";
+}
+
+int HudManager::pendingMarkerArea(int k, int currentArea, int areaCount)
+{
+    // With no areas there is nothing to step through (the step would divide by zero).
+    if (areaCount <= 0)
+        return -1;
+    int v = std::max(0, currentArea - 1);
+    for (int step = 0; step < k; ++step)
+    {
+        v = (v + 1) % areaCount;
+        if (v == 0)
+            v = 1 % areaCount;
+    }
+    return v;
+}
+
+int HudManager::nextPopupSlotAfter(int slot)
+{
+    const int next = (slot + 1) % hitSlotCount;
+    return next == 0 ? 2 : next;
+}
+
+// ---- Reset.
+
+void HudManager::reset()
+{
+    pauseMenuState = PauseIdle;
+    if (pauseMenu)
+        pauseMenu->reset();
+    for (Prompter* prompter : {upperPrompter, sidePrompter, scorePrompter, echoPrompter})
+        if (prompter)
+            prompter->clear();
+    hitAxisActive = true;
+    if (messageTextPrompter)
+    {
+        messageFrom = messageTo = Ogre::Vector3::ZERO;
+        messageProgress = 0.0f;
+        messageGlideSeconds = 0.0f;
+        messageGlideStart = 0;
+        setAlphaOf(messageAnchor, 0.0f);
+        messageTextPrompter->clear();
+    }
+    prompterTexts[messagePrompter] = PrompterText();
+    prompterTexts[secondPrompter] = PrompterText();
+    message.clear();
+    resetCompass();
+    for (ModelObject* icon : fastForwardIcons)
+        icon->setAlpha(0.0f);
+    for (size_t index = 0; index < itemRings.size(); ++index)
+    {
+        itemRings[index]->setAlpha(0.0f);
+        itemRings[index]->setScale(Ogre::Vector3(4.0f, 4.0f, 4.0f), false);
+        itemRingWeights[index] = 1.0f;
+    }
+    if (solarFilter)
+    {
+        solarFilter->setNodeOrientation(Ogre::Quaternion(Ogre::Radian(-halfPi), Ogre::Vector3::UNIT_X));
+        for (ModelObject* part : {solarFilter, locationUnitMarker, planetUnitMarker})
+            part->setAlpha(0.0f);
+        for (auto* list : {&locationMarkers, &routeMarkers, &planetMarkers, &orbitMarkers})
+            for (ModelObject* marker : *list)
+                marker->setAlpha(0.0f);
+    }
+    solarMapShown = false;
+    solarMapFade = 0.0f;
+    solarMapPulse = 0.0f;
+    solarMapTimed = false;
+    solarMapOpened = 0;
+    solarMapSeconds = 0.0f;
+    cockpitActive = true;
+    if (cockpit)
+        cockpit->reset();
+    if (armourLine)
+        armourLine->reset();
+    nextPopupSlot = 2;
+    chainTextGrowth = 0.0f;
+    messageFocus = MessageFocus();
+    messageFocus.startTime = gameMs();
+    setAlphaOf(messageMarker, 0.0f);
+    setAlphaOf(hitAxisBar, 0.0f);
+    for (ModelObject* hitAnchor : hitAnchors)
+        hitAnchor->setAlpha(0.0f);
+    for (auto* rings : {&hitRingsA, &hitRingsB})
+        for (ModelObject* ring : *rings)
+            ring->setAlpha(0.0f);
+    for (Prompter* prompter : hitPrompters)
+        if (prompter)
+            prompter->clear();
+    scorePopups.clear();
+    levelRecords.clear();
+    ++resetCount;
+}
+
+// ---- The dimmed backdrop of the pause menu.
+
+void HudManager::createPauseDim()
+{
+    if (pauseDim || !Ogre::OverlayManager::getSingletonPtr() || !ModelObject::currentSceneManager())
+        return;
+    try
+    {
+        const std::string group = "General";
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+        if (!materials.resourceExists(pauseDimMaterial, group))
+        {
+            const std::string textureName = std::string(pauseDimMaterial) + "Texture";
+            Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(textureName, group);
+            if (!texture)
+            {
+                texture = Ogre::TextureManager::getSingleton().createManual(textureName, group, Ogre::TEX_TYPE_2D, 4,
+                                                                            4, 0, Ogre::PF_A8R8G8B8);
+                Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
+                const Ogre::PixelBox& box = buffer->lock(Ogre::Box(0, 0, 4, 4), Ogre::HardwareBuffer::HBL_DISCARD);
+                const size_t texelBytes = Ogre::PixelUtil::getNumElemBytes(box.format);
+                for (uint32_t y = 0; y < 4; ++y)
+                    for (uint32_t x = 0; x < 4; ++x)
+                        Ogre::PixelUtil::packColour(black, box.format, box.data + (y * box.rowPitch + x) * texelBytes);
+                buffer->unlock();
+            }
+            Ogre::MaterialPtr material = materials.create(pauseDimMaterial, group);
+            Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+            pass->createTextureUnitState(textureName);
+            pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+            pass->setLightingEnabled(false);
+            pass->setDepthCheckEnabled(false);
+            pass->setDepthWriteEnabled(false);
+        }
+        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+        const std::string name = "HudPauseDim" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        pauseDim = overlays.create(name + "_Overlay");
+        pauseDimPanel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", name + "_Panel"));
+        pauseDimPanel->setMetricsMode(Ogre::GMM_RELATIVE);
+        pauseDimPanel->setPosition(0.0f, 0.0f);
+        pauseDimPanel->setDimensions(1.0f, 1.0f);
+        pauseDimPanel->setMaterialName(pauseDimMaterial, group);
+        pauseDim->add2D(pauseDimPanel);
+        // Under the pause menu's own overlay, over the scene and the HUD.
+        pauseDim->setZOrder(0);
+        pauseDim->hide();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("HUD: the pause menu's dimmed backdrop is not made (" + error.getDescription() +
+                    "); the menu shows over the undimmed scene",
+                1);
+        pauseDim = nullptr;
+        pauseDimPanel = nullptr;
+    }
+}
+
+void HudManager::destroyPauseDim()
+{
+    if (!pauseDim)
+        return;
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+    {
+        overlays->destroyOverlayElement(pauseDimPanel);
+        overlays->destroy(pauseDim);
+    }
+    pauseDim = nullptr;
+    pauseDimPanel = nullptr;
+}
+
+void HudManager::updatePauseDim()
+{
+    // The backdrop follows the menu's own fade; during the hand-over to the controls screen the
+    // screen is black anyway.
+    const float wanted = pauseMenu ? std::clamp(pauseMenu->getAlpha(), 0.0f, 1.0f) * pauseDimStrength : 0.0f;
+    if (wanted == pauseDimAlpha)
+        return;
+    pauseDimAlpha = wanted;
+    if (!pauseDim)
+        return;
+    const float alpha = pauseDimAlpha;
+    Ogre::Overlay* overlay = pauseDim;
+    changeSceneNowOrLater(this, [overlay, alpha] {
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(pauseDimMaterial, "General");
+        if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0 &&
+            material->getTechnique(0)->getPass(0)->getNumTextureUnitStates() > 0)
+            material->getTechnique(0)->getPass(0)->getTextureUnitState(0)->setAlphaOperation(
+                Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
+        if (alpha > 0.0f)
+            overlay->show();
+        else
+            overlay->hide();
+    });
 }

@@ -1,7 +1,12 @@
 #pragma once
-// The in-game HUD. Shell until the in-game presentation: its rising message, its notification
-// list, the message focus, the cockpit's spirit animation value and orbit display, each change
-// logged so that a run shows what the game asked of it.
+// The play state's head-up display: meshes and 3D texts that hang on the four anchor objects of
+// the first camera rig (menu, upper, panel and axis anchor, nodes 1 to 4), so they follow the
+// camera without being placed every frame, plus one marker in the world. It owns the pause menu
+// and its hand-over to the controls screen, the text prompters, the message area with its glide,
+// the hit axis (score, chain and point pop-ups, the multiplier rings), the fast-forward icon, six
+// item rings, the solar map, the world message marker, the queues of score pop-ups and rank
+// announcements, the cockpit and the compass ticker. A HUD without a scene (tests, tools) keeps
+// its queues and records and builds nothing.
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
@@ -9,26 +14,53 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace Ogre
+{
+class Overlay;
+class OverlayContainer;
+}
+
 class Compass;
+class HudArmourLine;
 class HudCockpit;
 class MenuSelector;
 class ModelObject;
+class Prompter;
 
 class HudManager
 {
 public:
-    HudManager() = default;
-    ~HudManager();
+    // The anchor objects of the first camera rig the builders hang their parts on.
+    static constexpr int menuNode = 1;
+    static constexpr int upperNode = 2;
+    static constexpr int panelNode = 3;
+    static constexpr int axisNode = 4;
+    static constexpr int itemRingCount = 6;
+    static constexpr int hitSlotCount = 6;
+    static constexpr size_t tickerCapacity = 10;
+    // The pause menu's hand-over to the controls screen.
+    enum PauseMenuState
+    {
+        PauseIdle = 0,
+        PauseFadingOut = 1,
+        PauseControlsRequested = 2,
+        PauseControlsShown = 3,
+        PauseRestoring = 4
+    };
+
+    HudManager();
+    virtual ~HudManager();
     HudManager(const HudManager&) = delete;
     HudManager& operator=(const HudManager&) = delete;
 
-    // ---- The pieces the play state's HUD build creates, each once (a second call for a piece
-    // that exists does nothing). Until the HUD stands they are records of what they were given,
-    // logged; only the pause menu works (MenuSelector).
+    // ---- The builders of the play state's HUD set-up. Each does nothing when its part exists.
+    // Node arguments are anchor numbers 1 to 4. Every builder also keeps a record of what it was
+    // given (pieces), which the set-up's tests read.
     struct PieceRecord
     {
         std::string name;
@@ -50,7 +82,8 @@ public:
                         float characterHeight, const Ogre::ColourValue& colour);
     void createSecondPrompter(const std::string& font, const std::string& material, int node,
                               const Ogre::Vector3& position, float characterHeight, const Ogre::ColourValue& colour);
-    // The hit axis adds its second prompter (mirrored below) only with the flag.
+    // The score text, the six hit anchors with their prompters, the multiplier rings and the bar;
+    // the echo prompter (rank announcements) only with the flag.
     void createHitAxis(const std::string& font, const std::string& material, int node, int secondNode,
                        const Ogre::Vector3& point, float characterHeight, const Ogre::Vector3& secondPoint, float value,
                        const Ogre::ColourValue& colour, bool flag, const std::string& secondFont);
@@ -62,67 +95,63 @@ public:
     void createFastForwardIcon(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour);
     void createItemRings(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour);
     void buildSolarMap(int node, const Ogre::ColourValue& colour);
+    // Recolours the HUD from the current area (end of the set-up, and every area entry).
     void applyAreaColours();
-    // A text alignment on a text pair of a piece (the piece's own name, or "hitAxis.second",
-    // "hitAxis.labels").
+    // Tints the compass markers for the current mission and lays the solar map out for it.
+    void rebuildCompass();
+    // A text alignment on the text pairs of a piece: "prompter", "secondPrompter", "hitAxis"
+    // (the score text), "hitAxis.labels" (the hit prompters), "hitAxis.second" (the echo text),
+    // "messageArea".
     void setTextAlignment(const std::string& piece, int horizontal, int vertical);
     // The piece's record; null when it was not created.
     const PieceRecord* findPiece(const std::string& name) const;
     bool hasPiece(const std::string& name) const { return findPiece(name) != nullptr; }
     std::vector<PieceRecord> pieces;
 
-    // ---- Play-time operations.
-    // The pause menu closed, the hand-over state cleared, the texts emptied (level reset).
+    // ---- Play time.
+    // Back to the state after the set-up (every restart of the play state).
     void reset();
-    // Once per pass, work on render steps: the hand-over to the controls screen, the pause menu.
+    // Once per pass; works on render steps: the hand-over, prompters, item rings, solar map,
+    // compass, world marker, hit axis, message glide and cockpit.
     void update();
     // The pause menu's input while the HUD is not handing over to the controls screen.
-    void updateMenu();
-    // Recolours the HUD pieces from the current area (logged).
-    void rebuildCompass();
+    virtual void handleInput();
+    void updateMenu() { handleInput(); }
+    // Opens the pause menu while game time stands still, closes it otherwise.
+    void syncPauseMenu();
+    bool isLeavingForControls() const { return pauseMenuState != PauseIdle; }
+    bool hasPanel() const { return solarFilter != nullptr || hasPiece("solarMap"); }
 
-    // The pause menu, owned; null until createMenuSelector.
-    MenuSelector* pauseMenu = nullptr;
-    // The hand-over to the controls screen: 0 none, 1 fading to black (set by the play state),
-    // 2 controls requested, 3 controls shown, 4 back (fade in, menu at its first entry).
-    int pauseMenuState = 0;
-    bool isLeavingForControls() const { return pauseMenuState != 0; }
-    // The solar map panel that input action 28 shows and hides, and the companion flag the event
-    // presenter sets with it.
-    bool solarMapShown = false;
-    bool solarMapCompanion = false;
-    bool hasPanel() const { return hasPiece("solarMap"); }
-    // The compass, owned; null until a game mode makes it.
-    Compass* compass = nullptr;
-    // The cockpit panel, owned; null until createCockpit. While cockpitActive is cleared (a stage
-    // being presented) only its orbit display is updated.
-    HudCockpit* cockpit = nullptr;
-    bool cockpitActive = true;
-    // The HUD anchor a piece hangs on: node 1 to 4 of the first camera rig's camera (menu, upper,
-    // panel, axis); null without a rig.
-    static ModelObject* anchorOf(int node);
-    // The message area's glide: from and to (in its node's frame), its scale and its start.
-    Ogre::Vector3 messageAreaFrom = Ogre::Vector3::ZERO;
-    Ogre::Vector3 messageAreaTo = Ogre::Vector3::ZERO;
-    float messageAreaScale = 1.0f;
-    uint32_t messageAreaStart = 0;
-    int compassRebuilds = 0;
-    int areaColourChanges = 0;
-    int resetCount = 0;
-
-    // Shows a rising text in the message area (logged; the last text is kept).
-    void showMessage(float duration, const Ogre::Vector3& start, const Ogre::Vector3& end, float characterHeight,
-                     const Ogre::UTFString& text, float secondsPerCharacter, float displayTime, float fadeTime);
+    // Shows a text in the message area, which glides from one point to another (panel anchor's
+    // frame) while it fades in.
+    void showMessage(float glideSeconds, const Ogre::Vector3& from, const Ogre::Vector3& to, float characterHeight,
+                     const Ogre::UTFString& text, float secondsPerCharacter, float displaySeconds, float fadeSeconds);
+    // Fades the message out and drops its waiting texts.
     void hideMessage();
-    // Adds a text to the notification list; with onlyWhenEmpty, only when the list is empty.
-    void addNotification(const Ogre::UTFString& text, bool onlyWhenEmpty);
-    // A warning text shown for seconds with a fade; flashing makes the HUD's pieces flash.
+    // Queues a text on the compass ticker: refused when 10 wait; with idleOnly, refused unless
+    // none waits and the ticker is idle. True when queued.
+    bool addNotification(const Ogre::UTFString& text, bool idleOnly);
+    // Queues a text on the ticker while fewer than 10 wait (the game's own ticker texts).
+    void appendTicker(const Ogre::UTFString& text);
+    // The texts waiting for the ticker, in the compass and in the HUD's own list.
+    size_t countTickerTexts() const;
+    // A warning on the upper prompter (the knocker puzzles), flashing or steady.
     void showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing);
-    // The colour buttons' text display and colour display.
+    // The knocker puzzles' colour buttons: the upper prompter's colour and text.
     void showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text);
+    void setUpperPrompterColour(const Ogre::ColourValue& colour);
+    // Plays the burst of the first idle item ring (ring 0 when none is idle).
+    void consumeItemRing();
+    // Hides the hit axis until the next reset.
+    void hidePanels();
+    // The compass back at its place, idle and empty.
+    void resetCompass();
+    // Opens the solar map for some seconds of game time (the event presenter).
+    void openSolarMapFor(float seconds);
 
-    // A score pop-up: the score, the chain's points, the hit's points, multiplier and chain count,
-    // and three display values of the HUD's own.
+    // A score pop-up: the running score, the chain's points, the hit's points, the multiplier
+    // (1 to 3) and the chain count (0: no chain texts); values are seconds per character, display
+    // seconds (-1 until replaced) and fade seconds.
     struct ScorePopup
     {
         int64_t score = 0;
@@ -131,9 +160,11 @@ public:
         int64_t multiplier = 1;
         uint32_t chainCount = 0;
         float values[3] = {0.0f, 0.0f, 0.0f};
+        int animate = 1;
     };
     void addScorePopup(const ScorePopup& popup);
-    // A level reached: the level, its display speed and time, whether animated, and its fade.
+    // A rank announcement: the ranking position reached, its typing speed, display time, whether
+    // typed, and its fade.
     struct LevelRecord
     {
         uint32_t level = 1;
@@ -142,11 +173,26 @@ public:
         bool animated = true;
         float fadeTime = 0.0f;
     };
+    // Queued rank announcements, shown one per render step on the echo prompter.
     std::vector<LevelRecord> levelRecords;
+    // Queued score pop-ups, shown one per render step.
+    std::vector<ScorePopup> scorePopups;
+    // The score text's product, the largest 64-bit value when it overflows; the chain and
+    // point products are not saturated.
+    static int64_t saturatedProduct(int64_t value, int64_t factor);
+    // The star prefix of a rank announcement for the count of won trials.
+    static std::string rankStars(int wonTrials);
+    // The area whose colour the k-th pending goal marker (k from 1) takes: stepping k times
+    // through the areas from the one before the current area, skipping area 0; -1 when the
+    // catalogue has no area (the session's fallback colour then answers).
+    static int pendingMarkerArea(int k, int currentArea, int areaCount);
+    // The pop-up slot after slot j (slots 2, 3, 4, 5, 2, ...).
+    static int nextPopupSlotAfter(int slot);
     // Repeats of the message text queued on the message prompter.
     void queueMessageText(const Ogre::UTFString& text, float secondsPerCharacter, float displayTime, bool animated);
 
-    // The message focus that message items set.
+    // The world message marker that message items place: pending flag (on), how long it pulses
+    // in seconds (size), its start in game milliseconds, its position and orientation.
     struct MessageFocus
     {
         bool on = false;
@@ -163,8 +209,8 @@ public:
         Ogre::Vector3 modelPosition = Ogre::Vector3::ZERO;
     };
 
-    // The HUD's prompters: the message prompter and the second prompter (souls, charges). Each
-    // keeps the last text it was given and how (logged).
+    // The prompters other code writes by number: the message prompter and the side prompter
+    // (souls, charges). Each keeps the last text it was given.
     static constexpr int messagePrompter = 0;
     static constexpr int secondPrompter = 1;
     struct PrompterText
@@ -180,36 +226,152 @@ public:
     };
     void setPrompterText(int prompter, const Ogre::UTFString& text, float secondsPerCharacter, float displayTime,
                          bool animated, float fadeTime);
-    // The character height of a prompter's texts, and of its texts flagged for line spacing.
+    // The character height of a prompter's next texts (the spaced height is kept for the record).
     void setPrompterCharacterHeight(int prompter, float height, float spacedHeight);
     // The message area's emphasis values and their time stamp.
     void setMessageEmphasis(const float (&values)[8], uint32_t stamp);
     PrompterText prompterTexts[2];
     float messageEmphasis[8] = {};
     uint32_t messageEmphasisTime = 0;
+    // The cockpit's spirit model shows the player ship's armour: 1 refilled, 2 a piece added,
+    // 3 already full, 4 a piece used.
+    void setSpiritState(int state);
 
-    // Appends a text to the compass's ticker while it holds fewer than tickerCapacity texts
-    // (logged).
-    void appendTicker(const Ogre::UTFString& text);
-    static constexpr size_t tickerCapacity = 10;
-    std::vector<Ogre::UTFString> ticker;
-    ScorePopup lastScorePopup;
-    int scorePopupCount = 0;
-    int queuedMessageCount = 0;
+    // The parts, for the play state and tests; null until built.
+    Prompter* getUpperPrompter() const { return upperPrompter; }
+    Prompter* getSidePrompter() const { return sidePrompter; }
+    Prompter* getScorePrompter() const { return scorePrompter; }
+    Prompter* getEchoPrompter() const { return echoPrompter; }
+    Prompter* getMessagePrompter() const { return messageTextPrompter; }
+    Prompter* getHitPrompter(int slot) const;
+    ModelObject* getHitAnchor(int slot) const;
+    ModelObject* getItemRing(int index) const;
+    ModelObject* getSolarFilter() const { return solarFilter; }
+    ModelObject* getMessageAnchor() const { return messageAnchor; }
+    ModelObject* getMessageMarker() const { return messageMarker; }
+    HudCockpit* getCockpit() const { return cockpit; }
+    HudArmourLine* getArmourLine() const { return armourLine; }
+    const std::vector<ModelObject*>& getLocationMarkers() const { return locationMarkers; }
+    const std::vector<ModelObject*>& getRouteMarkers() const { return routeMarkers; }
+    const std::vector<ModelObject*>& getPlanetMarkers() const { return planetMarkers; }
+    float getItemRingWeight(int index) const;
+    int getNextPopupSlot() const { return nextPopupSlot; }
+    float getPauseDimAlpha() const { return pauseDimAlpha; }
 
+    // The number of handlers on the game's state stack, which the hand-over watches while the
+    // controls screen is pushed over the play state and removed again; the game's own stack
+    // when empty (tests drive it themselves).
+    std::function<size_t()> countStateHandlers;
+
+    // ---- Fields other subsystems read or write.
+    int pauseMenuState = PauseIdle;
+    MenuSelector* pauseMenu = nullptr; // owned
+    Compass* compass = nullptr;        // owned; made by the game modes' HUD step
+    bool solarMapShown = false;
+    bool solarMapTimed = false;
+    uint32_t solarMapOpened = 0;
+    float solarMapSeconds = 0.0f;
+    float solarMapFade = 0.0f;
+    float solarMapPulse = 0.0f;
+    bool hitAxisActive = true;
+    bool cockpitActive = true;
+    // The message glide: from and to (panel anchor's frame), its seconds and its start.
+    Ogre::Vector3 messageFrom = Ogre::Vector3::ZERO;
+    Ogre::Vector3 messageTo = Ogre::Vector3::ZERO;
+    float messageProgress = 0.0f;
+    float messageGlideSeconds = 0.0f;
+    uint32_t messageGlideStart = 0;
     MessageFocus messageFocus;
     OrbitDisplay orbitDisplay;
     float spiritAnimation = 0.0f; // -1 restarts the spirit model's animation
-    // The cockpit's spirit model shows the player ship's armour: 1 refilled, 2 a piece added,
-    // 3 already full, 4 a piece used (logged; the last state is kept).
-    void setSpiritState(int state);
     int spiritState = 0;
-    int spiritStateChanges = 0;
+    // Texts waiting for the ticker while there is no compass (handed over once there is one).
+    std::vector<Ogre::UTFString> ticker;
+    // Records of what the HUD was asked, for tests and the log.
     Ogre::UTFString message;
-    bool messageShown = false;
-    std::vector<Ogre::UTFString> notifications;
     Ogre::UTFString lastWarning;
     int warningCount = 0;
     Ogre::UTFString lastColourText;
     Ogre::ColourValue lastColour = Ogre::ColourValue::White;
+    ScorePopup lastScorePopup;
+    int scorePopupCount = 0;
+    int queuedMessageCount = 0;
+    int spiritStateChanges = 0;
+    int compassRebuilds = 0;
+    int areaColourChanges = 0;
+    int resetCount = 0;
+    // The last score text and rank text shown.
+    Ogre::UTFString scoreText;
+    Ogre::UTFString rankText;
+
+    // Sub-steps of update (public for the tests that drive them).
+    void updatePauseHandOver();
+    void updateItemRings();
+    void updateSolarMap();
+    void updateMarker();
+    void updateHitAxis();
+    void showScorePopup(const ScorePopup& popup);
+    void showRankAnnouncement(const LevelRecord& record);
+    void updateMessageGlide();
+
+private:
+    ModelObject* anchor(int node) const;
+    Prompter* makePrompter(const std::string& font, ModelObject* parent, const Ogre::Vector3& position,
+                           float characterHeight, const Ogre::ColourValue& colour, bool single, bool cursor);
+    Prompter* prompterOf(const std::string& piece) const;
+    void layOutSolarMap();
+    void tintCompassMarkers();
+    void handTickerToCompass();
+    void createPauseDim();
+    void destroyPauseDim();
+    void updatePauseDim();
+    bool queueTickerText(const Ogre::UTFString& text);
+
+    // The scene nodes the texts hang on, one per prompter, placed where the text stands: a text
+    // that faces the camera takes its own offset in the camera's frame, so the HUD places the
+    // node instead. Deleted after the prompters.
+    std::vector<ModelObject*> textCarriers;
+    Prompter* upperPrompter = nullptr;
+    Prompter* sidePrompter = nullptr;
+    Prompter* scorePrompter = nullptr;
+    Prompter* echoPrompter = nullptr;
+    Prompter* messageTextPrompter = nullptr;
+    ModelObject* messageAnchor = nullptr;
+    std::vector<ModelObject*> fastForwardIcons;
+    std::vector<ModelObject*> itemRings;
+    std::vector<float> itemRingWeights;
+    ModelObject* solarFilter = nullptr;
+    ModelObject* locationUnitMarker = nullptr;
+    ModelObject* planetUnitMarker = nullptr;
+    std::vector<ModelObject*> locationMarkers;
+    std::vector<ModelObject*> routeMarkers;
+    std::vector<ModelObject*> planetMarkers;
+    std::vector<ModelObject*> orbitMarkers;
+    std::vector<int> sunIndices;
+    Ogre::ColourValue solarMapColour = Ogre::ColourValue::White;
+    float locationMapRadius = 1.0f;
+    float planetMapRadius = 0.0f;
+    Ogre::Vector3 locationMapCentre = Ogre::Vector3::ZERO;
+    Ogre::Vector3 planetMapCentre = Ogre::Vector3::ZERO;
+    int locationCount = 0;
+    float markerSeconds = 0.0f;
+    uint32_t markerStart = 0;
+    ModelObject* messageMarker = nullptr;
+    ModelObject* hitAxisBar = nullptr;
+    std::vector<ModelObject*> hitAnchors;
+    std::vector<ModelObject*> hitRingsA;
+    std::vector<ModelObject*> hitRingsB;
+    std::vector<float> hitAnchorSpeeds;
+    std::vector<Prompter*> hitPrompters;
+    int nextPopupSlot = 2;
+    float chainTextGrowth = 0.0f;
+    HudCockpit* cockpit = nullptr;       // owned; the cockpit pieces
+    HudArmourLine* armourLine = nullptr; // owned; the armour as a line of text
+    // The dimmed backdrop under the pause menu (an overlay of its own, below the menu's).
+    Ogre::Overlay* pauseDim = nullptr;
+    Ogre::OverlayContainer* pauseDimPanel = nullptr;
+    float pauseDimAlpha = 0.0f;
 };
+
+using HudScorePopup = HudManager::ScorePopup;
+using RankAnnouncement = HudManager::LevelRecord;

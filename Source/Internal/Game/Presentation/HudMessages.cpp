@@ -3,6 +3,7 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/HudPlacement.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GameLanguage.h"
 
@@ -10,8 +11,9 @@
 
 namespace
 {
-// The message area keeps a text for its display and fade time; until it reports its prompter's
-// state the pieces count that time themselves.
+// The message area keeps a text for its display and fade time; the pieces count that time
+// themselves (a HUD without a scene has no prompter to ask), and also take the area as idle once
+// its prompter shows nothing.
 uint32_t busyUntil = 0;
 }
 
@@ -22,7 +24,10 @@ bool isIdle()
     const HudManager* hud = Singleton<HudManager>::instance;
     if (!hud)
         return false;
-    return static_cast<int32_t>(HudPlacement::gameNow() - busyUntil) >= 0 || !hud->messageShown;
+    if (static_cast<int32_t>(HudPlacement::gameNow() - busyUntil) >= 0)
+        return true;
+    const Prompter* prompter = hud->getMessagePrompter();
+    return prompter && HudPrompters::isIdle(prompter);
 }
 
 void hide()

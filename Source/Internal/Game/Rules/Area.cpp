@@ -1,7 +1,8 @@
 #include "Game/Rules/Area.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-
+#include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
@@ -216,7 +217,8 @@ void Area::enter()
     SessionManager* session = Singleton<SessionManager>::instance;
     if (session)
         session->secondColour = current;
-    logShellCall("Shared colour", "lights take the area's main colour");
+    if (SharedColour* shared = Singleton<SharedColour>::instance)
+        shared->applyToLights(mainColour);
     if (hasFog())
         applyFog(-1.0f);
     else
@@ -266,7 +268,8 @@ void Area::enter()
         ether->setColour(mainColour);
     if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
         clouds->setColour(mainColour);
-    logShellCall("HUD", "area colours");
+    if (HudManager* hud = Singleton<HudManager>::instance)
+        hud->applyAreaColours();
 }
 
 void Area::activatePlayerUnit(bool resetMotion)

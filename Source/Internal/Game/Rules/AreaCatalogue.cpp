@@ -547,6 +547,14 @@ int AreaCatalogue::countSecondaryLevels() const
     return countLevelsWhere([](const Area& area, const Level& level) { return !area.limbus && level.secondary; });
 }
 
+int AreaCatalogue::countCompletedLevels(int areaIndex) const
+{
+    if (areaIndex < 0 || areaIndex >= getAreaCount())
+        return 0;
+    const std::string& text = areas[static_cast<size_t>(areaIndex)].completion;
+    return static_cast<int>(std::count(text.begin(), text.end(), '1'));
+}
+
 int AreaCatalogue::countAllCompletedLevels() const
 {
     int count = 0;

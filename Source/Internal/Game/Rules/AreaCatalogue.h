@@ -76,6 +76,8 @@ public:
     int countLimbusLevels() const;
     int countSecondaryLevels() const;
     int countAllCompletedLevels() const;
+    // The '1's of the area's completion string; 0 out of range.
+    int countCompletedLevels(int areaIndex) const;
     // The share of done among the counted (not 'X') characters of the area's completion string;
     // 1.0 without a '0', for an empty string or an index out of range.
     float getCompletionRatio(int index) const;

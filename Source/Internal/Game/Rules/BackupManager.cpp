@@ -378,6 +378,17 @@ const BackupRecord* BackupManager::getLatestBackup(int slot) const
     return latest;
 }
 
+int BackupManager::indexOfBackup(int slot, const BackupRecord* record) const
+{
+    if (!enabled || !record || slot < 0 || slot >= static_cast<int>(slots.size()))
+        return -1;
+    const std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
+    for (size_t index = 0; index < records.size(); ++index)
+        if (&records[index] == record)
+            return static_cast<int>(index);
+    return -1;
+}
+
 bool BackupManager::isSlotUsed(int slot) const
 {
     if (!enabled || slot < 0 || slot >= slotCount || slots[static_cast<size_t>(slot)].empty())

@@ -59,11 +59,15 @@ public:
     // catalogue and mission runs (true while there is no catalogue to check against).
     bool fitsCatalogue(const BackupRecord& record) const;
     int getSlotCount() const { return enabled ? slotCount : 0; }
+    const BackupRecord* getUsedLatestBackup(int slot) const { return getLatestUsedBackup(slot); }
+    // The record's place among the slot's backups; -1 when the backups are off, the slot does
+    // not exist or the record is not among them.
+    int indexOfBackup(int slot, const BackupRecord* record) const;
+    // No current slot, no save pending (backups on only); the next save waits 1 s.
+    void clearCurrentBackup();
     void deleteSlot(int slot);
     void showFeedback();
     void showProgressNotifications();
-    // A new run starts: no slot is current and no save is pending.
-    void clearCurrentBackup();
     // Requests a save after delay seconds of game time.
     void requestSave(float delay);
 

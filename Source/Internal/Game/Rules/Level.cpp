@@ -1,7 +1,7 @@
 #include "Game/Rules/Level.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
-
+#include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/ShellLog.h"
@@ -123,7 +123,8 @@ void Level::enter()
     if (goals)
     {
         goals->onEvent(35);
-        logShellCall("HUD", "rebuildCompass");
+        if (HudManager* hud = Singleton<HudManager>::instance)
+            hud->rebuildCompass();
     }
 
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;

@@ -172,8 +172,18 @@ bool SessionManager::arePlayerActionsSuspended() const
 const Ogre::ColourValue& SessionManager::getAreaColour(size_t index)
 {
     if (areaColours.empty())
-        areaColours.push_back(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+        areaColours.push_back(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     return index < areaColours.size() ? areaColours[index] : areaColours.front();
+}
+
+void SessionManager::setFallbackColour(const Ogre::ColourValue& colour)
+{
+    fallbackColour = colour;
+    Ogre::ColourValue textColour = colour;
+    scaleColourToBrightness(textColour, 1.0f);
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->overlayManager)
+        graphics->overlayManager->setPendingTextColour(textColour);
 }
 
 void SessionManager::endAttractLoop()

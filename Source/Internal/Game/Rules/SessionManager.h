@@ -52,6 +52,12 @@ public:
     bool getStoryFlag() const { return storyFlag; }
     Ogre::ColourValue getPlayerColour() const { return primeColour; }
 
+    // The selection screen's colour.
+    void setSelectionColour(const Ogre::ColourValue& colour) { selectionColour = colour; }
+    // The colour used while the catalogue has no area; the overlay texts take it too, at full
+    // brightness.
+    void setFallbackColour(const Ogre::ColourValue& colour);
+    bool getFirstModeFlag() const { return storyFlag; }
     // Ends the attract loop of the home menus (the return-home keys were pressed).
     void endAttractLoop();
     // The home menu's hidden switch: attract runs may start (and "ATTRACT: OK" shows).
@@ -93,6 +99,8 @@ public:
     bool attractLoop = false; // an attract run of the home menus is going on
     bool attractEnabled = false; // idle home menus start attract runs
     bool attractKeepsMusic = true; // the music plays on during attract runs
+    Ogre::ColourValue selectionColour = Ogre::ColourValue::White;
+    Ogre::ColourValue fallbackColour = Ogre::ColourValue::White;
     bool replaySound = true;
     bool replayRequested = false;
     bool musicMuted = false;

@@ -434,7 +434,7 @@ void PlayStateSceneHandler::handleInput()
     {
         hud->solarMapShown = !hud->solarMapShown;
         if (!hud->solarMapShown)
-            hud->solarMapCompanion = false;
+            hud->solarMapTimed = false;
     }
     if (hud)
         hud->updateMenu();
@@ -504,6 +504,8 @@ void PlayStateSceneHandler::shiftWorld(const Ogre::Vector3& offset)
         scene->shiftOrigin(offset);
     if (GraphicsManager* graphics = the<GraphicsManager>(); graphics && graphics->routeAnimator)
         graphics->routeAnimator->shiftOrigin(offset);
+    if (GraphicsManager* graphics = the<GraphicsManager>())
+        graphics->lineList.shiftOrigin(offset);
     if (EtherField* ether = the<EtherField>())
         ether->shiftOrigin(offset);
     if (CloudLayer* clouds = the<CloudLayer>())

@@ -537,10 +537,11 @@ void PlayStateSceneHandler::startHudWith(bool startTexts)
         return;
     hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.2f, 0.2f);
     hud->setPrompterText(HudManager::messagePrompter, gameText(startText), 0.0f, 0.2f, true, 0.4f);
-    hud->messageAreaFrom = Ogre::Vector3(0.0f, 0.0f, 3.0f);
-    hud->messageAreaTo = Ogre::Vector3(0.0f, 0.0f, 2.5f);
-    hud->messageAreaScale = 1.0f;
-    hud->messageAreaStart = GameClock::currentGameMs();
+    hud->messageFrom = Ogre::Vector3(0.0f, 0.0f, 3.0f);
+    hud->messageTo = Ogre::Vector3(0.0f, 0.0f, 2.5f);
+    hud->messageProgress = 0.0f;
+    hud->messageGlideSeconds = 1.0f;
+    hud->messageGlideStart = GameClock::currentGameMs();
     for (int repeat = 0; repeat < startTextRepeats; ++repeat)
         hud->queueMessageText(gameText(startText), 0.0f, 0.2f, true);
     hud->queueMessageText(gameText(startClosingText), 0.0f, 3.0f, true);

@@ -7,6 +7,8 @@
 // deletes Root. The logic thread changes the scene only while the render thread is idle
 // (render state 1); the one GL context travels with the frame hand-off (GlContextHandOver).
 
+#include <OgreUTFString.h>
+#include "GameEngine/Scene/LineList.h"
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
 
 #include <atomic>
@@ -174,6 +176,8 @@ public:
     MaterialColourManager* materialColourManager = nullptr;
 
     std::vector<VideoModeEntry> videoModes;
+    // Lines the game keeps in world points (moved with the world's floating origin).
+    LineList lineList;
     std::vector<OptionEntry> fullScreenOptions;
     std::vector<OptionEntry> glowOptions;
     std::vector<OptionEntry> qualityOptions;
@@ -270,6 +274,17 @@ public:
     void saveSettings() const;
     void buildVideoModes();
     void buildFullScreenOptions();
+    // The option lists' texts for the options screen: the list emptied, then one text per option
+    // in list order (the list of video modes is taken as it stands, the others rebuilt first).
+    void fillFullScreenTexts(std::vector<Ogre::UTFString>& list);
+    void fillGlowTexts(std::vector<Ogre::UTFString>& list);
+    void fillVisualStyleTexts(std::vector<Ogre::UTFString>& list);
+    void fillQualityTexts(std::vector<Ogre::UTFString>& list);
+    void fillResolutionTexts(std::vector<Ogre::UTFString>& list) const;
+    // Hides (alpha 0) or shows (alpha 1) the axis anchor, and all that hangs on it, of every
+    // camera rig of every scene.
+    void hideAxisAnchors();
+    void showAxisAnchors();
     void buildGlowOptions();
     void buildQualityOptions();
     void buildVisualStyleOptions();

@@ -341,7 +341,7 @@ void GraphicsManager::renderFrame()
     }
 
     NotificationLog* notifications = Singleton<NotificationLog>::instance;
-    if (renderStep && notifications && notifications->hasPending())
+    if (renderStep && notifications && notifications->needsUpdate())
         notifications->update();
     // The head pose is read once per step (render or logic), not on the passes between steps,
     // where the main loop only waits.

@@ -475,6 +475,13 @@ int InputManager::getJoystickSensitivityIndex(int controller) const
     return 0;
 }
 
+PercentLabel InputManager::getPercentLabel(size_t index) const
+{
+    if (percentLabels.empty())
+        return PercentLabel();
+    return percentLabels[std::min(index, percentLabels.size() - 1)];
+}
+
 void InputManager::getPercentLabels(std::vector<Ogre::UTFString>& list) const
 {
     list.clear();

@@ -104,6 +104,8 @@ public:
     int getJoystickSensitivityIndex(int controller) const;
     // Empties the list and appends the 101 label texts in order.
     void getPercentLabels(std::vector<Ogre::UTFString>& list) const;
+    // The label at the index; the last one ("100%") past the end, an empty one without labels.
+    PercentLabel getPercentLabel(size_t index) const;
 
     // The action at a table index, or an inert action when the index is out of range.
     InputAction& action(int index);

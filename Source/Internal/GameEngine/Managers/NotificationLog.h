@@ -1,14 +1,22 @@
 #pragma once
-// Notifications shown one after another in the overlay's log text areas. Minimal for now: the
-// queue of pending notification indices and one entry per kind (shown flag, title and data text
-// ids); showing them comes with the in-game presentation.
+// The table of the game's 27 notifications (progress and achievement messages): each kind has a
+// title and a data text of the game-language table. Game code marks a kind as shown; a kind
+// marked for the first time waits in the pending queue, and the display step shows the queued
+// kinds one at a time in the three text areas of the overlay's log group (group 3) with sound
+// 89, hiding the group again after a few seconds so that the next one can show. Lives for the
+// whole run (the graphics manager makes it); logic thread only once made.
 
+#include <cstdint>
 #include <vector>
 
 class NotificationLog
 {
 public:
     static constexpr int kindCount = 27;
+    static constexpr int overlayGroup = 3;
+    static constexpr int sound = 89;
+    // How long one notification stays, in real milliseconds.
+    static constexpr uint32_t shownMs = 4000;
 
     struct Entry
     {
@@ -21,40 +29,31 @@ public:
 
     int getEntryCount() const { return static_cast<int>(entries.size()); }
     // The game-language texts of a kind's title and data; any other kind gives 328 and 303.
-    static int getTitleText(int kind)
-    {
-        static const int titles[kindCount] = {355, 356, 357, 358, 359, 360, 361, 362, 363, 364, 368, 369, 370, 371,
-                                              372, 373, 374, 377, 378, 379, 380, 376, 375, 426, 365, 366, 367};
-        return kind >= 0 && kind < kindCount ? titles[kind] : 328;
-    }
-    static int getDataText(int kind)
-    {
-        static const int data[kindCount] = {381, 382, 383, 384, 385, 386, 387, 388, 389, 390, 394, 395, 396, 397,
-                                            398, 399, 400, 403, 404, 405, 406, 402, 401, 427, 391, 392, 393};
-        return kind >= 0 && kind < kindCount ? data[kind] : 303;
-    }
+    static int getTitleText(int kind);
+    static int getDataText(int kind);
     // Marks the kind's entry shown with its own texts (other kinds are ignored).
-    void show(int kind)
-    {
-        if (kind >= 0 && kind < kindCount)
-            showEntry(kind, getTitleText(kind), getDataText(kind));
-    }
-    // Marks entry index shown with its title and data text ids and queues it (nothing out of range).
-    void showEntry(int index, int titleText, int dataText)
-    {
-        if (index < 0 || index >= getEntryCount())
-            return;
-        entries[static_cast<size_t>(index)] = {true, titleText, dataText};
-        pending.push_back(index);
-    }
+    void show(int kind);
+    // Marks entry index shown with its title and data text ids; a newly marked entry is queued
+    // for display. Nothing out of range; marking again only refreshes the texts.
+    void showEntry(int index, int titleText, int dataText);
 
     bool hasPending() const { return !pending.empty(); }
-    void update()
-    {
-        if (!pending.empty())
-            pending.erase(pending.begin());
-    }
+    // Whether the display step has work: a kind waits, or one is on show until its time is up.
+    bool needsUpdate() const { return !pending.empty() || showing; }
+    bool isShowing() const { return showing; }
+    // The display step (render steps): hides the notification on show once its time is up, then
+    // shows the first pending kind while the log overlay is free. Kinds out of range or never
+    // marked are dropped from the queue unshown.
+    void update();
 
     std::vector<Entry> entries;
     std::vector<int> pending;
+    // The kinds shown so far, in order (for the log and tests).
+    std::vector<int> displayed;
+
+private:
+    void hide();
+
+    bool showing = false;
+    uint32_t shownSince = 0;
 };

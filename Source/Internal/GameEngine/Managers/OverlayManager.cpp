@@ -477,6 +477,22 @@ void OverlayManager::createDebugOverlay()
     setText(2, "Command_Input_TextArea", " ");
     indentText(2, "Command_Input_TextArea", 0.03f);
     setOverlayVisible(2, false);
+
+    // The notification log: an icon, a title and a line of text in a box at the top right,
+    // shown by the notification log one notification at a time.
+    setPanelPosition(3, 0.62f, 0.04f);
+    setPanelWidth(3, 0.36f);
+    setPanelMaterial(3, "TranslucentWhite");
+    addTextArea(3, "Log_Icon_TextArea", TextAlignmentLeft, true, 0.04f);
+    setText(3, "Log_Icon_TextArea", " ");
+    indentText(3, "Log_Icon_TextArea", 0.01f);
+    addTextArea(3, "Log_Title_TextArea", TextAlignmentLeft, true, 0.03f);
+    setText(3, "Log_Title_TextArea", " ");
+    indentText(3, "Log_Title_TextArea", 0.01f);
+    addTextArea(3, "Log_Data_TextArea", TextAlignmentLeft, true, 0.022f);
+    setText(3, "Log_Data_TextArea", " ");
+    indentText(3, "Log_Data_TextArea", 0.01f);
+    setOverlayVisible(3, false);
 }
 
 void OverlayManager::updateDebugOverlay()

@@ -81,6 +81,16 @@ void CameraRig::createCamera(const std::string& cameraName)
     viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
 }
 
+void CameraRig::resetFieldOfView()
+{
+    if (!mount)
+        return;
+    // The aspect's correction factor k cancels out: k x (1.22 / k).
+    const float a = mount->getAspectRatio();
+    const float k = 1.36366f - (a - 1.25f) * 0.26366f / 0.5277801f;
+    mount->setFieldOfView(k * (CameraMount::defaultFieldOfView / k));
+}
+
 void CameraRig::refreshAspectRatio()
 {
     if (!viewport || !mount)

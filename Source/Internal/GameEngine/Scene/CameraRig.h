@@ -57,6 +57,8 @@ public:
     void placeVeil();
     // The viewport's actual width / height, given to the camera.
     void refreshAspectRatio();
+    // Back to the standard vertical field of view of 1.22 radians, whatever the aspect ratio.
+    void resetFieldOfView();
 
     std::string name;
     Ogre::SceneManager* sceneManager = nullptr;

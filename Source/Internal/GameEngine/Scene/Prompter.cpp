@@ -244,6 +244,12 @@ void Prompter::clear()
     state = Idle;
 }
 
+void Prompter::clearText()
+{
+    shownText.clear();
+    cursor = false;
+}
+
 void Prompter::fadeOut()
 {
     if (state != Idle && state != FadingOut)

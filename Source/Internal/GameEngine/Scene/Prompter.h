@@ -52,6 +52,12 @@ public:
     void queueText(float secondsPerCharacter, float displayTime, const Ogre::UTFString& text, bool replace);
     void clear();
     void fadeOut();
+    // Drops the texts waiting in the queue; the text on show stays.
+    void clearQueue() { queue.clear(); }
+    // Idle, nothing waiting to be typed and nothing queued.
+    bool isIdle() const { return state == Idle && pendingText.empty() && queue.empty(); }
+    // Empties the current text and drops the cursor the constructor gave.
+    void clearText();
     void setColour(const Ogre::ColourValue& newColour, bool remember);
     void blendColour(float t, const Ogre::ColourValue& target);
     void setAlpha(float alpha);

@@ -96,6 +96,42 @@ void Scene::shiftOrigin(const Ogre::Vector3& shift)
     }
 }
 
+Ogre::Vector3 Scene::getLightDirection(const Ogre::Light* light)
+{
+    // Each listed light hangs from a node of its own under the root, which carries its direction
+    // (OGRE lights shine along their node's -Z).
+    const Ogre::SceneNode* node = light->getParentSceneNode();
+    return node ? node->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z : Ogre::Vector3::NEGATIVE_UNIT_Z;
+}
+
+void Scene::setSunDirection(const Ogre::Vector3& direction)
+{
+    bool first = true;
+    Ogre::Quaternion turn = Ogre::Quaternion::IDENTITY;
+    for (Ogre::Light* light : lights)
+    {
+        if (light->getType() != Ogre::Light::LT_DIRECTIONAL && light->getType() != Ogre::Light::LT_SPOTLIGHT)
+            continue;
+        Ogre::SceneNode* node = light->getParentSceneNode();
+        if (!node)
+            continue;
+        const Ogre::Vector3 current = getLightDirection(light);
+        if (first)
+        {
+            first = false;
+            if (current == direction)
+                return;
+            turn = current.getRotationTo(direction, Ogre::Vector3::UNIT_Y);
+            node->setDirection(direction, Ogre::Node::TS_WORLD);
+        }
+        else
+        {
+            node->setDirection(turn * current, Ogre::Node::TS_WORLD);
+        }
+        node->needUpdate();
+    }
+}
+
 void Scene::setViewport(CameraRig* rig, float left, float top, float width, float height)
 {
     if (!rig->viewport)

@@ -48,6 +48,12 @@ public:
     Ogre::Light* createDirectionalLight(const std::string& lightName, const Ogre::Vector3& direction,
                                         const Ogre::ColourValue& colour);
     void destroyLights();
+    // The first directional or spot light takes the direction (nothing at all when it already
+    // has it exactly); every further one is turned by the same rotation, so the lights keep their
+    // arrangement. Point lights stay. Acts at once: callers keep to the scene-change rule.
+    void setSunDirection(const Ogre::Vector3& direction);
+    // A listed light's direction in the world.
+    static Ogre::Vector3 getLightDirection(const Ogre::Light* light);
     // Per pass; acts on render steps only.
     void update();
     // Once per prepared frame: the rigs' updates (when asked), then the sound listener.

@@ -13,6 +13,7 @@ namespace Ogre
 class UTFString;
 }
 
+class ModelObject;
 class MovableText;
 
 class TextPair
@@ -33,6 +34,15 @@ public:
     // Each text keeps its red, green and blue.
     void setAlpha(float alpha);
     void disableCameraFacing();
+    // The render-queue group of a layer code (0 -> 0, 1 -> 5, 4 -> 60, 5 -> 70, 6 -> 75, 8 -> 80,
+    // 9 -> 90, 10 -> 95, 11 -> 100, 12 -> 101, 13 -> 105, any other 50) and the priority, on one
+    // text.
+    static void setRenderLayer(MovableText* text, int layer, int priority);
+    static int renderQueueGroupOf(int layer);
+    // Both texts hang on the model's scene node (nothing without one).
+    void attachTo(ModelObject* model);
+    // Each text's offset applied again and its layout renewed.
+    void fixOffsets(int ignored);
 
     MovableText* main = nullptr;
     MovableText* second = nullptr; // null without rim copy

@@ -256,7 +256,7 @@ TEST_F(HudCockpitWorldTest, TheOrbitDisplaysWarningAndSpiralRayRunOnGameTime)
     steps(35); // 1.75 s of 3.5
     EXPECT_NEAR(orbit->warningProgress, 0.5f, 1e-3f);
     EXPECT_NEAR(orbit->warningRings[0]->getAlpha(), 0.3f, 1e-4f);
-    EXPECT_TRUE(hud->messageShown); // the warning text repeats on the HUD
+    EXPECT_EQ(hud->messageGlideSeconds, 1.0f); // the warning text repeats on the HUD (its glide started)
     steps(40);
     EXPECT_EQ(orbit->warningProgress, 1.0f);
 

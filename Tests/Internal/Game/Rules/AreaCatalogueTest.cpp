@@ -73,3 +73,14 @@ TEST(AreaCatalogueTest, LevelCountsSeparateLimbusAndSecondaryLevels)
     goals->missionManager.runs[0].records[0].status = 1;
     EXPECT_FALSE(catalogue.isAllComplete());
 }
+
+TEST(AreaCatalogueTest, CompletedLevelsAreTheOnesOfTheCompletionText)
+{
+    AreaCatalogue catalogue;
+    catalogue.areas.push_back(area("1X01", false, {}));
+    catalogue.areas.push_back(area("", false, {}));
+    EXPECT_EQ(catalogue.countCompletedLevels(0), 2);
+    EXPECT_EQ(catalogue.countCompletedLevels(1), 0);
+    EXPECT_EQ(catalogue.countCompletedLevels(2), 0);
+    EXPECT_EQ(catalogue.countCompletedLevels(-1), 0);
+}

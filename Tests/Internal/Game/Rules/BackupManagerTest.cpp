@@ -407,4 +407,23 @@ TEST_F(BackupSlotTest, SelectFreeBackupPointsTheNextScreenshotAtTheFirstEmptyBac
     backups->selectFreeBackup();
     EXPECT_EQ(backups->shotBackup, 2);
 }
+
+TEST_F(BackupSlotTest, ABackupsIndexIsItsPlaceOrNone)
+{
+    writeBackup(0, "2024-04-16", "23:00:00", 1);
+    writeBackup(1, "2024-04-17", "08:59:59", 2);
+    auto backups = makeManager();
+    backups->loadSlots();
+    ASSERT_GE(backups->slots[0].size(), 2u);
+    EXPECT_EQ(backups->indexOfBackup(0, &backups->slots[0][1]), 1);
+    const BackupRecord stranger;
+    EXPECT_EQ(backups->indexOfBackup(0, &stranger), -1);
+    EXPECT_EQ(backups->indexOfBackup(9, &backups->slots[0][0]), -1);
+    backups->savePending = true;
+    backups->clearCurrentBackup();
+    EXPECT_EQ(backups->currentSlot, -1);
+    EXPECT_FALSE(backups->savePending);
+    backups->enabled = false;
+    EXPECT_EQ(backups->indexOfBackup(0, &backups->slots[0][0]), -1);
+}
 } // namespace

@@ -193,10 +193,13 @@ TEST_F(ScoreManagerTest, TheHundredthChainedHitAndEveryOneAfterShowNotification2
     EXPECT_TRUE(log->entries[21].shown);
     EXPECT_EQ(log->entries[21].titleText, 376);
     EXPECT_EQ(log->entries[21].dataText, 402);
+    // Queued for display once: every later hit marks it again, which only refreshes its texts.
+    EXPECT_EQ(log->pending, (std::vector<int>{21}));
     log->pending.clear();
     wait(1.0f);
     score->registerHit(1, false);
-    EXPECT_EQ(log->pending.size(), 1u);
+    EXPECT_TRUE(log->entries[21].shown);
+    EXPECT_TRUE(log->pending.empty());
 }
 
 TEST_F(ScoreManagerTest, ScoresEnterTheWorkingTableAndTheAnonymousEntryIsRenamed)

@@ -83,7 +83,7 @@ TEST_F(SessionColoursTest, MissingOrShortListsFallBackWithoutFailing)
     EXPECT_EQ(session.getDreamColour(true), Ogre::ColourValue::White);
     EXPECT_EQ(session.primeColour, Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f));
     EXPECT_TRUE(session.areaColours.empty());
-    EXPECT_EQ(session.getAreaColour(0), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(session.getAreaColour(0), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
 
     writeWholeFile(scratch / "Colours/ColoursCool.xml", "<COLOURS Number=\"1\"><COLOUR><ColourData RGBX=\"1\"/>"
                                                          "</COLOUR></COLOURS>");

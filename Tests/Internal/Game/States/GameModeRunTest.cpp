@@ -2,7 +2,11 @@
 // sub-state says the run is over, the start area carried out of a story or arcade run, the back
 // actions, the backups turned off for a run and on again after it, and the enemies that come.
 
+#include "Game/Presentation/HudArmourLine.h"
+#include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/HudSupport.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
@@ -91,8 +95,7 @@ TEST_F(GameModeRunTest, AFinishedDreamRunLeavesTheTickerMessageForTheStory)
     EXPECT_TRUE(session->tickerMessagePending);
     ASSERT_TRUE(enter(29));
     EXPECT_FALSE(session->tickerMessagePending);
-    const std::vector<Ogre::UTFString>& ticker = Singleton<HudManager>::instance->ticker;
-    ASSERT_EQ(ticker.size(), 1u);
+    ASSERT_EQ(Singleton<HudManager>::instance->countTickerTexts(), 1u);
 }
 
 TEST_F(GameModeRunTest, TheSavedShipAreaBecomesTheStartAreaOnce)
@@ -251,5 +254,42 @@ TEST_F(GameModeRunTest, EveryModePausesAndResumes)
         mode->togglePause();
         EXPECT_EQ(clock->timeScale, 1.0f);
         enter(1);
+    }
+}
+
+TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
+{
+    for (int modeId : {29, 30, 31, 32, 33, 34, 35})
+    {
+        SCOPED_TRACE("mode " + std::to_string(modeId));
+        ASSERT_TRUE(enter(modeId));
+        HudManager* hud = Singleton<HudManager>::instance;
+        ASSERT_NE(hud->getScorePrompter(), nullptr);
+        ASSERT_NE(hud->getMessagePrompter(), nullptr);
+        ASSERT_NE(hud->getCockpit(), nullptr);
+        ASSERT_NE(hud->getArmourLine(), nullptr);
+        ASSERT_NE(hud->pauseMenu, nullptr);
+        // A hit's score reaches the score text within a few rendered passes.
+        ScoreManager* score = Singleton<ScoreManager>::instance;
+        score->registerHit(40, true);
+        const int64_t expected = score->score;
+        runUntil([&] { return hud->scorePopups.empty(); });
+        EXPECT_NE(hud->scoreText.asUTF8().find(std::to_string(expected * (score->difficulty == 2   ? 2
+                                                                           : score->difficulty == 3 ? 4
+                                                                                                    : 1))),
+                  std::string::npos);
+        // A piece of armour lost shows in the HUD's armour line.
+        UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();
+        ASSERT_NE(ship, nullptr);
+        runUntil([&] { return !hud->getArmourLine()->getShownText().empty(); });
+        const Ogre::UTFString before = hud->getArmourLine()->getShownText();
+        // A piece lost, or (for a ship without armour) one given.
+        if (ship->armourCount > 0)
+            ship->armourCount -= 1;
+        else
+            ship->armourCount = ship->armourMaximum = 1;
+        runUntil([&] { return hud->getArmourLine()->getShownText() != before; });
+        EXPECT_EQ(hud->getArmourLine()->getShownText(),
+                  HudArmourLine::armourText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum));
     }
 }

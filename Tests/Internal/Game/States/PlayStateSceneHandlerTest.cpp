@@ -266,7 +266,8 @@ TEST_F(PlayStateTest, TheDefaultStartBuildsARunOnTheTestLevels)
         const HudManager* hud = Singleton<HudManager>::instance;
         EXPECT_NE(hud->pauseMenu, nullptr);
         EXPECT_NE(hud->compass, nullptr);
-        EXPECT_EQ(hud->compassRebuilds, 1);
+        // Once when the level is entered, once by the mode's HUD step.
+        EXPECT_EQ(hud->compassRebuilds, 2);
         EXPECT_EQ(hud->scorePopupCount, 1);
         EXPECT_EQ(hud->queuedMessageCount, 7);
         EXPECT_EQ(Singleton<EventPresenter>::instance->mapView.buildCount, 1);
@@ -499,10 +500,10 @@ TEST_F(PlayStateTest, ThePlayersKeysPauseChooseInTheMenuAndShowTheMap)
     // The map action shows and hides the solar map; hiding it also drops the presenter's flag.
     input.press(28, inputStep);
     EXPECT_TRUE(hud->solarMapShown);
-    hud->solarMapCompanion = true;
+    hud->solarMapTimed = true;
     input.press(28, inputStep);
     EXPECT_FALSE(hud->solarMapShown);
-    EXPECT_FALSE(hud->solarMapCompanion);
+    EXPECT_FALSE(hud->solarMapTimed);
 }
 
 TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)

@@ -65,7 +65,7 @@ TEST_F(OverlayManagerTest, BuildsFourGroupsWithTheDebugLayoutAndFonts)
 {
     ASSERT_EQ(overlays->getGroupCount(), 4u);
     const char* categories[] = {"Information", "Canvas", "Command", "Log"};
-    const size_t textAreas[] = {11, 1, 2, 0};
+    const size_t textAreas[] = {11, 1, 2, 3};
     for (int group = 0; group < 4; ++group)
     {
         EXPECT_EQ(overlays->getGroup(group).overlay->getName(), std::string(categories[group]) + "_Overlay");
@@ -74,11 +74,13 @@ TEST_F(OverlayManagerTest, BuildsFourGroupsWithTheDebugLayoutAndFonts)
     // Stacked lines make the panel just cover them: 2 x 0.03 + 9 x 0.015.
     EXPECT_NEAR(overlays->getGroup(0).panel->getHeight(), 0.195f, 1e-5f);
     EXPECT_FLOAT_EQ(overlays->getGroup(0).panel->getWidth(), 0.38f);
-    EXPECT_EQ(overlays->getGroup(3).panel->getHeight(), 0.0f);
+    // The notification log's box: icon, title and text, 0.04 + 0.03 + 0.022 high.
+    EXPECT_NEAR(overlays->getGroup(3).panel->getHeight(), 0.092f, 1e-5f);
     EXPECT_FALSE(overlays->isOverlayVisible(0));
     EXPECT_FALSE(overlays->isOverlayVisible(1));
     EXPECT_FALSE(overlays->isOverlayVisible(2));
-    EXPECT_TRUE(overlays->isOverlayVisible(3));
+    // Hidden until the notification log shows a notification.
+    EXPECT_FALSE(overlays->isOverlayVisible(3));
 
     // The version line keeps its height with glyphs of 0.6 of it, centred vertically.
     Ogre::TextAreaOverlayElement* version = overlays->findTextArea(0, "Version_TextArea");

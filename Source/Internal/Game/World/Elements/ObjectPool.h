@@ -217,6 +217,26 @@ public:
         ++changes;
     }
 
+    // Frees the first active entry of the type (the last active entry takes its place); its
+    // former index, or -1 when no active entry has the type (an empty active list included).
+    int releaseType(int32_t typeId)
+    {
+        for (size_t index = 0; index < active.size(); ++index)
+            if (active[index].typeId == typeId)
+            {
+                moveActiveToFree(index);
+                return static_cast<int>(index);
+            }
+        return -1;
+    }
+
+    // Frees every active entry, each time the first, its place taken by the last.
+    void releaseAll()
+    {
+        while (!active.empty())
+            moveActiveToFree(0);
+    }
+
     int32_t getCapacity() const { return capacity; }
     const std::vector<Entry>& getActive() const { return active; }
     const std::vector<Entry>& getFree() const { return free; }

@@ -59,7 +59,7 @@ TEST_F(FlightSceneTest, DronesKillReuseBossAndHealer)
     EXPECT_TRUE(reused);
 
     scene.strikeBoss();
-    EXPECT_EQ(hud->ticker.size(), 3u);
+    EXPECT_EQ(hud->countTickerTexts(), 3u);
 
     UnitHuman* ship = scene.getShip();
     step(scene, 5);

@@ -195,16 +195,16 @@ TEST_F(UnitTest, TrialBossTicksItsTextsOnceAtHalfLife)
     const float maximum = boss->getMaximumLife();
     boss->setLife(0.6f * maximum);
     boss->applyHit(nullptr, 0.2f * maximum, nullptr, nullptr, 0);
-    EXPECT_EQ(hud->ticker.size(), 3u);
+    EXPECT_EQ(hud->countTickerTexts(), 3u);
     boss->applyHit(nullptr, 0.1f * maximum, nullptr, nullptr, 0);
-    EXPECT_EQ(hud->ticker.size(), 3u);
+    EXPECT_EQ(hud->countTickerTexts(), 3u);
     // The ticker holds ten texts at most.
     for (int index = 0; index < 4; ++index)
     {
         boss->setLife(maximum);
         boss->applyHit(nullptr, 0.6f * maximum, nullptr, nullptr, 0);
     }
-    EXPECT_EQ(hud->ticker.size(), HudManager::tickerCapacity);
+    EXPECT_EQ(hud->countTickerTexts(), HudManager::tickerCapacity);
 }
 
 class MarkedElement : public TestElement

@@ -271,3 +271,24 @@ TEST(ObjectPoolTest, AStepThatChangesTheListsStepsEachActiveObjectOnce)
         EXPECT_EQ(object->updates, 2);
     EXPECT_EQ(deleted.size(), 1u);
 }
+
+TEST(ObjectPoolTest, ReleasingByTypeAnswersTheFormerIndexOrNone)
+{
+    Pool pool(7);
+    // An empty active list has no entry of any type.
+    EXPECT_EQ(pool.releaseType(1), -1);
+    auto* a = new Pooled('a');
+    auto* b = new Pooled('b');
+    auto* c = new Pooled('c');
+    pool.add(a, 1);
+    pool.add(b, 2);
+    pool.add(c, 3);
+    EXPECT_EQ(pool.releaseType(4), -1);
+    EXPECT_EQ(pool.releaseType(1), 0);
+    EXPECT_EQ(names(pool.getActive()), "cb");
+    EXPECT_EQ(names(pool.getFree()), "a");
+    EXPECT_EQ(pool.acquire(1), a);
+    pool.releaseAll();
+    EXPECT_TRUE(pool.getActive().empty());
+    EXPECT_EQ(pool.getFree().size(), 3u);
+}

@@ -259,7 +259,7 @@ TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
     EXPECT_TRUE(areas->unitAreaSaved);
     EXPECT_EQ(areas->savedUnitArea, 1);
     EXPECT_FLOAT_EQ(hud->spiritAnimation, -1.0f);
-    EXPECT_EQ(hud->notifications.size(), 2u);
+    EXPECT_EQ(hud->countTickerTexts(), 2u);
     EXPECT_EQ(score->lastPoints, 300);
     EXPECT_EQ(goals->events.back(), 3000);
 

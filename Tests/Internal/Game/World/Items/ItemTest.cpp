@@ -285,13 +285,13 @@ TEST_F(ItemTest, MessageItemStaysAndShowsItsText)
     touch(*message, *unit);
     EXPECT_FALSE(message->isCollected());
     EXPECT_TRUE(message->isShown());
-    EXPECT_EQ(hud->notifications.size(), 1u);
+    EXPECT_EQ(hud->countTickerTexts(), 1u);
     EXPECT_EQ(message->getExpiryTime(), 0u);
     // Still in contact: the time refreshes, the list stays as it is (only added when empty).
     advance(500);
     touch(*message, *unit);
     EXPECT_EQ(message->getShownTime(), clock->gameMs);
-    EXPECT_EQ(hud->notifications.size(), 1u);
+    EXPECT_EQ(hud->countTickerTexts(), 1u);
     run(*message, 101);
     EXPECT_FALSE(message->isShown());
 
