@@ -90,7 +90,7 @@ protected:
     }
 
     // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
-    // program is ended with Escape. flies: the ship answers the thrust key (W) from the start.
+    // program is ended as a player ends it. flies: the ship answers the thrust key (W) from the start.
     void playAndLeave(int stateId, int leftTo, bool flies = true)
     {
         std::unique_ptr<GameProcess> game;
@@ -131,9 +131,10 @@ protected:
         EXPECT_TRUE(waitForLog(*game, left)) << game->log();
         EXPECT_TRUE(waitForLog(*game, "State " + std::to_string(leftTo) + " reads input")) << game->log();
 
-        EXPECT_TRUE(quitWithEscape(*game, window)) << game->log();
+        const int endedFrom = quitFromState(*game, window, leftTo);
+        EXPECT_NE(endedFrom, 0) << game->log();
         const std::string log = game->log();
-        EXPECT_NE(log.find("State switch " + std::to_string(leftTo) + " -> -1"), std::string::npos) << log;
+        EXPECT_NE(log.find("State switch " + std::to_string(endedFrom) + " -> -1"), std::string::npos) << log;
         EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
         EXPECT_EQ(game->output(), "");
     }

@@ -345,6 +345,27 @@ protected:
         return game.waitForExit(stepLimit, status) && status == 0;
     }
 
+    // Ends the program from the state it shows, as a player does: a home menu (6, 7, 8) through
+    // its exit entry (back highlights it and asks its question, up answers yes), which leads to
+    // the staff roll (20); there, as on any other screen, Escape. The state the program ended
+    // from, or 0 when it did not end with status 0.
+    int quitFromState(GameProcess& game, Window window, int stateId)
+    {
+        if (stateId == 6 || stateId == 7 || stateId == 8)
+        {
+            const std::string home = "Home menu " + std::to_string(stateId) + ": ";
+            for (int tries = 0; tries < 8 && !game.logContains(home + "back, entry"); ++tries)
+                display.pressKey(window, "Escape", 0.5);
+            display.pressKey(window, "Up", 0.5);
+            display.pressKey(window, "Return", 0.5);
+            if (!waitForLog(game, "State switch " + std::to_string(stateId) + " -> 20") ||
+                !waitForLog(game, "State 20 reads input"))
+                return 0;
+            stateId = 20;
+        }
+        return quitWithEscape(game, window) ? stateId : 0;
+    }
+
     // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
     static std::vector<std::string> playerPositions(const GameProcess& game)
     {

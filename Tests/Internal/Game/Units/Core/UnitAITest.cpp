@@ -70,7 +70,7 @@ TEST_F(UnitAITest, TheRecordInForceFollowsTheHullLayer)
 TEST_F(UnitAITest, MissingRecordsAndAttributesAnswerTheUnitDefaults)
 {
     // No "AIUNIT": no records, no agent, the value stays -1, the base answers.
-    auto plain = makeAI(16, "TrialBoss.xml");
+    auto plain = fromPath(withRecords("TrialBoss.xml", ""), 16);
     EXPECT_EQ(plain->getCurrentBehaviour(), nullptr);
     EXPECT_EQ(plain->getAgent(), nullptr);
     EXPECT_FLOAT_EQ(plain->getUnitValue(), -1.0f);
