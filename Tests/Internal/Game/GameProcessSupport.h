@@ -77,19 +77,20 @@ public:
         {
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
+            // No reset when the last client leaves: a reset tells the display number again.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);
         char buffer[32] = {};
-        // An interrupted wait is waited again: closing the pipe early leaves the server unable to
-        // tell its number ("Cannot write display number"), and it dies under the test.
+        // An interrupted wait is waited again. The pipe stays open as long as the server runs: a
+        // server that cannot write its number ("Cannot write display number") dies under the test.
         ssize_t length = -1;
         do
             length = read(pipeEnds[0], buffer, sizeof(buffer) - 1);
         while (length < 0 && errno == EINTR);
-        close(pipeEnds[0]);
+        numberPipe = pipeEnds[0];
         if (length > 0)
             name = ":" + std::to_string(std::atoi(buffer));
         if (!name.empty())
@@ -109,6 +110,8 @@ public:
             waitpid(server, nullptr, 0);
             server = -1;
         }
+        if (!display)
+            closeNumberPipe();
     }
 
     ~VirtualDisplay()
@@ -120,6 +123,14 @@ public:
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
+        closeNumberPipe();
+    }
+
+    void closeNumberPipe()
+    {
+        if (numberPipe >= 0)
+            close(numberPipe);
+        numberPipe = -1;
     }
 
     // The top-level window with the given title, or 0.
@@ -208,6 +219,7 @@ public:
     std::string name;
     Display* display = nullptr;
     pid_t server = -1;
+    int numberPipe = -1; // the read end of the server's display-number pipe, open while it runs
 };
 
 // Bin/Game run from a fresh copy of the game's folders.
