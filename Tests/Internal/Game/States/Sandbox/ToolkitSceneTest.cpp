@@ -134,11 +134,13 @@ TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesWasps)
     auto* bays = dynamic_cast<WeaponUnit*>(firstWeapon(toolkitWeapons.getTargets()->getCarrier()));
     ASSERT_NE(bays, nullptr);
     const int ammunition = bays->getAmmunition();
-    // The ship's healer mends 20 a second: the beams burn faster than that.
+    // The ship's healer mends 20 a second: the beams burn faster than that. The ship holds its
+    // place: a beam's push would otherwise fling it out of the beams' reach now and then.
     float lowest = life;
     for (int pass = 0; pass < 1500; ++pass)
     {
         step(flight, toolkitWeapons, 1);
+        ship->setLinearVelocity(Ogre::Vector3::ZERO);
         lowest = std::min(lowest, ship->getLife());
     }
     EXPECT_LT(lowest, life - 10.0f);
