@@ -35,7 +35,9 @@ void TextPair::setCaption(const Ogre::UTFString& text)
         if (text3d && text3d->getCaption() != text)
         {
             text3d->setCaption(text);
-            text3d->updateGeometry();
+            // The layout changes what the render thread reads while it draws: only while idle.
+            if (!ModelObject::sceneChangesDeferred())
+                text3d->updateGeometry();
         }
 }
 
@@ -52,7 +54,8 @@ void TextPair::setCharacterHeight(float height)
         if (text)
         {
             text->setCharacterHeight(height);
-            text->updateGeometry();
+            if (!ModelObject::sceneChangesDeferred())
+                text->updateGeometry();
         }
 }
 
