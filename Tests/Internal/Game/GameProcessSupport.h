@@ -365,17 +365,34 @@ protected:
     {
         if (stateId == 6 || stateId == 7 || stateId == 8)
         {
+            // Under load a press can fall between two input reads; the question asked and the
+            // answer taken are seen in the log, so each step is pressed again until it shows.
             const std::string home = "Home menu " + std::to_string(stateId) + ": ";
-            for (int tries = 0; tries < 8 && !game.logContains(home + "back, entry"); ++tries)
-                display.pressKey(window, "Escape", 0.5);
-            display.pressKey(window, "Up", 0.5);
-            display.pressKey(window, "Return", 0.5);
-            if (!waitForLog(game, "State switch " + std::to_string(stateId) + " -> 20") ||
-                !waitForLog(game, "State 20 reads input"))
+            const std::string left = "State switch " + std::to_string(stateId) + " -> 20";
+            for (int round = 0; round < 4 && !game.logContains(left); ++round)
+            {
+                const size_t asked = countInLog(game, home + "back, entry");
+                for (int tries = 0; tries < 8 && countInLog(game, home + "back, entry") == asked; ++tries)
+                    display.pressKey(window, "Escape", 0.5);
+                display.pressKey(window, "Up", 0.5);
+                display.pressKey(window, "Return", 0.5);
+                waitFor([&] { return game.logContains(left); }, std::chrono::seconds(5));
+            }
+            if (!waitForLog(game, left) || !waitForLog(game, "State 20 reads input"))
                 return 0;
             stateId = 20;
         }
         return quitWithEscape(game, window) ? stateId : 0;
+    }
+
+    // How many times the text stands in the game's log.
+    static size_t countInLog(const GameProcess& game, const std::string& text)
+    {
+        const std::string log = game.log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
     }
 
     // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
