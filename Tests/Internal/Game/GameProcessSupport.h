@@ -303,6 +303,31 @@ public:
 
 constexpr auto startLimit = std::chrono::seconds(60);
 constexpr auto stepLimit = std::chrono::seconds(20);
+
+// What the game's log gives in brackets after each place of the opening text (which ends with
+// the opening bracket), oldest first.
+inline std::vector<std::string> bracketedLogValues(const GameProcess& game, const std::string& opening)
+{
+    std::vector<std::string> found;
+    const std::string log = game.log();
+    for (size_t at = log.find(opening); at != std::string::npos; at = log.find(opening, at + 1))
+    {
+        const size_t from = at + opening.size();
+        found.push_back(log.substr(from, log.find(')', from) - from));
+    }
+    return found;
+}
+
+// How many times the text stands in the game's log.
+inline size_t countInLog(const GameProcess& game, const std::string& text)
+{
+    const std::string log = game.log();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 inline const std::string windowTitle = "Module of Space";
 
 class GameProcessTest : public ::testing::Test
@@ -385,42 +410,16 @@ protected:
         return quitWithEscape(game, window) ? stateId : 0;
     }
 
-    // How many times the text stands in the game's log.
-    static size_t countInLog(const GameProcess& game, const std::string& text)
-    {
-        const std::string log = game.log();
-        size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
     // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
     static std::vector<std::string> playerPositions(const GameProcess& game)
     {
-        const std::string line = "Player unit at (";
-        std::vector<std::string> found;
-        const std::string log = game.log();
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        {
-            const size_t from = at + line.size();
-            found.push_back(log.substr(from, log.find(')', from) - from));
-        }
-        return found;
+        return bracketedLogValues(game, "Player unit at (");
     }
 
     // The player unit's headings as the log gives them with its positions, oldest first.
     static std::vector<std::string> playerHeadings(const GameProcess& game)
     {
-        const std::string line = "heading (";
-        std::vector<std::string> found;
-        const std::string log = game.log();
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        {
-            const size_t from = at + line.size();
-            found.push_back(log.substr(from, log.find(')', from) - from));
-        }
-        return found;
+        return bracketedLogValues(game, "heading (");
     }
 
     // The log's error lines: those of level 1 (the time, three blanks, the text).
