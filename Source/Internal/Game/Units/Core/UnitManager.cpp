@@ -111,14 +111,22 @@ void UnitManager::loadUnitTypes(const std::string& path)
         logLine("Unit manager: no unit-type table in \"" + path + "\"", 1);
         return;
     }
-    const int number = SectionWalk::count(root);
     XmlElement* entry = root->firstChildElement("UnitData");
+    const int number = SectionWalk::checkedCount(root, entry, "entries", "UnitData");
     std::string name;
     for (int index = 0; index < number && entry; ++index, entry = entry->nextSiblingElement("UnitData"))
     {
         int type = 0;
         entry->queryIntAttribute("UnitType", &type);
         entry->queryStringAttribute("UnitFileName", &name);
+        if (type == -1)
+        {
+            // -1 is the pools' mark of the players' ships: a file listed under it would build
+            // AI units that the pools hand out as ships.
+            logFileLine(entry, "entry " + std::to_string(index) + " gives \"" + name +
+                                   "\" the unit type -1, which is the players' ships; the entry is left out");
+            continue;
+        }
         if (fileToType.count(name))
             continue;
         fileToType[name] = type;

@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -65,6 +66,49 @@ TEST_F(UnitManagerTest, TypeTableKeepsTheFirstEntriesAndStopsAtItsLastChild)
     EXPECT_EQ(units->findUnitFile(16), "TrialBoss.xml");
     EXPECT_EQ(units->findUnitType("Drone.xml"), 17);
     EXPECT_EQ(units->findUnitType("Scout.xml"), 27);
+}
+
+// Mended: an entry of type -1 (the players' ships) was taken, so that its file built AI units the
+// pools would hand out as ships, and a count that differed from the entries passed unsaid.
+TEST_F(UnitManagerTest, HostileTypeTablesAreSaidWithTheFile)
+{
+    struct Row
+    {
+        const char* what;
+        std::string table;
+        size_t files;
+        std::string logged;
+    };
+    const std::string entries = "<UnitData UnitType=\"3\" UnitFileName=\"A.xml\" />"
+                                "<UnitData UnitType=\"-1\" UnitFileName=\"B.xml\" />";
+    const Row rows[] = {
+        {"an entry of type -1", "<UNITS Number=\"2\">" + entries + "</UNITS>", 1,
+         "entry 1 gives \"B.xml\" the unit type -1, which is the players' ships; the entry is left out"},
+        {"a count at the integer limit", "<UNITS Number=\"2147483647\">" + entries + "</UNITS>", 1,
+         "\"UNITS\" names 2147483647 entries but holds 2; 2 are read"},
+        {"a negative count", "<UNITS Number=\"-1\">" + entries + "</UNITS>", 0,
+         "\"UNITS\" names -1 entries but holds 2; 0 are read"},
+        {"a count of 0", "<UNITS Number=\"0\">" + entries + "</UNITS>", 0,
+         "\"UNITS\" names 0 entries but holds 2; 0 are read"},
+    };
+    int index = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CapturedLog log;
+        const std::string path = write("Types" + std::to_string(index++) + ".xml", row.table);
+        UnitManager table(path);
+        EXPECT_EQ(table.getFileTypes().size(), row.files);
+        EXPECT_EQ(table.findUnitType("B.xml"), -1);
+        EXPECT_EQ(table.findUnitFile(-1), "");
+        EXPECT_EQ(log.count("File \"" + path + "\": " + row.logged), 1) << log.text();
+    }
+    // A renamed root: no table, said with the file.
+    CapturedLog log;
+    const std::string path = write("Renamed.xml", "<UNITZ Number=\"2\">" + entries + "</UNITZ>");
+    UnitManager renamed(path);
+    EXPECT_TRUE(renamed.getFileTypes().empty());
+    EXPECT_EQ(log.count("no unit-type table in \"" + path + "\""), 1) << log.text();
 }
 
 TEST_F(UnitManagerTest, LogicStepRecyclesFinishedUnitsInTheSamePass)
