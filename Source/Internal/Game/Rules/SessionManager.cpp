@@ -18,20 +18,14 @@ namespace
 // The controller actions of flight and fire that the dream levels hold back.
 const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
 
-void readVector(const XmlElement& element, const std::string& name, float* values)
-{
-    static const char* const suffixes[] = {"X", "Y", "Z"};
-    for (int index = 0; index < 3; ++index)
-        if (element.queryFloatAttribute(name + suffixes[index], &values[index]) == XmlElement::queryMissing)
-            return;
-}
-
+// A colour of the levels file; components outside 0 to 1 are brought into it with a line naming
+// the file.
 Ogre::ColourValue readColour(const XmlElement& element, const char* alphaName, const char* rgbName)
 {
     float alpha = 1.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     element.queryFloatAttribute(alphaName, &alpha);
-    readVector(element, rgbName, rgb);
+    readColourComponents(element, rgbName, rgb);
     return Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha);
 }
 
