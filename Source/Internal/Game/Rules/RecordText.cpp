@@ -54,6 +54,25 @@ std::string currentDate()
     return std::to_string(now.year) + "-" + twoDigits(now.month) + "-" + twoDigits(now.day);
 }
 
+void addNote(std::string& notes, const std::string& note)
+{
+    notes += (notes.empty() ? "" : ", ") + note;
+}
+
+void clampFutureStamp(std::string& date, std::string& time, std::string& notes)
+{
+    const std::string today = currentDate();
+    const std::string now = currentTime();
+    const int64_t saved = dateValue(date);
+    const int64_t current = dateValue(today);
+    if (saved > current || (saved == current && time > now))
+    {
+        addNote(notes, "the stamp " + date + " " + time + " lies in the future and is taken as now");
+        date = today;
+        time = now;
+    }
+}
+
 std::string currentTime()
 {
     const LocalDateTime now = LocalDateTime::now();

@@ -17,6 +17,12 @@ int64_t weightedDigitRuns(const std::string& text, int32_t weight);
 // |atoi(text)| x weight as above, for the start of the text only.
 int64_t weightedLeadingNumber(const std::string& text, int32_t weight);
 
+// Appends a note to notes, the notes separated by ", ".
+void addNote(std::string& notes, const std::string& note);
+// A stamp later than the local clock's now would stay the latest record whatever is saved after
+// it: such a date and time are taken as now, with a note.
+void clampFutureStamp(std::string& date, std::string& time, std::string& notes);
+
 // value in decimal, zero-filled to the number of decimal digits of count (1 for counts below 10).
 std::string paddedNumber(int value, int count);
 
