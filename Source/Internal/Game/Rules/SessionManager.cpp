@@ -29,6 +29,16 @@ Ogre::ColourValue readColour(const XmlElement& element, const char* alphaName, c
     return Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha);
 }
 
+// The music factor, applied at once to the music that plays.
+void applyMusicFactor(float factor)
+{
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->setMusicFactor(factor);
+        sound->scaleMusicVolumes();
+    }
+}
+
 ControllerList* playerControllers(const SessionManager& session)
 {
     if (!session.playerUnit || !session.player)
@@ -186,11 +196,7 @@ void SessionManager::endAttractLoop()
     if (musicMuted)
         return;
     // The music comes back: full music factor, and the playing music sounds scaled by it.
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-    {
-        sound->setMusicFactor(1.0f);
-        sound->scaleMusicVolumes();
-    }
+    applyMusicFactor(1.0f);
 }
 
 void SessionManager::enableAttractMode()
@@ -206,11 +212,7 @@ void SessionManager::startAttract()
     attractLoop = true;
     if (attractKeepsMusic)
         return;
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-    {
-        sound->setMusicFactor(0.0f);
-        sound->scaleMusicVolumes();
-    }
+    applyMusicFactor(0.0f);
 }
 
 void SessionManager::clearPlayTimeFields()
