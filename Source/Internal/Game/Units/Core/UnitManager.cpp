@@ -421,13 +421,15 @@ void UnitManager::resetHumanWeaponry()
 void UnitManager::spawnLevelUnits()
 {
     // The largest count any mission asks for, per type. Counts below 1 ask for nothing, and no
-    // type places more units than a pool is meant to hold.
+    // type places more units than a pool is meant to hold. Type -1, a unit the goals file names
+    // that the type table does not list (its reader says so with the file), is the players'
+    // ships: no enemy of it is placed or kept coming.
     std::map<int, int> needed;
     if (const GoalManager* goals = Singleton<GoalManager>::instance)
         for (const MissionRecord& record : goals->missionManager.records)
             for (const auto& enemy : record.enemies)
             {
-                if (enemy.second < 1)
+                if (enemy.second < 1 || enemy.first == -1)
                     continue;
                 int& count = needed[enemy.first];
                 count = std::max(count, std::min(enemy.second, static_cast<int>(poolCapacity)));

@@ -163,11 +163,12 @@ TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
     std::vector<MissionRecord> records(3);
     records[0].enemies = {{17, 3}, {27, -4}};
     records[1].enemies = {{17, 5}};
-    records[2].enemies = {{42, 100000}};
+    records[2].enemies = {{42, 100000}, {-1, 4}};
     goals->missionManager.setRecords(records);
     units->spawnLevelUnits();
     // 5 drones, tinted and out of the world; a negative count places nothing; a huge count of
-    // a type the table does not list raises the spawn table only to a pool's size.
+    // a type the table does not list raises the spawn table only to a pool's size; a unit the
+    // goals file names that is not in the table (type -1, the players' ships) is never placed.
     EXPECT_EQ(activeCount(1), 5u);
     for (const auto& entry : units->getPools()[1].getActive())
     {
@@ -179,6 +180,7 @@ TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
     EXPECT_EQ(units->getSpawnTable().at(42), 170);
     EXPECT_EQ(units->getSpawnTable().count(16), 0u);
     EXPECT_EQ(units->getSpawnTable().count(55) + units->getSpawnTable().count(58), 0u);
+    EXPECT_EQ(units->getSpawnTable().count(-1), 0u);
 }
 
 TEST_F(UnitManagerTest, TrialBossAndSeasonalGuests)
