@@ -113,6 +113,20 @@ TEST_F(SessionColoursTest, LevelsFileColoursOutsideZeroToOneAreHeldToItWithTheFi
         EXPECT_EQ(log.count(std::string("LevelsDefault.xml\": ") + line), 1) << line << "\n" << log.text();
 }
 
+// A colour list under another root, or naming another number of colours than it holds, is said
+// with its file.
+TEST_F(SessionColoursTest, ARenamedOrMiscountedColourListIsSaidWithTheFile)
+{
+    writeWholeFile(scratch / "Colours/ColoursCool.xml",
+                   "<COLOURZ Number=\"1\"><COLOUR><ColourData RGBX=\"1\"/></COLOUR></COLOURZ>");
+    CapturedLog log;
+    SessionManager session(scratch.folder());
+    EXPECT_TRUE(session.coolColours.empty());
+    EXPECT_EQ(log.count("ColoursCool.xml\": a colour list without its root \"COLOURS\"; the list stays empty"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("ColoursWarm.xml\": the colour list names 3 colours but holds 4; 3 are read"), 1);
+}
+
 TEST_F(SessionColoursTest, TheProgressionTableGrowsByAQuarterAndStopsAtItsEnd)
 {
     SessionManager session(scratch.folder());
