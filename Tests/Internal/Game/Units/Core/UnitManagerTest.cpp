@@ -9,6 +9,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -109,6 +110,23 @@ TEST_F(UnitManagerTest, HostileTypeTablesAreSaidWithTheFile)
     UnitManager renamed(path);
     EXPECT_TRUE(renamed.getFileTypes().empty());
     EXPECT_EQ(log.count("no unit-type table in \"" + path + "\""), 1) << log.text();
+}
+
+// A type the table does not list builds nothing, said once, against the file that asked for it.
+TEST_F(UnitManagerTest, AnUnlistedTypeIsSaidAgainstTheFileThatAskedForIt)
+{
+    CapturedLog log;
+    {
+        const XmlReadScope reading("Goals.xml");
+        EXPECT_EQ(units->createUnit(4242, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, true),
+                  nullptr);
+        EXPECT_EQ(units->createUnit(4243, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, true),
+                  nullptr);
+    }
+    EXPECT_EQ(log.count("File \"Goals.xml\": Unit manager: unit type 4242 is not in the unit-type table"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("is not in the unit-type table"), 1);
+    EXPECT_EQ(activeCount(1), 0u);
 }
 
 TEST_F(UnitManagerTest, LogicStepRecyclesFinishedUnitsInTheSamePass)
