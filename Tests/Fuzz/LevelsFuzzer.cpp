@@ -1,10 +1,12 @@
 // libFuzzer target for the levels-file reader: any bytes, read as a levels file, build their
-// areas and levels (or none), answer the catalogue's questions and enter every area and level
-// without crashing the game. The seeds are the shipped levels files.
+// areas and levels (or none), answer the catalogue's questions and enter every area and level,
+// and give the session its prime, final and area colours, without crashing the game. The seeds
+// are the shipped levels files.
 
 #include "WorldFuzzSupport.h"
 
 #include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/SessionManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 
 #include <string>
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AreaCatalogue::readAreaUnitsAndColours(path, names, colours);
     if (names.size() != colours.size())
         __builtin_trap();
+    SessionManager& session = *Singleton<SessionManager>::instance;
+    session.loadPrimeColours(path);
+    session.loadFinalColour(path);
     // Every area and level entered, one past the end of each too.
     const int areas = catalogue.getAreaCount();
     for (int area = 0; area <= areas && area < 4; ++area)

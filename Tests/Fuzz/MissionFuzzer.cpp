@@ -1,10 +1,12 @@
 // libFuzzer target for the goals-file reader of the mission runner: any bytes, read as a goals
 // file, place their objects (or none) and give their records, which the runner then plays for a
 // few frames before everything is cleared, without crashing the game or going past the reader's
-// bounds on records. The seeds are the shipped goals files.
+// bounds on records. The catalogue holds one area of two levels, the second current, so that
+// gates leading to the level they stand in are met. The seeds are the shipped goals files.
 
 #include "WorldFuzzSupport.h"
 
+#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/BlackHoleManager.h"
@@ -48,6 +50,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Singleton<ShrineManager>::create();
     Singleton<BlackHoleManager>::create();
     Singleton<SpawnerManager>::create();
+    AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    catalogue->areas = {Area(Ogre::ColourValue::White, false, "", {Level(), Level()})};
+    catalogue->currentArea = 0;
+    catalogue->areas[0].currentLevel = 1;
     std::atexit(stop);
     return 0;
 }

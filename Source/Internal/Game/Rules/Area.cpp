@@ -30,25 +30,6 @@
 
 namespace
 {
-// Reads N + X, Y, Z into rgb; stops at the first missing component, which keeps its value.
-// Reads the components present; a component below 0 (or not a number) is taken as 0 and one
-// above 1 as 1, with a line naming the file.
-void readRgb(const XmlElement& element, const std::string& name, float* rgb)
-{
-    static const char* const suffixes[] = {"X", "Y", "Z"};
-    for (int index = 0; index < 3; ++index)
-    {
-        if (element.queryFloatAttribute(name + suffixes[index], &rgb[index]) == XmlElement::queryMissing)
-            return;
-        if (!(rgb[index] >= 0.0f && rgb[index] <= 1.0f))
-        {
-            const float kept = rgb[index] > 1.0f ? 1.0f : 0.0f;
-            logFileLine(&element, "\"" + name + suffixes[index] + "\" " + std::to_string(rgb[index]) +
-                                      " is not a colour component of 0 to 1; " + std::to_string(kept) + " is taken");
-            rgb[index] = kept;
-        }
-    }
-}
 
 Ogre::ColourValue scaledTo(Ogre::ColourValue colour, float brightness)
 {
@@ -136,11 +117,11 @@ bool Area::parse(const XmlElement* element)
     float alpha = 1.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     data->queryFloatAttribute("MainAlpha", &alpha);
-    readRgb(*data, "MainRGB", rgb);
+    readColourComponents(*data, "MainRGB", rgb);
     mainColour = scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
     // Every anti part that is missing keeps the main part just read.
     data->queryFloatAttribute("AntiAlpha", &alpha);
-    readRgb(*data, "AntiRGB", rgb);
+    readColourComponents(*data, "AntiRGB", rgb);
     antiColour = scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
 
     if (SessionManager* session = Singleton<SessionManager>::instance)
@@ -447,7 +428,7 @@ Ogre::ColourValue Area::readMainColour(const XmlElement* element)
     if (const XmlElement* data = element ? element->firstChildElement("AreaData") : nullptr)
     {
         data->queryFloatAttribute("MainAlpha", &alpha);
-        readRgb(*data, "MainRGB", rgb);
+        readColourComponents(*data, "MainRGB", rgb);
     }
     return scaledTo(Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha), 0.55f);
 }

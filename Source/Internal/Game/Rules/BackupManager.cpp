@@ -341,22 +341,9 @@ void BackupManager::finishInterruptedSave(int slot)
         if (!RecordText::fileExists(backupPath(slot, backup)) && RecordText::fileExists(picturePath(slot, backup)) &&
             RecordText::fileExists(backupPath(slot, backup - 1)))
             RecordText::renameFile(picturePath(slot, backup), picturePath(slot, backup - 1));
-    // The backups still in place, in order; a slot that still holds all of them drops the first,
-    // as the save had set out to.
-    std::vector<int> present;
-    for (int backup = 0; backup < backupsPerSlot; ++backup)
-        if (RecordText::fileExists(backupPath(slot, backup)))
-            present.push_back(backup);
-    if (static_cast<int>(present.size()) == backupsPerSlot)
-        present.erase(present.begin());
-    int next = 0;
-    for (const int backup : present)
-    {
-        if (backup != next)
-            moveBackup(slot, backup, next);
-        ++next;
-    }
-    const int target = std::min(next, last);
+    const int target = RecordText::closeRotationGaps(
+        backupsPerSlot, [&](int backup) { return RecordText::fileExists(backupPath(slot, backup)); },
+        [&](int from, int to) { moveBackup(slot, from, to); });
     RecordText::renameFile(staging, backupPath(slot, target));
     RecordText::removeFile(picturePath(slot, target));
     RecordText::renameFile(stagedPicture, picturePath(slot, target));

@@ -120,7 +120,7 @@ void clampNegative(int32_t& value, const char* name, std::string& notes)
 {
     if (value >= 0)
         return;
-    notes += std::string(notes.empty() ? "" : ", ") + "\"" + name + "\" " + std::to_string(value) + " taken as 0";
+    RecordText::addNote(notes, "\"" + std::string(name) + "\" " + std::to_string(value) + " taken as 0");
     value = 0;
 }
 } // namespace
@@ -205,21 +205,10 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure, std::
     }
     if (result.Scr < 0)
     {
-        notes += std::string(notes.empty() ? "" : ", ") + "\"Scr\" " + std::to_string(result.Scr) + " taken as 0";
+        RecordText::addNote(notes, "\"Scr\" " + std::to_string(result.Scr) + " taken as 0");
         result.Scr = 0;
     }
-    // A stamp in the future would stay the latest backup whatever is saved after it.
-    const std::string today = RecordText::currentDate();
-    const std::string now = RecordText::currentTime();
-    const int64_t saved = RecordText::dateValue(result.Date);
-    const int64_t current = RecordText::dateValue(today);
-    if (saved > current || (saved == current && result.Time > now))
-    {
-        notes += std::string(notes.empty() ? "" : ", ") + "the stamp " + result.Date + " " + result.Time +
-                 " lies in the future and is taken as now";
-        result.Date = today;
-        result.Time = now;
-    }
+    RecordText::clampFutureStamp(result.Date, result.Time, notes);
     if (clamped)
         *clamped = notes;
     result.ArmorIndex = std::clamp(result.ArmorIndex, 0, std::max(0, masks - 1));

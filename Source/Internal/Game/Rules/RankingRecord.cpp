@@ -57,8 +57,7 @@ void clampColour(float& component, const char* name, std::string& notes)
     if (component >= 0.0f && component <= 1.0f)
         return;
     const float kept = component >= 0.0f ? 1.0f : 0.0f; // NaN and below 0 give 0
-    notes += std::string(notes.empty() ? "" : ", ") + "\"" + name + "\" " + colourText(component) + " taken as " +
-             colourText(kept);
+    RecordText::addNote(notes, "\"" + std::string(name) + "\" " + colourText(component) + " taken as " + colourText(kept));
     component = kept;
 }
 } // namespace
@@ -113,25 +112,15 @@ bool RankingRecord::read(const XmlDocument& document, std::string* failure, std:
         ScoreEntry& entry = result.entries[index];
         if (entry.value < 0)
         {
-            notes += std::string(notes.empty() ? "" : ", ") + "the score " + std::to_string(entry.value) + " of entry " +
-                     std::to_string(index) + " taken as 0";
+            RecordText::addNote(notes, "the score " + std::to_string(entry.value) + " of entry " + std::to_string(index) +
+                                           " taken as 0");
             entry.value = 0;
         }
         clampColour(entry.red, "ColourR", notes);
         clampColour(entry.green, "ColourG", notes);
         clampColour(entry.blue, "ColourB", notes);
     }
-    const std::string today = RecordText::currentDate();
-    const std::string now = RecordText::currentTime();
-    const int64_t saved = RecordText::dateValue(result.date);
-    const int64_t current = RecordText::dateValue(today);
-    if (saved > current || (saved == current && result.time > now))
-    {
-        notes += std::string(notes.empty() ? "" : ", ") + "the stamp " + result.date + " " + result.time +
-                 " lies in the future and is taken as now";
-        result.date = today;
-        result.time = now;
-    }
+    RecordText::clampFutureStamp(result.date, result.time, notes);
     if (clamped)
         *clamped = notes;
     *this = std::move(result);

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "Platform/LocalDateTime.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <filesystem>
+#include <vector>
 
 namespace RecordText
 {
@@ -52,6 +54,25 @@ std::string currentDate()
 {
     const LocalDateTime now = LocalDateTime::now();
     return std::to_string(now.year) + "-" + twoDigits(now.month) + "-" + twoDigits(now.day);
+}
+
+void addNote(std::string& notes, const std::string& note)
+{
+    notes += (notes.empty() ? "" : ", ") + note;
+}
+
+void clampFutureStamp(std::string& date, std::string& time, std::string& notes)
+{
+    const std::string today = currentDate();
+    const std::string now = currentTime();
+    const int64_t saved = dateValue(date);
+    const int64_t current = dateValue(today);
+    if (saved > current || (saved == current && time > now))
+    {
+        addNote(notes, "the stamp " + date + " " + time + " lies in the future and is taken as now");
+        date = today;
+        time = now;
+    }
 }
 
 std::string currentTime()
@@ -136,6 +157,24 @@ bool keepRefused(const std::string& path)
     }
     logLine("The refused file \"" + path + "\" is kept as \"" + kept + "\"");
     return true;
+}
+
+int closeRotationGaps(int count, const std::function<bool(int)>& present, const std::function<void(int, int)>& move)
+{
+    std::vector<int> places;
+    for (int place = 0; place < count; ++place)
+        if (present(place))
+            places.push_back(place);
+    if (static_cast<int>(places.size()) == count)
+        places.erase(places.begin());
+    int next = 0;
+    for (const int place : places)
+    {
+        if (place != next)
+            move(place, next);
+        ++next;
+    }
+    return std::min(next, count - 1);
 }
 
 void syncFolder(const std::string& folder)

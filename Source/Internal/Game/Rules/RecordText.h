@@ -3,6 +3,7 @@
 // numbers their check codes draw from texts, file numbering and the renames of their files.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace RecordText
@@ -17,6 +18,12 @@ int64_t weightedDigitRuns(const std::string& text, int32_t weight);
 // |atoi(text)| x weight as above, for the start of the text only.
 int64_t weightedLeadingNumber(const std::string& text, int32_t weight);
 
+// Appends a note to notes, the notes separated by ", ".
+void addNote(std::string& notes, const std::string& note);
+// A stamp later than the local clock's now would stay the latest record whatever is saved after
+// it: such a date and time are taken as now, with a note.
+void clampFutureStamp(std::string& date, std::string& time, std::string& notes);
+
 // value in decimal, zero-filled to the number of decimal digits of count (1 for counts below 10).
 std::string paddedNumber(int value, int count);
 
@@ -30,6 +37,11 @@ bool fileExists(const std::string& path);
 // is replaced), so that the save about to take its place does not destroy it. Logged; true when
 // there was nothing to keep or it was kept.
 bool keepRefused(const std::string& path);
+// Closes the gaps that a save stopped during a slot's rotation left: the records still in the
+// slot's places 0 to count - 1 (present(place)) move down in order (move(from, to)), and a slot
+// that still holds all of them drops the first, as the save had set out to. Returns the place the
+// staged record takes.
+int closeRotationGaps(int count, const std::function<bool(int)>& present, const std::function<void(int, int)>& move);
 // Makes the renames and removals done in the folder durable (after a rotation of records).
 void syncFolder(const std::string& folder);
 // True when the text holds no control character (below 32, or 127) and is at most maxLength

@@ -56,21 +56,10 @@ void ScoreManager::finishInterruptedSave(int slot)
         return;
     }
     logLine("Ranking slot " + std::to_string(slot) + ": a save stopped while the rankings moved down is finished");
-    std::vector<int> present;
-    for (int index = 0; index < rankingsPerSlot; ++index)
-        if (RecordText::fileExists(rankingPath(slot, index)))
-            present.push_back(index);
-    // A slot that still holds all its files drops the first, as the save had set out to.
-    if (static_cast<int>(present.size()) == rankingsPerSlot)
-        present.erase(present.begin());
-    int next = 0;
-    for (const int index : present)
-    {
-        if (index != next)
-            RecordText::renameFile(rankingPath(slot, index), rankingPath(slot, next));
-        ++next;
-    }
-    RecordText::renameFile(staging, rankingPath(slot, std::min(next, rankingsPerSlot - 1)));
+    const int target = RecordText::closeRotationGaps(
+        rankingsPerSlot, [&](int index) { return RecordText::fileExists(rankingPath(slot, index)); },
+        [&](int from, int to) { RecordText::renameFile(rankingPath(slot, from), rankingPath(slot, to)); });
+    RecordText::renameFile(staging, rankingPath(slot, target));
     RecordText::syncFolder(rankingFolder);
 }
 

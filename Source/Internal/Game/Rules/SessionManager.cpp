@@ -18,21 +18,25 @@ namespace
 // The controller actions of flight and fire that the dream levels hold back.
 const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
 
-void readVector(const XmlElement& element, const std::string& name, float* values)
-{
-    static const char* const suffixes[] = {"X", "Y", "Z"};
-    for (int index = 0; index < 3; ++index)
-        if (element.queryFloatAttribute(name + suffixes[index], &values[index]) == XmlElement::queryMissing)
-            return;
-}
-
+// A colour of the levels file; components outside 0 to 1 are brought into it with a line naming
+// the file.
 Ogre::ColourValue readColour(const XmlElement& element, const char* alphaName, const char* rgbName)
 {
     float alpha = 1.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     element.queryFloatAttribute(alphaName, &alpha);
-    readVector(element, rgbName, rgb);
+    readColourComponents(element, rgbName, rgb);
     return Ogre::ColourValue(rgb[0], rgb[1], rgb[2], alpha);
+}
+
+// The music factor, applied at once to the music that plays.
+void applyMusicFactor(float factor)
+{
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+    {
+        sound->setMusicFactor(factor);
+        sound->scaleMusicVolumes();
+    }
 }
 
 ControllerList* playerControllers(const SessionManager& session)
@@ -192,11 +196,7 @@ void SessionManager::endAttractLoop()
     if (musicMuted)
         return;
     // The music comes back: full music factor, and the playing music sounds scaled by it.
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-    {
-        sound->setMusicFactor(1.0f);
-        sound->scaleMusicVolumes();
-    }
+    applyMusicFactor(1.0f);
 }
 
 void SessionManager::enableAttractMode()
@@ -212,11 +212,7 @@ void SessionManager::startAttract()
     attractLoop = true;
     if (attractKeepsMusic)
         return;
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-    {
-        sound->setMusicFactor(0.0f);
-        sound->scaleMusicVolumes();
-    }
+    applyMusicFactor(0.0f);
 }
 
 void SessionManager::clearPlayTimeFields()

@@ -1,4 +1,5 @@
 #include "GameEngine/Physics/CollisionComponent.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/BulletConversions.h"
@@ -49,8 +50,8 @@ void CollisionComponent::loadList(const XmlElement* block, std::vector<Collision
     const XmlElement* list = block ? block->firstChildElement("CollisionComponents") : nullptr;
     if (!list)
         return;
-    int number = 0;
-    list->queryIntAttribute("Number", &number);
+    const int number =
+        readListCount(list, countElements(list->firstChildElementAny(), nullptr), "\"CollisionComponents\"", "components");
     int read = 0;
     for (const XmlNode* node = list->firstChild(); node && read < number; node = node->nextSibling())
         if (const XmlElement* child = node->toElement())

@@ -52,9 +52,8 @@ void Component::loadComponentData(XmlElement* element)
 void Component::readMarkersSets(XmlElement* element)
 {
     XmlElement* sets = element->firstChildElement("MarkersSets");
-    int count = 0;
-    if (sets)
-        sets->queryIntAttribute("Number", &count);
+    const XmlElement* firstSet = sets ? sets->firstChildElement("MarkersSet") : nullptr;
+    const int count = readListCount(sets, countElements(firstSet, "MarkersSet"), "\"MarkersSets\"", "sets");
     if (count <= 0)
         return;
     MarkerRegistry* registry = Singleton<MarkerRegistry>::instance;
@@ -79,8 +78,8 @@ void Component::readMobileObjects(XmlElement* element)
     XmlElement* list = element->firstChildElement("MobileObjects");
     if (!list)
         return;
-    int count = 0;
-    list->queryIntAttribute("Number", &count);
+    const int count = readListCount(list, countElements(list->firstChildElement("MobileObject"), "MobileObject"),
+                                    "\"MobileObjects\"", "objects");
     list->queryIntAttribute("MobilityType", &mobilityType);
     if (mobilityType < -1 || mobilityType > 14)
         mobilityType = -1;

@@ -18,16 +18,16 @@ std::vector<XmlElement*> PartContainer::countedChildren(XmlElement* list, const 
     std::vector<XmlElement*> children;
     if (!list)
         return children;
-    int count = 0;
-    if (list->queryIntAttribute("Number", &count) != XmlElement::queryFound)
-        logFileLine(list, what + ": no \"Number\"; nothing read");
+    // The entries the "Number" is held against: a structure's list of hulls also holds its
+    // "LINKS" block, which is no entry.
+    int held = 0;
+    for (const XmlNode* node = list->firstChild(); node; node = node->nextSibling())
+        if (const XmlElement* element = node->toElement())
+            held += element->value() != "LINKS" ? 1 : 0;
+    const int count = readListCount(list, held, what, "children");
     for (XmlNode* node = list->firstChild(); node && static_cast<int>(children.size()) < count;
          node = node->nextSibling())
         if (XmlElement* element = node->toElement())
             children.push_back(element);
-    if (static_cast<int>(children.size()) < count)
-        logFileLine(list, what + ": \"Number\" " + std::to_string(count) + " but only " + std::to_string(children.size()) +
-                    " children; those are read",
-                1);
     return children;
 }

@@ -84,8 +84,8 @@ void MarkerProgram::loadData(XmlElement* setElement)
         return;
     }
     // A missing count reads as none; a list shorter than its count ends at its last child.
-    int count = 0;
-    list->queryIntAttribute("Number", &count);
+    const int count =
+        readListCount(list, countElements(list->firstChildElement("MarkerData"), "MarkerData"), "marker list", "markers");
     for (XmlElement* data = list->firstChildElement("MarkerData"); data && static_cast<int>(modelNames.size()) < count;
          data = data->nextSiblingElement("MarkerData"))
     {
@@ -96,10 +96,6 @@ void MarkerProgram::loadData(XmlElement* setElement)
         modelNames.push_back(name);
         localPositions.push_back(position);
     }
-    if (static_cast<int>(modelNames.size()) < count)
-        logFileLine(list, "marker list names " + std::to_string(count) + " markers but holds " +
-                    std::to_string(modelNames.size()) + "; the program keeps those",
-                1);
 }
 
 // Written in the shape loadData reads, so a written set reads back with its forced program and

@@ -86,6 +86,12 @@ struct Field
     std::function<int32_t&(GoalManager&, AreaCatalogue&)> live;
 };
 
+// A counter of the goal manager, as a field's place in the running game.
+std::function<int32_t&(GoalManager&, AreaCatalogue&)> counter(int32_t GoalManager::*member)
+{
+    return [member](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.*member; };
+}
+
 TEST_F(BackupRestoreTest, ASavedStoryComesBackFieldByField)
 {
     const Field fields[] = {
@@ -94,21 +100,21 @@ TEST_F(BackupRestoreTest, ASavedStoryComesBackFieldByField)
          [](GoalManager&, AreaCatalogue& c) -> int32_t& { return c.areas[2].currentLevel; }},
         {"ArmorIndex", &BackupRecord::ArmorIndex, 1, [](GoalManager&, AreaCatalogue& c) -> int32_t& { return c.unitArea; }},
         {"AllTimeAIPwnagesCounter", &BackupRecord::AllTimeAIPwnagesCounter, 41,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.AllTimeAIPwnagesCounter; }},
+         counter(&GoalManager::AllTimeAIPwnagesCounter)},
         {"CurrentWeaponUpsCollectedCounter", &BackupRecord::CurrentWeaponUpsCollectedCounter, 42,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.CurrentWeaponUpsCollectedCounter; }},
+         counter(&GoalManager::CurrentWeaponUpsCollectedCounter)},
         {"CurrentItemsCollectedCounter", &BackupRecord::CurrentItemsCollectedCounter, 43,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.CurrentItemsCollectedCounter; }},
+         counter(&GoalManager::CurrentItemsCollectedCounter)},
         {"CurrentSoulsCounter", &BackupRecord::CurrentSoulsCounter, 44,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.CurrentSoulsCounter; }},
+         counter(&GoalManager::CurrentSoulsCounter)},
         {"AllTimeItemsCollectedCounter", &BackupRecord::AllTimeItemsCollectedCounter, 45,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.AllTimeItemsCollectedCounter; }},
+         counter(&GoalManager::AllTimeItemsCollectedCounter)},
         {"AllTimeItemsSummonedCounter", &BackupRecord::AllTimeItemsSummonedCounter, 46,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.AllTimeItemsSummonedCounter; }},
+         counter(&GoalManager::AllTimeItemsSummonedCounter)},
         {"AllTimeWeaponUpsSummonedCounter", &BackupRecord::AllTimeWeaponUpsSummonedCounter, 47,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.AllTimeWeaponUpsSummonedCounter; }},
+         counter(&GoalManager::AllTimeWeaponUpsSummonedCounter)},
         {"AllTimeSoulsCounter", &BackupRecord::AllTimeSoulsCounter, 48,
-         [](GoalManager& g, AreaCatalogue&) -> int32_t& { return g.AllTimeSoulsCounter; }},
+         counter(&GoalManager::AllTimeSoulsCounter)},
     };
     runStory();
     for (const Field& f : fields)

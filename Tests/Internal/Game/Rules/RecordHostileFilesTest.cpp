@@ -44,6 +44,40 @@ RankingRecord goodRanking()
     return record;
 }
 
+// A record file with hostile contents: how the good record is changed, whether the reader refuses
+// it (else it clamps), a piece of the line it logs, and a check of what it kept.
+template <typename Record>
+struct HostileCase
+{
+    const char* what;
+    void (*change)(Record&);
+    bool refused;
+    const char* logged;
+    bool (*check)(const Record&);
+};
+
+// The good record changed as the case says and signed with a valid check code, written and read
+// back: refused or clamped as the case says, with one line naming the file.
+template <typename Record, typename Sign>
+void expectReadAsTheCaseSays(const HostileCase<Record>& c, Record record, Sign sign, const std::string& path,
+                             const CapturedLog& log)
+{
+    SCOPED_TRACE(c.what);
+    c.change(record);
+    sign(record);
+    ASSERT_TRUE(record.write(path));
+    const int before = log.count("\"" + path + "\"");
+    Record read;
+    EXPECT_EQ(read.load(path), !c.refused);
+    EXPECT_EQ(read.isEmpty(), c.refused);
+    EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
+    EXPECT_GE(log.count(c.logged), 1);
+    if (c.check)
+    {
+        EXPECT_TRUE(c.check(read));
+    }
+}
+
 class RecordHostileFilesTest : public ::testing::Test
 {
 protected:
@@ -54,15 +88,7 @@ protected:
 
 TEST_F(RecordHostileFilesTest, HostileBackupsAreRefusedOrClampedWithTheirFileNamed)
 {
-    struct Case
-    {
-        const char* what;
-        void (*change)(BackupRecord&);
-        bool refused;
-        const char* logged;
-        bool (*check)(const BackupRecord&);
-    };
-    const Case cases[] = {
+    const HostileCase<BackupRecord> cases[] = {
         {"a 10,000-character name", [](BackupRecord& r) { r.thisaurosNames[0] = std::string(10000, 'N'); }, true,
          "is refused", nullptr},
         {"a control character in a name", [](BackupRecord& r) { r.dataSets[0].GoalsFileName = "Goals\x01.xml"; },
@@ -81,38 +107,14 @@ TEST_F(RecordHostileFilesTest, HostileBackupsAreRefusedOrClampedWithTheirFileNam
         {"a negative counter", [](BackupRecord& r) { r.AllTimeSoulsCounter = -7; }, false,
          "\"AllTimeSoulsCounter\" -7 taken as 0", [](const BackupRecord& r) { return r.AllTimeSoulsCounter == 0; }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        BackupRecord record = goodBackup();
-        c.change(record);
-        record.Cod = record.computeCheckCode();
-        const std::string path = scratch / "hostile.xml";
-        ASSERT_TRUE(record.write(path));
-        const int before = log.count("\"" + path + "\"");
-        BackupRecord read;
-        EXPECT_EQ(read.load(path), !c.refused);
-        EXPECT_EQ(read.isEmpty(), c.refused);
-        EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
-        EXPECT_GE(log.count(c.logged), 1);
-        if (c.check)
-        {
-            EXPECT_TRUE(c.check(read));
-        }
-    }
+    for (const HostileCase<BackupRecord>& c : cases)
+        expectReadAsTheCaseSays(
+            c, goodBackup(), [](BackupRecord& r) { r.Cod = r.computeCheckCode(); }, scratch / "hostile.xml", log);
 }
 
 TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNamed)
 {
-    struct Case
-    {
-        const char* what;
-        void (*change)(RankingRecord&);
-        bool refused;
-        const char* logged;
-        bool (*check)(const RankingRecord&);
-    };
-    const Case cases[] = {
+    const HostileCase<RankingRecord> cases[] = {
         {"a 5,000-entry table", [](RankingRecord& r) { r.entries.resize(5000); }, true, "more than 100", nullptr},
         {"a 10,000-character name", [](RankingRecord& r) { r.entries[0].name = std::string(10000, 'N'); }, true,
          "is refused", nullptr},
@@ -125,25 +127,9 @@ TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNa
         {"a date in the future", [](RankingRecord& r) { r.date = "2099-01-01"; }, false, "lies in the future",
          [](const RankingRecord& r) { return r.date == "2024-04-17"; }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        RankingRecord record = goodRanking();
-        c.change(record);
-        record.checkCode = record.computeCheckCode();
-        const std::string path = scratch / "hostile.xml";
-        ASSERT_TRUE(record.write(path));
-        const int before = log.count("\"" + path + "\"");
-        RankingRecord read;
-        EXPECT_EQ(read.load(path), !c.refused);
-        EXPECT_EQ(read.isEmpty(), c.refused);
-        EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
-        EXPECT_GE(log.count(c.logged), 1);
-        if (c.check)
-        {
-            EXPECT_TRUE(c.check(read));
-        }
-    }
+    for (const HostileCase<RankingRecord>& c : cases)
+        expectReadAsTheCaseSays(
+            c, goodRanking(), [](RankingRecord& r) { r.checkCode = r.computeCheckCode(); }, scratch / "hostile.xml", log);
     // A file that fails its check is refused aloud too.
     RankingRecord record = goodRanking();
     record.checkCode = record.computeCheckCode() + 1;

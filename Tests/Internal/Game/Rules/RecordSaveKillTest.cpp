@@ -109,6 +109,49 @@ protected:
         }
         return values;
     }
+    // An emptied folder with a full backup slot (scores 100, 200, 300) and the picture of the next
+    // save; with pictures, each backup has its own.
+    void fillBackupSlot(bool pictures)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int backup = 0; backup < 3; ++backup)
+        {
+            writeBackup(backup, 100 * (backup + 1));
+            if (pictures)
+                writeWholeFile(scratch / ("Slot_0_Backup_" + std::to_string(backup) + ".png"),
+                               "picture " + std::to_string(100 * (backup + 1)));
+        }
+        writeWholeFile(scratch / "Shot_TMP.png", "picture 400");
+    }
+    // A save of a backup of score 400, in a child killed before the file step; true when it was.
+    bool killBackupSave(int killStep)
+    {
+        return runChild(killStep, [this] {
+            BackupManager backups(scratch.folder(), scratch.folder());
+            backups.currentSlot = 0;
+            score->score = 400;
+            backups.save(false);
+        });
+    }
+    // An emptied folder with a full ranking slot (100, 200, 300, 400).
+    void fillRankingSlot()
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        for (int index = 0; index < 4; ++index)
+            writeRanking(index, 100 * (index + 1));
+    }
+    // A save of a ranking of 500, in a child killed before the file step; true when it was.
+    bool killRankingSave(int killStep)
+    {
+        return runChild(killStep, [this] {
+            ScoreManager rankings(scratch.folder());
+            rankings.scoreTable.assign(1, ScoreEntry());
+            rankings.scoreTable[0].value = 500;
+            rankings.saveRanking();
+        });
+    }
 };
 
 TEST_F(RecordSaveKillTest, ABackupSaveKilledAtAnyStepKeepsEveryEarlierBackup)
@@ -117,17 +160,8 @@ TEST_F(RecordSaveKillTest, ABackupSaveKilledAtAnyStepKeepsEveryEarlierBackup)
     // puts the new backup in place and then its picture (ten file steps).
     for (int killStep = 0; killStep <= 10; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
-        for (int backup = 0; backup < 3; ++backup)
-            writeBackup(backup, 100 * (backup + 1));
-        writeWholeFile(scratch / "Shot_TMP.png", "shot");
-        const bool killed = runChild(killStep, [this] {
-            BackupManager backups(scratch.folder(), scratch.folder());
-            backups.currentSlot = 0;
-            score->score = 400;
-            backups.save(false);
-        });
+        fillBackupSlot(false);
+        const bool killed = killBackupSave(killStep);
         EXPECT_EQ(killed, killStep < 10) << killStep;
         const std::string label = "killed at step " + std::to_string(killStep);
         const std::multiset<int64_t> scores = readableBackups(label);
@@ -150,16 +184,8 @@ TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepKeepsEveryEarlierRanking)
     // A full slot: the staged file, three moves down, the new file into place (five steps).
     for (int killStep = 0; killStep <= 5; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
-        for (int index = 0; index < 4; ++index)
-            writeRanking(index, 100 * (index + 1));
-        const bool killed = runChild(killStep, [this] {
-            ScoreManager rankings(scratch.folder());
-            rankings.scoreTable.assign(1, ScoreEntry());
-            rankings.scoreTable[0].value = 500;
-            rankings.saveRanking();
-        });
+        fillRankingSlot();
+        const bool killed = killRankingSave(killStep);
         EXPECT_EQ(killed, killStep < 5) << killStep;
         const std::string label = "killed at step " + std::to_string(killStep);
         const std::multiset<int64_t> values = readableRankings(label);
@@ -183,21 +209,8 @@ TEST_F(RecordSaveKillTest, ABackupSaveKilledAtAnyStepIsFinishedAtTheNextStartWit
     // the next start (a new manager reading the slot) puts everything in its place.
     for (int killStep = 0; killStep <= 10; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
-        for (int backup = 0; backup < 3; ++backup)
-        {
-            writeBackup(backup, 100 * (backup + 1));
-            writeWholeFile(scratch / ("Slot_0_Backup_" + std::to_string(backup) + ".png"),
-                           "picture " + std::to_string(100 * (backup + 1)));
-        }
-        writeWholeFile(scratch / "Shot_TMP.png", "picture 400");
-        runChild(killStep, [this] {
-            BackupManager backups(scratch.folder(), scratch.folder());
-            backups.currentSlot = 0;
-            score->score = 400;
-            backups.save(false);
-        });
+        fillBackupSlot(true);
+        killBackupSave(killStep);
         const std::string label = "killed at step " + std::to_string(killStep);
         BackupManager restarted(scratch.folder(), scratch.folder());
         // Before the staged file was complete nothing moved; after it, the save is finished.
@@ -220,16 +233,8 @@ TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepIsFinishedAtTheNextStart)
 {
     for (int killStep = 0; killStep <= 5; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
-        for (int index = 0; index < 4; ++index)
-            writeRanking(index, 100 * (index + 1));
-        runChild(killStep, [this] {
-            ScoreManager rankings(scratch.folder());
-            rankings.scoreTable.assign(1, ScoreEntry());
-            rankings.scoreTable[0].value = 500;
-            rankings.saveRanking();
-        });
+        fillRankingSlot();
+        killRankingSave(killStep);
         const std::string label = "killed at step " + std::to_string(killStep);
         ScoreManager restarted(scratch.folder());
         const std::vector<int64_t> expected = killStep == 0 ? std::vector<int64_t>{100, 200, 300, 400}

@@ -7,6 +7,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,41 @@ TEST_F(SessionColoursTest, MissingOrShortListsFallBackWithoutFailing)
                                                          "</COLOUR></COLOURS>");
     SessionManager shortList(scratch.folder());
     EXPECT_EQ(shortList.getDreamColour(false), shortList.coolColours[0]);
+}
+
+// Mended: the session took the levels file's prime, final and area colours as they stood, below
+// 0 or above 1 (the area catalogue already held its own reading of them to 0..1).
+TEST_F(SessionColoursTest, LevelsFileColoursOutsideZeroToOneAreHeldToItWithTheFileNamed)
+{
+    writeWholeFile(scratch / "Levels/LevelsDefault.xml",
+                   "<PRIMECOLOUR PrimeRGBX=\"-2\" PrimeRGBY=\"0.5\" PrimeRGBZ=\"3\"/>\n"
+                   "<FINALCOLOUR FinalRGBX=\"-1\" FinalRGBY=\"0\" FinalRGBZ=\"0\"/>\n"
+                   "<AREAS Number=\"1\"><AREA><AreaData MainRGBX=\"-4\" MainRGBY=\"1\" MainRGBZ=\"0\"/></AREA></AREAS>\n");
+    CapturedLog log;
+    SessionManager session(scratch.folder());
+    EXPECT_EQ(session.primeColour, Ogre::ColourValue(0.0f, 0.5f, 1.0f, 1.0f));
+    EXPECT_EQ(session.finalColour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(session.areaColours.size(), 1u);
+    EXPECT_EQ(session.areaColours[0].r, 0.0f);
+    for (const char* line : {"\"PrimeRGBX\" -2.000000 is not a colour component of 0 to 1; 0.000000 is taken",
+                             "\"PrimeRGBZ\" 3.000000 is not a colour component of 0 to 1; 1.000000 is taken",
+                             "\"FinalRGBX\" -1.000000 is not a colour component of 0 to 1; 0.000000 is taken",
+                             "\"MainRGBX\" -4.000000 is not a colour component of 0 to 1; 0.000000 is taken"})
+        EXPECT_EQ(log.count(std::string("LevelsDefault.xml\": ") + line), 1) << line << "\n" << log.text();
+}
+
+// A colour list under another root, or naming another number of colours than it holds, is said
+// with its file.
+TEST_F(SessionColoursTest, ARenamedOrMiscountedColourListIsSaidWithTheFile)
+{
+    writeWholeFile(scratch / "Colours/ColoursCool.xml",
+                   "<COLOURZ Number=\"1\"><COLOUR><ColourData RGBX=\"1\"/></COLOUR></COLOURZ>");
+    CapturedLog log;
+    SessionManager session(scratch.folder());
+    EXPECT_TRUE(session.coolColours.empty());
+    EXPECT_EQ(log.count("ColoursCool.xml\": a colour list without its root \"COLOURS\"; the list stays empty"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("ColoursWarm.xml\": the colour list names 3 colours but holds 4; 3 are read"), 1);
 }
 
 TEST_F(SessionColoursTest, TheProgressionTableGrowsByAQuarterAndStopsAtItsEnd)

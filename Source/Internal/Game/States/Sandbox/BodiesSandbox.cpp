@@ -5,6 +5,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/ComponentOwner.h"
 
@@ -43,10 +44,11 @@ BodiesSandbox::BodiesSandbox(const std::string& path) : element(std::make_unique
         return;
     }
     XmlElement* root = document.firstChildElement("TESTBODIES");
+    if (!root)
+        logLine("Test bodies: \"" + path + "\" has no root \"TESTBODIES\"; no bodies", 1);
     XmlElement* list = root ? root->firstChildElement("Components") : nullptr;
-    int count = 0;
-    if (list)
-        list->queryIntAttribute("Number", &count);
+    const XmlElement* first = list ? list->firstChildElement("Component") : nullptr;
+    const int count = readListCount(list, countElements(first, "Component"), "\"Components\"", "bodies");
     for (XmlElement* item = list ? list->firstChildElement("Component") : nullptr;
          item && static_cast<int>(bodies.size()) < count; item = item->nextSiblingElement("Component"))
     {

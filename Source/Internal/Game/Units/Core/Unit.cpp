@@ -17,7 +17,9 @@
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Scene/CameraRig.h"
@@ -41,10 +43,20 @@ Unit::Unit(Player* owner, const std::string& path, const Ogre::Vector3* position
     : Compound(owner, path, position, orientation)
 {
     XmlDocument document;
-    if (XmlFile::loadRoot(&document, path, nullptr))
+    if (XmlElement* root = XmlFile::loadRoot(&document, path, nullptr))
     {
+        if (root->value() != "COMPOUND")
+            logFileLine(root, "the unit file's root is \"" + root->value() + "\", not \"COMPOUND\"; it is read as a unit");
         resetUnitState();
         spawnKind = 0;
+    }
+    Component* main = getMainHull();
+    if (main && !(main->getMaximumLife() > 0.0f))
+    {
+        logSourceLine(path, "the main hull's \"ObjectMaximumLife\" " + std::to_string(main->getMaximumLife()) +
+                                " gives the unit no life; " + std::to_string(defaultMainHullLife) + " is taken");
+        main->setMaximumLife(defaultMainHullLife);
+        main->setLife(defaultMainHullLife);
     }
 }
 

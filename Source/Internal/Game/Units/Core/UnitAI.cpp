@@ -88,8 +88,8 @@ void UnitAI::loadAIData(XmlElement* root)
     section->queryFloatAttribute("UnitValue", &unitValue);
     // The count never runs past the records that are there: a "Number" larger than the list
     // reads what the list holds.
-    const int count = SectionWalk::count(section);
     XmlElement* record = SectionWalk::firstElement(section);
+    const int count = SectionWalk::checkedCount(section, record, "behaviour records");
     for (int index = 0; index < count && record; ++index, record = SectionWalk::nextElement(record))
     {
         auto data = std::make_unique<UnitAIData>();

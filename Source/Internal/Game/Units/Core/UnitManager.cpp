@@ -111,14 +111,22 @@ void UnitManager::loadUnitTypes(const std::string& path)
         logLine("Unit manager: no unit-type table in \"" + path + "\"", 1);
         return;
     }
-    const int number = SectionWalk::count(root);
     XmlElement* entry = root->firstChildElement("UnitData");
+    const int number = SectionWalk::checkedCount(root, entry, "entries", "UnitData");
     std::string name;
     for (int index = 0; index < number && entry; ++index, entry = entry->nextSiblingElement("UnitData"))
     {
         int type = 0;
         entry->queryIntAttribute("UnitType", &type);
         entry->queryStringAttribute("UnitFileName", &name);
+        if (type == -1)
+        {
+            // -1 is the pools' mark of the players' ships: a file listed under it would build
+            // AI units that the pools hand out as ships.
+            logFileLine(entry, "entry " + std::to_string(index) + " gives \"" + name +
+                                   "\" the unit type -1, which is the players' ships; the entry is left out");
+            continue;
+        }
         if (fileToType.count(name))
             continue;
         fileToType[name] = type;
@@ -413,13 +421,15 @@ void UnitManager::resetHumanWeaponry()
 void UnitManager::spawnLevelUnits()
 {
     // The largest count any mission asks for, per type. Counts below 1 ask for nothing, and no
-    // type places more units than a pool is meant to hold.
+    // type places more units than a pool is meant to hold. Type -1, a unit the goals file names
+    // that the type table does not list (its reader says so with the file), is the players'
+    // ships: no enemy of it is placed or kept coming.
     std::map<int, int> needed;
     if (const GoalManager* goals = Singleton<GoalManager>::instance)
         for (const MissionRecord& record : goals->missionManager.records)
             for (const auto& enemy : record.enemies)
             {
-                if (enemy.second < 1)
+                if (enemy.second < 1 || enemy.first == -1)
                     continue;
                 int& count = needed[enemy.first];
                 count = std::max(count, std::min(enemy.second, static_cast<int>(poolCapacity)));

@@ -12,6 +12,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include <algorithm>
@@ -144,10 +145,12 @@ UnitAI* UnitManager::createUnit(int type, Player* player, const Ogre::Vector3& p
     const auto listed = typeToFile.find(type);
     if (listed == typeToFile.end())
     {
-        // Building from an empty file name would give a unit without hulls.
+        // Building from an empty file name would give a unit without hulls. Said against the file
+        // being read, when a file asks for the unit.
         if (!missingTypeLogged)
-            logLine("Unit manager: unit type " + std::to_string(type) + " is not in the unit-type table; no unit built",
-                    1);
+            logReadLine("Unit manager: unit type " + std::to_string(type) +
+                            " is not in the unit-type table; no unit built",
+                        1);
         missingTypeLogged = true;
         return nullptr;
     }
@@ -211,9 +214,9 @@ UnitAI* UnitManager::build(int type, const std::string& fileName, Player* player
     // handed out as a ship.
     if (type == -1)
     {
-        logLine("Unit manager: unit file \"" + fileName + "\" has no unit type of its own (-1 is the players' "
-                    "ships); no unit built",
-                1);
+        logReadLine("Unit manager: unit file \"" + fileName + "\" has no unit type of its own (-1 is the players' "
+                        "ships); no unit built",
+                    1);
         return nullptr;
     }
     Element* reused = pool->acquire(type);

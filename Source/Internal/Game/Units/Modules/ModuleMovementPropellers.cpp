@@ -37,16 +37,16 @@ ModuleMovementPropellers::ModuleMovementPropellers(Compound* owner, XmlElement* 
     : ModuleMovement(owner, root, "MOVEMENTPROPELLERS", false)
 {
     XmlElement* section = root ? root->firstChildElement("MOVEMENTPROPELLERS") : nullptr;
-    const int number = SectionWalk::count(section);
     if (XmlElement* boost = section ? section->firstChildElement("Boost") : nullptr)
     {
         boost->queryFloatAttribute("ModuleBoost", &moduleBoost);
-        // A boost of negative length would never end: such a time is read as 0, with a line
-        // naming the file.
+        // A boost of negative length would never end, and a negative reload time would count as
+        // reloaded before the boost: such times are read as 0, with a line naming the file.
         boost->queryFloatAttribute("ModuleBoostTime", &moduleBoostTime, 0.0f, XmlElement::largestFloat);
-        boost->queryFloatAttribute("ModuleBoostReloadTime", &moduleBoostReloadTime);
+        boost->queryFloatAttribute("ModuleBoostReloadTime", &moduleBoostReloadTime, 0.0f, XmlElement::largestFloat);
     }
     XmlElement* child = section ? section->firstChildElement("Propeller") : nullptr;
+    const int number = SectionWalk::checkedCount(section, child, "propellers");
     for (int index = 0; index < number && child; ++index, child = SectionWalk::nextElement(child))
         propellers.push_back(std::make_unique<Propeller>(child, owner));
 

@@ -12,8 +12,8 @@ ModuleParts<Part>::ModuleParts(Compound* owner, XmlElement* root, const std::str
     : Module(owner, root, sectionTag, false), childTag(childTag)
 {
     XmlElement* list = root ? root->firstChildElement(sectionTag.c_str()) : nullptr;
-    const int number = SectionWalk::count(list);
     XmlElement* child = SectionWalk::firstElement(list);
+    const int number = SectionWalk::checkedCount(list, child, "parts");
     for (int index = 0; index < number && child; ++index, child = SectionWalk::nextElement(child))
         parts.push_back(std::make_unique<Part>(child, owner));
 }

@@ -24,6 +24,8 @@ public:
     void applyAlpha(float alpha) override;
     void setColour(const Ogre::ColourValue& colour) override;
 
+    int getPartCount() const { return static_cast<int>(parts.size()); }
+
 protected:
     std::vector<std::unique_ptr<Part>> parts;
 

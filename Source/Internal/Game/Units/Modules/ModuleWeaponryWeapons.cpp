@@ -53,8 +53,8 @@ void ModuleWeaponryWeapons::loadWeapons(XmlElement* root)
     XmlElement* section = root ? root->firstChildElement(sectionOf(root)) : nullptr;
     if (!section)
         return;
-    const int number = SectionWalk::count(section);
     XmlElement* child = SectionWalk::firstElement(section);
+    const int number = SectionWalk::checkedCount(section, child, "weapons", "Weapon");
     // An unknown type builds nothing but uses up its child; the count never runs past them. An
     // element of another name is no weapon: it is passed over without using up the count, so
     // that the weapons after it are still read.

@@ -82,7 +82,15 @@ void WeaponProjectile::loadProjectileData(XmlElement* element)
     if (!data)
         return;
     data->queryFloatAttribute("ProjectilePower", &projectilePower);
-    data->queryIntAttribute("ProjectileType", &projectileType);
+    if (data->queryIntAttribute("ProjectileType", &projectileType) == XmlElement::queryFound)
+        checkProjectileType(data, "ProjectileType", projectileType);
+}
+
+void WeaponProjectile::checkProjectileType(const XmlElement* data, const char* attribute, int32_t type)
+{
+    if (ProjectileManager::typeName(type).empty())
+        logFileLine(data, std::string("\"") + attribute + "\" " + std::to_string(type) +
+                              " names no projectile type; the weapon launches nothing of it");
 }
 
 void WeaponProjectile::saveProjectileData(XmlElement* element)

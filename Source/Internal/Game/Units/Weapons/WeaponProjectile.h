@@ -56,6 +56,9 @@ public:
     static bool launchSoundOf(int32_t type, LaunchSound& sound);
     // Whether projectiles of the type are missiles.
     static bool isMissileType(int32_t type);
+    // A type read from the data block that names no projectile is said at once, against the file:
+    // the weapon would only find out when it first fires.
+    static void checkProjectileType(const XmlElement* data, const char* attribute, int32_t type);
 
 protected:
     float projectilePower = 100.0f;

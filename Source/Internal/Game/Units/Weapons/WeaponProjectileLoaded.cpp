@@ -105,7 +105,8 @@ void WeaponProjectileLoaded::loadLoadedData(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("WeaponProjectileLoadedData") : nullptr;
     if (!data)
         return;
-    data->queryIntAttribute("ProjectileLoadedType", &projectileLoadedType);
+    if (data->queryIntAttribute("ProjectileLoadedType", &projectileLoadedType) == XmlElement::queryFound)
+        checkProjectileType(data, "ProjectileLoadedType", projectileLoadedType);
     readFinite(data, "ProjectileLoadTime", projectileLoadTime);
     readFinite(data, "ProjectileUnloadTime", projectileUnloadTime);
     readFinite(data, "ProjectileMaximumTimeLoaded", projectileMaximumTimeLoaded);

@@ -14,6 +14,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/Prompter.h"
 
@@ -42,7 +43,17 @@ void WeaponUnit::loadUnitData(XmlElement* element)
     XmlElement* data = element ? element->firstChildElement("WeaponUnitData") : nullptr;
     if (!data)
         return;
-    data->queryIntAttribute("UnitType", &unitType);
+    if (data->queryIntAttribute("UnitType", &unitType) == XmlElement::queryFound)
+    {
+        // Said when the file is read: the launcher itself would only find out when it first fires.
+        const UnitManager* units = Singleton<UnitManager>::instance;
+        if (unitType == -1)
+            logFileLine(data, "\"UnitType\" -1 is the players' ships, which no weapon launches; the weapon "
+                              "launches nothing");
+        else if (units && units->findUnitFile(unitType).empty())
+            logFileLine(data, "\"UnitType\" " + std::to_string(unitType) +
+                                  " is not in the unit-type table; the weapon launches nothing");
+    }
     data->queryFloatAttribute("DistanceToTravel", &distanceToTravel);
     data->queryFloatAttribute("DamageOnImpact", &damageOnImpact);
 }

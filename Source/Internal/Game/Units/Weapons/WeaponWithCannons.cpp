@@ -75,8 +75,8 @@ void WeaponWithCannons::loadTurretData(XmlElement* element)
     // more than maximumTurn turns, and a larger value is read as that, with a line naming the file.
     list->queryIntAttribute("FiringTurnMaximum", &turnCount, std::numeric_limits<int>::min(), maximumTurn);
     // "Number" never runs past the block's element children.
-    const int number = SectionWalk::count(list);
     XmlElement* child = SectionWalk::firstElement(list);
+    const int number = SectionWalk::checkedCount(list, child, "cannons");
     for (int index = 0; index < number && child; ++index, child = SectionWalk::nextElement(child))
     {
         cannons.emplace_back();

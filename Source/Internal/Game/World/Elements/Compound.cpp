@@ -16,15 +16,26 @@
 #include "GameEngine/Physics/Hull.h"
 #include "GameEngine/Physics/Structure.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 namespace
 {
-// A section's "Number" above 0; a section without it counts as empty.
+// A section's "Number" above 0; a section without it counts as empty. The module built for a
+// section checks its count against its entries; a section that builds no module says here when
+// it holds entries or a negative count.
 bool hasEntries(XmlElement* root, const char* section)
 {
     XmlElement* block = root->firstChildElement(section);
+    if (!block)
+        return false;
     int number = 0;
-    return block && block->queryIntAttribute("Number", &number) == 0 && number > 0;
+    if (block->queryIntAttribute("Number", &number) == XmlElement::queryFound && number > 0)
+        return true;
+    const int held = countElements(block->firstChildElementAny(), nullptr);
+    if (number < 0 || held > 0)
+        logFileLine(block, "\"" + block->value() + "\" names " + std::to_string(number) + " entries but holds " +
+                               std::to_string(held) + " elements; no module is built for it");
+    return false;
 }
 }
 

@@ -71,16 +71,37 @@ void GateManager::readGates(XmlElement* gates, const Ogre::Vector3& position, co
         return;
     // What the objects this block places say about its values names the file.
     const XmlReadScope reading(xmlSourcePath(gates));
-    const int number = readInt(gates, "Number", 0);
     XmlElement* data = gates->firstChildElement("GateData");
+    const int number = readListCount(gates, countElements(data, "GateData"), "\"GATES\"", "gates");
     for (int index = 0; index < number && data; ++index, data = data->nextSiblingElement("GateData"))
     {
         Ogre::Vector3 local = Ogre::Vector3::ZERO;
         data->queryVector3Attribute("LocalPosition", &local);
-        createGate(readInt(data, "GateType", -1), readInt(data, "SealDisabled", -1) != 0,
-                   readInt(data, "AreaIndex", -1), readInt(data, "LevelIndex", -1),
+        int area = readInt(data, "AreaIndex", -1);
+        int level = readInt(data, "LevelIndex", -1);
+        if (leadsToCurrentLevel(area, level))
+        {
+            // Travel through it would clear the level and enter it again, landing the ship at
+            // the level's start, where such a gate may stand: it leads within the level instead.
+            logFileLine(data, "gate " + std::to_string(index) + " leads to the level it stands in (area " +
+                                  std::to_string(area) + ", level " + std::to_string(level) +
+                                  "); it is placed as a gate within the level");
+            area = level = -1;
+        }
+        createGate(readInt(data, "GateType", -1), readInt(data, "SealDisabled", -1) != 0, area, level,
                    position + orientation * (local * scale), orientation, markers);
     }
+}
+
+bool GateManager::leadsToCurrentLevel(int areaIndex, int levelIndex)
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if ((areaIndex < 0 && levelIndex < 0) || !catalogue || !catalogue->hasCurrentLevel())
+        return false;
+    // Travel's own reading of the indices: a negative area is the current one, a negative level 0.
+    const int area = areaIndex < 0 ? catalogue->currentArea : areaIndex;
+    const int level = levelIndex < 0 ? 0 : levelIndex;
+    return area == catalogue->currentArea && level == catalogue->getCurrentArea()->currentLevel;
 }
 
 Gate* GateManager::createGate(int type, bool sealDisabled, int areaIndex, int levelIndex,

@@ -35,6 +35,9 @@ public:
     // The "GateData" children of a mission's "GATES" element, up to its "Number".
     void readGates(XmlElement* gates, const Ogre::Vector3& position, const Ogre::Quaternion& orientation, float scale,
                    bool markers);
+    // Whether travel through a gate of these indices would enter the area catalogue's current level
+    // again (false for a gate within the level, or with no current level).
+    static bool leadsToCurrentLevel(int areaIndex, int levelIndex);
     // A pooled gate of the type placed again, or a new one from its template; chained to the
     // previous gate, coloured by its area, with its area markers. Null when the template builds
     // no gate (logged).

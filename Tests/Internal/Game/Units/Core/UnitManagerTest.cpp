@@ -9,6 +9,8 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -67,6 +69,66 @@ TEST_F(UnitManagerTest, TypeTableKeepsTheFirstEntriesAndStopsAtItsLastChild)
     EXPECT_EQ(units->findUnitType("Scout.xml"), 27);
 }
 
+// Mended: an entry of type -1 (the players' ships) was taken, so that its file built AI units the
+// pools would hand out as ships, and a count that differed from the entries passed unsaid.
+TEST_F(UnitManagerTest, HostileTypeTablesAreSaidWithTheFile)
+{
+    struct Row
+    {
+        const char* what;
+        std::string table;
+        size_t files;
+        std::string logged;
+    };
+    const std::string entries = "<UnitData UnitType=\"3\" UnitFileName=\"A.xml\" />"
+                                "<UnitData UnitType=\"-1\" UnitFileName=\"B.xml\" />";
+    const Row rows[] = {
+        {"an entry of type -1", "<UNITS Number=\"2\">" + entries + "</UNITS>", 1,
+         "entry 1 gives \"B.xml\" the unit type -1, which is the players' ships; the entry is left out"},
+        {"a count at the integer limit", "<UNITS Number=\"2147483647\">" + entries + "</UNITS>", 1,
+         "\"UNITS\" names 2147483647 entries but holds 2; 2 are read"},
+        {"a negative count", "<UNITS Number=\"-1\">" + entries + "</UNITS>", 0,
+         "\"UNITS\" names -1 entries but holds 2; 0 are read"},
+        {"a count of 0", "<UNITS Number=\"0\">" + entries + "</UNITS>", 0,
+         "\"UNITS\" names 0 entries but holds 2; 0 are read"},
+    };
+    int index = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CapturedLog log;
+        const std::string path = write("Types" + std::to_string(index++) + ".xml", row.table);
+        UnitManager table(path);
+        EXPECT_EQ(table.getFileTypes().size(), row.files);
+        EXPECT_EQ(table.findUnitType("B.xml"), -1);
+        EXPECT_EQ(table.findUnitFile(-1), "");
+        EXPECT_EQ(log.count("File \"" + path + "\": " + row.logged), 1) << log.text();
+    }
+    // A renamed root: no table, said with the file.
+    CapturedLog log;
+    const std::string path = write("Renamed.xml", "<UNITZ Number=\"2\">" + entries + "</UNITZ>");
+    UnitManager renamed(path);
+    EXPECT_TRUE(renamed.getFileTypes().empty());
+    EXPECT_EQ(log.count("no unit-type table in \"" + path + "\""), 1) << log.text();
+}
+
+// A type the table does not list builds nothing, said once, against the file that asked for it.
+TEST_F(UnitManagerTest, AnUnlistedTypeIsSaidAgainstTheFileThatAskedForIt)
+{
+    CapturedLog log;
+    {
+        const XmlReadScope reading("Goals.xml");
+        EXPECT_EQ(units->createUnit(4242, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, true),
+                  nullptr);
+        EXPECT_EQ(units->createUnit(4243, adversary, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f, true),
+                  nullptr);
+    }
+    EXPECT_EQ(log.count("File \"Goals.xml\": Unit manager: unit type 4242 is not in the unit-type table"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("is not in the unit-type table"), 1);
+    EXPECT_EQ(activeCount(1), 0u);
+}
+
 TEST_F(UnitManagerTest, LogicStepRecyclesFinishedUnitsInTheSamePass)
 {
     UnitAI* first = place(17, Ogre::Vector3::ZERO);
@@ -119,11 +181,12 @@ TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
     std::vector<MissionRecord> records(3);
     records[0].enemies = {{17, 3}, {27, -4}};
     records[1].enemies = {{17, 5}};
-    records[2].enemies = {{42, 100000}};
+    records[2].enemies = {{42, 100000}, {-1, 4}};
     goals->missionManager.setRecords(records);
     units->spawnLevelUnits();
     // 5 drones, tinted and out of the world; a negative count places nothing; a huge count of
-    // a type the table does not list raises the spawn table only to a pool's size.
+    // a type the table does not list raises the spawn table only to a pool's size; a unit the
+    // goals file names that is not in the table (type -1, the players' ships) is never placed.
     EXPECT_EQ(activeCount(1), 5u);
     for (const auto& entry : units->getPools()[1].getActive())
     {
@@ -135,6 +198,7 @@ TEST_F(UnitManagerTest, LevelUnitsTakeTheLargestCountOfEachType)
     EXPECT_EQ(units->getSpawnTable().at(42), 170);
     EXPECT_EQ(units->getSpawnTable().count(16), 0u);
     EXPECT_EQ(units->getSpawnTable().count(55) + units->getSpawnTable().count(58), 0u);
+    EXPECT_EQ(units->getSpawnTable().count(-1), 0u);
 }
 
 TEST_F(UnitManagerTest, TrialBossAndSeasonalGuests)

@@ -23,8 +23,12 @@
 #include "GameEngine/Scene/ModelObject.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -407,6 +411,44 @@ TEST_F(GateTest, ReaderDefaultsAndQueries)
     gate(0, Ogre::Vector3(0.0f, 0.0f, 5000.0f));
     manager().recycleInLevelGates();
     EXPECT_EQ(manager().getPool().getActive().size(), 2u);
+}
+
+// Mended: a gate of a goals file that led to the level it stands in was placed as it was, and
+// travel through it cleared the level and entered it again, landing the ship at the level's start;
+// a gate count that differed from the gates passed unsaid.
+TEST_F(GateTest, AGateToItsOwnLevelLeadsWithinTheLevelWithALineNamingTheFile)
+{
+    (*areas)->areas = {Area(Ogre::ColourValue::White, false, "", {Level(), Level()})};
+    (*areas)->currentArea = 0;
+    (*areas)->areas[0].currentLevel = 1;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("GatesOwnLevel" + std::to_string(::getpid()) + ".xml")).string();
+    std::ofstream(path) << R"(<GATES Number="2147483647">
+        <GateData GateType="0" AreaIndex="0" LevelIndex="1" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="0" />
+        <GateData GateType="0" AreaIndex="-1" LevelIndex="1" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="3000" />
+        <GateData GateType="0" AreaIndex="0" LevelIndex="0" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="6000" />
+        <GateData GateType="0" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="9000" />
+    </GATES>)";
+    CapturedLog log;
+    XmlDocument document(path);
+    ASSERT_TRUE(document.loadFile(path));
+    manager().readGates(document.firstChildElement("GATES"), Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 1.0f,
+                        false);
+    std::remove(path.c_str());
+    ASSERT_EQ(manager().getPool().getActive().size(), 4u);
+    const int expected[][2] = {{-1, -1}, {-1, -1}, {0, 0}, {-1, -1}};
+    for (size_t index = 0; index < 4; ++index)
+    {
+        const Gate* placed = static_cast<const Gate*>(manager().getPool().getActive()[index].object);
+        EXPECT_EQ(placed->areaIndex, expected[index][0]) << index;
+        EXPECT_EQ(placed->levelIndex, expected[index][1]) << index;
+    }
+    EXPECT_EQ(log.count("File \"" + path + "\": gate 0 leads to the level it stands in (area 0, level 1)"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("File \"" + path + "\": gate 1 leads to the level it stands in (area -1, level 1)"), 1);
+    EXPECT_EQ(log.count("leads to the level it stands in"), 2);
+    // A count past the gates reads the gates there are.
+    EXPECT_EQ(log.count("File \"" + path + "\": \"GATES\" names 2147483647 gates but holds 4; 4 are read"), 1);
 }
 
 TEST(GatePassageRulesTest, FieldOfViewFactorAndRouteFlash)

@@ -79,6 +79,29 @@ void logFileLine(const XmlElement* element, const std::string& text, int level)
   logLine(element ? "File " + sourceName(element) + ": " + text : text, level);
 }
 
+int readListCount(const XmlElement* list, int held, const std::string& what, const std::string& noun)
+{
+  if (!list)
+    return 0;
+  int number = 0;
+  list->queryIntAttribute("Number", &number);
+  const int read = std::max(0, std::min(number, held));
+  if (number != held)
+    logFileLine(list, what + " names " + std::to_string(number) + " " + noun + " but holds " + std::to_string(held) +
+                          "; " + std::to_string(read) + " are read");
+  return read;
+}
+
+int countElements(const XmlElement* first, const char* name)
+{
+  int count = 0;
+  for (const XmlNode* node = first; node; node = node->nextSibling())
+    if (const XmlElement* element = node->toElement())
+      if (!name || element->value() == name)
+        ++count;
+  return count;
+}
+
 void logSourceLine(const std::string& path, const std::string& text, int level)
 {
   logLine(path.empty() ? text : "File \"" + path + "\": " + text, level);

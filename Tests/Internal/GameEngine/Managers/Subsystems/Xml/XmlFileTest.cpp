@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "XmlTestSupport.h"
 
 namespace
@@ -123,6 +124,22 @@ TEST_F(XmlFileConventions, MissingOrBrokenPartsLeaveTheValuesAsTheyWere)
     EXPECT_EQ(defaults.position.y, settings.position.y);
     EXPECT_EQ(defaults.position.z, settings.position.z);
   }
+}
+
+// Mended: a file that was not there said nothing, so a deleted data file passed unnoticed. A
+// missing file and one without the root asked for are each said with their path.
+TEST_F(XmlFileConventions, AMissingFileOrAnotherRootIsSaidWithThePath)
+{
+  CapturedLog log;
+  const std::string path = folder.file("gone.xml");
+  std::remove(path.c_str());
+  XmlDocument document(path);
+  EXPECT_EQ(nullptr, XmlFile::loadRoot(&document, path, "SOUND"));
+  EXPECT_EQ(1, log.count("\"" + path + "\" is missing: nothing is taken from it."));
+  XmlTest::writeFile(path, "<GRAPHICS />");
+  XmlDocument other(path);
+  EXPECT_EQ(nullptr, XmlFile::loadRoot(&other, path, "SOUND"));
+  EXPECT_EQ(1, log.count("\"" + path + "\" cannot be read (")) << log.text();
 }
 
 TEST_F(XmlFileConventions, RootOfAnyName)

@@ -73,3 +73,44 @@ TEST(XmlReport, LinesNameTheElementsFileOrTheInnermostScopesFile)
   };
   EXPECT_EQ(loggedLines(log), expected);
 }
+
+// A counted list reads the smaller of its "Number" and the entries it holds, and any difference
+// (negative, missing, past or short of the entries) is said once with the file.
+TEST(XmlReport, ListCountsThatDifferFromTheirEntriesAreSaidWithTheFile)
+{
+  XmlTest::TemporaryFolder folder;
+  const struct
+  {
+    const char* list;
+    int read;
+    const char* logged; // null: nothing said
+  } cases[] = {
+    {"<L Number=\"2\"><E/><!--c--><X/><E/></L>", 2, "\"L\" names 2 entries but holds 3; 2 are read"},
+    {"<L Number=\"3\"><E/><X/><E/></L>", 3, nullptr},
+    {"<L Number=\"2147483647\"><E/></L>", 1, "\"L\" names 2147483647 entries but holds 1; 1 are read"},
+    {"<L Number=\"-1\"><E/></L>", 0, "\"L\" names -1 entries but holds 1; 0 are read"},
+    {"<L Number=\"-1\" />", 0, "\"L\" names -1 entries but holds 0; 0 are read"},
+    {"<L><E/></L>", 0, "\"L\" names 0 entries but holds 1; 0 are read"},
+    {"<L />", 0, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.list);
+    const std::string path = folder.file("List.xml");
+    XmlTest::writeFile(path, c.list);
+    XmlDocument document(path);
+    ASSERT_TRUE(document.loadFile(path));
+    const XmlElement* list = document.firstChildElement("L");
+    CapturedLog log;
+    EXPECT_EQ(readListCount(list, countElements(list->firstChildElementAny(), nullptr), "\"L\"", "entries"), c.read);
+    if (c.logged)
+      EXPECT_EQ(log.count("File \"" + path + "\": " + c.logged), 1) << log.text();
+    else
+      EXPECT_EQ(log.text().find("names"), std::string::npos) << log.text();
+  }
+  // Only the entries of a name, from the first on.
+  XmlDocument document;
+  document.parse("<L><A/><B/><A/></L>");
+  EXPECT_EQ(countElements(document.firstChildElement("L")->firstChildElementAny(), "A"), 2);
+  EXPECT_EQ(countElements(nullptr, nullptr), 0);
+}
