@@ -484,7 +484,9 @@ void HudManager::buildSolarMap(int node, const Ogre::ColourValue& colour)
     }
     solarFilter->setPassColours(black, leaveAlone, leaveAlone, &solarFilterPrefix, true);
     solarFilter->setPassColours(c, c, black, &altarLight, true);
-    solarFilter->setRenderLayer(6, true);
+    // The filter's dark glass is see-through: drawn one layer below the HUD, so that its markers
+    // and the HUD's texts are drawn over it rather than dimmed behind it.
+    solarFilter->setRenderLayer(5, true);
     for (ModelObject* marker : {locationUnitMarker, planetUnitMarker})
     {
         marker->setPassColours(c, c, leaveAlone, &altarLight, true);
