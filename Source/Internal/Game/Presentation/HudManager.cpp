@@ -2,7 +2,9 @@
 
 #include "Game/Presentation/Compass.h"
 #include "Game/Presentation/HudArmourLine.h"
+#include "Game/Presentation/HudBonusRings.h"
 #include "Game/Presentation/HudCockpit.h"
+#include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/HudSupport.h"
@@ -239,7 +241,8 @@ Prompter* HudManager::makePrompter(const std::string& font, ModelObject* parent,
         return nullptr;
     ModelObject* carrier = makeModel("", 1.0f, parent, keepInView(position));
     textCarriers.push_back(carrier);
-    auto* prompter = new Prompter(font, "Glow", carrier, Ogre::Vector3::ZERO, characterHeight, colour, black, single,
+    auto* prompter = new Prompter(font, "Glow", carrier, Ogre::Vector3::ZERO, characterHeight,
+                                  readableTextColour(colour), black, single,
                                   cursor);
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
@@ -481,7 +484,9 @@ void HudManager::buildSolarMap(int node, const Ogre::ColourValue& colour)
     }
     solarFilter->setPassColours(black, leaveAlone, leaveAlone, &solarFilterPrefix, true);
     solarFilter->setPassColours(c, c, black, &altarLight, true);
-    solarFilter->setRenderLayer(6, true);
+    // The filter's dark glass is see-through: drawn one layer below the HUD, so that its markers
+    // and the HUD's texts are drawn over it rather than dimmed behind it.
+    solarFilter->setRenderLayer(5, true);
     for (ModelObject* marker : {locationUnitMarker, planetUnitMarker})
     {
         marker->setPassColours(c, c, leaveAlone, &altarLight, true);
@@ -548,13 +553,13 @@ void HudManager::applyAreaColours()
     if (pauseMenu)
         pauseMenu->setColour(main);
     if (upperPrompter)
-        upperPrompter->setColour(main, true);
+        upperPrompter->setColour(readableTextColour(main), true);
     for (Prompter* prompter : {sidePrompter, scorePrompter, echoPrompter})
         if (prompter)
-            prompter->setColour(limbus, true);
+            prompter->setColour(readableTextColour(limbus), true);
     for (Prompter* prompter : hitPrompters)
         if (prompter)
-            prompter->setColour(limbus, true);
+            prompter->setColour(readableTextColour(limbus), true);
     if (compass)
         compass->setColours(main, main * 0.5f, compassPrefixes, true);
     if (armourLine)
@@ -570,6 +575,9 @@ void HudManager::applyAreaColours()
     tinted.insert(tinted.end(), orbitMarkers.begin(), orbitMarkers.end());
     for (ModelObject* part : tinted)
         part->setPassColours(c, c, black, &altarLight, true);
+    // The orbit display takes its colour from the shared colour of the lights.
+    if (cockpit && cockpit->orbitDisplay)
+        cockpit->orbitDisplay->recolour();
 }
 
 void HudManager::tintCompassMarkers()
@@ -816,7 +824,7 @@ void HudManager::setUpperPrompterColour(const Ogre::ColourValue& colour)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(colour, 0.6f);
+        pair->main->setColour(readableTextColour(colour), 0.6f);
         pair->setAlpha(alpha);
     }
 }
@@ -952,6 +960,97 @@ void HudManager::setSpiritState(int state)
     logShellCall("HUD", "spirit model state " + std::to_string(state));
 }
 
+void HudManager::flashBonusRings(int kind)
+{
+    ++bonusFlashCount;
+    HudBonusRings* rings = cockpit ? cockpit->bonusRings : nullptr;
+    bonusFlashKind = kind < 0 && rings ? rings->baseKind : kind;
+    if (rings)
+        rings->startFlash(bonusFlashKind);
+}
+
+void HudManager::setBossArrowWeight(float weight)
+{
+    bossArrowWeight = weight;
+    if (cockpit && cockpit->compassArrows)
+        cockpit->compassArrows->bossArrowWeight = weight;
+}
+
+void HudManager::restartOrbitWarning()
+{
+    ++orbitWarningRestarts;
+    if (cockpit && cockpit->orbitDisplay)
+        cockpit->orbitDisplay->restart();
+}
+
+void HudManager::boostOrbitWarning()
+{
+    if (cockpit && cockpit->orbitDisplay)
+        cockpit->orbitDisplay->warningBoost = 1.0f;
+}
+
+void HudManager::startGeodomePulse()
+{
+    orbitDisplay.on = true;
+    orbitDisplay.startTime = gameMs();
+    if (cockpit && cockpit->orbitDisplay)
+    {
+        cockpit->orbitDisplay->pulseStart = orbitDisplay.startTime;
+        cockpit->orbitDisplay->pulseActive = true;
+    }
+}
+
+void HudManager::placeGeodome(const Ogre::Vector3& point)
+{
+    orbitDisplay.modelPosition = point;
+    if (cockpit && cockpit->orbitDisplay && cockpit->orbitDisplay->geodome)
+        cockpit->orbitDisplay->geodome->setNodePosition(point);
+}
+
+void HudManager::startSpiritSparks()
+{
+    spiritAnimation = -1.0f;
+    if (cockpit && cockpit->spiritModel)
+        cockpit->spiritModel->sparkProgress = -1.0f;
+}
+
+void HudManager::setFrontPanelAlpha(float alpha)
+{
+    if (alpha == frontPanelAlpha)
+        return;
+    frontPanelAlpha = alpha;
+    if (cockpit && cockpit->spiritModel && cockpit->spiritModel->frontPanel)
+        cockpit->spiritModel->frontPanel->setAlpha(alpha);
+}
+
+void HudManager::alignSpiritPads(const Ogre::Vector3& target1, const Ogre::Vector3& target2, bool leftSide)
+{
+    if (cockpit && cockpit->spiritModel)
+        cockpit->spiritModel->alignToTarget(target1, target2, leftSide);
+}
+
+void HudManager::presentStage()
+{
+    hideMessage();
+    hidePanels();
+    if (cockpit)
+        cockpit->reset();
+    // The reset hid the front panel: the next aiming step shows it again when it should.
+    frontPanelAlpha = 0.0f;
+    cockpitActive = false;
+}
+
+void HudManager::shiftOrigin(const Ogre::Vector3& offset)
+{
+    messageFocus.point += offset;
+    orbitDisplay.modelPosition += offset;
+    // The pieces that stand in the world rather than on the camera's anchors.
+    if (messageMarker)
+        messageMarker->translate(offset);
+    if (cockpit && cockpit->orbitDisplay && cockpit->orbitDisplay->geodome)
+        cockpit->orbitDisplay->geodome->translate(offset);
+}
+
 Prompter* HudManager::getHitPrompter(int slot) const
 {
     return slot >= 0 && static_cast<size_t>(slot) < hitPrompters.size() ? hitPrompters[static_cast<size_t>(slot)] : nullptr;
@@ -1019,6 +1118,9 @@ void HudManager::reset()
     pauseMenuState = PauseIdle;
     if (pauseMenu)
         pauseMenu->reset();
+    // The cockpit's reset below hides the front panel and the boss arrow.
+    frontPanelAlpha = 0.0f;
+    bossArrowWeight = 1.0f;
     for (Prompter* prompter : {upperPrompter, sidePrompter, scorePrompter, echoPrompter})
         if (prompter)
             prompter->clear();

@@ -182,6 +182,9 @@ public:
     static int64_t saturatedProduct(int64_t value, int64_t factor);
     // The star prefix of a rank announcement for the count of won trials.
     static std::string rankStars(int wonTrials);
+    // A rank announcement's text: the stars of the session's won trials, the rank label, "." and
+    // the level reached.
+    static Ogre::UTFString rankAnnouncementText(uint32_t wonTrials, uint32_t level);
     // The area whose colour the k-th pending goal marker (k from 1) takes: stepping k times
     // through the areas from the one before the current area, skipping area 0; -1 when the
     // catalogue has no area (the session's fallback colour then answers).
@@ -236,6 +239,37 @@ public:
     // The cockpit's spirit model shows the player ship's armour: 1 refilled, 2 a piece added,
     // 3 already full, 4 a piece used.
     void setSpiritState(int state);
+
+    // ---- What the goal handlers, items and units change in the cockpit's pieces. Each keeps its
+    // record above and does nothing more when the cockpit or the piece is missing.
+    // The bonus rings' collection flash of an item kind; -1 flashes the rings' own kind.
+    void flashBonusRings(int kind);
+    // The boss arrow: 0 starts its blinking, 0.5 its last fade.
+    void setBossArrowWeight(float weight);
+    // The orbit display's boss warning (3.5 s of game time) starts again.
+    void restartOrbitWarning();
+    // A defeated boss lifts the orbits by one chain level, decaying.
+    void boostOrbitWarning();
+    // The geodome pulses for a second around the point the orbit display was last given.
+    void startGeodomePulse();
+    // The point the geodome stands at (a message item points it at itself).
+    void placeGeodome(const Ogre::Vector3& point);
+    // The spirit model's spark burst on the player's ship (a marker that leads to a limbus area).
+    void startSpiritSparks();
+    // The cockpit view's front panel: 0.5 in the cockpit view, else 0 (set only when it differs).
+    void setFrontPanelAlpha(float alpha);
+    // The spirit model's pads aim beside the two aim points.
+    void alignSpiritPads(const Ogre::Vector3& target1, const Ogre::Vector3& target2, bool leftSide);
+    // Goal event 16, the stage presentation: the panels hidden, the cockpit reset and only its
+    // orbit display kept running until the next reset.
+    void presentStage();
+    // The floating-origin shift: the HUD's world points and its unparented world pieces.
+    void shiftOrigin(const Ogre::Vector3& offset);
+    float bossArrowWeight = 1.0f;
+    int bonusFlashKind = -1;
+    int bonusFlashCount = 0;
+    int orbitWarningRestarts = 0;
+    float frontPanelAlpha = 0.0f;
 
     // The parts, for the play state and tests; null until built.
     Prompter* getUpperPrompter() const { return upperPrompter; }

@@ -8,6 +8,7 @@
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 // The HUD's per-frame update: the pause menu's hand-over, the prompters, item rings, solar map,
@@ -444,13 +446,21 @@ void HudManager::showScorePopup(const ScorePopup& popup)
     }
 }
 
+Ogre::UTFString HudManager::rankAnnouncementText(uint32_t wonTrials, uint32_t level)
+{
+    // One star per trial the session has won (a count above five is written out).
+    Ogre::UTFString text(rankStars(static_cast<int>(std::min<uint32_t>(wonTrials, std::numeric_limits<int32_t>::max()))));
+    text.append(hudText(rankLabelText, "Level"));
+    text.append(Ogre::UTFString("." + std::to_string(level)));
+    return text;
+}
+
 void HudManager::showRankAnnouncement(const LevelRecord& record)
 {
     if (!echoPrompter)
         return;
-    Ogre::UTFString text(rankStars(0));
-    text.append(hudText(rankLabelText, "Level"));
-    text.append(Ogre::UTFString("." + std::to_string(record.level)));
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const Ogre::UTFString text = rankAnnouncementText(session ? session->zizirLevel : 0u, record.level);
     rankText = text;
     const Ogre::ColourValue gold(0.41f, 0.37f, 0.195f, 1.0f);
     for (TextPair* pair : {echoPrompter->getFront(), echoPrompter->getBack()})
@@ -458,7 +468,7 @@ void HudManager::showRankAnnouncement(const LevelRecord& record)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(gold, 0.6f);
+        pair->main->setColour(readableTextColour(gold), 0.6f);
         pair->setAlpha(alpha);
     }
     echoPrompter->setText(record.secondsPerCharacter, record.displayTime, text, record.animated, record.fadeTime);

@@ -1,5 +1,6 @@
 #include "Game/Presentation/HudPrompters.h"
 
+#include "Game/Presentation/HudSupport.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 
@@ -8,8 +9,9 @@ namespace HudPrompters
 Prompter* make(const std::string& fontName, const std::string& schemeName, ModelObject* owner,
                const Ogre::Vector3& offset, float characterHeight, const Ogre::ColourValue& colour)
 {
-    Prompter* prompter = new Prompter(fontName, schemeName, owner, offset, characterHeight, colour,
-                                      Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false, false);
+    Prompter* prompter = new Prompter(fontName, schemeName, owner, offset, characterHeight,
+                                      readableTextColour(colour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false,
+                                      false);
     prompter->useRealTime = false;
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);

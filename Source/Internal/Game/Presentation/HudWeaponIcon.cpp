@@ -3,6 +3,7 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudPrompters.h"
+#include "Game/Presentation/HudSupport.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Players/Player.h"
@@ -37,7 +38,7 @@ void recolourTexts(Prompter* prompter, const Ogre::ColourValue& colour)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(colour, 0.6f);
+        pair->main->setColour(readableTextColour(colour), 0.6f);
         if (pair->second)
             pair->second->setColour(colour, 0.6f);
         pair->setAlpha(alpha);

@@ -1,5 +1,6 @@
 #include "Game/Presentation/MenuSelector.h"
 
+#include "Game/Rules/ColourScaling.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -1478,11 +1479,19 @@ void MenuSelector::refreshOverlay()
         overlay->hide();
         return;
     }
+    Ogre::ColourValue readableTint = colour;
+    scaleColourToBrightness(readableTint, 1.0f);
+    readableTint = (readableTint + Ogre::ColourValue::White) * 0.5f;
+    readableTint.r = std::min(readableTint.r, 1.0f);
+    readableTint.g = std::min(readableTint.g, 1.0f);
+    readableTint.b = std::min(readableTint.b, 1.0f);
     for (size_t index = 0; index < texts.size(); ++index)
     {
         const bool selected = static_cast<int>(index) == selectedIndex;
-        Ogre::ColourValue tint = selected ? Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f) : colour;
-        tint.a = partsAlpha * (selected ? 1.0f : 0.8f);
+        // The other entries take the menu's colour, lifted half way to white: the menu's own
+        // colour is a dim HUD tint that dark and bright scenes alike would swallow.
+        Ogre::ColourValue tint = selected ? Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f) : readableTint;
+        tint.a = partsAlpha * (selected ? 1.0f : 0.9f);
         texts[index]->setCaption(entryText(static_cast<int>(index)));
         texts[index]->setColour(tint);
     }

@@ -22,7 +22,10 @@ namespace
 constexpr float backgroundBrightness = 0.04f;
 constexpr float sunBrightness = 0.2f;
 constexpr float fillBrightness = 0.15f;
-constexpr float ambientBrightness = 0.6f;
+// The ambient light: a neutral grey, so that parts of every hue keep their colour, lifted
+// towards the area's colour.
+constexpr float ambientGrey = 0.5f;
+constexpr float ambientTintBrightness = 0.25f;
 const Ogre::Vector3 farSunPoint(1000000.0f, 0.0f, 0.0f);
 
 Ogre::ColourValue atBrightness(Ogre::ColourValue colour, float brightness)
@@ -35,9 +38,9 @@ Ogre::ColourValue atBrightness(Ogre::ColourValue colour, float brightness)
 
 Ogre::ColourValue SharedColour::ambientFor(const Ogre::ColourValue& colour)
 {
-    Ogre::ColourValue ambient = atBrightness(colour, ambientBrightness);
-    ambient.a = 1.0f;
-    return ambient;
+    const Ogre::ColourValue tint = atBrightness(colour, ambientTintBrightness);
+    return Ogre::ColourValue(std::min(1.0f, ambientGrey + tint.r), std::min(1.0f, ambientGrey + tint.g),
+                             std::min(1.0f, ambientGrey + tint.b), 1.0f);
 }
 
 Ogre::ColourValue SharedColour::backgroundFor(const Ogre::ColourValue& colour)
@@ -73,8 +76,8 @@ void SharedColour::rebuildLights(Scene& scene, const Ogre::ColourValue& colour)
     if (!scene.getSceneManager())
         return;
     scene.setBackgroundColour(backgroundFor(colour));
-    // The four lights alone leave the game's lit materials nearly black: the ambient term, in
-    // the same colour, keeps every body readable on the side away from the sun.
+    // The four lights alone leave the game's lit materials nearly black: the ambient term keeps
+    // every body readable on the side away from the sun.
     scene.getSceneManager()->setAmbientLight(ambientFor(colour));
     scene.destroyLights();
     for (int index = 0; index < lightCount; ++index)

@@ -149,10 +149,31 @@ void showSoulsOnHud(int souls, float displayTime)
         hud->setPrompterText(HudManager::secondPrompter, toGlyphNumeral(souls), 0.0f, displayTime, true, 0.2f);
 }
 
-// The cockpit's bonus rings: restarted toward their target state, or set to a state.
-void bonusRings(const std::string& call)
+HudManager* hudManager()
 {
-    logShellCall("HUD cockpit", "bonus rings " + call);
+    return Singleton<HudManager>::instance;
+}
+
+// The cockpit's bonus rings flash a collection: of their own item kind (-1), or of the given one.
+void bonusRings(int kind)
+{
+    if (HudManager* hud = hudManager())
+        hud->flashBonusRings(kind);
+}
+
+// The cockpit's boss arrow: 0 blinks while a boss fight runs, 0.5 fades it out.
+void bossArrow(float weight)
+{
+    if (HudManager* hud = hudManager())
+        hud->setBossArrowWeight(weight);
+}
+
+// A boss fight begins: the orbit display's warning runs again and the boss arrow blinks.
+void bossWarning()
+{
+    if (HudManager* hud = hudManager())
+        hud->restartOrbitWarning();
+    bossArrow(0.0f);
 }
 
 // A shrine whose final show is under way and has already set off the trial boss's fight.
@@ -247,6 +268,7 @@ void GoalManager::handle(int code)
     case 35:
         if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
             shrines->syncWithItems();
+        bossArrow(0.5f);
         break;
     case 36: onMissionAdvanced(); break;
     case 37: onBossVanquished(); break;
@@ -364,8 +386,7 @@ void GoalManager::onPresentStage()
 {
     noteHandler("onPresentStage");
     if (HudManager* hud = Singleton<HudManager>::instance)
-        hud->hideMessage();
-    logShellCall("HUD", "panels hidden; cockpit reset; cockpit updates off");
+        hud->presentStage();
     const Game* game = Singleton<Game>::instance;
     const SessionManager* session = Singleton<SessionManager>::instance;
     const HumanPlayer* human = session && session->player ? session->player->asHumanPlayer() : nullptr;
@@ -418,7 +439,8 @@ void GoalManager::resumeAfterPresentation()
             if (human->armourMaximum != 0)
             {
                 human->startInvulnerability(7.0f);
-                logShellCall("HUD cockpit", "spirit model state 1");
+                if (HudManager* hud = hudManager())
+                    hud->setSpiritState(1);
             }
         }
     // A death during the final show's fight starts that fight again.
@@ -443,14 +465,14 @@ void GoalManager::spawnTrialBoss()
     const Ogre::Vector3 p = lightColumns ? lightColumns->getBossSpawnPoint() : targetPosition;
     if (PopulationController* population = Singleton<PopulationController>::instance)
         population->requestSpawn(1, type, 10.0f, p, 0);
-    logShellCall("HUD cockpit", "orbit display restarted; compass arrows weight 0");
+    bossWarning();
 }
 
 void GoalManager::onFinalBossDefeated()
 {
     noteHandler("onFinalBossDefeated");
     columnsSetActive(0);
-    logShellCall("HUD cockpit", "compass arrows weight 0.5");
+    bossArrow(0.5f);
     sound(85, 1.5f);
     message(308, 0.3f, 0.2f, 0.4f, 3, 0.2f);
 }
@@ -482,7 +504,7 @@ void GoalManager::startBossFight(int unitType)
     }
     else if (a >= 1000 && a <= 1004 && units)
         boss = units->findUnitOfType(unitType);
-    logShellCall("HUD cockpit", "orbit display restarted; compass arrows weight 0");
+    bossWarning();
     if (SessionManager* session = Singleton<SessionManager>::instance)
         session->bossNoHit = true;
     if (boss && mode == 2)
@@ -585,9 +607,9 @@ void GoalManager::onBossVanquished()
 void GoalManager::onTrialBossDefeated()
 {
     noteHandler("onTrialBossDefeated");
-    logShellCall("HUD", "compass target and pointer cleared, compass reset");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
+        hud->resetCompass();
         hud->appendTicker("...");
         for (int text : {199, 200, 201, 202, 203})
             hud->appendTicker(gameText(text));
@@ -658,10 +680,11 @@ void GoalManager::onBossDefeated(int unitType)
     default: break;
     }
     musicBack();
-    logShellCall("HUD cockpit", "compass arrows weight 0.5");
+    bossArrow(0.5f);
     sound(85, 1.0f);
     sound(67, 2.5f, 0.09f);
-    logShellCall("HUD cockpit", "orbit display weight 1");
+    if (HudManager* hud = hudManager())
+        hud->boostOrbitWarning();
     if (presenterIdle())
         if (HudManager* hud = Singleton<HudManager>::instance)
             hud->hideMessage();
@@ -674,7 +697,7 @@ void GoalManager::onMarkerCollected()
     onEvent(11);
     ++missionManager.markersCollected;
     sound(81, 1.0f);
-    bonusRings("restarted");
+    bonusRings(-1);
 }
 
 void GoalManager::onWeaponUpCollected()
@@ -696,7 +719,7 @@ void GoalManager::onThisaurosCollected()
         shrines->syncWithItems();
     present(3, 2.0f);
     present(13, 0.0f);
-    bonusRings("restarted");
+    bonusRings(-1);
 }
 
 void GoalManager::onSoulCollected()
@@ -706,7 +729,8 @@ void GoalManager::onSoulCollected()
     ++AllTimeSoulsCounter;
     sound(92, 1.0f);
     showSoulsOnHud(CurrentSoulsCounter, 3.0f);
-    logShellCall("HUD", "one item ring consumed");
+    if (HudManager* hud = hudManager())
+        hud->consumeItemRing();
     showSoulsOnShrines(CurrentSoulsCounter);
 }
 
@@ -733,7 +757,7 @@ void GoalManager::onBonusCollected()
 {
     noteHandler("onBonusCollected");
     onEvent(11);
-    bonusRings("restarted");
+    bonusRings(-1);
     columnsSetActive(1);
 }
 
@@ -753,7 +777,7 @@ void GoalManager::setBonusRingState(int state)
 {
     noteHandler("setBonusRingState " + std::to_string(state));
     onEvent(11);
-    bonusRings("state " + std::to_string(state));
+    bonusRings(state);
 }
 
 void GoalManager::onKeyCollected()

@@ -539,9 +539,8 @@ void PlayStateSceneHandler::shiftWorld(const Ogre::Vector3& offset)
     }
     if (HudManager* hud = the<HudManager>())
     {
-        // The HUD pieces hang from the camera; only its world points move.
-        hud->messageFocus.point += offset;
-        hud->orbitDisplay.modelPosition += offset;
+        // The HUD pieces hang from the camera; only its world points and world pieces move.
+        hud->shiftOrigin(offset);
     }
     if (TrailManager* trails = the<TrailManager>())
         for (const TrailManager::Entry& entry : trails->getActive())

@@ -18,6 +18,14 @@
 
 namespace
 {
+// A text that faces the camera is always seen from the front. One that keeps its node's
+// orientation reads from its front only: from behind, its glyphs are culled, so that a prompter's
+// mirrored back copy (which reads from behind) does not show reversed beside the front one.
+void applyFaceCulling(const Ogre::MaterialPtr& material, bool faceCamera)
+{
+    if (material && !faceCamera)
+        material->setCullingMode(Ogre::CULL_CLOCKWISE);
+}
 // Texts are changed by the logic thread (captions, colours, offsets of prompters on logic steps)
 // while the render thread lays them out and reads their transforms in its render-queue pass:
 // both sides take this lock, once per call (the private helpers run under the caller's lock).
@@ -153,6 +161,7 @@ void MovableText::setupMaterial(const std::string& scheme)
     material->setDepthBias(drawOnTop ? 1.0f : 0.0f, drawOnTop ? 1.0f : 0.0f);
     material->setDepthWriteEnabled(drawOnTop);
     material->setLightingEnabled(false);
+    applyFaceCulling(material, faceCamera);
     needsRebuild = true;
     if (!scheme.empty() && material->getNumTechniques() > 0)
     {
@@ -214,8 +223,10 @@ void MovableText::disableCameraFacing()
     if (!faceCamera)
         return;
     faceCamera = false;
+    applyFaceCulling(material, faceCamera);
     needsRebuild = true;
 }
+
 
 void MovableText::setSpaceWidth(float width)
 {
@@ -372,7 +383,7 @@ void MovableText::updateColours()
     Ogre::HardwareVertexBufferSharedPtr buffer =
         renderOperation.vertexData->vertexBufferBinding->getBuffer(colourBinding);
     // Four normalised bytes red, green, blue, alpha in memory order.
-    const Ogre::RGBA packed = colour.getAsABGR();
+    const Ogre::RGBA packed = colour.saturateCopy().getAsABGR();
     Ogre::RGBA* out = static_cast<Ogre::RGBA*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
     for (size_t i = 0; i < buffer->getNumVertices(); ++i)
         out[i] = packed;

@@ -1,17 +1,23 @@
 // The cockpit's state machines on the fake clock under Xvfb: the weapon icons' column (charging,
 // recharging, full, fade-out, the slides and the re-trigger), the spirit model's states with its
 // ring indices kept within the four rings, the compass arrows' phases and the boss arrow's blink,
-// and the orbit display's warning and spiral ray on game time.
+// and the orbit display's warning and spiral ray on game time; and the pause menu's dimmed
+// backdrop.
 
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudSpiritModel.h"
+#include "Game/Presentation/MenuSelector.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
 
+#include <OgreOverlay.h>
+#include <OgreOverlayManager.h>
+
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -268,4 +274,34 @@ TEST_F(HudCockpitWorldTest, TheOrbitDisplaysWarningAndSpiralRayRunOnGameTime)
     EXPECT_EQ(orbit->rayProgress.front(), 1.0f);
     cockpit->reset();
     EXPECT_EQ(orbit->warningBoost, 0.0f);
+}
+
+// The pause menu opens over a dimmed picture: the backdrop follows the menu's fade in and out.
+TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
+{
+    hud->createMenuSelector(0.4f, "Latin", "Glow", HudManager::menuNode, Ogre::Vector3(0, 0, 3),
+                            Ogre::ColourValue(0.1f, 0.2f, 0.5f, 1.0f), {"Resume", "Controls", "Exit"}, {}, {},
+                            {false, false, true}, 0.8f);
+    ASSERT_NE(hud->pauseMenu, nullptr);
+    const std::string name = "HudPauseDim" + std::to_string(reinterpret_cast<uintptr_t>(hud)) + "_Overlay";
+    Ogre::Overlay* dim = Ogre::OverlayManager::getSingleton().getByName(name);
+    ASSERT_NE(dim, nullptr);
+    const auto run = [this](int count) {
+        for (int step = 0; step < count; ++step)
+        {
+            clock->realMs += 50;
+            hud->update();
+        }
+    };
+    clock->timeScale = 0.0f; // paused
+    hud->syncPauseMenu();
+    run(30);
+    EXPECT_EQ(hud->pauseMenu->getAlpha(), 1.0f);
+    EXPECT_NEAR(hud->getPauseDimAlpha(), 0.6f, 1e-5f);
+    EXPECT_TRUE(dim->isVisible());
+    clock->timeScale = 1.0f;
+    hud->syncPauseMenu();
+    run(30);
+    EXPECT_EQ(hud->getPauseDimAlpha(), 0.0f);
+    EXPECT_FALSE(dim->isVisible());
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -126,6 +128,11 @@ TEST_F(HudManagerTest, ScorePopupsShowOnePerRenderStepAndOnlyTheScoreSaturates)
     EXPECT_EQ(HudManager::rankStars(0), "");
     EXPECT_EQ(HudManager::rankStars(3), "*** ");
     EXPECT_EQ(HudManager::rankStars(7), "*.7 ");
+    // A rank announcement carries one star per won trial before its label and level.
+    const std::string plain = HudManager::rankAnnouncementText(0, 4).asUTF8();
+    EXPECT_EQ(plain.substr(plain.size() - 2), ".4");
+    EXPECT_EQ(HudManager::rankAnnouncementText(2, 4).asUTF8(), "** " + plain);
+    EXPECT_EQ(HudManager::rankAnnouncementText(4000000000u, 4).asUTF8(), "*.2147483647 " + plain);
 }
 
 TEST_F(HudManagerTest, PendingMarkersStepThroughTheAreasAndNeedAreas)
@@ -217,6 +224,15 @@ TEST(SharedColourTest, TheLightsFollowTheColourAndItsComplement)
     const Ogre::ColourValue complement = SharedColour::lightFor(0, dark).colour;
     EXPECT_NEAR(complement.r, 0.2f / std::sqrt(1.0f + 1.3225f + 0.9025f), 1e-6f);
     EXPECT_FLOAT_EQ(complement.a, 0.5f);
+    // The ambient light keeps parts of every hue readable: a neutral floor lifted towards the
+    // colour, opaque and never above 1.
+    const Ogre::ColourValue blueAmbient = SharedColour::ambientFor(Ogre::ColourValue(0, 0, 1, 0.5f));
+    EXPECT_GE(blueAmbient.r, 0.5f);
+    EXPECT_GE(blueAmbient.g, 0.5f);
+    EXPECT_GT(blueAmbient.b, blueAmbient.r);
+    EXPECT_EQ(blueAmbient.a, 1.0f);
+    const Ogre::ColourValue whiteAmbient = SharedColour::ambientFor(Ogre::ColourValue(4, 4, 4, 1));
+    EXPECT_LE(std::max({whiteAmbient.r, whiteAmbient.g, whiteAmbient.b}), 1.0f);
     // The sun shines from the sun towards the player; the player at the sun gives no direction.
     EXPECT_EQ(sunLightDirection(Ogre::Vector3(1000000, 0, 0), Ogre::Vector3::ZERO), Ogre::Vector3(-1, 0, 0));
     EXPECT_EQ(sunLightDirection(Ogre::Vector3(5, 5, 5), Ogre::Vector3(5, 5, 5)), Ogre::Vector3::ZERO);

@@ -6,6 +6,9 @@
 #include "GameEngine/Scene/TextPair.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -169,4 +172,18 @@ TEST_F(PrompterTest, ZeroFadeTimeShowsAtOnce)
     updateAt(*prompter, 200000);
     EXPECT_FLOAT_EQ(alpha(*prompter), 1.0f);
     EXPECT_EQ(prompter->getState(), Prompter::Typing);
+}
+
+// A two-sided prompter's texts keep their node's orientation: each reads from its front only, so
+// the mirrored back copy is culled when the front faces the viewer (and the other way round).
+TEST_F(PrompterTest, ATwoSidedPrompterCullsTheGlyphsSeenFromBehind)
+{
+    const auto culling = [](const TextPair* pair) {
+        return pair->main->getMaterial()->getTechnique(0)->getPass(0)->getCullingMode();
+    };
+    std::unique_ptr<Prompter> twoSided = make(false, false);
+    ASSERT_NE(twoSided->getBack(), nullptr);
+    EXPECT_EQ(culling(twoSided->getFront()), Ogre::CULL_CLOCKWISE);
+    EXPECT_EQ(culling(twoSided->getBack()), Ogre::CULL_CLOCKWISE);
+    EXPECT_TRUE(twoSided->getBack()->main->isMirrored());
 }

@@ -4,8 +4,10 @@
 
 #include "Game/Units/Core/UnitHuman.h"
 
+#include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 #include "Game/Units/Players/HumanPlayer.h"
@@ -422,6 +424,14 @@ void UnitHuman::updateCrosshairs(const CameraHandler& camera, int handlerIndex, 
         return camera.position + ray * (normal.dotProduct(planePoint - camera.position) / along);
     };
 
+    // The HUD's cockpit belongs to the session's player: its front panel shows in the cockpit
+    // view of the first camera handler. (Only that ship writes it, so that a second human ship
+    // in versus does not make it flicker.)
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    HudManager* hud = session && session->playerUnit == this ? Singleton<HudManager>::instance : nullptr;
+    if (hud)
+        hud->setFrontPanelAlpha(mode == 2 && handlerIndex == 0 ? 0.5f : 0.0f);
+
     if (aimCrosshair)
     {
         aimCrosshair->setNodePosition(project(aimPoint));
@@ -460,6 +470,10 @@ void UnitHuman::updateCrosshairs(const CameraHandler& camera, int handlerIndex, 
     fade(aimCrosshair.get(), alpha);
     fade(weaponCrosshair.get(), alpha);
     fade(crosshairFour.get(), 0.0f);
+    // The spirit model's pads aim beside the two crosshairs.
+    if (hud)
+        hud->alignSpiritPads(aimCrosshair ? aimCrosshair->getNodePosition() : aimPoint,
+                             weaponCrosshair ? weaponCrosshair->getNodePosition() : aimPoint, false);
 }
 
 void UnitHuman::updateLockMarks(float frameSeconds)

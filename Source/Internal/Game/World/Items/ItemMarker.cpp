@@ -97,7 +97,7 @@ void ItemMarker::onCollected(Element* collector, btCollisionShape*)
                 sound->playEffect(61, position, 2.0f, 0.09f);
             HudManager* hud = Singleton<HudManager>::instance;
             if (hud)
-                hud->spiritAnimation = -1.0f;
+                hud->startSpiritSparks();
             const GoalManager* goals = Singleton<GoalManager>::instance;
             if (hud && goals && goals->hintCounter < 2 && areas->countAllCompletedLevels() == 0)
             {

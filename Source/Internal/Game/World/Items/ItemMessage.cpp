@@ -39,7 +39,11 @@ void ItemMessage::updateVisuals()
     if (!shown || !clock || !clock->renderStep)
         return;
     if (HudManager* hud = Singleton<HudManager>::instance)
-        getPosition(hud->orbitDisplay.modelPosition);
+    {
+        Ogre::Vector3 position;
+        getPosition(position);
+        hud->placeGeodome(position);
+    }
     if (GameClock::currentGameMs() - shownTime >= 1000)
         shown = false;
 }
@@ -54,10 +58,7 @@ void ItemMessage::onCollected(Element* collector, btCollisionShape*)
         return;
     HudManager* hud = Singleton<HudManager>::instance;
     if (hud)
-    {
-        hud->orbitDisplay.startTime = GameClock::currentGameMs();
-        hud->orbitDisplay.on = true;
-    }
+        hud->startGeodomePulse();
     shownTime = GameClock::currentGameMs();
     if (!shown)
     {
