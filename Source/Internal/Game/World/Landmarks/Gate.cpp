@@ -271,7 +271,7 @@ float Gate::frameStep() const
     if (!clock || !clock->renderStep)
         return 0.0f;
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
-    const bool unscaled = presenter && presenter->hasCurrentEvent && presenter->currentKind == 8;
+    const bool unscaled = presenter && presenter->currentKind == 8;
     return clock->renderStepSeconds * (unscaled ? 1.0f : clock->timeScale);
 }
 
