@@ -174,6 +174,7 @@ void EventPresenter::update()
         endEvent();
         resetState();
         lastKind = kindAtStart;
+        log("event of kind " + std::to_string(lastKind) + " ended");
         return;
     default:
         break;
@@ -285,6 +286,7 @@ void EventPresenter::startEvent(const Event& event)
         rig->setCameraHandler(switchTo);
     if (rig)
         rig->getCurrentHandler()->velocity = Ogre::Vector3::ZERO;
+    log("event of kind " + std::to_string(currentKind) + " started");
 }
 
 void EventPresenter::endEvent()

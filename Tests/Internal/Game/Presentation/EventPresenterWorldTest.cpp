@@ -10,6 +10,13 @@
 
 #include "Internal/Game/World/ItemTestSupport.h"
 
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
+#include <OgreRenderTexture.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -60,6 +67,49 @@ protected:
             ++count;
         }
         return count;
+    }
+
+    // Renders the rig's camera into a 640 x 360 picture; the number of pixels that differ from
+    // the blue background. With GAME_TEST_SHOTS set, the picture is written there as name.png.
+    int capture(const std::string& name)
+    {
+        const int width = 640;
+        const int height = 360;
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName("PresenterCapture", "General");
+        if (!texture)
+            texture = Ogre::TextureManager::getSingleton().createManual("PresenterCapture", "General",
+                                                                        Ogre::TEX_TYPE_2D, width, height, 0,
+                                                                        Ogre::PF_BYTE_RGBA, Ogre::TU_RENDERTARGET);
+        Ogre::RenderTexture* target = texture->getBuffer()->getRenderTarget();
+        target->removeAllViewports();
+        Ogre::Viewport* viewport = target->addViewport(camera());
+        viewport->setBackgroundColour(Ogre::ColourValue::Blue);
+        viewport->setOverlaysEnabled(false);
+        const float aspect = camera()->getAspectRatio();
+        camera()->setAspectRatio(static_cast<float>(width) / height);
+        target->update();
+        camera()->setAspectRatio(aspect);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+        Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+        target->copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+        target->removeAllViewports();
+        int drawn = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (!(pixels[i] < 10 && pixels[i + 1] < 10 && pixels[i + 2] > 245))
+                ++drawn;
+        if (const char* folder = std::getenv("GAME_TEST_SHOTS"))
+        {
+            Ogre::Image image;
+            image.loadDynamicImage(pixels.data(), width, height, 1, Ogre::PF_BYTE_RGBA);
+            image.save(std::string(folder) + "/" + name + ".png");
+        }
+        return drawn;
+    }
+    // Passes until the view reaches the phase (at most the given number).
+    void runToPhase(const TourView& view, int phase, int most = 2000)
+    {
+        for (int count = 0; count < most && view.phase != phase; ++count)
+            pass();
     }
 
     EventPresenter* presenter = nullptr;
@@ -215,5 +265,31 @@ TEST_F(EventPresenterWorldTest, TheGlobeTourWritesItsBackupOnceWhileTheScreenIsB
     EXPECT_EQ(presenter->globeView->backupsWritten, 1);
     EXPECT_TRUE(frozenThroughout);
     EXPECT_EQ(presenter->lastKind, 15);
+    EXPECT_EQ(clock->timeScale, 1.0f);
+}
+
+TEST_F(EventPresenterWorldTest, TheToursDrawBeforeThePresentersCamera)
+{
+    rig->setCameraHandler(CameraRig::bare);
+    rig->getCurrentHandler()->activate();
+    clock->renderIdle = true;
+    ASSERT_EQ(capture("empty"), 0);
+
+    // The thisauros grid (automatic variant): the new record's name flies into its cell.
+    presenter->pushEvent(13, 0.0f, rig, nullptr);
+    runToPhase(*presenter->gridView, 5);
+    EXPECT_GT(capture("grid"), 0);
+    runToIdle();
+    EXPECT_EQ(presenter->lastKind, 13);
+
+    // The area presentation: the icon floats before the camera.
+    presenter->crystalView->buildMarkers();
+    presenter->pushEvent(14, 0.0f, rig, nullptr);
+    runToPhase(*presenter->crystalView, 4);
+    for (int i = 0; i < 20; ++i)
+        pass();
+    EXPECT_GT(capture("crystal"), 0);
+    runToIdle();
+    EXPECT_EQ(presenter->lastKind, 14);
     EXPECT_EQ(clock->timeScale, 1.0f);
 }
