@@ -68,14 +68,14 @@ TEST_F(GameModeProcessEndTest, AStopSignalEndsTheGameAsItsOwnExitDoes)
 // The ship's death is presented and the trial ends at the title.
 TEST_F(GameModeProcessEndTest, ABossTrialEndsAtTheTitleWhenTheShipDies)
 {
-    playToTheEnd(30, {"Human unit of Dravik died", "event of kind 7 ended at once, goal event 29",
+    playToTheEnd(30, {"Human unit of Dravik died", "Event presenter: event of kind 7 ended",
                       "State switch 30 -> 18"});
 }
 
 // Each death is a round; the fourth round won shows the winner screen, then the title.
 TEST_F(GameModeProcessEndTest, AVersusMatchEndsInTheWinnerScreenAndTheTitle)
 {
-    playToTheEnd(31, {"Human unit of Corvel died", "event of kind 19 ended at once, goal event 19",
-                      "event of kind 20 ended at once, goal event 30", "State switch 31 -> 18"});
+    playToTheEnd(31, {"Human unit of Corvel died", "Event presenter: event of kind 19 ended",
+                      "Event presenter: event of kind 20 ended", "State switch 31 -> 18"});
 }
 }

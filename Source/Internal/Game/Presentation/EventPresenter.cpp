@@ -47,9 +47,10 @@ ScreenEffects* screenEffects()
     return graphics ? graphics->screenEffects : nullptr;
 }
 
-void log(const std::string& line)
+// Starts and ends are ordinary lines; an event that cannot be shown is a fault worth flagging.
+void log(const std::string& line, int level = 2)
 {
-    logLine("Event presenter: " + line, 1);
+    logLine("Event presenter: " + line, level);
 }
 
 // An object's local X and Z axes from its orientation (not normalised, as the films use them).
@@ -215,7 +216,7 @@ void EventPresenter::startEvent(const Event& event)
     case 23: firstStep = 72; break;
     default:
         ++droppedEvents;
-        log("an event of kind " + std::to_string(event.kind) + " has no sequence and was dropped");
+        log("an event of kind " + std::to_string(event.kind) + " has no sequence and was dropped", 1);
         return;
     }
     CameraRig* eventRig = event.rig;
@@ -231,7 +232,8 @@ void EventPresenter::startEvent(const Event& event)
     {
         ++droppedEvents;
         log("an event of kind " + std::to_string(event.kind) + " was dropped: " +
-            (eventRig ? "its rig's camera mode has no targets" : "there is no camera rig"));
+                (eventRig ? "its rig's camera mode has no targets" : "there is no camera rig"),
+            1);
         return;
     }
     targetsSaved = advanced != nullptr;

@@ -293,3 +293,26 @@ TEST_F(EventPresenterWorldTest, TheToursDrawBeforeThePresentersCamera)
     EXPECT_EQ(presenter->lastKind, 14);
     EXPECT_EQ(clock->timeScale, 1.0f);
 }
+
+// A milestone's film hands over to a gate's unsealing under one white flash; the unsealing's end
+// gives back the time scale the game had before the milestone's film, not the frozen one that
+// was current when the unsealing took over.
+TEST_F(EventPresenterWorldTest, AMilestoneFilmHandsOverToTheUnsealingAndTimeRunsAgainAfterBoth)
+{
+    presenter->pushEvent(9, 0.5f, rig, subject);
+    presenter->pushEvent(8, 0.5f, rig, other);
+    bool sawUnsealingAtThirty = false;
+    int passes = 0;
+    while (!presenter->isIdle() && passes++ < 2000)
+    {
+        pass();
+        if (presenter->currentKind == 8 && presenter->step == 30 && presenter->lastKind == 9)
+            sawUnsealingAtThirty = true;
+    }
+    EXPECT_TRUE(presenter->isIdle());
+    EXPECT_TRUE(sawUnsealingAtThirty);
+    EXPECT_EQ(presenter->lastKind, 8);
+    EXPECT_EQ(clock->timeScale, 1.0f);
+    EXPECT_EQ(rig->currentIndex, CameraRig::fixed);
+    EXPECT_EQ(handler()->getTarget(0), subject);
+}
