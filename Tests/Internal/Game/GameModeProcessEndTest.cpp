@@ -34,8 +34,10 @@ protected:
         }, {"--state", std::to_string(stateId)});
         const Window window = start(game, stateId);
         ASSERT_NE(window, 0u);
+        // The closings run on the real clock (flashes and fades of seconds each); with both
+        // lifeless versus ships dying together, two round closings queue per round.
         for (const std::string& line : way)
-            ASSERT_TRUE(waitForLog(game, line)) << line << " missing in:\n" << game.log();
+            ASSERT_TRUE(waitForLog(game, line, std::chrono::seconds(120))) << line << " missing in:\n" << game.log();
         EXPECT_TRUE(waitForLog(game, "State 18 reads input")) << game.log();
         EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
         const std::string log = game.log();
@@ -65,17 +67,19 @@ TEST_F(GameModeProcessEndTest, AStopSignalEndsTheGameAsItsOwnExitDoes)
     }
 }
 
-// The ship's death is presented and the trial ends at the title.
+// The ship's death is presented and the trial ends at the title (the presentation's last step
+// hands over, and the state switch ends it).
 TEST_F(GameModeProcessEndTest, ABossTrialEndsAtTheTitleWhenTheShipDies)
 {
-    playToTheEnd(30, {"Human unit of Dravik died", "event of kind 7 ended at once, goal event 29",
+    playToTheEnd(30, {"Human unit of Dravik died", "Event presenter: event of kind 7 started",
                       "State switch 30 -> 18"});
 }
 
-// Each death is a round; the fourth round won shows the winner screen, then the title.
+// Each death is a round whose closing gives control back; the fourth round won is closed by the
+// match's presentation, which shows the winner screen, then the title.
 TEST_F(GameModeProcessEndTest, AVersusMatchEndsInTheWinnerScreenAndTheTitle)
 {
-    playToTheEnd(31, {"Human unit of Corvel died", "event of kind 19 ended at once, goal event 19",
-                      "event of kind 20 ended at once, goal event 30", "State switch 31 -> 18"});
+    playToTheEnd(31, {"Human unit of Corvel died", "Event presenter: event of kind 19 ended",
+                      "Event presenter: event of kind 20 started", "State switch 31 -> 18"});
 }
 }

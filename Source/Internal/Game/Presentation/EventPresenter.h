@@ -1,58 +1,125 @@
 #pragma once
-// Presents in-game events with game time frozen. Shell until the in-game presentation: whether it
-// is idle (no current event and an empty queue), the kind of the current event and the queue of
-// event records pushed to it. Its update ends each queued event at once, logged, and hands the
-// game on as the event's last step would: the goal events and sub-states that close a stage of
-// play, so that a run moves through its goals and reaches its end without the presentation.
+// Presents in-game events one at a time: a camera film around an object behind a white flash, a
+// pause, one of the four tour views, or a closing sequence that fades the screen out and hands
+// the game to its next stage. Game code queues events; the presenter takes the first one while
+// it is idle, runs it as a numbered sequence of steps on the real clock, and at its end puts the
+// camera, the game clock and the players' input back as they were. Other game code asks whether
+// it is idle before it starts anything of its own. Logic thread only; works on render steps.
 
 #include "Game/Presentation/TourCrystalView.h"
 #include "Game/Presentation/TourGlobeView.h"
+#include "Game/Presentation/TourGridView.h"
 #include "Game/Presentation/TourMapView.h"
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <vector>
 
+class AdvancedCameraHandler;
 class CameraRig;
 class ModelObject;
+
+// One queued event: its kind, its duration in seconds, the rig whose camera shows it (not owned;
+// null: the current scene's first rig) and the object it is about (not owned, may be null).
+struct PresenterEvent
+{
+    int32_t kind = 0;
+    float duration = 0.0f;
+    CameraRig* rig = nullptr;
+    ModelObject* object = nullptr;
+};
 
 class EventPresenter
 {
 public:
-    struct Event
-    {
-        int kind = 0;
-        float value = 0.0f; // seconds the event is expected to last, for the kinds that time it
-        CameraRig* rig = nullptr;
-        ModelObject* object = nullptr;
-    };
+    using Event = PresenterEvent;
 
-    EventPresenter() = default;
+    static constexpr int32_t idleStep = 0;
+    static constexpr int32_t endStep = 75;
 
-    // Ends the queued events, first to first, each with what its last step hands over.
+    EventPresenter();
+    ~EventPresenter();
+    EventPresenter(const EventPresenter&) = delete;
+    EventPresenter& operator=(const EventPresenter&) = delete;
+
+    // One step of the machine; works on render steps while the window is not suspended.
     void update();
-    // The goal event (or -1) that ends an event of the kind; storyFlags: either of the session's
-    // mode flags is set; goalMode: the goal manager's mode. The boss trial and versus (goal modes
-    // 2 and 3) have no end rule of their own for sub-state 5 and no dream to travel to: there the
-    // presentation after the player's death (kind 7) and after the trial boss's (kind 22) end
-    // the run towards the title with goal event 29 (sub-state 1), so that it never stops short.
-    static int closingEvent(int kind, bool storyFlags, int goalMode);
+    void pushEvent(int32_t kind, float duration, CameraRig* eventRig, ModelObject* eventObject);
+    bool isIdle() const { return step == idleStep && queue.empty(); }
+    // Whether an event of the kind waits in the queue.
+    bool hasQueuedKind(int32_t kind) const;
+    // Whether an event runs whose animations go on the real clock (the milestone's film and
+    // the globe tour).
+    bool presentsOnRealTime() const { return step != idleStep && (currentKind == 9 || currentKind == 15); }
+    // Stores the replacement wherever the object is kept (current and queued events, the saved
+    // targets, the pivot).
+    void replaceObject(ModelObject* old, ModelObject* replacement);
+    // The floating origin moves the saved camera position and the pivot with the world.
+    void shiftOrigin(const Ogre::Vector3& shift);
 
-    bool isIdle() const { return !hasCurrentEvent && queue.empty(); }
-    // Whether the current event is of a kind during which animations run on the real clock.
-    bool presentsOnRealTime() const { return hasCurrentEvent && (currentKind == 9 || currentKind == 15); }
+    // The event's progress: real seconds since its start over its duration. A duration of 0 or
+    // below gives 0 until any real time has passed and infinity from then on.
+    static float progressOf(float elapsedSeconds, float durationSeconds);
+    // Whether the kind moves or reads the camera's targets; the others run on any rig.
+    static bool needsCameraTargets(int32_t kind);
 
-    bool hasCurrentEvent = false;
-    int currentKind = -1; // the kind of the current event (meaningful while there is one)
-    int lastKind = -1;    // the kind of the last event that ended
+    CameraRig* rig = nullptr;
+    ModelObject* object = nullptr;
+    int32_t currentKind = -1;
+    int32_t lastKind = -1;
+    int32_t step = idleStep;
+    uint32_t startTime = 0; // the clock's real milliseconds when the event started
+    float duration = 0.0f;
+    bool restorePose = true;
+    bool hideAxisAnchors = false;
+    bool targetsSaved = false; // the rig's handler was an advanced one when the event started
     std::vector<Event> queue;
+    ModelObject* savedTarget0 = nullptr;
+    ModelObject* savedTarget1 = nullptr;
+    float savedDistance = 1.0f;
+    Ogre::Vector3 savedPosition = Ogre::Vector3::ZERO;
+    Ogre::Quaternion savedOrientation = Ogre::Quaternion::IDENTITY;
+    int32_t savedHandlerIndex = -1;
+    ModelObject* pivot = nullptr; // owned
+    TourMapView* mapView = nullptr;         // owned
+    TourGridView* gridView = nullptr;       // owned
+    TourCrystalView* crystalView = nullptr; // owned
+    TourGlobeView* globeView = nullptr;     // owned
+    int32_t savedSpeedFactor = 1;
+    float savedTimeScale = 1.0f;
+    // Events dropped because their rig could not show them (logged each).
+    int droppedEvents = 0;
 
-    // The two positions a presentation keeps (where it looks from and at) and its camera's
-    // position; the floating origin moves them with the world.
-    Ogre::Vector3 storedPositions[2] = {Ogre::Vector3::ZERO, Ogre::Vector3::ZERO};
-    Ogre::Vector3 cameraPosition = Ogre::Vector3::ZERO;
-    // The tour views the play state builds at its start.
-    TourMapView mapView;
-    TourCrystalView crystalView;
-    TourGlobeView globeView;
+private:
+    void startEvent(const Event& event);
+    void endEvent();
+    void resetState();
+
+    // Seconds since the event started on the real clock, and the progress t.
+    float elapsed() const;
+    float progress() const;
+    AdvancedCameraHandler* advancedHandler() const;
+    void freezeTime();
+    void thawTime();
+    static void blockInput();
+    static void unblockInput();
+    static bool fullWhite();
+    static bool effectsIdle();
+    static void whiteFlash(float seconds);
+    static void fade(int kind, float seconds);
+    static void playSound(int id, float volume = 1.0f, const Ogre::Vector3& position = Ogre::Vector3::ZERO);
+    static void silencePlayerUnit();
+    static void completeMission(int code);
+    void makeFullScreen();
+    static void layoutViewports();
+    void aimAt(ModelObject* target, float distance, const Ogre::Vector3& point);
+
+    void stepCounted();   // kind 5
+    void stepStage();     // kind 7
+    void stepUnsealing(); // kind 8
+    void stepMilestone(); // kind 9
+    void stepTour();      // kinds 11 to 15
+    void stepClosing();   // kinds 19 to 23
 };

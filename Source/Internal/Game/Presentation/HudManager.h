@@ -284,6 +284,7 @@ public:
     ModelObject* getMessageAnchor() const { return messageAnchor; }
     ModelObject* getMessageMarker() const { return messageMarker; }
     HudCockpit* getCockpit() const { return cockpit; }
+    const std::vector<ModelObject*>& getFastForwardIcons() const { return fastForwardIcons; }
     HudArmourLine* getArmourLine() const { return armourLine; }
     const std::vector<ModelObject*>& getLocationMarkers() const { return locationMarkers; }
     const std::vector<ModelObject*>& getRouteMarkers() const { return routeMarkers; }

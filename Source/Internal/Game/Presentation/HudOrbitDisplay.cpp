@@ -227,7 +227,7 @@ void HudOrbitDisplay::update()
         if (const AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
             globe->setNodePosition(backdrop->cameraCentre);
         const EventPresenter* presenter = Singleton<EventPresenter>::instance;
-        const bool tour = presenter && presenter->hasCurrentEvent && presenter->currentKind >= 10 &&
+        const bool tour = presenter && presenter->currentKind >= 10 &&
                           presenter->currentKind <= 15;
         globe->setAlpha(tour ? 0.0f : 0.05f * (1.0f - e));
         globe->yaw(0.1f * b);

@@ -96,7 +96,7 @@ void present(int kind, float seconds, ModelObject* subject = nullptr, CameraRig*
         return;
     EventPresenter::Event event;
     event.kind = kind;
-    event.value = seconds;
+    event.duration = seconds;
     event.object = subject;
     event.rig = rig ? rig : firstSceneRig();
     presenter->queue.push_back(event);

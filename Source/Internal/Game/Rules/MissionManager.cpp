@@ -329,7 +329,7 @@ void MissionManager::advance()
         {
             EventPresenter::Event event;
             event.kind = 3;
-            event.value = 2.0f;
+            event.duration = 2.0f;
             if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
                 if (const Scene* scene = graphics->getCurrentScene())
                     event.rig = scene->getFirstCameraRig();

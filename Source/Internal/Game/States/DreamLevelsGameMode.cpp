@@ -312,9 +312,9 @@ void DreamLevelsGameMode::startDreamHud()
                                    catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White);
     if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
     {
-        presenter->mapView.buildLocations();
-        presenter->crystalView.buildMarkers();
-        presenter->globeView.build();
+        presenter->mapView->buildLocations();
+        presenter->crystalView->buildMarkers();
+        presenter->globeView->build();
     }
     if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
         shrines->resetShrines();

@@ -532,11 +532,7 @@ void PlayStateSceneHandler::shiftWorld(const Ogre::Vector3& offset)
         goals->secondPlayerStartPosition += offset;
     }
     if (EventPresenter* presenter = the<EventPresenter>())
-    {
-        presenter->storedPositions[0] += offset;
-        presenter->storedPositions[1] += offset;
-        presenter->cameraPosition += offset;
-    }
+        presenter->shiftOrigin(offset);
     if (HudManager* hud = the<HudManager>())
     {
         // The HUD pieces hang from the camera; only its world points and world pieces move.

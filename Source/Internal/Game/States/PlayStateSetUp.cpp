@@ -511,9 +511,9 @@ void PlayStateSceneHandler::startHudWith(bool startTexts)
     }
     if (EventPresenter* presenter = the<EventPresenter>())
     {
-        presenter->mapView.buildLocations();
-        presenter->crystalView.buildMarkers();
-        presenter->globeView.build();
+        presenter->mapView->buildLocations();
+        presenter->crystalView->buildMarkers();
+        presenter->globeView->build();
     }
     if (ShrineManager* shrines = the<ShrineManager>())
         shrines->resetShrines();

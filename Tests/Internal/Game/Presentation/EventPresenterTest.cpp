@@ -1,43 +1,55 @@
-// The event presenter's stand-in ends every event at once with what the event's last step hands
-// on: the goal event that moves the run to its next stage.
+// The presenter's arithmetic without a scene: the progress of an event of any duration, the kinds
+// that need a camera with targets, and the tour views' tables (reward, area texts, the route
+// walk's end, the progress texts, the show envelope).
 
 #include "Game/Presentation/EventPresenter.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cmath>
 
-TEST(EventPresenterTest, EachKindEndsWithTheGoalEventOfItsLastStep)
+TEST(EventPresenterTest, ProgressOfADurationOfZeroIsZeroUntilTimePassesThenInfinite)
 {
-    struct Case
-    {
-        int kind;
-        bool storyFlags; // either of the session's mode flags
-        int goalMode;
-        int expected; // -1: the event hands nothing on
-    };
-    const Case cases[] = {
-        // After the player's death: the mode's end rule, except in the boss trial and versus,
-        // which have none and end at the title.
-        {7, false, 0, 32},
-        {7, true, 1, 32},
-        {7, false, 2, 29},
-        {7, true, 3, 29},
-        // Versus: a round gives control back, the match ends in the winner screen.
-        {19, false, 3, 19},
-        {20, false, 3, 30},
-        // After a boss: the next state with the story's flags, else the mode's end rule.
-        {21, true, 0, 31},
-        {21, false, 1, 32},
-        // The trial boss defeated: on to the dream in the story, the title in the boss trial.
-        {22, true, 0, -1},
-        {22, false, 2, 29},
-        {23, false, 0, 41},
-        // Pauses and tours hand nothing on.
-        {3, false, 2, -1},
-        {13, false, 0, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(EventPresenter::closingEvent(c.kind, c.storyFlags, c.goalMode), c.expected)
-            << "kind " << c.kind << ", goal mode " << c.goalMode << (c.storyFlags ? ", story flags" : "");
+    EXPECT_FLOAT_EQ(EventPresenter::progressOf(1.0f, 4.0f), 0.25f);
+    EXPECT_EQ(EventPresenter::progressOf(0.0f, 0.0f), 0.0f);
+    EXPECT_TRUE(std::isinf(EventPresenter::progressOf(0.001f, 0.0f)));
+    EXPECT_TRUE(std::isinf(EventPresenter::progressOf(0.5f, -2.0f)));
+    EXPECT_FALSE(std::isnan(EventPresenter::progressOf(0.0f, -2.0f)));
+}
+
+TEST(EventPresenterTest, OnlyTheCameraFilmsNeedACameraWithTargets)
+{
+    for (int kind : {5, 7, 8, 9})
+        EXPECT_TRUE(EventPresenter::needsCameraTargets(kind)) << kind;
+    for (int kind : {3, 11, 12, 13, 14, 15, 19, 20, 21, 22, 23})
+        EXPECT_FALSE(EventPresenter::needsCameraTargets(kind)) << kind;
+}
+
+TEST(EventPresenterTest, TourTables)
+{
+    EXPECT_EQ(TourGridView::rewardFor(0), 1000);
+    EXPECT_EQ(TourGridView::rewardFor(1), 1000);
+    EXPECT_EQ(TourGridView::rewardFor(2), 2000);
+    EXPECT_EQ(TourGridView::rewardFor(3), 4000);
+    EXPECT_TRUE(TourGridView::cellOffset(7).positionEquals(Ogre::Vector3(-0.79f + 0.316f, 0.158f - 0.316f, 0)));
+
+    EXPECT_EQ(TourCrystalView::textIdsFor(0), (std::vector<int32_t>{156, 157, 158, 159}));
+    EXPECT_EQ(TourCrystalView::textIdsFor(4), (std::vector<int32_t>{172, 173, 174, 175}));
+    EXPECT_TRUE(TourCrystalView::textIdsFor(5).empty());
+    EXPECT_TRUE(TourCrystalView::textIdsFor(-1).empty());
+    EXPECT_FLOAT_EQ(TourCrystalView::envelope(0.15f), 0.5f);
+    EXPECT_FLOAT_EQ(TourCrystalView::envelope(0.5f), 1.0f);
+    EXPECT_NEAR(TourCrystalView::envelope(0.85f), 0.5f, 1e-5f);
+
+    // The route walk ends at the current record's mission; a record naming no mission of the
+    // set (negative, or past the last) ends it at the last mission instead of never.
+    EXPECT_EQ(TourMapView::walkTarget(2, 4), 2);
+    EXPECT_EQ(TourMapView::walkTarget(-1, 4), 4);
+    EXPECT_EQ(TourMapView::walkTarget(9, 4), 4);
+
+    EXPECT_EQ(TourGlobeView::textIdFor(1, 3, 1), 145); // the very first level, whatever the area
+    EXPECT_EQ(TourGlobeView::textIdFor(5, 2, 1), 146);
+    EXPECT_EQ(TourGlobeView::textIdFor(5, 4, 1), 148);
+    EXPECT_EQ(TourGlobeView::textIdFor(5, 1, 1), -1);
+    EXPECT_EQ(TourGlobeView::textIdFor(5, 3, 2), -1);
 }

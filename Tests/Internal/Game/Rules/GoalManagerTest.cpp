@@ -209,34 +209,6 @@ TEST_F(GoalManagerTest, VersusEndsAfterTheFourthRound)
     Singleton<EventPresenter>::instance = nullptr;
 }
 
-TEST_F(GoalManagerTest, ShellPresenterHandsTheRunOn)
-{
-    EventPresenter presenter;
-    Singleton<EventPresenter>::instance = &presenter;
-    struct Case
-    {
-        int kind;
-        int subState;
-        std::string handler;
-    };
-    const Case cases[] = {{7, 5, ""}, {19, 0, "returnControl"}, {20, 2, "showWinnerScreen"}, {21, 5, ""},
-                          {23, 4, ""}, {3, 0, ""}, {22, 0, ""}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE("kind " + std::to_string(c.kind));
-        manager().subState = 0;
-        manager().handlerCalls.clear();
-        presenter.queue.push_back({c.kind, 1.0f, nullptr, nullptr});
-        EXPECT_FALSE(presenter.isIdle());
-        presenter.update();
-        EXPECT_TRUE(presenter.isIdle());
-        EXPECT_EQ(presenter.lastKind, c.kind);
-        EXPECT_EQ(manager().subState, c.subState);
-        EXPECT_EQ(manager().handlerCalls.empty() ? "" : manager().handlerCalls.front(), c.handler);
-    }
-    Singleton<EventPresenter>::instance = nullptr;
-}
-
 TEST_F(GoalManagerTest, QueriesOnRecords)
 {
     EXPECT_TRUE(manager().hasOpenMission());

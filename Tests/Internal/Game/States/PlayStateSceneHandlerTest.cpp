@@ -270,7 +270,7 @@ TEST_F(PlayStateTest, TheDefaultStartBuildsARunOnTheTestLevels)
         EXPECT_EQ(hud->compassRebuilds, 2);
         EXPECT_EQ(hud->scorePopupCount, 1);
         EXPECT_EQ(hud->queuedMessageCount, 7);
-        EXPECT_EQ(Singleton<EventPresenter>::instance->mapView.buildCount, 1);
+        EXPECT_EQ(Singleton<EventPresenter>::instance->mapView->buildCount, 1);
 
         // The player's ship starts armoured and safe, and the world is centred on it.
         if (Unit* unit = sessionManager->playerUnit)
@@ -371,7 +371,7 @@ struct RefusalCase
 TEST_F(PlayStateTest, APauseIsRefusedWhileTheGameIsBusyWithoutFlashOrMenu)
 {
     const std::vector<RefusalCase> cases = {
-        {"presenter busy", [] { Singleton<EventPresenter>::instance->hasCurrentEvent = true; }, false, false},
+        {"presenter busy", [] { Singleton<EventPresenter>::instance->step = 11; }, false, false},
         {"presenter queued", [] { Singleton<EventPresenter>::instance->queue.push_back({}); }, false, false},
         {"gate travelling",
          [] {

@@ -2,6 +2,7 @@
 // start totems of versus (one of them lifted by the lowest bit of a random value) with the
 // players beside them, and how a run of each ends.
 
+#include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
@@ -252,6 +253,11 @@ TEST_F(TwoColourGameModeTest, VersusRoundsEndInTheWinnerScreen)
         EXPECT_EQ(goals->versusRoundsB, 0u);
         if (round < 4)
         {
+            // The round's closing (a flash, then a fade to black) hands control back.
+            ASSERT_TRUE(runUntil([] {
+                const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+                return presenter && presenter->isIdle() && presenter->lastKind == 19;
+            }));
             EXPECT_EQ(goals->subState, 0);
             EXPECT_EQ(game->requestedStateId, 31);
             // Control is back: the loser flies again, both ships at their starts.
@@ -267,6 +273,7 @@ TEST_F(TwoColourGameModeTest, VersusRoundsEndInTheWinnerScreen)
             }
         }
     }
-    EXPECT_EQ(goals->subState, 2);
+    // The match's closing ends in the winner screen.
+    EXPECT_TRUE(runUntil([&] { return goals->subState == 2; }));
     EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
 }

@@ -15,6 +15,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/StateSceneHandler.h"
@@ -271,7 +272,7 @@ float Gate::frameStep() const
     if (!clock || !clock->renderStep)
         return 0.0f;
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
-    const bool unscaled = presenter && presenter->hasCurrentEvent && presenter->currentKind == 8;
+    const bool unscaled = presenter && presenter->currentKind == 8;
     return clock->renderStepSeconds * (unscaled ? 1.0f : clock->timeScale);
 }
 
@@ -550,9 +551,15 @@ void Gate::travelJump()
 
 void Gate::travelCameraRoute()
 {
-    const float p = routeStarted ? routeProgress() : 0.0f;
+    // The graphics manager's route animator flies the camera; without one (no graphics) the
+    // gate moves the camera itself along the same route.
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    RouteAnimator* animator = graphics ? graphics->routeAnimator : nullptr;
+    const float p = routeStarted ? (animator ? animator->getProgress() : routeProgress()) : 0.0f;
+    const float queuedSeconds = animator ? (animator->routes.empty() ? 0.0f : animator->routes.front()->duration)
+                                         : routeSeconds;
     if (ScreenEffects* effects = screenEffects())
-        effects->setFlashAlpha(routeStarted ? routeFlash(p, routeSeconds) : 1.0f);
+        effects->setFlashAlpha(routeStarted ? routeFlash(p, queuedSeconds) : 1.0f);
     const std::vector<CameraRig*>& rigs = sceneRigs();
     CameraRig* rig = rigs.empty() ? nullptr : rigs.front();
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
@@ -581,6 +588,12 @@ void Gate::travelCameraRoute()
             routeToOrientation = arrivalOrientation;
             routeSeconds = limbus ? 2.5f : std::max(3.0f, position.distance(arrival) * 0.000005f);
             routeStartMs = realMs();
+            if (animator)
+            {
+                animator->finish();
+                animator->queueRoute(rig, {routeFrom, routeTo}, {routeFromOrientation, routeToOrientation},
+                                     routeSeconds);
+            }
             if (leadsElsewhere())
             {
                 if (limbus)
@@ -609,14 +622,20 @@ void Gate::travelCameraRoute()
         }
         return;
     }
-    if (rig && rig->mount)
+    if (animator)
     {
-        // The fake route animator: the camera flies straight from the gate to the arrival.
-        rig->mount->applyPose(routeFrom + (routeTo - routeFrom) * p,
-                              Ogre::Quaternion::Slerp(p, routeFromOrientation, routeToOrientation, true));
+        // The flight is over once the animator has nothing running or queued.
+        if (animator->isBusy())
+            return;
     }
-    if (p < 1.0f)
-        return;
+    else
+    {
+        if (rig && rig->mount)
+            rig->mount->applyPose(routeFrom + (routeTo - routeFrom) * p,
+                                  Ogre::Quaternion::Slerp(p, routeFromOrientation, routeToOrientation, true));
+        if (p < 1.0f)
+            return;
+    }
     if (rig && savedCameraHandler >= 0)
         rig->setCameraHandler(savedCameraHandler);
     phaseStartMs = realMs();
@@ -628,7 +647,7 @@ void Gate::travelCameraRoute()
         if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
             backdrop->hidePlanets();
         if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
-            presenter->queue.push_back({limbus ? 15 : 11});
+            presenter->pushEvent(limbus ? 15 : 11, 0.0f, rig, nullptr);
         presenterEventQueued = true;
     }
     if (limbus)

@@ -332,6 +332,14 @@ bool GateManager::noneFlagged() const
     return true;
 }
 
+Gate* GateManager::findTravellingGate() const
+{
+    for (Gate* gate : activeGates())
+        if (gate->travelPhase != 0)
+            return gate;
+    return nullptr;
+}
+
 void GateManager::recycleInLevelGates()
 {
     const auto& active = pool.getActive();

@@ -55,6 +55,8 @@ public:
     Gate* findGateToAreaOne() const;
     Ogre::Vector3 getAveragePosition(int areaLeftOut) const;
     bool noneFlagged() const;
+    // The first active gate with a travel under way; null when none.
+    Gate* findTravellingGate() const;
     // Hides and frees every gate that leads nowhere or is faded out; placed exit gates stay.
     void recycleInLevelGates();
 

@@ -228,7 +228,7 @@ void Planet::animateCoronas()
     // The coronas keep pulsing while the presenter shows events of kinds 10 and 11.
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
     const bool unscaled =
-        presenter && presenter->hasCurrentEvent && (presenter->currentKind == 10 || presenter->currentKind == 11);
+        presenter && (presenter->currentKind == 10 || presenter->currentKind == 11);
     const float dt = 0.1f * clock->renderStepSeconds * (unscaled ? 1.0f : clock->timeScale);
     Ogre::Vector3 centre;
     getPosition(centre);

@@ -6,6 +6,7 @@
 #include "Internal/Game/World/DungeonTestSupport.h"
 
 #include "Game/Presentation/EventPresenter.h"
+#include "GameEngine/Managers/RouteAnimator.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
@@ -488,6 +489,8 @@ protected:
         {
             clock->realMs += ms;
             g->updateVisuals();
+            // The graphics manager steps the route animator on every render step.
+            graphics->stepRouteAnimator();
         }
     }
     std::unique_ptr<HeldSingleton<EventPresenter>> presenter;
@@ -731,6 +734,9 @@ TEST_F(GatePassageTest, ALimbusPassageShowsThePlanetsDuringTheFlightAndHidesThem
     ASSERT_EQ(exit->travelPhase, 3);
     realFrames(exit, 1);
     EXPECT_TRUE(allShown(1.0f));
+    // The camera flies along the graphics manager's route animator.
+    ASSERT_NE(graphics->routeAnimator, nullptr);
+    EXPECT_TRUE(graphics->routeAnimator->isBusy());
     // The flight is over (the presenter's event ends the passage): the planets are hidden again.
     realFrames(exit, 300);
     EXPECT_NE(exit->travelPhase, 3);

@@ -117,7 +117,7 @@ protected:
     }
     void present(int kind)
     {
-        (*presenter)->hasCurrentEvent = true;
+        (*presenter)->step = 49; // an event runs
         (*presenter)->currentKind = kind;
     }
     static Ogre::ColourValue diffuseOf(const ModelObject* model) { return firstPass(model)->getDiffuse(); }
@@ -362,11 +362,11 @@ TEST_F(MilestoneTest, PresentationCountsLitGoalsWithIndicesClamped)
         const std::vector<EventPresenter::Event>& queue = (*presenter)->queue;
         ASSERT_EQ(queue.size(), 2u);
         EXPECT_EQ(queue[0].kind, 3);
-        EXPECT_FLOAT_EQ(queue[0].value, 2.5f);
+        EXPECT_FLOAT_EQ(queue[0].duration, 2.5f);
         EXPECT_EQ(queue[0].rig, scene->getFirstCameraRig());
         EXPECT_EQ(queue[0].object, nullptr);
         EXPECT_EQ(queue[1].kind, 9);
-        EXPECT_FLOAT_EQ(queue[1].value, Milestone::presentationSeconds(c.lit, c.complete)) << c.currentIndex;
+        EXPECT_FLOAT_EQ(queue[1].duration, Milestone::presentationSeconds(c.lit, c.complete)) << c.currentIndex;
         EXPECT_EQ(queue[1].object, m.getCentreModel());
 
         // Nothing while a show runs.
