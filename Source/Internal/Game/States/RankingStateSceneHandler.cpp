@@ -151,18 +151,20 @@ RankingStateSceneHandler::RankingStateSceneHandler() : RecordScreen("RankingStat
     const Ogre::ColourValue p50 = prime(0.5f), p60 = prime(0.6f), p40 = prime(0.4f);
     const Ogre::ColourValue r70(0.7f, 0.0f, 0.0f, 1.0f);
     const Ogre::UTFString blank(" ");
+    // Names stand left of the rank numbers, scores right of them (the bare camera shows +X on
+    // the right).
     title = ScreenParts::makeText(ScreenSteps::gameText(101, "Ranking"), font, 0.6f, p50, noRim, root,
                                   Ogre::Vector3(0.0f, 2.45f, 0.0f), 2, 1);
-    namesColumn = ScreenParts::makeText(blank, "Latin", rowHeight, p60, noRim, root, Ogre::Vector3(0.5f, 1.85f, 0.0f),
+    namesColumn = ScreenParts::makeText(blank, "Latin", rowHeight, p60, noRim, root, Ogre::Vector3(-0.5f, 1.85f, 0.0f),
                                         1, 0);
     for (TextPair*& rank : rankTexts)
         rank = ScreenParts::makeText(blank, "Koine", rowHeight, r70, noRim, root, Ogre::Vector3(0.0f, 1.85f, 0.0f), 2, 0);
     valuesColumn = ScreenParts::makeText(blank, "Latin", rowHeight, p40, noRim, root,
-                                         Ogre::Vector3(-0.5f, 1.85f, 0.0f), 0, 0);
+                                         Ogre::Vector3(0.5f, 1.85f, 0.0f), 0, 0);
     highlightName = ScreenParts::makeText(blank, "Latin", rowHeight, p60, noRim, root,
-                                          Ogre::Vector3(0.5f, 1.85f, 0.0f), 1, 0);
+                                          Ogre::Vector3(-0.5f, 1.85f, 0.0f), 1, 0);
     highlightValue = ScreenParts::makeText(blank, "Latin", rowHeight, p40, noRim, root,
-                                           Ogre::Vector3(-0.5f, 1.85f, 0.0f), 0, 0);
+                                           Ogre::Vector3(0.5f, 1.85f, 0.0f), 0, 0);
 
     const ScoreManager* score = Singleton<ScoreManager>::instance;
     newRecordIndex = score ? score->newEntryIndex : -1;
@@ -171,7 +173,7 @@ RankingStateSceneHandler::RankingStateSceneHandler() : RecordScreen("RankingStat
     pulse = 0.0f;
     if (newRecordIndex >= 0)
     {
-        highlightPoint = Ogre::Vector3(-0.5f, 1.85f, 0.0f) +
+        highlightPoint = Ogre::Vector3(0.5f, 1.85f, 0.0f) +
                          (7.0f - 1.83f * static_cast<float>(newRecordIndex)) * rowHeight * Ogre::Vector3::UNIT_Y;
         const Ogre::ColourValue highlight =
             score ? Ogre::ColourValue(score->runColour[0], score->runColour[1], score->runColour[2], 1.0f)

@@ -45,7 +45,8 @@ std::string SigningStateSceneHandler::buildName(const std::array<int, positions>
 
 float SigningStateSceneHandler::positionX(int position)
 {
-    return letterHeight * 2.6f * 1.5f - letterHeight * 1.5f * static_cast<float>(position);
+    // The name runs from left to right; the bare camera shows +X on the right.
+    return -(letterHeight * 2.6f * 1.5f - letterHeight * 1.5f * static_cast<float>(position));
 }
 
 SigningStateSceneHandler::SigningStateSceneHandler() : RecordScreen("SigningStateSceneHandler")
@@ -141,6 +142,7 @@ void SigningStateSceneHandler::stepLetter(int step)
     index = ((index + step) % charsetLength + charsetLength) % charsetLength;
     ScreenSteps::playSound(MenuSelector::moveSound);
     refreshCursor();
+    logLine("Name entry: place " + std::to_string(cursor) + " shows '" + std::string(1, charset[index]) + "'", 2);
 }
 
 bool SigningStateSceneHandler::acceptOnWheel()
@@ -156,6 +158,7 @@ bool SigningStateSceneHandler::acceptOnWheel()
             cursorGlyph->setCaption(Ogre::UTFString(" "));
         --cursor;
         moveMarks();
+        logLine("Name entry: back to place " + std::to_string(cursor), 2);
         return true;
     }
     if (!isMark(index) && cursor < positions - 1)
@@ -168,6 +171,7 @@ bool SigningStateSceneHandler::acceptOnWheel()
             letter->setCaption(characterText(letters[static_cast<size_t>(cursor)]));
         refreshCursor();
         moveMarks();
+        logLine("Name entry: on to place " + std::to_string(cursor), 2);
         return true;
     }
     return false;
