@@ -119,9 +119,10 @@ void SelectionStateSceneHandler::buildScene()
     }
 
     horizon = makeModel("horizon.mesh", 1.0f, Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY, 0, 1.0f);
-    leftMarker = makeModel("hudleft.mesh", 0.5f, Ogre::Vector3(2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
-    rightMarker =
-        makeModel("hudright.mesh", 0.5f, Ogre::Vector3(-2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
+    // The bare camera shows +X on the right: the left marker stands at negative x.
+    leftMarker =
+        makeModel("hudleft.mesh", 0.5f, Ogre::Vector3(-2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
+    rightMarker = makeModel("hudright.mesh", 0.5f, Ogre::Vector3(2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
     for (size_t j = 0; j < bars.size(); ++j)
         bars[j] = makeModel("hudbar.mesh", 1.0f, Ogre::Vector3(0.0f, -(2.07f + 0.31f * static_cast<float>(j)), 0.0f),
                             Ogre::Quaternion::IDENTITY, 1, 1.0f);
@@ -148,12 +149,13 @@ void SelectionStateSceneHandler::buildScene()
     if (ScreenParts::sceneAvailable())
     {
         hintPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, p70, noRim,
-                                    false, false);
-        descriptionPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(1.86f, 0.2f, 0.0f), 0.2f, p70,
-                                           noRim, false, false);
+                                    true, false);
+        // The description ends left of the ship.
+        descriptionPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(-1.86f, 0.2f, 0.0f), 0.2f, p70,
+                                           noRim, true, false);
         alignPrompter(descriptionPrompter, 1, 2);
         taglinePrompter =
-            new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 2.2f, 0.0f), 0.2f, p70, noRim, false, false);
+            new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 2.2f, 0.0f), 0.2f, p70, noRim, true, false);
         alignPrompter(taglinePrompter, 2, 2);
         taglinePrompter->typingSound = !(shared && shared->attractLoop && !shared->attractKeepsMusic);
         hintPrompter->setText(typingSeconds, -1.0f, ScreenSteps::gameText(251, "Choose your ship"), true, fadeSeconds);
@@ -332,7 +334,9 @@ void SelectionStateSceneHandler::animateDisplay()
         if (g != 0)
             continue;
         const float after = gearProgress[0];
-        const float s = forward ? 10.0f : -10.0f;
+        // The title comes in from the left after a forward step (the bare camera shows +X on
+        // the right), the labels from the other side.
+        const float s = forward ? -10.0f : 10.0f;
         if (titleAnchor)
             titleAnchor->setNodePosition(Ogre::Vector3((1.0f - e) * s, titleAnchor->getNodePosition().y, 0.0f));
         setTextAlpha(titleText, 0.08f);
