@@ -9,9 +9,11 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/RankingStateSceneHandler.h"
 #include "Game/States/ScreenParts.h"
+#include "Game/States/SelectionStateSceneHandler.h"
 #include "Game/States/StageSelectStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
 #include "Game/States/StoryLoadStateSceneHandler.h"
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/NotificationLog.h"
 
@@ -349,5 +351,57 @@ TEST_F(RecordScreenTest, WithoutLoadedBackupsTheStoryLoadOnlyLeadsHome)
     EXPECT_EQ(screen->getMenu()->getEntryCount(), 1);
     EXPECT_EQ(screen->getSelectionKind(), 1);
     EXPECT_EQ(screen->chooseNextState(), game->homeStateId);
+}
+}
+
+namespace
+{
+// The ship selection without a window: the offered ships of the test mode's catalogue (all but
+// its first area), stepping both ways with wrapping, the start area the confirm writes, and the
+// attract loop's step every 22 s ending after the last ship.
+TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
+{
+    (*session)->storyFlag = true;
+    auto selection = open<SelectionStateSceneHandler>(38);
+    const int count = selection->getShipCount();
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(selection->getSelectedShip(), 0);
+    selection->step(-1);
+    EXPECT_EQ(selection->getSelectedShip(), count - 1);
+    EXPECT_FALSE(selection->isForward());
+    EXPECT_EQ(selection->getLeftPulse(), 0.0f);
+    selection->step(1);
+    EXPECT_EQ(selection->getSelectedShip(), 0);
+    EXPECT_TRUE(selection->isForward());
+    selection->writeStartArea();
+    EXPECT_EQ((*session)->startArea, 1); // the test catalogue's first area is never offered
+    EXPECT_EQ((*session)->startLevel, 0);
+    EXPECT_EQ(selection->nextState(), 25);
+    EXPECT_EQ(SelectionStateSceneHandler::startAreaOf(0, false), 0);
+
+    (*session)->attractLoop = true;
+    EXPECT_EQ(selection->nextState(), 2);
+    const uint32_t start = Singleton<GameClock>::instance->gameMs;
+    EXPECT_FALSE(selection->attractStep(start + 21000)); // not 22 s yet
+    bool left = false;
+    uint32_t now = start;
+    for (int shown = 0; shown < count && !left; ++shown)
+    {
+        now += 22000;
+        left = selection->attractStep(now);
+    }
+    EXPECT_TRUE(left);
+    EXPECT_EQ(selection->getSelectedShip(), count - 1);
+    (*session)->attractLoop = false;
+}
+
+// Without a catalogue (the arcade file is not there) no ship is offered, and a step does nothing.
+TEST_F(RecordScreenTest, AnEmptyCatalogueOffersNoShip)
+{
+    (*session)->arcadeFlag = true;
+    auto selection = open<SelectionStateSceneHandler>(38);
+    EXPECT_EQ(selection->getShipCount(), 0);
+    selection->step(1);
+    EXPECT_EQ(selection->getSelectedShip(), 0);
 }
 }
