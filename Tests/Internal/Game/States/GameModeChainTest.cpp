@@ -52,10 +52,18 @@ TEST_F(GameModeChainTest, ARankedScoreAttackRunWalksTheNameEntryAndTheRankingToT
     ASSERT_TRUE(enter(34));
     ScoreManager* score = Singleton<ScoreManager>::instance;
     score->currentRankingSlot = 0;
-    score->score = 987654321;
+    // Above every entry the slot's rankings hold (earlier runs leave theirs): the new record.
+    score->loadCurrentTable();
+    int64_t best = 0;
+    for (const ScoreEntry& entry : score->scoreTable)
+        best = std::max(best, entry.value);
+    const int64_t runScore = best + 1;
+    score->score = runScore;
     Singleton<GoalManager>::instance->subState = 5;
     ASSERT_TRUE(runUntil([&] { return game->currentStateId == 21; }));
-    EXPECT_EQ(score->newEntryIndex, 0);
+    const int entry = score->newEntryIndex;
+    EXPECT_EQ(entry, 0);
+    ASSERT_GE(entry, 0);
 
     auto* signing = top<SigningStateSceneHandler>();
     ASSERT_NE(signing, nullptr);
@@ -71,15 +79,14 @@ TEST_F(GameModeChainTest, ARankedScoreAttackRunWalksTheNameEntryAndTheRankingToT
     ScoreManager reread;
     reread.currentRankingSlot = 0;
     reread.loadCurrentTable();
-    const auto found = std::find_if(reread.scoreTable.begin(), reread.scoreTable.end(),
-                                    [](const ScoreEntry& entry) { return entry.value == 987654321; });
-    ASSERT_NE(found, reread.scoreTable.end());
-    EXPECT_EQ(found->name, name);
+    ASSERT_LT(entry, static_cast<int>(reread.scoreTable.size()));
+    EXPECT_EQ(reread.scoreTable[static_cast<size_t>(entry)].value, runScore);
+    EXPECT_EQ(reread.scoreTable[static_cast<size_t>(entry)].name, name);
 
     ASSERT_TRUE(enter(22));
     auto* ranking = top<RankingStateSceneHandler>();
     ASSERT_NE(ranking, nullptr);
-    EXPECT_EQ(ranking->getNewRecordIndex(), 0);
+    EXPECT_EQ(ranking->getNewRecordIndex(), entry);
     EXPECT_NE(ranking->getTexts().highlightName.find(name), std::string::npos);
     ranking->onBack();
     EXPECT_EQ(game->requestedStateId, 36);
