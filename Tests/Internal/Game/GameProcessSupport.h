@@ -385,8 +385,7 @@ protected:
     // Ends the program from the state it shows, as a player does: a home menu (6, 7, 8) through
     // its exit entry (back highlights it and asks its question, up answers yes), which leads to
     // the staff roll (20); the stage select (36) through its third row; on any other screen,
-    // Escape. The state the program ended
-    // from, or 0 when it did not end with status 0.
+    // Escape. The state the program ended from, or 0 when it did not end with status 0.
     int quitFromState(GameProcess& game, Window window, int stateId)
     {
         if (stateId == 6 || stateId == 7 || stateId == 8)
