@@ -384,8 +384,8 @@ protected:
 
     // Ends the program from the state it shows, as a player does: a home menu (6, 7, 8) through
     // its exit entry (back highlights it and asks its question, up answers yes), which leads to
-    // the staff roll (20); there, as on any other screen, Escape. The state the program ended
-    // from, or 0 when it did not end with status 0.
+    // the staff roll (20); the stage select (36) through its third row; on any other screen,
+    // Escape. The state the program ended from, or 0 when it did not end with status 0.
     int quitFromState(GameProcess& game, Window window, int stateId)
     {
         if (stateId == 6 || stateId == 7 || stateId == 8)
@@ -406,6 +406,23 @@ protected:
             if (!waitForLog(game, left) || !waitForLog(game, "State 20 reads input"))
                 return 0;
             stateId = 20;
+        }
+        if (stateId == 36)
+        {
+            // The stage select takes no back key; after a mode started from the command line it
+            // is in the test mode, where its third row ends the program.
+            for (int tries = 0; tries < 3 && !game.logContains("Stage select: entry 2 selected"); ++tries)
+            {
+                display.pressKey(window, "Down", 0.4);
+                waitForLog(game, "Stage select: entry 2 selected", std::chrono::seconds(5));
+            }
+            for (int tries = 0; tries < 3 && !game.logContains("State switch 36 -> -1"); ++tries)
+            {
+                display.pressKey(window, "Return", 0.4);
+                waitForLog(game, "State switch 36 -> -1", std::chrono::seconds(5));
+            }
+            int status = -1;
+            return game.waitForExit(stepLimit, status) && status == 0 ? stateId : 0;
         }
         return quitWithEscape(game, window) ? stateId : 0;
     }

@@ -164,39 +164,84 @@ class GameStartOptionProcessTest : public GameProcessTest
 {
 };
 
-// The keys 1 to 7 start the modes in id order, 29 to 35; the ends of the row are tried.
-TEST_F(GameStartProcessTest, TheStandInScreenStartsAModeByItsKey)
+// The stage select as the program's first state is in the test mode (the game starts with the
+// test levels' flag): its menu opens on the start row, which starts the test levels, and its
+// third row ends the program.
+TEST_F(GameStartProcessTest, TheStageSelectStartsItsStageOrEndsTheProgram)
 {
     const struct
     {
-        const char* key;
-        int stateId;
-    } cases[] = {{"1", 29}, {"7", 35}};
+        std::vector<std::string> keys;
+        int next;
+    } cases[] = {{{"Return"}, 33}, {{"Down", "Return"}, -1}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.next);
         std::unique_ptr<GameProcess> game;
         const Window window = startState(game, 36);
         ASSERT_NE(window, 0u);
-        EXPECT_TRUE(game->logContains("Stand-in screen of state 36 (STAGE SELECT)")) << game->log();
-        holdKeys(window, {c.key});
-        const std::string started = "State switch 36 -> " + std::to_string(c.stateId);
-        EXPECT_TRUE(waitForLog(*game, started)) << game->log();
-        EXPECT_TRUE(game->logContains("key " + std::string(c.key) + " starts state " + std::to_string(c.stateId)))
+        EXPECT_TRUE(waitForLog(*game, "Stage select: open, entry 1 selected")) << game->log();
+        for (const std::string& key : c.keys)
+            display.pressKey(window, key, 0.5);
+        const std::string next = "State switch 36 -> " + std::to_string(c.next);
+        EXPECT_TRUE(waitForLog(*game, next)) << game->log();
+        EXPECT_TRUE(game->logContains("Stage select: row " + std::to_string(c.keys.size()) + " chosen"))
             << game->log();
-
-        display.requestClose(window);
+        if (c.next != -1)
+            display.requestClose(window);
         int status = -1;
         ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
         EXPECT_EQ(status, 0);
     }
 }
 
+// After a run the name entry spells the name on its wheel (down steps a letter on, return
+// advances, '{' finishes and the question's yes signs), the ranking follows, and leaving the
+// ranking after the name entry leads to the stage select.
+TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
+{
+    std::unique_ptr<GameProcess> game;
+    const Window window = startState(game, 21);
+    ASSERT_NE(window, 0u);
+    const auto press = [&](const std::string& key, const std::string& logged) {
+        for (int tries = 0; tries < 3 && !game->logContains(logged); ++tries)
+        {
+            display.pressKey(window, key, 0.4);
+            waitForLog(*game, logged, std::chrono::seconds(5));
+        }
+        EXPECT_TRUE(game->logContains(logged)) << game->log();
+    };
+    press("Down", "Name entry: place 0 shows 'B'");
+    press("Return", "Name entry: on to place 1");
+    press("Up", "Name entry: place 1 shows '}'");
+    press("Up", "Name entry: place 1 shows '{'");
+    display.pressKey(window, "Return", 0.4);
+    // The question opens on "no"; up moves to "yes".
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    display.pressKey(window, "Up", 0.4);
+    display.pressKey(window, "Return", 0.4);
+    EXPECT_TRUE(waitForLog(*game, "Name entry: \"B\" signed")) << game->log();
+    EXPECT_TRUE(waitForLog(*game, "State switch 21 -> 22")) << game->log();
+    EXPECT_TRUE(waitForLog(*game, "State 22 reads input")) << game->log();
+    for (int tries = 0; tries < 3 && !game->logContains("State switch 22 -> 36"); ++tries)
+    {
+        display.pressKey(window, "Return", 0.4);
+        waitForLog(*game, "State switch 22 -> 36", std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(game->logContains("State switch 22 -> 36")) << game->log();
+    EXPECT_TRUE(waitForLog(*game, "State 36 reads input")) << game->log();
+    display.requestClose(window);
+    int status = -1;
+    ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
+}
+
 // Escape leaves a stand-in screen through the exit fade and ends the program cleanly, in a
-// state whose back key the game takes itself (20) and in one where the screen takes it (36).
+// state whose back key the game takes itself (20).
 TEST_F(GameStartProcessTest, EscapeOnTheStandInScreenQuitsCleanly)
 {
-    for (const int stateId : {36, 20})
+    for (const int stateId : {20})
     {
         SCOPED_TRACE(stateId);
         std::unique_ptr<GameProcess> game;

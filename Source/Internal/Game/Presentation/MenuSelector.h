@@ -213,6 +213,8 @@ public:
     Ogre::UTFString entryText(int index) const;
     ModelObject* getEntry(int index) const;
     ModelObject* getLeftCursor() const { return leftCursor; }
+    // The models a mesh-valued row shows, one per value (none for a text row).
+    const std::vector<std::vector<ModelObject*>>& getRowValueModels() const { return rowValueModels; }
     ModelObject* getRightCursor() const { return rightCursor; }
 
 private:

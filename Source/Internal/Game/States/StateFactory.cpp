@@ -8,7 +8,11 @@
 #include "Game/States/HomeStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
+#include "Game/States/RankingStateSceneHandler.h"
+#include "Game/States/SelectionStateSceneHandler.h"
+#include "Game/States/StageSelectStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
+#include "Game/States/StoryLoadStateSceneHandler.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -64,10 +68,20 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new ConfigStateSceneHandler();
     case 14:
         return new DifficultyStateSceneHandler();
+    case 15:
+        return new StoryLoadStateSceneHandler();
     case 16:
         return new ClearDataStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
+    case 21:
+        return new SigningStateSceneHandler();
+    case 22:
+        return new RankingStateSceneHandler();
+    case 36:
+        return new StageSelectStateSceneHandler();
+    case 38:
+        return new SelectionStateSceneHandler();
     default:
         break;
     }

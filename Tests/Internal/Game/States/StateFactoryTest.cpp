@@ -50,7 +50,7 @@ protected:
     StateSceneHandler* top() const { return game->getHandlers().back(); }
 
     FactoryLayer layer;
-    int startStateId = 36;
+    int startStateId = 11;
 };
 
 TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
@@ -63,7 +63,6 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
         const char* lastLine;
     };
     const Case cases[] = {
-        {36, "STAGE SELECT", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {12, "CONTROLS", false, ""},
     };
@@ -90,7 +89,7 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
 TEST_F(StateFactoryTest, TheGameStartsInTheChosenStateAndBackOnTheStandInQuits)
 {
     ASSERT_EQ(game->getHandlers().size(), 1u);
-    EXPECT_EQ(game->currentStateId, 36);
+    EXPECT_EQ(game->currentStateId, 11);
     ASSERT_NE(dynamic_cast<StandInStateSceneHandler*>(top()), nullptr);
     top()->onBack();
     EXPECT_EQ(game->requestedStateId, -1);
@@ -108,18 +107,18 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(controls->getLines()[0], "CONTROLS");
     EXPECT_EQ(controls->getLines()[2], "Esc back to the game");
-    EXPECT_EQ(game->currentStateId, 36);
+    EXPECT_EQ(game->currentStateId, 11);
     controls->onBack();
     ASSERT_EQ(game->getHandlers().size(), 1u);
     EXPECT_NE(dynamic_cast<StandInStateSceneHandler*>(top()), nullptr);
-    EXPECT_EQ(game->requestedStateId, 36);
+    EXPECT_EQ(game->requestedStateId, 11);
 
     game->requestedStateId = 12;
     settle();
     ASSERT_EQ(game->currentStateId, 12);
     EXPECT_EQ(dynamic_cast<ControlsStateSceneHandler*>(top())->getLines()[2], "Esc back");
     top()->onBack();
-    EXPECT_EQ(game->requestedStateId, 36);
+    EXPECT_EQ(game->requestedStateId, 11);
 
     // The first state of a run has none before it: back ends the program.
     TearDown();
@@ -134,7 +133,7 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
 TEST_F(StateFactoryTest, TheSandboxStartShowsItsScene)
 {
     requestSandboxStart("Bodies");
-    std::unique_ptr<StateSceneHandler> other(createStateSceneHandler(36));
+    std::unique_ptr<StateSceneHandler> other(createStateSceneHandler(11));
     EXPECT_NE(dynamic_cast<StandInStateSceneHandler*>(other.get()), nullptr);
     std::unique_ptr<StateSceneHandler> first(createStateSceneHandler(33));
     auto* sandbox = dynamic_cast<SandboxStateSceneHandler*>(first.get());
