@@ -1,11 +1,13 @@
 #include "Game/States/StateFactory.h"
 
 #include "Game/States/ClearDataStateSceneHandler.h"
+#include "Game/States/ColourStateSceneHandler.h"
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
+#include "Game/States/InfoTextStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
@@ -68,6 +70,10 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new ClearDataStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
+    case 17:
+        return new ColourStateSceneHandler();
+    case 26:
+        return new InfoTextStateSceneHandler();
     default:
         break;
     }
