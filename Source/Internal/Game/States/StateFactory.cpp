@@ -8,6 +8,7 @@
 #include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
 #include "Game/States/InfoTextStateSceneHandler.h"
+#include "Game/States/LevelSelectionStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
@@ -74,6 +75,8 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new ColourStateSceneHandler();
     case 26:
         return new InfoTextStateSceneHandler();
+    case 37:
+        return new LevelSelectionStateSceneHandler();
     default:
         break;
     }
