@@ -4,6 +4,7 @@
 #include "Game/States/ColourStateSceneHandler.h"
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/CreditsStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
@@ -75,6 +76,8 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new ColourStateSceneHandler();
     case 26:
         return new InfoTextStateSceneHandler();
+    case 23:
+        return new CreditsStateSceneHandler();
     case 37:
         return new LevelSelectionStateSceneHandler();
     default:
