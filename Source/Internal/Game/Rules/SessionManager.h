@@ -109,8 +109,6 @@ public:
     // The third mode flag the home menus hand on: a new story run was chosen.
     bool thirdModeFlag = false;
     bool inPlay = false;
-    // The colour screen leads into the waiting play state (else to the title screen).
-    bool playAfterColourChoice = false;
     uint32_t zizirLevel = 0;
     int startArea = 0;
     int startLevel = 0;

@@ -115,6 +115,8 @@ float ColourStateSceneHandler::pictureWidth(float textureWidth, float textureHei
            precision;
 }
 
+bool ColourStateSceneHandler::playAfterColourChoice = false;
+
 int ColourStateSceneHandler::nextStateAfterChoice(bool playAfterChoice, int pendingPlayState)
 {
     if (!playAfterChoice)
@@ -433,8 +435,6 @@ void ColourStateSceneHandler::requestNextStep()
 {
     if (!frameHandedOver())
         return;
-    const SessionManager* session = the<SessionManager>();
     const Game* game = the<Game>();
-    ScreenSteps::requestState(nextStateAfterChoice(session && session->playAfterColourChoice,
-                                                   game ? game->pendingPlayStateId : 0));
+    ScreenSteps::requestState(nextStateAfterChoice(playAfterColourChoice, game ? game->pendingPlayStateId : 0));
 }

@@ -37,6 +37,9 @@ public:
     // texture of w x h pixels on a screen of the given aspect ratio, cut to four decimals. A
     // texture without size (or a screen without height) has no shape: -1.
     static float pictureWidth(float textureWidth, float textureHeight, float aspect);
+    // Whether confirming leads into the waiting play state (else to the title screen). Nothing
+    // in the front end asks for play after the choice yet; false at program start.
+    static bool playAfterColourChoice;
     // The state confirming leads to.
     static int nextStateAfterChoice(bool playAfterChoice, int pendingPlayState);
 

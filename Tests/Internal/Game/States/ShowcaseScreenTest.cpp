@@ -1,4 +1,5 @@
-// The showcase screens in a game object run without a window: the colour screen's grid moves,
+// The showcase screens in a game object run without a window: the level selection's showcase
+// pick (also without any area), levels file and page loop; the colour screen's grid moves,
 // its confirm and back (a confirm after back has locked the input is not taken), the colours it
 // stores and the state it leads to, its picture layout; the timed-text screen's reversed title,
 // its skip by the accept action and by 24 s of real time, and its back.
@@ -6,6 +7,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/ColourStateSceneHandler.h"
 #include "Game/States/InfoTextStateSceneHandler.h"
+#include "Game/States/LevelSelectionStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/InputManager.h"
@@ -20,6 +22,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -204,4 +207,59 @@ TEST_F(ShowcaseScreensTest, TheTimedTextLeavesOnAcceptOrAfterItsTimeAndBackGoesT
     EXPECT_EQ(locked.getPhase(), 1);
     locked.onBack();
     EXPECT_EQ(game->requestedStateId, 1);
+}
+
+TEST(LevelSelectionRulesTest, TheShowcaseEntryRotatesInAttractRunsAndAnEmptyCatalogueShowsNone)
+{
+    unsigned counter = 0;
+    EXPECT_EQ(LevelSelectionStateSceneHandler::pickShowcaseEntry(0, counter, true), -1);
+    EXPECT_EQ(counter, 0u);
+    EXPECT_EQ(LevelSelectionStateSceneHandler::pickShowcaseEntry(3, counter, false), 0);
+    EXPECT_EQ(counter, 1u);
+    const int shown[] = {1, 2, 0, 1};
+    for (int expected : shown)
+        EXPECT_EQ(LevelSelectionStateSceneHandler::pickShowcaseEntry(3, counter, true), expected);
+    counter = 5; // left by a longer catalogue
+    EXPECT_EQ(LevelSelectionStateSceneHandler::pickShowcaseEntry(2, counter, true), 1);
+    EXPECT_EQ(counter, 0u);
+
+    bool dropFirst = false;
+    EXPECT_EQ(LevelSelectionStateSceneHandler::levelsFileFor(true, false, dropFirst), "..//XML//Levels//LevelsDefault.xml");
+    EXPECT_TRUE(dropFirst);
+    EXPECT_EQ(LevelSelectionStateSceneHandler::levelsFileFor(false, true, dropFirst), "..//XML//Levels//LevelsArcade.xml");
+    EXPECT_TRUE(dropFirst);
+    EXPECT_EQ(LevelSelectionStateSceneHandler::levelsFileFor(false, false, dropFirst),
+              "..//XML//Levels//LevelsScoreAttack.xml");
+    EXPECT_FALSE(dropFirst);
+    // Without an input manager no binding is named.
+    EXPECT_TRUE(LevelSelectionStateSceneHandler::describeActionBinding(-2, 16).empty());
+}
+
+TEST_F(ShowcaseScreensTest, TheLevelSelectionPagesRunInOrderWithTheirCuesAndLoop)
+{
+    LevelSelectionStateSceneHandler screen;
+    EXPECT_EQ(screen.getPage(), -1);
+    std::vector<int> pages;
+    // About two runs of the seven pages (96 s each with their transitions), in 50 ms passes.
+    for (int step = 0; step < 4200; ++step)
+    {
+        pass(50);
+        screen.handleInput();
+        screen.update();
+        if (screen.getPage() >= 0 && (pages.empty() || pages.back() != screen.getPage()))
+            pages.push_back(screen.getPage());
+        if (pages.size() == 9)
+            break;
+    }
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 0, 1};
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(screen.getPhase(), 1);
+    // After the loop the cues fire again from the first.
+    ASSERT_FALSE(screen.getFiredCues().empty());
+    EXPECT_EQ(screen.getFiredCues().front(), 0);
+    // The tunnel keeps the speed the second page gave it.
+    EXPECT_NEAR(screen.getTunnelSpeed(), 2.2f, 0.02f);
+    screen.lockInput();
+    screen.onBack();
+    EXPECT_EQ(game->requestedStateId, 20);
 }
