@@ -307,16 +307,19 @@ void LevelSelectionStateSceneHandler::buildScene()
         int horizontal;
         int vertical;
     };
+    // The camera looks along +Z, so the world's +X (where the page frame stands) is the screen's
+    // left, while a text's offset is taken along the view's own right: the texts' x is mirrored
+    // to keep them on the frame's side.
     const Made made[] = {
         // One text pair: a mirrored back copy would face this camera and read backwards.
         {&heading, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, bright, true, -1, -1},
-        {&titlePrompter, Ogre::Vector3(4.2f, 2.6f, 0.05f), 0.4f, dim, true, 0, 2},
-        {&bodyPrompter, Ogre::Vector3(4.0f, 2.2f, 0.05f), 0.2f, bright, true, 0, 0},
-        {&counterPrompter, Ogre::Vector3(4.0f, 1.3f, 0.05f), 0.2f, dim, true, 0, 0},
-        {&keyboardBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, bright, true, 1, 0},
-        {&joystickBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, true, 0, 0},
-        {&firstKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, dim, true, 1, 0},
-        {&secondKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, dim, true, 0, 0},
+        {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, dim, true, 0, 2},
+        {&bodyPrompter, Ogre::Vector3(-4.0f, 2.2f, 0.05f), 0.2f, bright, true, 0, 0},
+        {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, dim, true, 0, 0},
+        {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, true, 1, 0},
+        {&joystickBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, bright, true, 0, 0},
+        {&firstKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, dim, true, 1, 0},
+        {&secondKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, dim, true, 0, 0},
     };
     for (const Made& each : made)
     {

@@ -1,4 +1,5 @@
-// The showcase screens in a game object run without a window: the level selection's showcase
+// The showcase screens in a game object run without a window: the credits' blocks on the game
+// clock (standing still while the time scale is 0) up to the home state; the level selection's showcase
 // pick (also without any area), levels file and page loop; the colour screen's grid moves,
 // its confirm and back (a confirm after back has locked the input is not taken), the colours it
 // stores and the state it leads to, its picture layout; the timed-text screen's reversed title,
@@ -6,6 +7,7 @@
 
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/ColourStateSceneHandler.h"
+#include "Game/States/CreditsStateSceneHandler.h"
 #include "Game/States/InfoTextStateSceneHandler.h"
 #include "Game/States/LevelSelectionStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
@@ -13,6 +15,7 @@
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
 
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
@@ -179,7 +182,7 @@ TEST_F(ShowcaseScreensTest, TheTimedTextLeavesOnAcceptOrAfterItsTimeAndBackGoesT
     pressDuring({10}, *page);
     EXPECT_EQ(page->getPhase(), 1);
     pressDuring({10}, *page);
-    EXPECT_EQ(page->getPhase(), 2);
+    EXPECT_EQ(page->getPhase(), 3); // left (2) and, in the same update, its fade queued
 
     // Left alone: 24 s of real time from the entry.
     InfoTextStateSceneHandler waiting;
@@ -262,4 +265,46 @@ TEST_F(ShowcaseScreensTest, TheLevelSelectionPagesRunInOrderWithTheirCuesAndLoop
     screen.lockInput();
     screen.onBack();
     EXPECT_EQ(game->requestedStateId, 20);
+}
+
+TEST_F(ShowcaseScreensTest, TheCreditsRunTheirBlocksOnGameTimeAndEndAtHome)
+{
+    // Every stored text reads the right way round once turned: the first block's heading.
+    Ogre::UTFString first(CreditsStateSceneHandler::storedBlocks().front().heading);
+    reverseWideText(first);
+    EXPECT_EQ(first.asUTF8().substr(0, 15), "MODULE OF SPACE");
+
+    CreditsStateSceneHandler credits;
+    ASSERT_EQ(credits.remainingBlocks(), 18u);
+    EXPECT_EQ(credits.getHeadings().back(), first);
+    const uint32_t start = clock->gameMs;
+    bool frozenChecked = false;
+    uint32_t homeAt = 0;
+    for (int step = 0; step < 8000 && homeAt == 0; ++step)
+    {
+        pass(50);
+        credits.update();
+        if (!frozenChecked && credits.remainingBlocks() == 10)
+        {
+            // Frozen game time: no block advances.
+            clock->timeScale = 0.0f;
+            for (int frozen = 0; frozen < 200; ++frozen)
+            {
+                pass(50);
+                credits.update();
+            }
+            EXPECT_EQ(credits.remainingBlocks(), 10u);
+            clock->timeScale = 1.0f;
+            frozenChecked = true;
+        }
+        if (credits.getPhase() == 6 && game->requestedStateId == 6)
+            homeAt = clock->gameMs;
+    }
+    EXPECT_TRUE(frozenChecked);
+    ASSERT_NE(homeAt, 0u);
+    EXPECT_EQ(credits.remainingBlocks(), 0u);
+    // Pauses, typing, display times and fades of the blocks, the 7 s logo, the 6 s fade and 3 s.
+    const float seconds = static_cast<float>(homeAt - start) * 0.001f;
+    EXPECT_GT(seconds, 100.0f);
+    EXPECT_LT(seconds, 200.0f);
 }
