@@ -187,13 +187,14 @@ def game_english():
     t[207] = "And so the song went on."
     t[208] = "Thank you for flying."
     t[209] = "How to fly"
-    pages = [("Moving", "Steer with the movement inputs.\nHold boost to fly faster."),
-             ("Looking", "Turn the camera with the look inputs."),
-             ("Firing", "Fire the main weapon with the fire input.\nSome weapons charge while held."),
-             ("Special", "The special input fires your strongest weapon group."),
-             ("Items", "Fly through items to collect them."),
-             ("Goals", "Follow the compass to the next goal."),
-             ("Ready", "That is all. Good luck, pilot.")]
+    # The level selection's seven demonstration pages, in the order the ship shows them.
+    pages = [("Turning", "Yaw left and right,\nthen pitch up and down."),
+             ("Thrust", "Fly forward; the tunnel\nstarts to move."),
+             ("Sliding", "Rise and sink, strafe,\nand fly backward."),
+             ("Rolling", "Roll right, then left."),
+             ("Boost", "Boost for a burst of speed."),
+             ("First weapons", "Fire the first weapon group."),
+             ("Second weapons", "Fire the second weapon group.\nAccept to start flying.")]
     for p, (title, body) in enumerate(pages):
         t[210 + 2 * p] = title
         t[211 + 2 * p] = body

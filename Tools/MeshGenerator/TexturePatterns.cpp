@@ -108,6 +108,21 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
     if (u < 0.03f || v < 0.03f || u > 0.97f || v > 0.97f)
       brightness = 1.0f;
   }
+  else if (t.pattern == "Grid")
+  {
+    // A choice sheet: two columns by three bands of framed cells over the upper three quarters,
+    // a faint fill inside them, and a short rule centred in the lowest quarter.
+    const float line = 0.04f;
+    if (v < 0.75f)
+    {
+      const float cu = u * 2.0f, cv = v * 4.0f;
+      const float fu = cu - std::floor(cu), fv = cv - std::floor(cv);
+      const bool edge = fu < line || fu > 1.0f - line || fv < line * 0.5f || fv > 1.0f - line * 0.5f;
+      alpha = edge ? 1.0f : 0.12f;
+    }
+    else
+      alpha = std::fabs(u - 0.5f) < 0.3f && std::fabs(v - 0.875f) < 0.01f ? 0.8f : 0.0f;
+  }
   else if (t.pattern == "Checker")
   {
     const bool odd = (static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f)) % 2 != 0;
@@ -120,7 +135,7 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
 const std::vector<std::string>& knownPatterns()
 {
   static const std::vector<std::string> patterns{"Solid", "Radial", "Cloud", "Ray", "Trail", "Logo", "Glyph",
-                                                 "Picture", "Checker"};
+                                                 "Picture", "Checker", "Grid"};
   return patterns;
 }
 

@@ -1,11 +1,15 @@
 #include "Game/States/StateFactory.h"
 
 #include "Game/States/ClearDataStateSceneHandler.h"
+#include "Game/States/ColourStateSceneHandler.h"
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/CreditsStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
+#include "Game/States/InfoTextStateSceneHandler.h"
+#include "Game/States/LevelSelectionStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/RankingStateSceneHandler.h"
@@ -82,6 +86,14 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new StageSelectStateSceneHandler();
     case 38:
         return new SelectionStateSceneHandler();
+    case 17:
+        return new ColourStateSceneHandler();
+    case 26:
+        return new InfoTextStateSceneHandler();
+    case 23:
+        return new CreditsStateSceneHandler();
+    case 37:
+        return new LevelSelectionStateSceneHandler();
     default:
         break;
     }
