@@ -665,18 +665,6 @@ bool MenuSelector::isBackRequested()
     return mode == Active && !capturing && pressed(backAction);
 }
 
-bool MenuSelector::isCapturePressed()
-{
-    if (!pressed(acceptAction))
-        return false;
-    if (isEntryLocked(selectedIndex))
-    {
-        refuse(false, true);
-        return false;
-    }
-    return true;
-}
-
 bool MenuSelector::isAcceptPressed()
 {
     bool accepted = false;
@@ -756,9 +744,14 @@ void MenuSelector::handleInput()
     {
         confirmed = valueChanged = false;
         const int s = selectedIndex;
-        if (s >= 0 && s < static_cast<int>(captureEntries.size()) && captureEntries[static_cast<size_t>(s)])
+        // Accept on a capture entry starts capturing (or is refused) instead of confirming; the
+        // other actions move and change values as on any entry.
+        if (s >= 0 && s < static_cast<int>(captureEntries.size()) && captureEntries[static_cast<size_t>(s)] &&
+            pressed(acceptAction))
         {
-            if (isCapturePressed())
+            if (isEntryLocked(s))
+                refuse(false, true);
+            else
             {
                 capturing = true;
                 blinkTime = realNow();
@@ -1107,6 +1100,18 @@ void MenuSelector::setCaptureEntry(int entry)
 {
     if (entry >= 0 && entry < static_cast<int>(captureEntries.size()))
         captureEntries[static_cast<size_t>(entry)] = true;
+}
+
+void MenuSelector::setQuestionEntry(int entry, bool asks)
+{
+    if (entry >= 0 && entry < static_cast<int>(questionEntries.size()))
+        questionEntries[static_cast<size_t>(entry)] = asks;
+}
+
+void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
+{
+    if (entry >= 0 && entry < static_cast<int>(captions.size()))
+        captions[static_cast<size_t>(entry)] = text;
 }
 
 void MenuSelector::setFirstAnswerText(const Ogre::UTFString& text)

@@ -169,6 +169,10 @@ public:
     void setCaptionHeight(int entry, float height);
     void setEntryLocked(int entry, bool locked);
     void setCaptureEntry(int entry);
+    // Whether accepting the entry first asks the yes/no question.
+    void setQuestionEntry(int entry, bool asks);
+    // Replaces the caption of an entry (shown the next time the entry is selected).
+    void setEntryCaption(int entry, const Ogre::UTFString& text);
     void forbidDuplicateValues() { allowDuplicates = false; }
     void setDefaultAnswerFirst() { defaultAnswer = 0; }
     void setFirstAnswerText(const Ogre::UTFString& text);
@@ -248,7 +252,6 @@ private:
 
     // The action tests; each stamps the last input time when it finds its action pressed.
     bool pressed(int action);
-    bool isCapturePressed();
     bool isAcceptPressed();
     bool isPreviousPressed();
     bool isNextPressed();
