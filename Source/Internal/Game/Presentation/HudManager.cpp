@@ -1018,7 +1018,10 @@ void HudManager::reset()
 {
     pauseMenuState = PauseIdle;
     if (pauseMenu)
+    {
+        pauseMenu->setOverlayHidden(false);
         pauseMenu->reset();
+    }
     for (Prompter* prompter : {upperPrompter, sidePrompter, scorePrompter, echoPrompter})
         if (prompter)
             prompter->clear();

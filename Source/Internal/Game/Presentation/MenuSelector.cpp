@@ -345,12 +345,14 @@ void MenuSelector::buildRows(const Construction& made)
         if (!rowValues[row].empty())
             text->setCaption(shown(rowValues[row].front()));
         rowValueTexts[row] = text;
-        // A side text and the value text stand side by side.
+        // A side text and the value text stand side by side: the side text ends left of the
+        // entry, the value starts right of it (texts face the camera, their offsets run along
+        // the camera's right).
         if (row < sideTexts.size() && sideTexts[row])
         {
-            sideTexts[row]->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
+            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
             sideTexts[row]->setTextAlignment(1, 2);
-            text->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
+            text->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
             text->setTextAlignment(0, 2);
         }
     }
@@ -1478,7 +1480,7 @@ void MenuSelector::refreshOverlay()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!overlay || (clock && !clock->renderIdle))
         return;
-    if (partsAlpha <= 0.0f)
+    if (partsAlpha <= 0.0f || overlayHidden)
     {
         overlay->hide();
         return;

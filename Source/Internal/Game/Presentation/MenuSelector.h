@@ -186,6 +186,13 @@ public:
     void showMessage(const Ogre::UTFString& text);
     // Moves every part onto the overlay render layers (menus drawn over a running scene).
     void raiseToOverlayLayers();
+    // Overlay form: keeps the overlay hidden whatever the mode (a screen stands over the menu).
+    void setOverlayHidden(bool hidden)
+    {
+        overlayHidden = hidden;
+        refreshOverlay();
+    }
+    bool isOverlayHidden() const { return overlayHidden; }
     void layout();
 
     // ---- Queries.
@@ -329,6 +336,7 @@ private:
 
     // Overlay form.
     Ogre::Overlay* overlay = nullptr; // owned through OGRE's overlay manager
+    bool overlayHidden = false;
     Ogre::OverlayContainer* panel = nullptr;
     std::vector<Ogre::TextAreaOverlayElement*> texts;
 };
