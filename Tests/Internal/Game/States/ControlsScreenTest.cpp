@@ -1,8 +1,9 @@
 // The controls screen in a game object run without a window, reached from the options as a player
 // reaches it, with the real input manager on injected device readings: capturing a key, a mouse
-// axis and a pad button, a captured input shown on another row swapping the two rows, cancel,
-// the key held when the capture began, saving with its result checked, restoring the defaults,
-// leaving without saving; the names of inputs; and the menus moved with a pad.
+// button, a mouse axis, a pad button and a hat, a captured input shown on another row swapping
+// the two rows, cancel, the key held when the capture began, saving with its result checked,
+// restoring the defaults, leaving without saving; the names of inputs; and the menus moved with
+// a pad.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/ConfigStateSceneHandler.h"
@@ -251,6 +252,16 @@ TEST_F(ControlsScreenTest, CapturedKeysAxesAndPadButtonsBindSwapOrAreRefused)
     ASSERT_NE(keyboardBinding(12), nullptr);
     EXPECT_EQ(keyboardBinding(12)->kind, InputSource::axisKind);
 
+    // A mouse button no row shows.
+    startCapture(*screen, boostRow);
+    mouse->buttons = 1 << 3;
+    step();
+    mouse->buttons = 0;
+    step();
+    EXPECT_EQ(menu->getRowValueText(boostRow), Ogre::UTFString("Mouse Button 4"));
+    EXPECT_EQ(keyboardBinding(12)->device, InputSource::mouseDevice);
+    EXPECT_EQ(keyboardBinding(12)->kind, InputSource::buttonKind);
+
     // The joystick class: entry 0 changed rebuilds the menu for the pad's block.
     select(*screen, ControlsStateSceneHandler::DeviceEntry);
     pressKey(Right);
@@ -269,8 +280,15 @@ TEST_F(ControlsScreenTest, CapturedKeysAxesAndPadButtonsBindSwapOrAreRefused)
     const InputSource* padBoost = input->findBindingByDevice(input->controllerActionIndex(1, 12), 0);
     ASSERT_NE(padBoost, nullptr);
     EXPECT_EQ(padBoost->index, 8);
+    // A hat direction no row shows.
+    startCapture(*screen, boostRow);
+    pad->povs[0] = 256;
+    step();
+    pad->povs[0] = 0;
+    step();
+    EXPECT_EQ(menu->getRowValueText(boostRow), Ogre::UTFString("Hat 1 (right)"));
     // The keyboard block kept its own binding.
-    EXPECT_EQ(keyboardBinding(12)->kind, InputSource::axisKind);
+    EXPECT_EQ(keyboardBinding(12)->kind, InputSource::buttonKind);
 }
 
 TEST_F(ControlsScreenTest, SavesAreCheckedRestoreAndLeavingWithoutSavingKeepTheFile)
