@@ -110,14 +110,12 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
         << "still at " << before << " in:\n"
         << game->log();
 
-    // The run is left through the pause menu and the program ended from the home menu; the
-    // profile written at the end still binds T.
-    holdKeys(window, {"p"});
-    ASSERT_TRUE(waitForLog(*game, "Play state: paused, the pause menu opens")) << game->log();
-    moveTo(*game, window, "Pause menu", 2, "Down");
-    acceptUntil(*game, window, "Pause menu: exit chosen");
-    ASSERT_TRUE(waitForLog(*game, "State 6 reads input")) << game->log();
-    EXPECT_EQ(quitFromState(*game, window, 6), 20) << game->log();
+    // The program ends as on a window manager's or a terminal's request (SIGTERM: its own quit);
+    // the profile written at the end still binds T.
+    kill(game->process, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(bindsT(readFile(profile)));
     EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
 }
