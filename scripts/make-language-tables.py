@@ -106,8 +106,10 @@ def game_english():
     for i, name in enumerate(LANGUAGES):
         t[1 + i] = name
     # Controls screen: side texts 17 to 33 and 43, captions 46 to 62 and 70 to 72.
-    actions = ["Move forward", "Move back", "Turn left", "Turn right", "Look up", "Look down",
-               "Strafe left", "Strafe right", "Boost", "Roll left", "Roll right", "Rise", "Sink",
+    # In the order of the screen's rows, which stand for the profile's block positions 15, 14,
+    # 16, 17, 18, 19, 24, 25, 12, 20, 21, 22, 23, 0 and 1.
+    actions = ["Pitch down", "Pitch up", "Turn left", "Turn right", "Roll left", "Roll right",
+               "Forward", "Back", "Boost", "Strafe left", "Strafe right", "Rise", "Sink",
                "Fire", "Special"]
     t[17] = "Device"
     t[18] = "Sensitivity"

@@ -1117,7 +1117,10 @@ void HudManager::reset()
 {
     pauseMenuState = PauseIdle;
     if (pauseMenu)
+    {
+        pauseMenu->setOverlayHidden(false);
         pauseMenu->reset();
+    }
     // The cockpit's reset below hides the front panel and the boss arrow.
     frontPanelAlpha = 0.0f;
     bossArrowWeight = 1.0f;

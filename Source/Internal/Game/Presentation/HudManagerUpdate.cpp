@@ -157,16 +157,25 @@ void HudManager::updatePauseHandOver()
         }
         break;
     case PauseControlsRequested:
+        // The controls screen stands in front of the pause menu's overlay: the menu is hidden
+        // (asked again each step: it changes only while the renderer is idle).
+        if (pauseMenu)
+            pauseMenu->setOverlayHidden(true);
         if ((countStateHandlers ? countStateHandlers() : handlerCount()) == 2)
             pauseMenuState = PauseControlsShown;
         break;
     case PauseControlsShown:
+        if (pauseMenu)
+            pauseMenu->setOverlayHidden(true);
         if ((countStateHandlers ? countStateHandlers() : handlerCount()) == 1)
             pauseMenuState = PauseRestoring;
         break;
     case PauseRestoring:
         if (pauseMenu)
+        {
+            pauseMenu->setOverlayHidden(false);
             pauseMenu->setSelectedIndex(0);
+        }
         renderOnlyTopQueues(false);
         if (ScreenEffects* effects = screenEffects())
             effects->queueEffect(ScreenEffects::FadeIn, returnFadeSeconds);

@@ -346,12 +346,14 @@ void MenuSelector::buildRows(const Construction& made)
         if (!rowValues[row].empty())
             text->setCaption(shown(rowValues[row].front()));
         rowValueTexts[row] = text;
-        // A side text and the value text stand side by side.
+        // A side text and the value text stand side by side: the side text ends left of the
+        // entry, the value starts right of it (texts face the camera, their offsets run along
+        // the camera's right).
         if (row < sideTexts.size() && sideTexts[row])
         {
-            sideTexts[row]->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
+            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
             sideTexts[row]->setTextAlignment(1, 2);
-            text->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
+            text->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
             text->setTextAlignment(0, 2);
         }
     }
@@ -666,18 +668,6 @@ bool MenuSelector::isBackRequested()
     return mode == Active && !capturing && pressed(backAction);
 }
 
-bool MenuSelector::isCapturePressed()
-{
-    if (!pressed(acceptAction))
-        return false;
-    if (isEntryLocked(selectedIndex))
-    {
-        refuse(false, true);
-        return false;
-    }
-    return true;
-}
-
 bool MenuSelector::isAcceptPressed()
 {
     bool accepted = false;
@@ -757,9 +747,14 @@ void MenuSelector::handleInput()
     {
         confirmed = valueChanged = false;
         const int s = selectedIndex;
-        if (s >= 0 && s < static_cast<int>(captureEntries.size()) && captureEntries[static_cast<size_t>(s)])
+        // Accept on a capture entry starts capturing (or is refused) instead of confirming; the
+        // other actions move and change values as on any entry.
+        if (s >= 0 && s < static_cast<int>(captureEntries.size()) && captureEntries[static_cast<size_t>(s)] &&
+            pressed(acceptAction))
         {
-            if (isCapturePressed())
+            if (isEntryLocked(s))
+                refuse(false, true);
+            else
             {
                 capturing = true;
                 blinkTime = realNow();
@@ -1108,6 +1103,18 @@ void MenuSelector::setCaptureEntry(int entry)
 {
     if (entry >= 0 && entry < static_cast<int>(captureEntries.size()))
         captureEntries[static_cast<size_t>(entry)] = true;
+}
+
+void MenuSelector::setQuestionEntry(int entry, bool asks)
+{
+    if (entry >= 0 && entry < static_cast<int>(questionEntries.size()))
+        questionEntries[static_cast<size_t>(entry)] = asks;
+}
+
+void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
+{
+    if (entry >= 0 && entry < static_cast<int>(captions.size()))
+        captions[static_cast<size_t>(entry)] = text;
 }
 
 void MenuSelector::setFirstAnswerText(const Ogre::UTFString& text)
@@ -1474,7 +1481,7 @@ void MenuSelector::refreshOverlay()
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!overlay || (clock && !clock->renderIdle))
         return;
-    if (partsAlpha <= 0.0f)
+    if (partsAlpha <= 0.0f || overlayHidden)
     {
         overlay->hide();
         return;

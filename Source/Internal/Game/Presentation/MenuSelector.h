@@ -169,6 +169,10 @@ public:
     void setCaptionHeight(int entry, float height);
     void setEntryLocked(int entry, bool locked);
     void setCaptureEntry(int entry);
+    // Whether accepting the entry first asks the yes/no question.
+    void setQuestionEntry(int entry, bool asks);
+    // Replaces the caption of an entry (shown the next time the entry is selected).
+    void setEntryCaption(int entry, const Ogre::UTFString& text);
     void forbidDuplicateValues() { allowDuplicates = false; }
     void setDefaultAnswerFirst() { defaultAnswer = 0; }
     void setFirstAnswerText(const Ogre::UTFString& text);
@@ -182,6 +186,13 @@ public:
     void showMessage(const Ogre::UTFString& text);
     // Moves every part onto the overlay render layers (menus drawn over a running scene).
     void raiseToOverlayLayers();
+    // Overlay form: keeps the overlay hidden whatever the mode (a screen stands over the menu).
+    void setOverlayHidden(bool hidden)
+    {
+        overlayHidden = hidden;
+        refreshOverlay();
+    }
+    bool isOverlayHidden() const { return overlayHidden; }
     void layout();
 
     // ---- Queries.
@@ -250,7 +261,6 @@ private:
 
     // The action tests; each stamps the last input time when it finds its action pressed.
     bool pressed(int action);
-    bool isCapturePressed();
     bool isAcceptPressed();
     bool isPreviousPressed();
     bool isNextPressed();
@@ -328,6 +338,7 @@ private:
 
     // Overlay form.
     Ogre::Overlay* overlay = nullptr; // owned through OGRE's overlay manager
+    bool overlayHidden = false;
     Ogre::OverlayContainer* panel = nullptr;
     std::vector<Ogre::TextAreaOverlayElement*> texts;
 };

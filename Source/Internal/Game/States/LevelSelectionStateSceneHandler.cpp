@@ -6,7 +6,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/GameModeRules.h"
-#include "Game/States/InputSourceText.h"
+#include "Game/States/DescribeInputSource.h"
 #include "Game/States/ShowcaseScene.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"

@@ -203,6 +203,18 @@ bool InputManager::reloadProfile()
         profileFileKept = false;
         return true;
     }
+    if (!XmlFile::exists(profilePath))
+    {
+        // No profile file at all: the game runs on the defaults, as it started. Changes never
+        // saved are dropped here too (and so are not written at shutdown).
+        profileFileKept = false;
+        if (readProfile(defaultProfilePath))
+            return true;
+        logLine(std::string("Input profile \"") + defaultProfilePath +
+                "\" is missing or incomplete, using the built-in defaults");
+        buildDefaultProfile();
+        return true;
+    }
     actions.swap(inForce);
     actionsPerController = perControllerInForce;
     logLine("Input profile \"" + profilePath + "\" could not be read again: the bindings in force stay");

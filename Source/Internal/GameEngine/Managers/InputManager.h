@@ -71,7 +71,8 @@ public:
     void loadProfile(const std::string& path);
     void loadProfileKeepingPath(const std::string& path);
     // Reads the profile file at the profile path into a new table and takes it only when the
-    // file is a complete profile; a missing or broken file keeps the bindings in force (logged).
+    // file is a complete profile; a broken file keeps the bindings in force (logged, false). With
+    // no file at the path the table becomes the defaults, as at start-up.
     bool reloadProfile();
     bool saveProfile(const std::string& path);
     // Appends the actions of a profile file; false (and nothing appended) when the file is not a

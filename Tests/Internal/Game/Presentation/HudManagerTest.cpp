@@ -5,6 +5,7 @@
 
 #include "Game/Presentation/Compass.h"
 #include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/ProgressFlags.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/ScoreManager.h"
@@ -171,6 +172,9 @@ TEST_F(HudManagerTest, ThePauseMenuHandsOverToTheControlsScreenAndBack)
 {
     size_t handlers = 1;
     hud->countStateHandlers = [&handlers] { return handlers; };
+    delete hud->pauseMenu;
+    hud->pauseMenu = new MenuSelector({Ogre::UTFString("Resume"), Ogre::UTFString("Controls"), Ogre::UTFString("Exit")},
+                                      Ogre::ColourValue::White, 0.05f);
     hud->pauseMenuState = HudManager::PauseFadingOut;
     // Without screen effects the fade counts as over: the controls screen is asked for.
     hud->update();
@@ -180,6 +184,8 @@ TEST_F(HudManagerTest, ThePauseMenuHandsOverToTheControlsScreenAndBack)
     handlers = 2; // pushed over the play state
     hud->update();
     EXPECT_EQ(hud->pauseMenuState, HudManager::PauseControlsShown);
+    // The controls screen stands in front: the pause menu's overlay is hidden meanwhile.
+    EXPECT_TRUE(hud->pauseMenu->isOverlayHidden());
     hud->update();
     EXPECT_EQ(hud->pauseMenuState, HudManager::PauseControlsShown);
     handlers = 1; // it removed itself
@@ -188,6 +194,7 @@ TEST_F(HudManagerTest, ThePauseMenuHandsOverToTheControlsScreenAndBack)
     hud->update();
     EXPECT_EQ(hud->pauseMenuState, HudManager::PauseIdle);
     EXPECT_FALSE(hud->isLeavingForControls());
+    EXPECT_FALSE(hud->pauseMenu->isOverlayHidden());
     // A reset in the middle of a hand-over ends it.
     hud->pauseMenuState = HudManager::PauseControlsShown;
     hud->reset();

@@ -326,6 +326,9 @@ TEST_F(MenuMachineTest, ACaptureEntryWaitsForItsValueAndReadsOnlyCancel)
     EXPECT_EQ(menu->getSelectedRowValueText(), Ogre::UTFString("Q"));
     menu->swapRowValueTexts(0, 1);
     EXPECT_EQ(menu->getRowValueText(1), Ogre::UTFString("Q"));
+    // Not capturing, a capture entry moves as any other.
+    step(*menu, MenuSelector::nextAction);
+    EXPECT_EQ(menu->getSelectedIndex(), 1);
     // Back is read in the active mode only.
     step(*menu, MenuSelector::backAction);
     input.actions[MenuSelector::backAction].reset(new PressedAction());

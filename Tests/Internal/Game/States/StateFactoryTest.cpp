@@ -64,7 +64,6 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
     };
     const Case cases[] = {
         {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
-        {12, "CONTROLS", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -95,8 +94,8 @@ TEST_F(StateFactoryTest, TheGameStartsInTheChosenStateAndBackOnTheStandInQuits)
     EXPECT_EQ(game->requestedStateId, -1);
 }
 
-// Over a running state the controls screen says so and pops back on back; as a state of its
-// own it returns to the state before it, or ends the program when it came first.
+// Over a running state the controls screen pops back on back; as a state of its own it returns
+// to the state before it, or ends the program when it came first.
 TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
 {
     pass(10);
@@ -105,8 +104,7 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
     ASSERT_EQ(game->getHandlers().size(), 2u);
     auto* controls = dynamic_cast<ControlsStateSceneHandler*>(top());
     ASSERT_NE(controls, nullptr);
-    EXPECT_EQ(controls->getLines()[0], "CONTROLS");
-    EXPECT_EQ(controls->getLines()[2], "Esc back to the game");
+    EXPECT_TRUE(controls->isPushedOver());
     EXPECT_EQ(game->currentStateId, 11);
     controls->onBack();
     ASSERT_EQ(game->getHandlers().size(), 1u);
@@ -116,7 +114,9 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
     game->requestedStateId = 12;
     settle();
     ASSERT_EQ(game->currentStateId, 12);
-    EXPECT_EQ(dynamic_cast<ControlsStateSceneHandler*>(top())->getLines()[2], "Esc back");
+    auto* own = dynamic_cast<ControlsStateSceneHandler*>(top());
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->isPushedOver());
     top()->onBack();
     EXPECT_EQ(game->requestedStateId, 11);
 

@@ -614,9 +614,9 @@ TEST(InputDeviceWindowTest, NoWindowLeavesEveryDeviceAbsent)
     EXPECT_EQ(InputDeviceManager::buildParameters(7, true).find("WINDOW")->second, "7");
 }
 
-// Leaving the controls screen reads the profile file again: a missing or broken file keeps the
-// bindings in force instead of leaving the table empty or falling back to the defaults; a good
-// file replaces them.
+// Leaving the controls screen reads the profile file again: a broken file keeps the bindings in
+// force instead of leaving the table empty or falling back to the defaults; a good file replaces
+// them; no file gives the defaults the game starts with when it has none.
 TEST_F(InputFixture, AReloadTakesOnlyACompleteProfileAndOtherwiseKeepsTheBindingsInForce)
 {
     const int fire = 42 + 0;
@@ -634,9 +634,12 @@ TEST_F(InputFixture, AReloadTakesOnlyACompleteProfileAndOtherwiseKeepsTheBinding
         ASSERT_NE(bound, nullptr);
         EXPECT_EQ(bound->index, 44);
     }
+    // No file at all: the defaults, as the game starts without one; the change not saved is gone.
     fs::remove(file("current.xml"));
-    EXPECT_FALSE(input->reloadProfile());
+    input->rebindAction(fire, &key);
+    EXPECT_TRUE(input->reloadProfile());
     EXPECT_EQ(input->actionCount(), 147);
+    EXPECT_EQ(input->findBindingByDevice(fire, -2), nullptr);
 
     write("current.xml", saved);
     EXPECT_TRUE(input->reloadProfile());

@@ -1,0 +1,121 @@
+// The controls screen played as a player plays it, over a running story ("Bin/Game --state 29"):
+// the pause menu's controls entry opens it over the run, the arrow keys move to the forward row,
+// Return and then T bind T to flying forward, the save entry (and its question) writes the
+// profile, the exit entry returns to the paused run, and after the pause T flies the ship. The
+// profile file holds T, also after the program has ended.
+
+#include "GameProcessSupport.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+using namespace GameProcessSupport;
+
+class ControlsProcessTest : public GameProcessTest
+{
+protected:
+    // The entry the named menu's log names last as selected; -1 before it opens.
+    static int selectedEntry(const std::string& log, const std::string& menu)
+    {
+        const size_t at = log.rfind(menu + ": ");
+        if (at == std::string::npos)
+            return -1;
+        const size_t entry = log.find("entry ", at);
+        return entry == std::string::npos ? -1 : std::atoi(log.c_str() + entry + 6);
+    }
+
+    // Moves the menu to the entry with Up or Down, each press checked in the log and made again
+    // when the game did not take it.
+    void moveTo(GameProcess& game, Window window, const std::string& menu, int entry, const std::string& key)
+    {
+        for (int tries = 0; tries < 40 && selectedEntry(game.log(), menu) != entry; ++tries)
+        {
+            const std::string before = game.log();
+            holdKeys(window, {key}, 0.3);
+            waitFor([&] { return game.log().size() != before.size() &&
+                                 selectedEntry(game.log(), menu) != selectedEntry(before, menu); },
+                    std::chrono::seconds(3));
+        }
+        ASSERT_EQ(selectedEntry(game.log(), menu), entry) << game.log();
+    }
+
+    // Whether the profile's first forward action (the keyboard's block) is bound to T (key 20).
+    static bool bindsT(const std::string& profile)
+    {
+        const size_t forward = profile.find("ActionName=\"Forward\"");
+        return forward != std::string::npos &&
+               profile.substr(forward, 400).find("Device=\"-2\" Button=\"20\"") != std::string::npos;
+    }
+
+    // Return until the text is in the log.
+    void acceptUntil(GameProcess& game, Window window, const std::string& text)
+    {
+        for (int tries = 0; tries < 4 && !game.logContains(text); ++tries)
+        {
+            holdKeys(window, {"Return"}, 0.4);
+            waitFor([&] { return game.logContains(text); }, std::chrono::seconds(4));
+        }
+        ASSERT_TRUE(game.logContains(text)) << game.log();
+    }
+};
+}
+
+TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
+{
+    std::unique_ptr<GameProcess> game;
+    const Window window = startState(game, 29);
+    ASSERT_NE(window, 0u);
+    const auto positions = [&] { return playerPositions(*game); };
+    ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+
+    // P pauses; the pause menu's second entry opens the controls screen over the run.
+    holdKeys(window, {"p"});
+    ASSERT_TRUE(waitForLog(*game, "Play state: paused, the pause menu opens")) << game->log();
+    ASSERT_TRUE(waitForLog(*game, "Pause menu: open")) << game->log();
+    moveTo(*game, window, "Pause menu", 1, "Down");
+    acceptUntil(*game, window, "Controls screen: open over the running states");
+    ASSERT_TRUE(waitForLog(*game, "Controls menu: open, entry 24 selected")) << game->log();
+
+    // Down from exit wraps to the first entry; row 8 flies forward (W).
+    moveTo(*game, window, "Controls menu", 8, "Down");
+    acceptUntil(*game, window, "Controls: row 8 waits for a new input");
+    for (int tries = 0; tries < 4 && !game->logContains("Controls: row 8 bound to T"); ++tries)
+    {
+        holdKeys(window, {"t"}, 0.4);
+        waitForLog(*game, "Controls: row 8 bound to T", std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(game->logContains("Controls: row 8 bound to T")) << game->log();
+
+    // Save (entry 22) asks its question; its first answer is yes.
+    moveTo(*game, window, "Controls menu", 22, "Up");
+    acceptUntil(*game, window, "Controls: the input profile is saved to");
+    const fs::path profile = game->root / "XML" / "Profile" / "currentinput.xml";
+    EXPECT_TRUE(bindsT(readFile(profile)));
+
+    // Exit returns to the paused run; P resumes it and T flies the ship.
+    moveTo(*game, window, "Controls menu", 24, "Down");
+    acceptUntil(*game, window, "Controls screen: back to state 29");
+    holdKeys(window, {"p"});
+    ASSERT_TRUE(waitForLog(*game, "Play state: play resumed")) << game->log();
+    ASSERT_TRUE(waitFor([&] { return positions().size() >= 4; }, stepLimit)) << game->log();
+    const std::string before = positions().back();
+    holdKeys(window, {"t"}, 2.5);
+    EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+        << "still at " << before << " in:\n"
+        << game->log();
+
+    // The program ends as on a window manager's or a terminal's request (SIGTERM: its own quit);
+    // the profile written at the end still binds T.
+    kill(game->process, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(bindsT(readFile(profile)));
+    EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
+}
