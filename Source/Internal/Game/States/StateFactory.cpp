@@ -3,6 +3,7 @@
 #include "Game/States/ClearDataStateSceneHandler.h"
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/DemoEndStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
@@ -68,6 +69,8 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new ClearDataStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
+    case 27:
+        return new DemoEndStateSceneHandler();
     default:
         break;
     }
