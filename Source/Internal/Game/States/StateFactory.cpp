@@ -6,10 +6,16 @@
 #include "Game/States/DemoEndStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
+#include "Game/States/HomeOptionsStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
+#include "Game/States/LanguageStateSceneHandler.h"
+#include "Game/States/LogoSplashStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
+#include "Game/States/StaffStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
+#include "Game/States/SurvivalLoadStateSceneHandler.h"
+#include "Game/States/TitleStateSceneHandler.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -55,20 +61,36 @@ StateSceneHandler* createStateSceneHandler(int stateId)
     }
     switch (stateId)
     {
+    case 1:
+        return new LanguageStateSceneHandler();
+    case 2:
+        return new DravikStateSceneHandler();
+    case 3:
+        return new TechStateSceneHandler();
+    case 4:
+        return new PartnerStateSceneHandler();
     case GameState::home:
         return new HomeStoryStateSceneHandler();
     case 7:
         return new HomeScoreAttackStateSceneHandler();
     case 8:
         return new HomeStateSceneHandler();
+    case 9:
+        return new SurvivalLoadStateSceneHandler();
     case 10:
         return new ConfigStateSceneHandler();
+    case 11:
+        return new HomeOptionsStateSceneHandler();
     case 14:
         return new DifficultyStateSceneHandler();
     case 16:
         return new ClearDataStateSceneHandler();
+    case 18:
+        return new TitleStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
+    case 20:
+        return new StaffStateSceneHandler();
     case 27:
         return new DemoEndStateSceneHandler();
     default:
