@@ -10,10 +10,13 @@
 #include "Game/States/HomeStateSceneHandler.h"
 #include "Game/States/LanguageStateSceneHandler.h"
 #include "Game/States/LogoSplashStateSceneHandler.h"
+#include "Game/States/OpeningStateSceneHandler.h"
+#include "Game/States/PrologueStateSceneHandler.h"
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StaffStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
+#include "Game/States/StoryEndStateSceneHandler.h"
 #include "Game/States/SurvivalLoadStateSceneHandler.h"
 #include "Game/States/TitleStateSceneHandler.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -69,6 +72,8 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new TechStateSceneHandler();
     case 4:
         return new PartnerStateSceneHandler();
+    case 5:
+        return new OpeningStateSceneHandler();
     case GameState::home:
         return new HomeStoryStateSceneHandler();
     case 7:
@@ -91,8 +96,12 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new HelpStateSceneHandler();
     case 20:
         return new StaffStateSceneHandler();
+    case 25:
+        return new PrologueStateSceneHandler();
     case 27:
         return new DemoEndStateSceneHandler();
+    case 28:
+        return new StoryEndStateSceneHandler();
     default:
         break;
     }
