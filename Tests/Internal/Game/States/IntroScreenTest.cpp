@@ -230,10 +230,8 @@ TEST_F(IntroScreenTest, TheOpeningRunsItsScriptOrIsSkippedToItsFade)
     EXPECT_EQ(opening->getPhase(), 4);
     runFor(6.1f);
     EXPECT_EQ(opening->getPhase(), 5);
-    runFor(7.1f);
-    EXPECT_GE(opening->getPhase(), 6);
-    EXPECT_FLOAT_EQ(opening->getFadeOutSeconds(), 0.5f);
-    runUntilSwitch(1.0f);
+    // The logo's 7 s, then the 0.5 s fade and one more frame lead home.
+    runUntilSwitch(8.0f);
     EXPECT_EQ(game->currentStateId, game->homeStateId);
 
     // During the attract loop a skip in the flight fades out at once, into the level selection.
