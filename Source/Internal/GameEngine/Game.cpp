@@ -250,6 +250,10 @@ void Game::run()
                 requestedStateId = GameState::quit;
             }
             frame();
+            // The loop never sleeps; a pass with no step to do gives way to other ready threads.
+            const GameClock* clock = Singleton<GameClock>::instance;
+            if (!clock->renderStep && !clock->logicStep)
+                Platform::yieldThread();
         }
     }
     catch (const std::exception& error)

@@ -303,6 +303,31 @@ public:
 
 constexpr auto startLimit = std::chrono::seconds(60);
 constexpr auto stepLimit = std::chrono::seconds(20);
+
+// What the game's log gives in brackets after each place of the opening text (which ends with
+// the opening bracket), oldest first.
+inline std::vector<std::string> bracketedLogValues(const GameProcess& game, const std::string& opening)
+{
+    std::vector<std::string> found;
+    const std::string log = game.log();
+    for (size_t at = log.find(opening); at != std::string::npos; at = log.find(opening, at + 1))
+    {
+        const size_t from = at + opening.size();
+        found.push_back(log.substr(from, log.find(')', from) - from));
+    }
+    return found;
+}
+
+// How many times the text stands in the game's log.
+inline size_t countInLog(const GameProcess& game, const std::string& text)
+{
+    const std::string log = game.log();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 inline const std::string windowTitle = "Module of Space";
 
 class GameProcessTest : public ::testing::Test
@@ -365,13 +390,20 @@ protected:
     {
         if (stateId == 6 || stateId == 7 || stateId == 8)
         {
+            // Under load a press can fall between two input reads; the question asked and the
+            // answer taken are seen in the log, so each step is pressed again until it shows.
             const std::string home = "Home menu " + std::to_string(stateId) + ": ";
-            for (int tries = 0; tries < 8 && !game.logContains(home + "back, entry"); ++tries)
-                display.pressKey(window, "Escape", 0.5);
-            display.pressKey(window, "Up", 0.5);
-            display.pressKey(window, "Return", 0.5);
-            if (!waitForLog(game, "State switch " + std::to_string(stateId) + " -> 20") ||
-                !waitForLog(game, "State 20 reads input"))
+            const std::string left = "State switch " + std::to_string(stateId) + " -> 20";
+            for (int round = 0; round < 4 && !game.logContains(left); ++round)
+            {
+                const size_t asked = countInLog(game, home + "back, entry");
+                for (int tries = 0; tries < 8 && countInLog(game, home + "back, entry") == asked; ++tries)
+                    display.pressKey(window, "Escape", 0.5);
+                display.pressKey(window, "Up", 0.5);
+                display.pressKey(window, "Return", 0.5);
+                waitFor([&] { return game.logContains(left); }, std::chrono::seconds(5));
+            }
+            if (!waitForLog(game, left) || !waitForLog(game, "State 20 reads input"))
                 return 0;
             stateId = 20;
         }
@@ -381,29 +413,13 @@ protected:
     // The player unit's positions as the log gives them every 2 s, oldest first ("x, y, z").
     static std::vector<std::string> playerPositions(const GameProcess& game)
     {
-        const std::string line = "Player unit at (";
-        std::vector<std::string> found;
-        const std::string log = game.log();
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        {
-            const size_t from = at + line.size();
-            found.push_back(log.substr(from, log.find(')', from) - from));
-        }
-        return found;
+        return bracketedLogValues(game, "Player unit at (");
     }
 
     // The player unit's headings as the log gives them with its positions, oldest first.
     static std::vector<std::string> playerHeadings(const GameProcess& game)
     {
-        const std::string line = "heading (";
-        std::vector<std::string> found;
-        const std::string log = game.log();
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        {
-            const size_t from = at + line.size();
-            found.push_back(log.substr(from, log.find(')', from) - from));
-        }
-        return found;
+        return bracketedLogValues(game, "heading (");
     }
 
     // The log's error lines: those of level 1 (the time, three blanks, the text).

@@ -88,15 +88,7 @@ void selectHeadMountedDisplay(const fs::path& root)
 // The head orientations the log gives every 2 s, oldest first ("w, x, y, z").
 std::vector<std::string> headOrientations(const GameProcess& game)
 {
-    const std::string line = "Head orientation (";
-    std::vector<std::string> found;
-    const std::string log = game.log();
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-    {
-        const size_t from = at + line.size();
-        found.push_back(log.substr(from, log.find(')', from) - from));
-    }
-    return found;
+    return bracketedLogValues(game, "Head orientation (");
 }
 
 bool closeAndExitCleanly(const VirtualDisplay& display, GameProcess& game, Window window)

@@ -185,9 +185,9 @@ const char* JSON::parseValue(const char* text, const char** error, int depth)
     if (first == '-' || (first >= '0' && first <= '9'))
         return parseNumber(text);
     if (first == '[')
-        return parseArray(text, error, depth + 1);
+        return parseContainer(text, error, depth + 1, false);
     if (first == '{')
-        return parseObject(text, error, depth + 1);
+        return parseContainer(text, error, depth + 1, true);
     *error = invalidSyntax;
     return nullptr;
 }
@@ -340,11 +340,15 @@ const char* JSON::parseNumber(const char* text)
     return p;
 }
 
-const char* JSON::parseArray(const char* text, const char** error, int depth)
+// Arrays and objects are read alike: a bracketed, comma-separated list of values, each of an
+// object's led by its name and a colon.
+const char* JSON::parseContainer(const char* text, const char** error, int depth, bool object)
 {
-    if (*text != '[')
+    const char opening = object ? '{' : '[';
+    const char closing = object ? '}' : ']';
+    if (*text != opening)
     {
-        *error = missingOpeningBracket;
+        *error = object ? missingOpeningBrace : missingOpeningBracket;
         return nullptr;
     }
     if (depth > maximumDepth)
@@ -352,20 +356,31 @@ const char* JSON::parseArray(const char* text, const char** error, int depth)
         *error = invalidSyntax;
         return nullptr;
     }
-    type = JSON_Array;
+    type = object ? JSON_Object : JSON_Array;
     const char* p = skipWhitespace(text + 1);
-    if (*p == ']')
+    if (*p == closing)
         return p + 1;
     for (;;)
     {
         JSON* child = new JSON();
-        if (!child)
-        {
-            *error = outOfMemory;
-            return nullptr;
-        }
         addItem(child);
-        p = child->parseValue(skipWhitespace(p), error, depth);
+        p = skipWhitespace(p);
+        if (object)
+        {
+            p = child->parseString(p, error);
+            if (!p)
+                return nullptr;
+            child->name = child->value;
+            child->value.clear();
+            p = skipWhitespace(p);
+            if (*p != ':')
+            {
+                *error = missingColon;
+                return nullptr;
+            }
+            p = skipWhitespace(p + 1);
+        }
+        p = child->parseValue(p, error, depth);
         if (!p)
             return nullptr;
         p = skipWhitespace(p);
@@ -374,61 +389,9 @@ const char* JSON::parseArray(const char* text, const char** error, int depth)
             p = skipWhitespace(p + 1);
             continue;
         }
-        if (*p == ']')
+        if (*p == closing)
             return p + 1;
-        *error = missingEndingBracket;
-        return nullptr;
-    }
-}
-
-const char* JSON::parseObject(const char* text, const char** error, int depth)
-{
-    if (*text != '{')
-    {
-        *error = missingOpeningBrace;
-        return nullptr;
-    }
-    if (depth > maximumDepth)
-    {
-        *error = invalidSyntax;
-        return nullptr;
-    }
-    type = JSON_Object;
-    const char* p = skipWhitespace(text + 1);
-    if (*p == '}')
-        return p + 1;
-    for (;;)
-    {
-        JSON* child = new JSON();
-        if (!child)
-        {
-            *error = outOfMemory;
-            return nullptr;
-        }
-        addItem(child);
-        p = child->parseString(skipWhitespace(p), error);
-        if (!p)
-            return nullptr;
-        child->name = child->value;
-        child->value.clear();
-        p = skipWhitespace(p);
-        if (*p != ':')
-        {
-            *error = missingColon;
-            return nullptr;
-        }
-        p = child->parseValue(skipWhitespace(p + 1), error, depth);
-        if (!p)
-            return nullptr;
-        p = skipWhitespace(p);
-        if (*p == ',')
-        {
-            p = skipWhitespace(p + 1);
-            continue;
-        }
-        if (*p == '}')
-            return p + 1;
-        *error = missingClosingBrace;
+        *error = object ? missingClosingBrace : missingEndingBracket;
         return nullptr;
     }
 }

@@ -60,8 +60,7 @@ private:
     const char* parseValue(const char* text, const char** error, int depth);
     const char* parseString(const char* text, const char** error);
     const char* parseNumber(const char* text);
-    const char* parseArray(const char* text, const char** error, int depth);
-    const char* parseObject(const char* text, const char** error, int depth);
+    const char* parseContainer(const char* text, const char** error, int depth, bool object);
 
     List<JSON> children; // one reference on each child
 };

@@ -84,9 +84,12 @@ float Profile::floatValue(const char* key, float defaultValue)
     return found && found->type == JSON_Number ? static_cast<float>(found->number) : defaultValue;
 }
 
-int Profile::floatValues(const char* key, float* out, int n)
+namespace
 {
-    JSON* found = item(key);
+// The leading numbers of an array value, at most n of them; how many were read.
+template <class Number>
+int arrayNumbers(JSON* found, Number* out, int n)
+{
     if (!found || found->type != JSON_Array)
         return 0;
     int count = 0;
@@ -94,24 +97,20 @@ int Profile::floatValues(const char* key, float* out, int n)
     {
         if (element->type != JSON_Number)
             break;
-        out[count++] = static_cast<float>(element->number);
+        out[count++] = static_cast<Number>(element->number);
     }
     return count;
+}
+}
+
+int Profile::floatValues(const char* key, float* out, int n)
+{
+    return arrayNumbers(item(key), out, n);
 }
 
 int Profile::doubleValues(const char* key, double* out, int n)
 {
-    JSON* found = item(key);
-    if (!found || found->type != JSON_Array)
-        return 0;
-    int count = 0;
-    for (JSON* element = found->firstItem(); element && count < n; element = found->nextItem(element))
-    {
-        if (element->type != JSON_Number)
-            break;
-        out[count++] = element->number;
-    }
-    return count;
+    return arrayNumbers(item(key), out, n);
 }
 
 void Profile::setText(const char* key, const char* newText)

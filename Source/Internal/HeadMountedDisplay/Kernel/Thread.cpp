@@ -25,6 +25,12 @@ struct ThreadSetData : public NewOverrideBase
 Lock setCreationLock(10000);
 ThreadSetData* threadSet = nullptr; // created and deleted under setCreationLock
 
+ThreadSetData* existingThreadSet()
+{
+    Lock::Locker hold(&setCreationLock);
+    return threadSet;
+}
+
 } // namespace
 
 void RunningThreadSet::add(Thread* thread)
@@ -43,11 +49,7 @@ void RunningThreadSet::add(Thread* thread)
 
 void RunningThreadSet::remove(Thread* thread)
 {
-    ThreadSetData* set = nullptr;
-    {
-        Lock::Locker hold(&setCreationLock);
-        set = threadSet;
-    }
+    ThreadSetData* set = existingThreadSet();
     if (!set)
         return;
     set->mutex.lock();
@@ -59,11 +61,7 @@ void RunningThreadSet::remove(Thread* thread)
 
 void RunningThreadSet::finishAll()
 {
-    ThreadSetData* set = nullptr;
-    {
-        Lock::Locker hold(&setCreationLock);
-        set = threadSet;
-    }
+    ThreadSetData* set = existingThreadSet();
     if (!set)
         return;
     set->mutex.lock();

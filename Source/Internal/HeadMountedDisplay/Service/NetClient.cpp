@@ -193,16 +193,27 @@ Ptr<Net::Connection> NetClient::readyConnection(Attempt attempt)
     return connection;
 }
 
-bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
+// One named call over the service connection (connecting first when the attempt says so): false
+// when there is no connection or, for a blocking call, no answer.
+bool NetClient::callService(Attempt attempt, const char* name, BitStream& parameters, BitStream* reply)
+{
+    Ptr<Net::Connection> connection = readyConnection(attempt);
+    return connection && rpc->callBlocking(name, &parameters, connection.get(), reply);
+}
+
+bool NetClient::signalService(const char* name, BitStream& parameters)
 {
     Ptr<Net::Connection> connection = readyConnection(Attempt::ConnectOnce);
-    if(!connection)
-        return false;
+    return connection && rpc->signal(name, &parameters, connection.get());
+}
+
+bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
+{
     BitStream parameters;
     parameters.writeUInt32(index);
     parameters.writeUInt32(uint32_t(getpid()));
     BitStream reply;
-    if(!rpc->callBlocking(Net::callCreateHmd, &parameters, connection.get(), &reply))
+    if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply))
         return false;
     int32_t netId = -1;
     if(reply.readInt32(netId))
@@ -226,25 +237,17 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
 
 void NetClient::releaseHmd(int32_t netId)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::GiveUp);
-    if(!connection)
-        return;
     BitStream parameters;
     parameters.writeInt32(netId);
-    rpc->callBlocking(Net::callReleaseHmd, &parameters, connection.get(), nullptr);
+    callService(Attempt::GiveUp, Net::callReleaseHmd, parameters, nullptr);
 }
 
 bool NetClient::getHmdInfo(int32_t netId, DeviceInfo& info)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::GiveUp);
-    if(!connection)
-        return false;
     BitStream parameters;
     parameters.writeInt32(netId);
     BitStream reply;
-    if(!rpc->callBlocking(Net::callGetHmdInfo, &parameters, connection.get(), &reply))
-        return false;
-    return readHmdInfo(reply, info);
+    return callService(Attempt::GiveUp, Net::callGetHmdInfo, parameters, &reply) && readHmdInfo(reply, info);
 }
 
 bool NetClient::readHmdInfo(BitStream& reply, DeviceInfo& info)
@@ -295,15 +298,12 @@ bool NetClient::readHmdInfo(BitStream& reply, DeviceInfo& info)
 
 bool NetClient::configureTracking(int32_t netId, uint32_t supportedCaps, uint32_t requiredCaps)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::GiveUp);
-    if(!connection)
-        return false;
     BitStream parameters;
     parameters.writeInt32(netId);
     parameters.writeUInt32(supportedCaps);
     parameters.writeUInt32(requiredCaps);
     BitStream reply;
-    if(!rpc->callBlocking(Net::callConfigureTracking, &parameters, connection.get(), &reply))
+    if(!callService(Attempt::GiveUp, Net::callConfigureTracking, parameters, &reply))
         return false;
     uint8_t accepted = 0;
     return reply.readByte(accepted) && accepted != 0;
@@ -311,15 +311,12 @@ bool NetClient::configureTracking(int32_t netId, uint32_t supportedCaps, uint32_
 
 double NetClient::getNumberValue(int32_t netId, const char* key, double defaultValue)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::ConnectOnce);
-    if(!connection)
-        return defaultValue;
     BitStream parameters;
     parameters.writeInt32(netId);
     parameters.writeString(key);
     parameters.writeDouble(defaultValue);
     BitStream reply;
-    if(!rpc->callBlocking(Net::callGetNumberValue, &parameters, connection.get(), &reply))
+    if(!callService(Attempt::ConnectOnce, Net::callGetNumberValue, parameters, &reply))
         return defaultValue;
     // A reply without a number leaves the caller's default, not 0.
     double value = defaultValue;
@@ -329,21 +326,15 @@ double NetClient::getNumberValue(int32_t netId, const char* key, double defaultV
 
 bool NetClient::setNumberValue(int32_t netId, const char* key, double value)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::ConnectOnce);
-    if(!connection)
-        return false;
     BitStream parameters;
     parameters.writeInt32(netId);
     parameters.writeString(key);
     parameters.writeDouble(value);
-    return rpc->signal(Net::callSetNumberValue, &parameters, connection.get());
+    return signalService(Net::callSetNumberValue, parameters);
 }
 
 bool NetClient::setNumberValues(int32_t netId, const char* key, const double* values, int count)
 {
-    Ptr<Net::Connection> connection = readyConnection(Attempt::ConnectOnce);
-    if(!connection)
-        return false;
     if(count < 0)
         count = 0;
     BitStream parameters;
@@ -352,7 +343,7 @@ bool NetClient::setNumberValues(int32_t netId, const char* key, const double* va
     parameters.writeUInt32(uint32_t(count));
     for(int i = 0; i < count; ++i)
         parameters.writeDouble(values[i]);
-    return rpc->signal(Net::callSetNumberValues, &parameters, connection.get());
+    return signalService(Net::callSetNumberValues, parameters);
 }
 
 void NetClient::onServerState(BitStream* parameters, Net::ReceivePayload*)

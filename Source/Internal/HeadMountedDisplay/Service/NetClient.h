@@ -95,6 +95,8 @@ private:
         GiveUp
     };
     Ptr<Net::Connection> readyConnection(Attempt attempt);
+    bool callService(Attempt attempt, const char* name, Net::BitStream& parameters, Net::BitStream* reply);
+    bool signalService(const char* name, Net::BitStream& parameters);
 
     void onServerState(Net::BitStream* parameters, Net::ReceivePayload* payload);
     void onDefaultLogOutput(Net::BitStream* parameters, Net::ReceivePayload* payload);

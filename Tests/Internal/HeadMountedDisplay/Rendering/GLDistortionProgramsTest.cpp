@@ -7,8 +7,7 @@
 #include "HeadMountedDisplay/Rendering/GLShaderHeaders.h"
 #include "HeadMountedDisplay/Rendering/GLShaderSet.h"
 
-#include "../Kernel/RuntimeTestSupport.h"
-#include "OffscreenGL.h"
+#include "OffscreenGLTest.h"
 
 #include <cstring>
 #include <string>
@@ -18,15 +17,12 @@ using namespace CVR::CAPI;
 
 namespace {
 
-class GLDistortionProgramsTest : public RuntimeTest
+class GLDistortionProgramsTest : public OffscreenGLTest<16, 16>
 {
 protected:
     void SetUp() override
     {
-        RuntimeTest::SetUp();
-        if (!offscreen.ready)
-            GTEST_SKIP() << "Offscreen GL is not available: " << offscreen.failure;
-        GLFunctionTable::ensureInitialised();
+        OffscreenGLTest::SetUp();
     }
 
     // Links the two texts behind the header; the compile logs go into the failure message.
@@ -61,7 +57,6 @@ protected:
         return false;
     }
 
-    OffscreenGL offscreen{16, 16};
     GL::RenderParams params;
 };
 

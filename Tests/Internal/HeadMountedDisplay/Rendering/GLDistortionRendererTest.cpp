@@ -8,8 +8,7 @@
 #include "HeadMountedDisplay/Rendering/GLHSWDisplay.h"
 #include "HeadMountedDisplay/Rendering/RenderStateAccess.h"
 
-#include "../Kernel/RuntimeTestSupport.h"
-#include "OffscreenGL.h"
+#include "OffscreenGLTest.h"
 #include "TestRenderState.h"
 
 #include <algorithm>
@@ -74,15 +73,14 @@ GLuint makeEyeTexture(int eye, int uniformGrey = -1)
     return name;
 }
 
-class GLDistortionRendererTest : public RuntimeTest
+class GLDistortionRendererTest : public OffscreenGLTest<backBufferWidth, backBufferHeight>
 {
 protected:
     void SetUp() override
     {
-        RuntimeTest::SetUp();
-        if (!offscreen.ready)
-            GTEST_SKIP() << "Offscreen GL is not available: " << offscreen.failure;
-        GLFunctionTable::ensureInitialised();
+        OffscreenGLTest::SetUp();
+        if (IsSkipped())
+            return;
         eyeTextures[0] = makeEyeTexture(0);
         eyeTextures[1] = makeEyeTexture(1);
     }
@@ -227,7 +225,6 @@ protected:
         return compared;
     }
 
-    OffscreenGL offscreen{backBufferWidth, backBufferHeight};
     TestRenderState state;
     GLuint eyeTextures[2] = {0, 0};
     Ptr<CAPI::DistortionRenderer> renderer;

@@ -10,8 +10,7 @@
 #include "HeadMountedDisplay/Rendering/GLShaderSet.h"
 #include "HeadMountedDisplay/Rendering/GLTexture.h"
 
-#include "../Kernel/RuntimeTestSupport.h"
-#include "OffscreenGL.h"
+#include "OffscreenGLTest.h"
 
 #include <cstring>
 
@@ -20,15 +19,14 @@ using namespace CVR::CAPI;
 
 namespace {
 
-class GLResourcesTest : public RuntimeTest
+class GLResourcesTest : public OffscreenGLTest<32, 32>
 {
 protected:
     void SetUp() override
     {
-        RuntimeTest::SetUp();
-        if (!offscreen.ready)
-            GTEST_SKIP() << "Offscreen GL is not available: " << offscreen.failure;
-        GLFunctionTable::ensureInitialised();
+        OffscreenGLTest::SetUp();
+        if (IsSkipped())
+            return;
         gl = GLFunctionTable::current();
     }
 
@@ -50,7 +48,6 @@ protected:
         return set;
     }
 
-    OffscreenGL offscreen{32, 32};
     GLFunctionTable* gl = nullptr;
     GL::RenderParams params;
 };

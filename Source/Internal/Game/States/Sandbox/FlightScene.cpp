@@ -106,9 +106,12 @@ void FlightScene::placeLevelUnits()
         if (entry.typeId == droneType)
             entry.object->materialise(ringPoint(placed++), Ogre::Quaternion::IDENTITY);
     logLine("Flight sandbox: the goals ask for 3 and 5 drones; " + std::to_string(placed) + " placed", 3);
-    // Three souls drift just ahead of the ship, in the limbus colour with their dimmed white marks.
+    // Three souls drift ahead of the ship, in the limbus colour with their dimmed white marks.
+    // They are the pilot's own: a soul seeks the nearest unit its owner fights, and the pilot's
+    // souls drift on to the drones. Souls of the adversary would home in on the ship and burst
+    // against it (a pickup's blast), which knocks a ship that has not moved yet off its place.
     for (int index = 0; index < soulCount; ++index)
-        units->createUnit(soulType, adversary, place + Ogre::Vector3(5.0f * static_cast<float>(index - 1), 1.5f, 22.0f),
+        units->createUnit(soulType, player, place + Ogre::Vector3(5.0f * static_cast<float>(index - 1), 1.5f, 22.0f),
                           Ogre::Quaternion::IDENTITY, 2.0f, false);
     boss = units->createUnitType16(units->findUnitFile(16), adversary, place + Ogre::Vector3(0.0f, 0.0f, 320.0f),
                                    Ogre::Quaternion::IDENTITY, 1.0f, false);
