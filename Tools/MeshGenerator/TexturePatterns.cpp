@@ -82,6 +82,39 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
     alpha = ring || bar ? 1.0f : 0.0f;
     brightness = bar ? 1.0f : 0.8f;
   }
+  else if (t.pattern == "Title")
+  {
+    // The title card: a night band with stars, an emblem of a ring around a crystal, and under
+    // it a row of seeded letter-like blocks on a thin horizon line.
+    const float aspect = static_cast<float>(t.width) / t.height;
+    const float ax = dx * aspect;
+    brightness = 0.1f + 0.25f * std::clamp(1.0f - std::fabs(dy) * 2.2f, 0.0f, 1.0f);
+    const int sx = static_cast<int>(u * t.width / 3.0f), sy = static_cast<int>(v * t.height / 3.0f);
+    if (hashNoise(t.seed, static_cast<std::uint32_t>(sy * 4096 + sx)) > 0.992f)
+      brightness = 0.95f;
+    const float ey = dy + 0.14f;
+    const float er = std::sqrt(ax * ax + ey * ey);
+    if ((er > 0.2f && er < 0.235f) || std::fabs(ax) * 1.6f + std::fabs(ey) < 0.13f)
+      brightness = 1.0f;
+    if (std::fabs(dy - 0.33f) < 0.006f && std::fabs(ax) < 0.85f)
+      brightness = 0.8f;
+    const float rowTop = 0.15f, rowBottom = 0.29f, rowHalf = 0.8f;
+    if (dy > rowTop && dy < rowBottom && std::fabs(ax) < rowHalf)
+    {
+      const int letters = 8;
+      const float cell = (ax + rowHalf) / (2.0f * rowHalf) * letters;
+      const int k = std::min(letters - 1, static_cast<int>(cell));
+      const float lx = cell - k, ly = (dy - rowTop) / (rowBottom - rowTop);
+      if (lx > 0.12f && lx < 0.88f)
+      {
+        const int gx = std::min(2, static_cast<int>((lx - 0.12f) / 0.76f * 3.0f));
+        const int gy = std::min(2, static_cast<int>(ly * 3.0f));
+        const bool spine = gx == 0 || gy == 1;
+        if (spine || hashNoise(t.seed, static_cast<std::uint32_t>(100 + k * 9 + gy * 3 + gx)) > 0.45f)
+          brightness = 1.0f;
+      }
+    }
+  }
   else if (t.pattern == "Glyph")
   {
     // Seeded marks on a row: diamonds and bars.
@@ -135,7 +168,8 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
 const std::vector<std::string>& knownPatterns()
 {
   static const std::vector<std::string> patterns{"Solid", "Radial", "Cloud", "Ray", "Trail", "Logo", "Glyph",
-                                                 "Picture", "Checker", "Grid"};
+                                                 "Picture", "Checker", "Grid",
+                                                 "Title"};
   return patterns;
 }
 

@@ -1,6 +1,6 @@
 // The boss trial and versus played to their end by death, one process each ("Bin/Game --state
-// N"): the run goes on to the title (state 18), Escape there ends the program, and it ends with
-// status 0 and no error line in the log. The players' ships are built without life, so that each
+// N"): the run goes on to the title (state 18), Escape there leads to the home menu, whose exit
+// and the staff roll end the program, with status 0 and no error line in the log. The players' ships are built without life, so that each
 // dies on its first step and the run ends within seconds, whatever the ship meets.
 
 #include "GameProcessSupport.h"
@@ -15,8 +15,8 @@ using namespace GameProcessSupport;
 class GameModeProcessEndTest : public GameProcessTest
 {
 protected:
-    // Plays the mode until the state after its run, there ends the program with Escape, and
-    // checks the log for each line of the way in turn.
+    // Plays the mode until the state after its run, leaves the title for the home menu with
+    // Escape, ends the program from there, and checks the log for each line of the way in turn.
     void playToTheEnd(int stateId, const std::vector<std::string>& way)
     {
         GameProcess game(display, "null", [](const fs::path& root) {
@@ -39,9 +39,12 @@ protected:
         for (const std::string& line : way)
             ASSERT_TRUE(waitForLog(game, line, std::chrono::seconds(120))) << line << " missing in:\n" << game.log();
         EXPECT_TRUE(waitForLog(game, "State 18 reads input")) << game.log();
-        EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
+        holdKeys(window, {"Escape"}, 0.5);
+        ASSERT_TRUE(waitForLog(game, "State switch 18 -> 6")) << game.log();
+        ASSERT_TRUE(waitForLog(game, "State 6 reads input")) << game.log();
+        EXPECT_EQ(quitFromState(game, window, 6), 20) << game.log();
         const std::string log = game.log();
-        EXPECT_NE(log.find("State switch 18 -> -1"), std::string::npos) << log;
+        EXPECT_NE(log.find("State switch 20 -> -1"), std::string::npos) << log;
         EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
         EXPECT_EQ(game.output(), "");
     }

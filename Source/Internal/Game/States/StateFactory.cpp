@@ -5,8 +5,10 @@
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
 #include "Game/States/CreditsStateSceneHandler.h"
+#include "Game/States/DemoEndStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
+#include "Game/States/HomeOptionsStateSceneHandler.h"
 #include "Game/States/HomeStateSceneHandler.h"
 #include "Game/States/InfoTextStateSceneHandler.h"
 #include "Game/States/LevelSelectionStateSceneHandler.h"
@@ -17,6 +19,17 @@
 #include "Game/States/StageSelectStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
 #include "Game/States/StoryLoadStateSceneHandler.h"
+#include "Game/States/LanguageStateSceneHandler.h"
+#include "Game/States/LogoSplashStateSceneHandler.h"
+#include "Game/States/OpeningStateSceneHandler.h"
+#include "Game/States/PrologueStateSceneHandler.h"
+#include "Game/States/GameModeFactory.h"
+#include "Game/States/Sandbox/SandboxStateSceneHandler.h"
+#include "Game/States/StaffStateSceneHandler.h"
+#include "Game/States/StandInStateSceneHandler.h"
+#include "Game/States/StoryEndStateSceneHandler.h"
+#include "Game/States/SurvivalLoadStateSceneHandler.h"
+#include "Game/States/TitleStateSceneHandler.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/LogManager.h"
@@ -62,20 +75,36 @@ StateSceneHandler* createStateSceneHandler(int stateId)
     }
     switch (stateId)
     {
+    case 1:
+        return new LanguageStateSceneHandler();
+    case 2:
+        return new DravikStateSceneHandler();
+    case 3:
+        return new TechStateSceneHandler();
+    case 4:
+        return new PartnerStateSceneHandler();
+    case 5:
+        return new OpeningStateSceneHandler();
     case GameState::home:
         return new HomeStoryStateSceneHandler();
     case 7:
         return new HomeScoreAttackStateSceneHandler();
     case 8:
         return new HomeStateSceneHandler();
+    case 9:
+        return new SurvivalLoadStateSceneHandler();
     case 10:
         return new ConfigStateSceneHandler();
+    case 11:
+        return new HomeOptionsStateSceneHandler();
     case 14:
         return new DifficultyStateSceneHandler();
     case 15:
         return new StoryLoadStateSceneHandler();
     case 16:
         return new ClearDataStateSceneHandler();
+    case 18:
+        return new TitleStateSceneHandler();
     case 19:
         return new HelpStateSceneHandler();
     case 21:
@@ -94,6 +123,14 @@ StateSceneHandler* createStateSceneHandler(int stateId)
         return new CreditsStateSceneHandler();
     case 37:
         return new LevelSelectionStateSceneHandler();
+    case 20:
+        return new StaffStateSceneHandler();
+    case 25:
+        return new PrologueStateSceneHandler();
+    case 27:
+        return new DemoEndStateSceneHandler();
+    case 28:
+        return new StoryEndStateSceneHandler();
     default:
         break;
     }

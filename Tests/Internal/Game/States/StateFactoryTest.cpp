@@ -2,6 +2,7 @@
 // screens, the controls screen over the running state, the sandbox and the start state.
 
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/HomeOptionsStateSceneHandler.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StandInStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
@@ -53,7 +54,7 @@ protected:
     int startStateId = 11;
 };
 
-TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
+TEST_F(StateFactoryTest, TheStandInNamesItsStateAndNoScreenServesAnUnknownId)
 {
     struct Case
     {
@@ -64,13 +65,14 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
     };
     const Case cases[] = {
         {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
+        {36, "STAGE SELECT", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
+        {38, "SELECTION", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
+        {12, "CONTROLS", false, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stateId);
-        std::unique_ptr<StateSceneHandler> handler(createStateSceneHandler(c.stateId));
-        auto* standIn = dynamic_cast<StandInStateSceneHandler*>(handler.get());
-        ASSERT_NE(standIn, nullptr);
+        std::unique_ptr<StandInStateSceneHandler> standIn(new StandInStateSceneHandler(c.stateId, c.playState));
         EXPECT_EQ(standIn->getStateId(), c.stateId);
         EXPECT_EQ(standIn->isPlayState(), c.playState);
         EXPECT_EQ(standIn->getLines()[0], c.name);
@@ -85,13 +87,11 @@ TEST_F(StateFactoryTest, StatesWithoutTheirScreenGetTheStandInNamingThem)
         EXPECT_EQ(StandInStateSceneHandler::modeStateId(index), 29 + index);
 }
 
-TEST_F(StateFactoryTest, TheGameStartsInTheChosenStateAndBackOnTheStandInQuits)
+TEST_F(StateFactoryTest, TheGameStartsInTheChosenState)
 {
     ASSERT_EQ(game->getHandlers().size(), 1u);
     EXPECT_EQ(game->currentStateId, 11);
-    ASSERT_NE(dynamic_cast<StandInStateSceneHandler*>(top()), nullptr);
-    top()->onBack();
-    EXPECT_EQ(game->requestedStateId, -1);
+    EXPECT_NE(dynamic_cast<HomeOptionsStateSceneHandler*>(top()), nullptr);
 }
 
 // Over a running state the controls screen pops back on back; as a state of its own it returns
@@ -108,7 +108,7 @@ TEST_F(StateFactoryTest, TheControlsScreenReturnsWhereItCameFrom)
     EXPECT_EQ(game->currentStateId, 11);
     controls->onBack();
     ASSERT_EQ(game->getHandlers().size(), 1u);
-    EXPECT_NE(dynamic_cast<StandInStateSceneHandler*>(top()), nullptr);
+    EXPECT_NE(dynamic_cast<HomeOptionsStateSceneHandler*>(top()), nullptr);
     EXPECT_EQ(game->requestedStateId, 11);
 
     game->requestedStateId = 12;
@@ -134,7 +134,7 @@ TEST_F(StateFactoryTest, TheSandboxStartShowsItsScene)
 {
     requestSandboxStart("Bodies");
     std::unique_ptr<StateSceneHandler> other(createStateSceneHandler(11));
-    EXPECT_NE(dynamic_cast<StandInStateSceneHandler*>(other.get()), nullptr);
+    EXPECT_NE(dynamic_cast<HomeOptionsStateSceneHandler*>(other.get()), nullptr);
     std::unique_ptr<StateSceneHandler> first(createStateSceneHandler(33));
     auto* sandbox = dynamic_cast<SandboxStateSceneHandler*>(first.get());
     ASSERT_NE(sandbox, nullptr);
