@@ -73,6 +73,22 @@ protected:
         return heading;
     }
 
+    // The least distance of the nearest enemy over the position lines so far; -1 when no line
+    // named an enemy.
+    static float nearestEnemy(const GameProcess& game)
+    {
+        const std::string log = game.log();
+        const std::string mark = "nearest enemy ";
+        float least = -1.0f;
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        {
+            const float distance = std::strtof(log.c_str() + at + mark.size(), nullptr);
+            if (least < 0.0f || distance < least)
+                least = distance;
+        }
+        return least;
+    }
+
     void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
     {
         // The mouse turns the ship: after the pointer's motion a later position line shows
@@ -134,6 +150,11 @@ protected:
 
         playWeaponsAndAim(*game, window, flies);
 
+        // The position lines name the nearest enemy: the boss trial places its boss at the start.
+        if (stateId == 30)
+        {
+            EXPECT_GE(nearestEnemy(*game), 0.0f) << "no enemy named in:\n" << game->log();
+        }
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
         // mode's own way instead: story, arcade and score attack go to the stage select (36).
