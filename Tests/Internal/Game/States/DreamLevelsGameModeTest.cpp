@@ -116,8 +116,22 @@ TEST_F(DreamLevelsGameModeTest, TheShipsGunsBringTheAltarDown)
     const float life = altar->getLife();
     ASSERT_GT(life, 0.0f);
     scripted->held.insert(0); // the twin guns
-    EXPECT_TRUE(runUntil([&] { return altar->getLife() < life; })) << "a bolt takes life from the altar";
-    EXPECT_TRUE(runUntil([&] { return !dream->isWatchingAltar(); })) << "the altar falls";
+    // The ship is kept still and aimed at the altar: a bolt glancing back off the altar may push
+    // it round, and the test is about what the altar takes.
+    Unit* ship = session->playerUnit;
+    Ogre::Vector3 start;
+    ship->getPosition(start);
+    Ogre::Quaternion aim;
+    ship->getOrientation(aim);
+    const auto aimedAndFallen = [&](bool fallen) {
+        ship->setPosition(start);
+        ship->setOrientation(aim);
+        ship->setLinearVelocity(Ogre::Vector3::ZERO);
+        ship->setAngularVelocity(Ogre::Vector3::ZERO);
+        return fallen;
+    };
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(altar->getLife() < life); })) << "a bolt takes life from the altar";
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(!dream->isWatchingAltar()); })) << "the altar falls";
     scripted->held.clear();
     for (int action : heldActions)
         EXPECT_EQ(scripted->counts[action], 0u) << action;
