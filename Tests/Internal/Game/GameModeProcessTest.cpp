@@ -1,12 +1,14 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
 // the mode starts, the ship answers the flying keys (its logged position changes), the pointer
-// stays in the window while it aims and every weapon group fires without the ship crashing into
-// its shots, the pause
-// menu opens and its exit leaves the mode for the state after it, Escape there ends the program,
-// and the run ends with status 0 and no error line in the log.
+// turns it (its logged heading changes) and stays in the window while it aims, every weapon group
+// fires without the ship crashing into its shots, the pause menu opens and its exit leaves the
+// mode for the state after it, Escape there ends the program, and the run ends with status 0 and
+// no error line in the log.
 
 #include "GameProcessSupport.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -60,9 +62,45 @@ protected:
     // after a motion of 900 pixels to the right, more than the window is wide, the pointer is
     // back near the window's middle, not stopped at the screen's edge. The ship never crashes
     // into its own shots. The dream holds the flight back while its altar stands, not the guns.
+    // The nose direction of the last position line ("heading (x, y, z)"); zero before one came.
+    static std::array<float, 3> lastHeading(const GameProcess& game)
+    {
+        const std::string log = game.log();
+        const size_t at = log.rfind("heading (");
+        std::array<float, 3> heading{0.0f, 0.0f, 0.0f};
+        if (at != std::string::npos)
+            std::sscanf(log.c_str() + at, "heading (%f, %f, %f)", &heading[0], &heading[1], &heading[2]);
+        return heading;
+    }
+
+    // The least distance of the nearest enemy over the position lines so far; -1 when no line
+    // named an enemy.
+    static float nearestEnemy(const GameProcess& game)
+    {
+        const std::string log = game.log();
+        const std::string mark = "nearest enemy ";
+        float least = -1.0f;
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        {
+            const float distance = std::strtof(log.c_str() + at + mark.size(), nullptr);
+            if (least < 0.0f || distance < least)
+                least = distance;
+        }
+        return least;
+    }
+
     void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
     {
+        // The mouse turns the ship: after the pointer's motion a later position line shows
+        // another heading.
+        const std::array<float, 3> before = lastHeading(game);
+        const size_t linesBefore = playerPositions(game).size();
         display.movePointer(window, 6, 2, 150);
+        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 2; }, stepLimit)) << game.log();
+        const std::array<float, 3> after = lastHeading(game);
+        const float alignment = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
+        EXPECT_LT(alignment, 0.99f) << "the heading stayed (" << before[0] << ", " << before[1] << ", " << before[2]
+                                     << ") in:\n" << game.log();
         Window root = 0;
         Window child = 0;
         int rootX = 0;
@@ -112,6 +150,11 @@ protected:
 
         playWeaponsAndAim(*game, window, flies);
 
+        // The position lines name the nearest enemy: the boss trial places its boss at the start.
+        if (stateId == 30)
+        {
+            EXPECT_GE(nearestEnemy(*game), 0.0f) << "no enemy named in:\n" << game->log();
+        }
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
         // mode's own way instead: story, arcade and score attack go to the stage select (36).

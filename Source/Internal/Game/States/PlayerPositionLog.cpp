@@ -2,6 +2,8 @@
 
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -34,9 +36,21 @@ void PlayerPositionLog::update(const Element* unit)
     unit->getOrientation(orientation);
     // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too.
     const Ogre::Vector3 heading = orientation.zAxis();
-    char line[160];
-    std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)", position.x,
-                  position.y, position.z, heading.x, heading.y, heading.z);
+    char line[200];
+    int length = std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)",
+                               position.x, position.y, position.z, heading.x, heading.y, heading.z);
+    // The nearest unit of another team, so that a run driven from outside can tell that enemies
+    // came to the player.
+    const UnitManager* units = Singleton<UnitManager>::instance;
+    const Player* owner = unit->getOwner();
+    if (const Element* enemy = units && owner ? units->findNearestUnitElement(owner->getTeam(), position) : nullptr)
+    {
+        Ogre::Vector3 enemyPosition;
+        enemy->getPosition(enemyPosition);
+        if (length > 0 && static_cast<size_t>(length) < sizeof(line))
+            std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), ", nearest enemy %.1f away",
+                          position.distance(enemyPosition));
+    }
     logLine(line, 2);
 }
 

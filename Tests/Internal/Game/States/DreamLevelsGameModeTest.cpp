@@ -26,12 +26,14 @@ class ScriptedTrailingController : public IdleController
 {
 public:
     bool wasPressedTrailing(int k) override { return pressed.count(k) != 0; }
+    bool isHeld(int k) override { return held.count(k) != 0; }
     bool isActiveTrailing(int k) override { return deflected.count(k) != 0; }
     unsigned int getTrailingCount(int k) override { return counts[k]; }
     void setTrailingCount(int k, unsigned int n) override { counts[k] = n; }
 
     std::set<int> pressed;
     std::set<int> deflected;
+    std::set<int> held;
     std::map<int, unsigned int> counts;
 };
 
@@ -100,6 +102,39 @@ TEST_F(DreamLevelsGameModeTest, TheAltarHoldsTheActionsBackUntilItFalls)
         pass();
     for (int action : heldActions)
         EXPECT_EQ(scripted->counts[action], 7u) << action;
+}
+
+// Mended: the altar had no vital hull, and a totem without one takes no damage: no fire could
+// bring it down, and the flight stayed held back for the whole dream. Nor did the bolts after the
+// first reach it: the flash at the muzzle pushed each light bolt away at thousands of units per
+// second. The ship's guns, which the altar does not hold back, now bring it down and give the
+// flight back.
+TEST_F(DreamLevelsGameModeTest, TheShipsGunsBringTheAltarDown)
+{
+    Element* altar = dream->getAltarTotem();
+    ASSERT_NE(altar, nullptr);
+    const float life = altar->getLife();
+    ASSERT_GT(life, 0.0f);
+    scripted->held.insert(0); // the twin guns
+    // The ship is kept still and aimed at the altar: a bolt glancing back off the altar may push
+    // it round, and the test is about what the altar takes.
+    Unit* ship = session->playerUnit;
+    Ogre::Vector3 start;
+    ship->getPosition(start);
+    Ogre::Quaternion aim;
+    ship->getOrientation(aim);
+    const auto aimedAndFallen = [&](bool fallen) {
+        ship->setPosition(start);
+        ship->setOrientation(aim);
+        ship->setLinearVelocity(Ogre::Vector3::ZERO);
+        ship->setAngularVelocity(Ogre::Vector3::ZERO);
+        return fallen;
+    };
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(altar->getLife() < life); })) << "a bolt takes life from the altar";
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(!dream->isWatchingAltar()); })) << "the altar falls";
+    scripted->held.clear();
+    for (int action : heldActions)
+        EXPECT_EQ(scripted->counts[action], 0u) << action;
 }
 
 // The altar stands ahead of the ship and clear of it: the start view shows it in front, and a

@@ -33,6 +33,8 @@ public:
     // shots) follow its owner and spare the owner's hulls: pushing them would fling the ship
     // about with every shot of a gun.
     static constexpr int32_t ownEffectExclusion = 1;
+    // Affectors with it push nothing that belongs to the weapon owner's player.
+    static constexpr int32_t ownPlayerExclusion = 2;
 
     Weapon(XmlElement* element, ComponentOwner* owner);
     ~Weapon() override;

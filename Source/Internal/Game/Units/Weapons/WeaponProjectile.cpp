@@ -216,7 +216,10 @@ Projectile* WeaponProjectile::createProjectile(int32_t type, const Ogre::Vector3
             const float radius = boundingRadius(owner->getMainHull());
             AffectorRequest request;
             request.requester = owner;
-            request.exclusionMode = ownEffectExclusion;
+            // The flash grows around the muzzle, where the bolt comes into being: pushing the
+            // light bolt flung it away at thousands of units per second (sideways past what it
+            // aimed at, or back into the ship). It pushes nothing of its own player's.
+            request.exclusionMode = ownPlayerExclusion;
             request.type = 6;
             request.position = &position;
             request.orientation = &orientation;

@@ -170,8 +170,11 @@ void Element::readGeneral(XmlElement* root)
     XmlElement* general = root->firstChildElement("GENERAL");
     if (!general)
         return;
-    general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping);
-    general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping);
+    // The physics takes each as the share of the velocity lost per second, 0 to 1, and silently
+    // holds a larger one at 1, which stops the body at every step: a ship with it could never
+    // turn. A value outside is kept within, with a line naming the file.
+    general->queryFloatAttribute("LinearVelocityLossPerSecond", &linearDamping, 0.0f, 1.0f);
+    general->queryFloatAttribute("AngularVelocityLossPerSecond", &angularDamping, 0.0f, 1.0f);
     general->queryVector3Attribute("InitialScale", &initialScale, ModelObject::smallestScale, ModelObject::largestScale);
     // An absent destroy mask repeats the kill mask.
     destructionEffects().read(general, true);

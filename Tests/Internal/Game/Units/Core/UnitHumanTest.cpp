@@ -5,6 +5,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Units/Core/TargetLock.h"
 #include "Game/World/Items/ItemGauge.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
@@ -418,6 +419,69 @@ TEST_F(UnitHumanTest, TheEngineHumsWithTheSpeedAndFallsSilentWhileTimeStands)
     steps(*ship, 1);
     EXPECT_TRUE(hum->paused);
     clock->timeScale = 1.0f;
+}
+
+// A controller that holds one controller action fully deflected, as the mouse does while it moves.
+class DeflectedController : public IdleController
+{
+public:
+    float getValue(int k) override { return k == action ? 1.0f : 0.0f; }
+    int action = -1;
+};
+
+// Mended: the ship files asked for an angular velocity loss above 1 per second, which the physics
+// holds at 1 and which stops every turn at each step: the aim thrusters only slid the ship
+// sideways. Each aim action now turns the ship about its own axis at once.
+TEST_F(UnitHumanTest, TheAimActionsTurnTheShipAboutItsAxes)
+{
+    struct Case
+    {
+        int action;
+        const char* name;
+        Ogre::Vector3 axis; // in the ship's frame: the nose is +Z, up +Y, the left wing +X
+    };
+    const Case cases[] = {
+        {14, "pitch up", Ogre::Vector3::NEGATIVE_UNIT_X},  {15, "pitch down", Ogre::Vector3::UNIT_X},
+        {16, "yaw left", Ogre::Vector3::UNIT_Y},           {17, "yaw right", Ogre::Vector3::NEGATIVE_UNIT_Y},
+        {18, "roll left", Ogre::Vector3::NEGATIVE_UNIT_Z}, {19, "roll right", Ogre::Vector3::UNIT_Z},
+    };
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    UnitHuman* ship = makeShip();
+    ASSERT_NE(ship, nullptr);
+    ControllerList list;
+    auto* controller = new DeflectedController();
+    list.add(controller);
+    ship->setController(&list);
+    // The propellers start on the first steps. The ship turns away from the fixture's own unit.
+    steps(*ship, 2);
+    const Ogre::Vector3 away(300.0f, 0.0f, 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Ogre::Quaternion start(Ogre::Radian(0.3f), Ogre::Vector3(1.0f, 2.0f, 0.5f).normalisedCopy());
+        ship->setOrientation(start);
+        ship->setPosition(away);
+        ship->setLinearVelocity(Ogre::Vector3::ZERO);
+        ship->setAngularVelocity(Ogre::Vector3::ZERO);
+        controller->action = c.action;
+        for (int step = 0; step < 30; ++step)
+        {
+            advance(10);
+            ship->update();
+            physics->stepSimulation(0.01f);
+        }
+        Ogre::Quaternion end;
+        ship->getOrientation(end);
+        Ogre::Radian angle;
+        Ogre::Vector3 axis;
+        (start.Inverse() * end).ToAngleAxis(angle, axis);
+        EXPECT_GT(angle.valueDegrees(), 10.0f) << "in 0.3 s at full deflection";
+        EXPECT_GT(axis.dotProduct(c.axis), 0.9f) << axis;
+        Ogre::Vector3 position;
+        ship->getPosition(position);
+        EXPECT_LT(position.distance(away), 0.5f) << "it turns, it does not slide away";
+    }
+    ship->setController(nullptr);
 }
 }
 

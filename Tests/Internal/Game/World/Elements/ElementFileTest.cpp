@@ -2,6 +2,7 @@
 // element that is not built, and a written template read back.
 
 #include "Internal/Game/World/ElementTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -141,9 +142,23 @@ TEST_F(ElementFileTest, ElementWithoutHullsIsNotBuiltAndHarmless)
     std::remove("ElementNoHull.xml");
 }
 
+// The physics takes a velocity loss per second as a share from 0 to 1 and holds a larger one at 1,
+// which stops a body at every step (a ship's turns never started): one outside is kept within,
+// with a line naming the file.
+TEST_F(ElementFileTest, VelocityLossesAreKeptWithinZeroAndOne)
+{
+    CapturedLog log;
+    TestElement element(withGeneral("<GENERAL LinearVelocityLossPerSecond=\"-0.5\" AngularVelocityLossPerSecond=\"3\" />"));
+    EXPECT_FLOAT_EQ(element.getLinearDamping(), 0.0f);
+    EXPECT_FLOAT_EQ(element.getAngularDamping(), 1.0f);
+    EXPECT_NE(log.text().find("\"AngularVelocityLossPerSecond\" of <GENERAL> is 3, outside 0 to 1"), std::string::npos)
+        << log.text();
+    EXPECT_NE(log.text().find("\"LinearVelocityLossPerSecond\""), std::string::npos) << log.text();
+}
+
 TEST_F(ElementFileTest, WrittenTemplateReadsBack)
 {
-    TestElement original(withGeneral("<GENERAL LinearVelocityLossPerSecond=\"0.125\" AngularVelocityLossPerSecond=\"2\" "
+    TestElement original(withGeneral("<GENERAL LinearVelocityLossPerSecond=\"0.125\" AngularVelocityLossPerSecond=\"0.875\" "
                                      "InitialScaleX=\"1.5\" InitialScaleY=\"1\" InitialScaleZ=\"0.5\" "
                                      "DestructionDelay=\"0.75\" EffectMultiplierKill=\"2\" EffectMultiplierDestroy=\"0.5\" "
                                      "EffectsMaskKill=\"10000000000000000000000000000101\" EffectsMaskDestroy=\"110\" />"));
@@ -162,7 +177,7 @@ TEST_F(ElementFileTest, WrittenTemplateReadsBack)
     EXPECT_TRUE(copy.isBuilt());
     EXPECT_EQ(copy.getHullCount(), 2);
     EXPECT_FLOAT_EQ(copy.getLinearDamping(), 0.125f);
-    EXPECT_FLOAT_EQ(copy.getAngularDamping(), 2.0f);
+    EXPECT_FLOAT_EQ(copy.getAngularDamping(), 0.875f);
     EXPECT_EQ(copy.getInitialScale(), Ogre::Vector3(1.5f, 1.0f, 0.5f));
     EXPECT_FLOAT_EQ(copy.getDestructionDelay(), 0.75f);
     EXPECT_FLOAT_EQ(copy.getKillEffectMultiplier(), 2.0f);
