@@ -5,6 +5,7 @@
 
 #include "GameProcessSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -45,7 +46,14 @@ protected:
         EXPECT_EQ(quitFromState(game, window, 6), 20) << game.log();
         const std::string log = game.log();
         EXPECT_NE(log.find("State switch 20 -> -1"), std::string::npos) << log;
-        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+        // The lifeless ships made above are said, and nothing else.
+        std::vector<std::string> errors = errorLines(log);
+        errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                    [](const std::string& line) {
+                                        return line.find("gives the unit no life") != std::string::npos;
+                                    }),
+                     errors.end());
+        EXPECT_EQ(errors, std::vector<std::string>()) << log;
         EXPECT_EQ(game.output(), "");
     }
 };

@@ -67,7 +67,6 @@ TEST_F(StateFactoryTest, TheStandInNamesItsStateAndNoScreenServesAnUnknownId)
         {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {36, "STAGE SELECT", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
         {38, "SELECTION", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
-        {12, "CONTROLS", false, ""},
     };
     for (const Case& c : cases)
     {

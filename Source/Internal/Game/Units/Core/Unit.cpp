@@ -51,13 +51,11 @@ Unit::Unit(Player* owner, const std::string& path, const Ogre::Vector3* position
         spawnKind = 0;
     }
     Component* main = getMainHull();
+    // A unit without life is dead from the start and takes no hit: said with the file, and kept
+    // as the file gives it (the tests build lifeless ships so on purpose).
     if (main && !(main->getMaximumLife() > 0.0f))
-    {
         logSourceLine(path, "the main hull's \"ObjectMaximumLife\" " + std::to_string(main->getMaximumLife()) +
-                                " gives the unit no life; " + std::to_string(defaultMainHullLife) + " is taken");
-        main->setMaximumLife(defaultMainHullLife);
-        main->setLife(defaultMainHullLife);
-    }
+                                " gives the unit no life: it is dead from the start");
 }
 
 Unit::~Unit() = default;

@@ -18,10 +18,6 @@ public:
          const Ogre::Quaternion* orientation);
     ~Unit() override;
 
-    // The life a unit's main hull takes when its file gives it none: a hull of no maximum life
-    // would make the unit dead from the start and unhittable (a boss that cannot be fought).
-    static constexpr float defaultMainHullLife = 100.0f;
-
     // Element and compound operations the unit extends.
     void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation) override;
     void update() override;

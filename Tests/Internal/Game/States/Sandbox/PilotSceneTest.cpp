@@ -16,6 +16,8 @@
 
 #include "Internal/Game/World/ItemTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 // Holds the lock launcher's trigger (weapon group 1) while held is set.
@@ -139,7 +141,9 @@ TEST_F(PilotSceneTest, TheSwitchHandsTheStateToTheInterceptorAndBack)
     UnitHuman* back = pilot.switchShip();
     EXPECT_EQ(back, first) << "the parked ship comes back without reading its file";
     EXPECT_EQ(first->getTargetLock()->getSlotCount(), 4u);
-    EXPECT_EQ(flight.getUnits()->getPools()[0].getActive().size(), 1u);
+    // The pilot's pool also holds the flight's souls: only its ships are counted.
+    const auto& active = flight.getUnits()->getPools()[0].getActive();
+    EXPECT_EQ(std::count_if(active.begin(), active.end(), [](const auto& entry) { return entry.typeId == -1; }), 1);
     EXPECT_EQ(flight.getUnits()->getPools()[0].getFree().size(), 1u);
 }
 

@@ -227,8 +227,8 @@ TEST_F(UnitFileValuesTest, CountsLifeAndRootThatDoNotFitAreSaidWithTheFile)
          "\"AIUNIT\" names 4 behaviour records but holds 1; 1 are read"},
         {"hulls of a negative count", replaced(beamUnitXml(100.0f), "<HULL Number=\"1\">", "<HULL Number=\"-1\">"),
          hulls, 0, "Structure \"HULL\" names -1 children but holds 1; 0 are read"},
-        {"a main hull without life", beamUnitXml(0.0f), life, static_cast<int>(Unit::defaultMainHullLife),
-         "the main hull's \"ObjectMaximumLife\" 0.000000 gives the unit no life; 100.000000 is taken"},
+        {"a main hull without life", beamUnitXml(0.0f), life, 0,
+         "the main hull's \"ObjectMaximumLife\" 0.000000 gives the unit no life: it is dead from the start"},
         {"a renamed root", replaced(replaced(beamUnitXml(100.0f), "<COMPOUND>", "<UNIT>"), "</COMPOUND>", "</UNIT>"),
          hulls, 1, "the unit file's root is \"UNIT\", not \"COMPOUND\"; it is read as a unit"},
     };
