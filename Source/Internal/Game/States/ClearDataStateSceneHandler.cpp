@@ -92,18 +92,7 @@ ClearDataStateSceneHandler::ClearDataStateSceneHandler()
     phase = MenuPhase::Constructing;
     frameStamp = 0;
     choice = -1;
-    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-    {
-        if (Scene* scene = graphics->getCurrentScene())
-            scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-        if (MaterialColourManager* materials = graphics->materialColourManager)
-        {
-            materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
-            materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
-        }
-        if (graphics->screenEffects)
-            graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
-    }
+    ScreenSteps::prepareMenuScene();
     onSelectionChanged();
     phase = MenuPhase::Entering;
 }

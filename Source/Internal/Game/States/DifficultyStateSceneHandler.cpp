@@ -52,20 +52,7 @@ DifficultyStateSceneHandler::DifficultyStateSceneHandler()
     choice = -1;
     nextState = 37;
 
-    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-    {
-        if (Scene* scene = graphics->getCurrentScene())
-            scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-        if (MaterialColourManager* materials = graphics->materialColourManager)
-        {
-            materials->createColourTexture(ScreenConstants::Colour0Material, colourA, 0.0f);
-            materials->createColourTexture(ScreenConstants::Colour1Material, colourB, 0.0f);
-            materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
-            materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
-        }
-        if (graphics->screenEffects)
-            graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
-    }
+    ScreenSteps::prepareMenuScene(&colourA, &colourB);
     choice = menu->getSelectedIndex();
     if (choice == 0)
         onSelectionChanged();

@@ -143,20 +143,7 @@ HomeMenuScreen::HomeMenuScreen(int stateId, std::vector<Entry> entryTable, const
     frameStamp = 0;
     choice = -1;
 
-    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-    {
-        if (Scene* scene = graphics->getCurrentScene())
-            scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-        if (MaterialColourManager* materials = graphics->materialColourManager)
-        {
-            materials->createColourTexture(ScreenConstants::Colour0Material, coolColour, 0.0f);
-            materials->createColourTexture(ScreenConstants::Colour1Material, warmColour, 0.0f);
-            materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
-            materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
-        }
-        if (graphics->screenEffects)
-            graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
-    }
+    ScreenSteps::prepareMenuScene(&coolColour, &warmColour);
     onSelectionChanged();
     phase = MenuPhase::Entering;
 

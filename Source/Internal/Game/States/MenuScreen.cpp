@@ -2,6 +2,7 @@
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/ScreenConstants.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -111,6 +112,27 @@ void ScreenSteps::playSound(int id, float volume)
 {
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playEffect(id, Ogre::Vector3::ZERO, volume);
+}
+
+void ScreenSteps::prepareMenuScene(const Ogre::ColourValue* colour0, const Ogre::ColourValue* colour1)
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!graphics)
+        return;
+    if (Scene* scene = graphics->getCurrentScene())
+        scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    if (MaterialColourManager* materials = graphics->materialColourManager)
+    {
+        if (colour0 && colour1)
+        {
+            materials->createColourTexture(ScreenConstants::Colour0Material, *colour0, 0.0f);
+            materials->createColourTexture(ScreenConstants::Colour1Material, *colour1, 0.0f);
+        }
+        materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
+        materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
+    }
+    if (graphics->screenEffects)
+        graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
 }
 
 // ---- FrontEndScreen.

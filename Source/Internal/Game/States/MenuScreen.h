@@ -71,6 +71,9 @@ Ogre::UTFString gameText(int id, const char* fallback);
 // The font of the game language's current entry ("Latin" without a language).
 std::string gameFont();
 void playSound(int id, float volume = 1.0f);
+// The menus' scene set-up: a black background, the pair of menu colours where given, the white
+// flash and the white backdrop textures, and the flash panel's material.
+void prepareMenuScene(const Ogre::ColourValue* colour0 = nullptr, const Ogre::ColourValue* colour1 = nullptr);
 }
 
 class FrontEndScreen : public StateSceneHandler

@@ -2,6 +2,7 @@
 
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/MenuScreen.h"
 #include "Game/States/ScreenConstants.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -67,22 +68,9 @@ CameraRig* ScreenSetUp::addBareRig(const std::string& name, const Ogre::Vector3&
 
 void ScreenSetUp::makeMenuColourTextures()
 {
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (!graphics)
-        return;
-    if (Scene* scene = graphics->getCurrentScene())
-        scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     const SessionManager* session = Singleton<SessionManager>::instance;
-    if (MaterialColourManager* materials = graphics->materialColourManager)
-    {
-        const std::vector<Ogre::ColourValue> none;
-        materials->createColourTexture(ScreenConstants::Colour0Material,
-                                       secondColourOf(session ? session->coolColours : none), 0.0f);
-        materials->createColourTexture(ScreenConstants::Colour1Material,
-                                       secondColourOf(session ? session->warmColours : none), 0.0f);
-        materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
-        materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
-    }
-    if (graphics->screenEffects)
-        graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
+    const std::vector<Ogre::ColourValue> none;
+    const Ogre::ColourValue cool = secondColourOf(session ? session->coolColours : none);
+    const Ogre::ColourValue warm = secondColourOf(session ? session->warmColours : none);
+    ScreenSteps::prepareMenuScene(&cool, &warm);
 }
