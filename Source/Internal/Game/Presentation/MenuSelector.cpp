@@ -1,5 +1,6 @@
 #include "Game/Presentation/MenuSelector.h"
 
+#include "Game/Presentation/HudSupport.h"
 #include "Game/Rules/ColourScaling.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -1040,8 +1041,11 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     for (ModelObject* model : models)
         if (model)
             model->setPassColours(a, b, black, &lightMaterials, false);
+    // The texts take the tint lifted towards white: at the tint's own brightness they sink into
+    // the dark menu scenes (no glow pass brightens them).
+    const Ogre::ColourValue text = readableTextColour(a);
     if (captionsOn && caption)
-        caption->setColour(a, true);
+        caption->setColour(text, true);
     std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
     pairs.insert(pairs.end(), answers.begin(), answers.end());
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
@@ -1050,9 +1054,9 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     for (TextPair* pair : pairs)
         if (pair)
         {
-            Ogre::ColourValue dimmed = a;
-            dimmed.a = pair->main->getColour().a;
-            pair->main->setColour(dimmed, 0.6f);
+            Ogre::ColourValue shown = text;
+            shown.a = pair->main->getColour().a;
+            pair->main->setColour(shown, 0.6f);
         }
     refreshOverlay();
 }
