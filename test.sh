@@ -22,9 +22,11 @@ run_tests() # <build folder> [ctest options]
 {
   local folder=$1
   shift
-  # The tests run side by side, one per core; Mesa's software renderer would start a drawing
-  # thread per core in each of them, and those threads then mostly wait on one another.
-  export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
+  # The tests run side by side, one per core. Mesa's software renderer draws on the thread that
+  # renders, with no drawing threads of its own: a thread per core in each test would mostly wait
+  # on the others, and the driver's threads, which it synchronises in ways ThreadSanitizer cannot
+  # see, would be reported there.
+  export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
   if [ -z "${DISPLAY:-}" ]; then
     (cd "$folder" && xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$(nproc)" "$@")
   else
