@@ -3,6 +3,7 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/GameModeRules.h"
+#include "Game/States/ScreenSingletons.h"
 #include "Game/States/ShowcaseScene.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
@@ -47,25 +48,9 @@ constexpr float shiftDistanceSquared = 1000000.0f;
 constexpr float flightSpeed = 20.0f;
 constexpr float ringTurn = 1.5f;
 
-template <typename T>
-T* the()
-{
-    return Singleton<T>::instance;
-}
-
-template <typename T>
-void createManager()
-{
-    if (!Singleton<T>::instance)
-        Singleton<T>::create();
-}
-
-template <typename T>
-void destroyManager()
-{
-    if (Singleton<T>::instance)
-        Singleton<T>::destroy();
-}
+using ScreenSingletons::createManager;
+using ScreenSingletons::destroyManager;
+using ScreenSingletons::the;
 
 // The colour at index, or the last the list holds (white for an empty list): the session's
 // lists come from data files that may hold fewer than three colours.

@@ -5,8 +5,9 @@
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/States/GameModeRules.h"
 #include "Game/States/DescribeInputSource.h"
+#include "Game/States/GameModeRules.h"
+#include "Game/States/ScreenSingletons.h"
 #include "Game/States/ShowcaseScene.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
@@ -28,8 +29,8 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/ModelObject.h"
-#include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "GameEngine/Scene/TrailManager.h"
 
@@ -60,25 +61,9 @@ const Ogre::Vector3 showcasePoint(0.0f, -1.75f, 0.0f);
 // A process-wide count of the visits, which picks the area an attract run shows.
 unsigned rotationCounter = 0;
 
-template <typename T>
-T* the()
-{
-    return Singleton<T>::instance;
-}
-
-template <typename T>
-void createManager()
-{
-    if (!Singleton<T>::instance)
-        Singleton<T>::create();
-}
-
-template <typename T>
-void destroyManager()
-{
-    if (Singleton<T>::instance)
-        Singleton<T>::destroy();
-}
+using ScreenSingletons::createManager;
+using ScreenSingletons::destroyManager;
+using ScreenSingletons::the;
 
 Ogre::UTFString engineText(int id, const char* fallback)
 {
