@@ -3,7 +3,7 @@
 # display. Nothing can be seen there, so every few seconds this presses the game's own screenshot
 # key (F12) and the game writes what it shows into Screenshots/; only the newest pictures of the
 # run are kept. Ctrl+C ends the game (as Escape would) and the server.
-#   scripts/run-without-display.sh
+#   scripts/run-without-display.sh [start options]   (e.g. --front-end, --state 31; none: the test levels)
 # GAME_SCREENSHOT_SECONDS sets the time between screenshots (default 5, 0 takes none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,15 +16,15 @@ game=""
 shooter=""
 
 stop_game() {
-  # Escape ends the test levels as a player would; a game that does not end within five
-  # seconds is stopped.
+  # SIGTERM ends the game as its own exit does, on whatever screen it is; a game that has not
+  # ended within five seconds is killed.
   if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then
-    press Escape || true
+    kill -TERM "$game" 2>/dev/null || true
     for _ in $(seq 1 50); do
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$game" 2>/dev/null || true
+    kill -KILL "$game" 2>/dev/null || true
     wait "$game" 2>/dev/null || true
   fi
 }
@@ -70,7 +70,7 @@ fi
 echo "Press Ctrl+C to end the game."
 
 cd Bin
-setsid ./Game &
+setsid ./Game "$@" &
 game=$!
 
 if [ "$every" -gt 0 ] 2>/dev/null; then

@@ -5,6 +5,8 @@
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/EngineLanguage.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "Platform/Platform.h"
 #include "Platform/ProcessSignals.h"
 
@@ -15,10 +17,13 @@
 
 int main(int argc, char** argv)
 {
-    // "--state N" starts state N, "--sandbox [NAME]" the showcase scenes; what cannot be taken
-    // is said on stderr at once and in the log once it is open.
+    // "--state N" starts state N, "--front-end" the language screen or the splashes, "--sandbox
+    // [NAME]" the showcase scenes; what cannot be taken is said on stderr at once and in the log
+    // once it is open.
+    const bool languageChosen =
+        StartOptions::languageChosenIn(EngineLanguage::defaultSettingsPath, GameLanguage::defaultSettingsPath);
     const StartOptions options = StartOptions::parse(std::vector<std::string>(argv + 1, argv + argc),
-                                                     SandboxStateSceneHandler::getSceneNames());
+                                                     SandboxStateSceneHandler::getSceneNames(), languageChosen);
     for (const std::string& problem : options.problems)
         std::cerr << problem << std::endl;
     setStartProblems(options.problems);

@@ -27,6 +27,9 @@ public:
     // The handler of a state id, or null when the id has none. Id 12 is the controls screen,
     // which the game object also pushes over the running states for id 13.
     virtual StateSceneHandler* createStateHandler(int /*stateId*/) { return nullptr; }
+    // The state the game goes to when a state's handler could not be built, so the player is
+    // not left on an empty screen; 0 (none) stays on the state without a handler.
+    virtual int stateInPlaceOf(int /*stateId*/) { return 0; }
 
     // Session record.
     virtual void setTestLevelsFlag() {}

@@ -82,7 +82,20 @@ bool Game::switchState()
         if (StateSceneHandler* handler = createHandler(requestedStateId))
             handlers.push_back(handler);
         else
+        {
+            const int instead = getGameLayer().stateInPlaceOf(requestedStateId);
+            if (instead != GameState::none && instead != requestedStateId)
+            {
+                // The next render step switches on from the state that has no screen.
+                logLine("State " + std::to_string(requestedStateId) + " has no screen; going to state " +
+                            std::to_string(instead),
+                        1);
+                currentStateId = requestedStateId;
+                requestedStateId = instead;
+                return true;
+            }
             logLine("State " + std::to_string(requestedStateId) + " has no handler in this build", 1);
+        }
     }
     currentStateId = requestedStateId;
     return true;

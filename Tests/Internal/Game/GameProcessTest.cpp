@@ -154,7 +154,7 @@ TEST_F(GameProcessRunTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
     EXPECT_EQ(status, 0);
 }
 
-// The start options and the stand-in screen, each case in a process of its own; the options in
+// The start options and the first screens, each case in a process of its own; the options in
 // a second suite, so that CTest runs the two side by side.
 class GameStartProcessTest : public GameProcessTest
 {
@@ -237,9 +237,9 @@ TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
     EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
 }
 
-// Escape leaves a stand-in screen through the exit fade and ends the program cleanly, in a
-// state whose back key the game takes itself (20).
-TEST_F(GameStartProcessTest, EscapeOnTheStandInScreenQuitsCleanly)
+// Escape leaves the staff roll through the exit fade and ends the program cleanly, in a state
+// whose back key the game takes itself (20).
+TEST_F(GameStartProcessTest, EscapeOnTheStaffRollQuitsCleanly)
 {
     for (const int stateId : {20})
     {

@@ -95,6 +95,11 @@ StateSceneHandler* GameRulesLayer::createStateHandler(int stateId)
     return createStateSceneHandler(stateId);
 }
 
+int GameRulesLayer::stateInPlaceOf(int stateId)
+{
+    return stateInPlaceOfMissingScreen(stateId);
+}
+
 void GameRulesLayer::setTestLevelsFlag()
 {
     if (SessionManager* session = Singleton<SessionManager>::instance)

@@ -14,6 +14,7 @@ public:
     void buildPreloadList(PreloadList& list) override;
     void initialiseIndicators() override;
     StateSceneHandler* createStateHandler(int stateId) override;
+    int stateInPlaceOf(int stateId) override;
     void setTestLevelsFlag() override;
     void setGameStarted() override;
     bool isAttractLoopRunning() const override;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -28,12 +30,26 @@ bool isOption(const std::string& argument)
 }
 }
 
-StartOptions StartOptions::parse(const std::vector<std::string>& arguments, const std::vector<std::string>& sceneNames)
+int StartOptions::frontEndStateId(bool languageChosen)
+{
+    return languageChosen ? 2 : 1;
+}
+
+bool StartOptions::languageChosenIn(const std::string& engineLanguagePath, const std::string& gameLanguagePath)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(engineLanguagePath, error) &&
+           std::filesystem::is_regular_file(gameLanguagePath, error);
+}
+
+StartOptions StartOptions::parse(const std::vector<std::string>& arguments, const std::vector<std::string>& sceneNames,
+                                 bool languageChosen)
 {
     StartOptions options;
     options.stateId = GameState::testLevels;
     const std::string fallback = "; starting state " + std::to_string(GameState::testLevels);
     bool stateGiven = false;
+    bool frontEnd = false;
     for (size_t index = 0; index < arguments.size(); ++index)
     {
         const std::string& argument = arguments[index];
@@ -56,6 +72,8 @@ StartOptions StartOptions::parse(const std::vector<std::string>& arguments, cons
                 options.problems.push_back("Start option --state: \"" + value +
                                            "\" is not a state to start (1 to 38, not 13 or 24)" + fallback);
         }
+        else if (argument == "--front-end")
+            frontEnd = true;
         else if (argument == "--sandbox")
         {
             options.sandbox = true;
@@ -71,7 +89,16 @@ StartOptions StartOptions::parse(const std::vector<std::string>& arguments, cons
         }
         else
             options.problems.push_back("Unknown start option \"" + argument +
-                                       "\" ignored (the options: --state N, --sandbox [NAME])");
+                                       "\" ignored (the options: --state N, --front-end, --sandbox [NAME])");
+    }
+    if (frontEnd)
+    {
+        // An explicit start state or the sandbox is the more particular wish.
+        if (stateGiven || options.sandbox)
+            options.problems.push_back(std::string("Start option --front-end ignored: ") +
+                                       (options.sandbox ? "the sandbox starts" : "--state " + std::to_string(options.stateId) + " starts"));
+        else
+            options.stateId = frontEndStateId(languageChosen);
     }
     if (options.sandbox)
     {

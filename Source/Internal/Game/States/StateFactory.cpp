@@ -17,7 +17,6 @@
 #include "Game/States/RankingStateSceneHandler.h"
 #include "Game/States/SelectionStateSceneHandler.h"
 #include "Game/States/StageSelectStateSceneHandler.h"
-#include "Game/States/StandInStateSceneHandler.h"
 #include "Game/States/StoryLoadStateSceneHandler.h"
 #include "Game/States/LanguageStateSceneHandler.h"
 #include "Game/States/LogoSplashStateSceneHandler.h"
@@ -26,7 +25,6 @@
 #include "Game/States/GameModeFactory.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
 #include "Game/States/StaffStateSceneHandler.h"
-#include "Game/States/StandInStateSceneHandler.h"
 #include "Game/States/StoryEndStateSceneHandler.h"
 #include "Game/States/SurvivalLoadStateSceneHandler.h"
 #include "Game/States/TitleStateSceneHandler.h"
@@ -134,9 +132,11 @@ StateSceneHandler* createStateSceneHandler(int stateId)
     default:
         break;
     }
-    const bool playState = stateId >= GameState::firstPlayState && stateId <= GameState::lastPlayState;
-    if (playState)
-        if (StateSceneHandler* mode = createGameMode(stateId))
-            return mode;
-    return new StandInStateSceneHandler(stateId, playState);
+    // The play states; the game leaves an id without a handler for the home menu (see below).
+    return createGameMode(stateId);
+}
+
+int stateInPlaceOfMissingScreen(int stateId)
+{
+    return stateId == GameState::home ? GameState::quit : GameState::home;
 }

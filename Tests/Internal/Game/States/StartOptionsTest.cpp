@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,7 @@ TEST(StartOptionsTest, BadValuesFallBackWithOneProblemLine)
         {{"--sandbox", "Nowhere"}, true, "no scene \"Nowhere\" (the scenes: Field, Element, Flight)"},
         {{"--sandbox", "Flight", "--state", "31"}, true, "--state 31 ignored"},
         {{"--fast"}, false, "Unknown start option \"--fast\""},
+        {{"--front-end", "--sandbox"}, true, "--front-end ignored: the sandbox starts"},
         {{"31"}, false, "Unknown start option \"31\""},
     };
     for (const Case& c : cases)
@@ -76,5 +81,59 @@ TEST(StartOptionsTest, BadValuesFallBackWithOneProblemLine)
         ASSERT_EQ(options.problems.size(), 1u);
         EXPECT_NE(options.problems[0].find(c.said), std::string::npos) << options.problems[0];
     }
+}
+
+// A player's start: the language screen until a language was chosen, then the logo splashes; an
+// explicit start state wins over it.
+TEST(StartOptionsTest, TheFrontEndStartsAtTheLanguagesOnTheFirstRunElseAtTheSplashes)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool languageChosen;
+        int stateId;
+        size_t problems;
+    };
+    const Case cases[] = {
+        {{"--front-end"}, false, 1, 0},
+        {{"--front-end"}, true, 2, 0},
+        {{}, false, 33, 0},
+        {{"--state", "8", "--front-end"}, false, 8, 1},
+        {{"--front-end", "--state", "31"}, true, 31, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.languageChosen ? " chosen" : " first run"));
+        const StartOptions options = StartOptions::parse(c.arguments, scenes, c.languageChosen);
+        EXPECT_EQ(options.stateId, c.stateId);
+        ASSERT_EQ(options.problems.size(), c.problems);
+        if (c.problems)
+        {
+            EXPECT_NE(options.problems[0].find("--front-end ignored: --state " + std::to_string(c.stateId)),
+                      std::string::npos)
+                << options.problems[0];
+        }
+    }
+}
+
+// Both language files make a chosen language; one alone (a save cut short) or a folder in a
+// file's place does not.
+TEST(StartOptionsTest, ALanguageIsChosenWhenBothLanguageFilesExist)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("StartOptionsTest_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string engine = (folder / "EngineLanguage.xml").string();
+    const std::string gameFile = (folder / "GameLanguage.xml").string();
+    EXPECT_FALSE(StartOptions::languageChosenIn(engine, gameFile));
+    std::ofstream(engine) << "<ENGINELANGUAGE/>";
+    EXPECT_FALSE(StartOptions::languageChosenIn(engine, gameFile));
+    fs::create_directories(gameFile);
+    EXPECT_FALSE(StartOptions::languageChosenIn(engine, gameFile));
+    fs::remove(gameFile);
+    std::ofstream(gameFile) << "<GAMELANGUAGE/>";
+    EXPECT_TRUE(StartOptions::languageChosenIn(engine, gameFile));
+    fs::remove_all(folder);
 }
 }

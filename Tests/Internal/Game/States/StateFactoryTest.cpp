@@ -1,27 +1,65 @@
-// The handlers the state factory builds, in a game object run without a window: the stand-in
-// screens, the controls screen over the running state, the sandbox and the start state.
+// The handlers the state factory builds, in a game object run without a window: every state's
+// own screen or mode, the way home from a state without one, the controls screen over the
+// running state, the sandbox and the start state.
 
+#include "Game/States/ArcadeGameMode.h"
+#include "Game/States/BossTrialGameMode.h"
+#include "Game/States/ClearDataStateSceneHandler.h"
+#include "Game/States/ColourStateSceneHandler.h"
+#include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/CreditsStateSceneHandler.h"
+#include "Game/States/DemoEndStateSceneHandler.h"
+#include "Game/States/DifficultyStateSceneHandler.h"
+#include "Game/States/DreamLevelsGameMode.h"
+#include "Game/States/HelpStateSceneHandler.h"
 #include "Game/States/HomeOptionsStateSceneHandler.h"
+#include "Game/States/HomeStateSceneHandler.h"
+#include "Game/States/InfoTextStateSceneHandler.h"
+#include "Game/States/LanguageStateSceneHandler.h"
+#include "Game/States/LevelSelectionStateSceneHandler.h"
+#include "Game/States/LogoSplashStateSceneHandler.h"
+#include "Game/States/OpeningStateSceneHandler.h"
+#include "Game/States/PrologueStateSceneHandler.h"
+#include "Game/States/RankingStateSceneHandler.h"
 #include "Game/States/Sandbox/SandboxStateSceneHandler.h"
-#include "Game/States/StandInStateSceneHandler.h"
+#include "Game/States/ScoreAttackGameMode.h"
+#include "Game/States/SelectionStateSceneHandler.h"
+#include "Game/States/StaffStateSceneHandler.h"
+#include "Game/States/StageSelectStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
+#include "Game/States/StoryEndStateSceneHandler.h"
+#include "Game/States/StoryGameMode.h"
+#include "Game/States/StoryLoadStateSceneHandler.h"
+#include "Game/States/SurvivalLoadStateSceneHandler.h"
+#include "Game/States/TestLevelsGameMode.h"
+#include "Game/States/TitleStateSceneHandler.h"
+#include "Game/States/VersusGameMode.h"
 #include "GameEngine/GameLayer.h"
 
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
+// The game's own factory and fallback; the ids in missing build no handler, as a mode that could
+// not be built.
 class FactoryLayer : public GameLayer
 {
 public:
-    StateSceneHandler* createStateHandler(int stateId) override { return createStateSceneHandler(stateId); }
+    StateSceneHandler* createStateHandler(int stateId) override
+    {
+        return missing.count(stateId) ? nullptr : createStateSceneHandler(stateId);
+    }
+    int stateInPlaceOf(int stateId) override { return stateInPlaceOfMissingScreen(stateId); }
+    std::set<int> missing;
 };
 
 class StateFactoryTest : public HeadlessGameFixture
@@ -54,36 +92,76 @@ protected:
     int startStateId = 11;
 };
 
-TEST_F(StateFactoryTest, TheStandInNamesItsStateAndNoScreenServesAnUnknownId)
+template <typename Handler>
+bool is(StateSceneHandler* handler)
+{
+    return dynamic_cast<Handler*>(handler) != nullptr;
+}
+
+// Every state id but 24 has a screen or mode of its own; 24 and ids outside 1 to 38 have none.
+TEST_F(StateFactoryTest, EveryStateBuildsItsOwnHandler)
 {
     struct Case
     {
         int stateId;
-        const char* name;
-        bool playState;
-        const char* lastLine;
+        bool (*isOwn)(StateSceneHandler*);
     };
     const Case cases[] = {
-        {11, "STATE 11", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
-        {36, "STAGE SELECT", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
-        {38, "SELECTION", false, "5 test levels   6 score attack   7 arcade      Esc quit"},
+        {1, is<LanguageStateSceneHandler>},          {2, is<DravikStateSceneHandler>},
+        {3, is<TechStateSceneHandler>},              {4, is<PartnerStateSceneHandler>},
+        {5, is<OpeningStateSceneHandler>},           {6, is<HomeStoryStateSceneHandler>},
+        {7, is<HomeScoreAttackStateSceneHandler>},   {8, is<HomeStateSceneHandler>},
+        {9, is<SurvivalLoadStateSceneHandler>},      {10, is<ConfigStateSceneHandler>},
+        {11, is<HomeOptionsStateSceneHandler>},      {12, is<ControlsStateSceneHandler>},
+        {13, is<ControlsStateSceneHandler>},         {14, is<DifficultyStateSceneHandler>},
+        {15, is<StoryLoadStateSceneHandler>},        {16, is<ClearDataStateSceneHandler>},
+        {17, is<ColourStateSceneHandler>},           {18, is<TitleStateSceneHandler>},
+        {19, is<HelpStateSceneHandler>},             {20, is<StaffStateSceneHandler>},
+        {21, is<SigningStateSceneHandler>},          {22, is<RankingStateSceneHandler>},
+        {23, is<CreditsStateSceneHandler>},          {25, is<PrologueStateSceneHandler>},
+        {26, is<InfoTextStateSceneHandler>},         {27, is<DemoEndStateSceneHandler>},
+        {28, is<StoryEndStateSceneHandler>},         {29, is<StoryGameMode>},
+        {30, is<BossTrialGameMode>},                 {31, is<VersusGameMode>},
+        {32, is<DreamLevelsGameMode>},               {33, is<TestLevelsGameMode>},
+        {34, is<ScoreAttackGameMode>},               {35, is<ArcadeGameMode>},
+        {36, is<StageSelectStateSceneHandler>},      {37, is<LevelSelectionStateSceneHandler>},
+        {38, is<SelectionStateSceneHandler>},
     };
+    std::set<int> covered;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stateId);
-        std::unique_ptr<StandInStateSceneHandler> standIn(new StandInStateSceneHandler(c.stateId, c.playState));
-        EXPECT_EQ(standIn->getStateId(), c.stateId);
-        EXPECT_EQ(standIn->isPlayState(), c.playState);
-        EXPECT_EQ(standIn->getLines()[0], c.name);
-        EXPECT_EQ(standIn->getLines()[1], "state " + std::to_string(c.stateId) + " - stand-in screen");
-        EXPECT_EQ(standIn->getLines()[3], c.lastLine);
+        std::unique_ptr<StateSceneHandler> handler(createStateSceneHandler(c.stateId));
+        ASSERT_NE(handler, nullptr);
+        EXPECT_TRUE(c.isOwn(handler.get()));
+        EXPECT_EQ(handler->isPlayState(), c.stateId >= 29 && c.stateId <= 35);
+        covered.insert(c.stateId);
     }
-    EXPECT_EQ(createStateSceneHandler(24), nullptr);
-    EXPECT_EQ(createStateSceneHandler(0), nullptr);
-    EXPECT_EQ(createStateSceneHandler(39), nullptr);
-    // The keys 1 to 7 start the modes in id order.
-    for (int index = 0; index < StandInStateSceneHandler::modeCount; ++index)
-        EXPECT_EQ(StandInStateSceneHandler::modeStateId(index), 29 + index);
+    for (int stateId = 1; stateId <= 38; ++stateId)
+        EXPECT_EQ(covered.count(stateId), stateId == 24 ? 0u : 1u) << stateId;
+    for (const int stateId : {24, 0, -1, 39})
+        EXPECT_EQ(createStateSceneHandler(stateId), nullptr) << stateId;
+}
+
+// A state whose handler cannot be built is named in the log and the home menu follows; when the
+// home menu itself cannot be built, the program ends instead of looping.
+TEST_F(StateFactoryTest, AStateWithoutAHandlerLeadsHomeAndAMissingHomeEndsTheProgram)
+{
+    CapturedLog log;
+    layer.missing = {29};
+    game->requestedStateId = 29;
+    settle();
+    EXPECT_EQ(game->currentStateId, 6);
+    ASSERT_EQ(game->getHandlers().size(), 1u);
+    EXPECT_NE(dynamic_cast<HomeStoryStateSceneHandler*>(top()), nullptr);
+    EXPECT_EQ(log.count("State 29 has no screen; going to state 6"), 1);
+
+    layer.missing = {29, 6};
+    game->requestedStateId = 29;
+    settle();
+    EXPECT_EQ(game->currentStateId, -1);
+    EXPECT_TRUE(game->getHandlers().empty());
+    EXPECT_EQ(log.count("State 6 has no screen; going to state -1"), 1);
 }
 
 TEST_F(StateFactoryTest, TheGameStartsInTheChosenState)

@@ -1,0 +1,267 @@
+// Every state of the game in one game object with its window, render thread and the game's own
+// layer, as the program builds it: each state id 1 to 38 but 24 reaches its own handler and runs
+// twenty seconds of game time (2000 logic steps, stepped as fast as the game allows) without an
+// error line in the log; and the back action on each screen leads where that screen's back goes.
+
+#include "Game/Rules/GameRulesLayer.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/ControlsStateSceneHandler.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/StateSceneHandler.h"
+
+#include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// An action that reports a fresh press on every read, put in place of the real one for a pass.
+struct PressedAction : InputAction
+{
+    PressedAction() : InputAction(0, 0, 0, "Pressed") {}
+    void poll() override {}
+    bool wasPressed() const override { return true; }
+    bool wasPressedSinceFrame() const override { return true; }
+};
+
+// The log's error lines: level 1, written three spaces after the time stamp.
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 11 && line.compare(8, 3, "   ") == 0 && line[11] != ' ')
+            errors.push_back(line);
+    return errors;
+}
+
+class EveryStateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The game makes its own window: a shared one started earlier in this process goes first.
+        GraphicsTestEnvironment::shutDown();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        counterNs = 1000000000LL;
+        Platform::setPerformanceCounterSource([] { return counterNs; });
+        // The first state is a quick one; each test enters its states as "--state N" would.
+        Game::setStartStateId(9);
+        layer = new GameRulesLayer();
+        Game::setGameLayer(layer);
+        Singleton<Game>::create();
+    }
+    static void TearDownTestSuite()
+    {
+        if (Singleton<Game>::instance)
+            Singleton<Game>::destroy();
+        Game::setGameLayer(nullptr);
+        Game::setStartStateId(GameState::testLevels);
+        Platform::setPerformanceCounterSource(nullptr);
+        delete layer;
+        layer = nullptr;
+    }
+    void SetUp() override
+    {
+        game = Singleton<Game>::instance;
+        ASSERT_NE(game, nullptr);
+        ASSERT_FALSE(game->hasStartUpFailed()) << game->getFailure();
+        clock = Singleton<GameClock>::instance;
+    }
+
+    // One pass, 10 ms after the last: one logic step.
+    void pass()
+    {
+        counterNs += 10000000LL;
+        game->frame();
+    }
+    // One logic step and then passes (without time) until a render step: a frame drawn for the
+    // step, however long the render thread takes.
+    void renderedStep()
+    {
+        counterNs += 10000000LL;
+        do
+            game->frame();
+        while (!clock->renderStep && !renderFailed());
+    }
+    static bool renderFailed()
+    {
+        const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        return graphics && graphics->hasRenderFailed();
+    }
+    // Requests the state (a quit the last state asked for is dropped, as a new start would) and
+    // runs passes until it is the current one; false after three thousand passes without it.
+    bool enter(int stateId)
+    {
+        game->requestedStateId = stateId;
+        for (int index = 0; index < 3000 && !renderFailed(); ++index)
+        {
+            if (game->currentStateId == stateId && !game->getHandlers().empty())
+                return true;
+            pass();
+        }
+        return false;
+    }
+    // Runs the logic steps from the current state on, wherever its screens lead, and stops early
+    // when the program is asked to end; the steps run.
+    int runSteps(int steps)
+    {
+        int done = 0;
+        while (done < steps && game->requestedStateId != GameState::quit && !renderFailed())
+        {
+            pass();
+            if (clock->logicStep)
+                ++done;
+        }
+        return done;
+    }
+    // The back action pressed for one logic step and up to the next render step: the screens
+    // read it on their input step, the game's own back key on a render step.
+    void pressBack()
+    {
+        InputManager* input = Singleton<InputManager>::instance;
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(input->hasAction(InputManager::backAction));
+        std::unique_ptr<InputAction>& slot = input->actions[static_cast<size_t>(InputManager::backAction)];
+        std::unique_ptr<InputAction> real(new PressedAction());
+        std::swap(slot, real);
+        renderedStep();
+        std::swap(slot, real);
+    }
+
+    static GameRulesLayer* layer;
+    static int64_t counterNs;
+    Game* game = nullptr;
+    GameClock* clock = nullptr;
+};
+
+GameRulesLayer* EveryStateTest::layer = nullptr;
+int64_t EveryStateTest::counterNs = 0;
+
+TEST_F(EveryStateTest, EachStateReachesItsOwnScreenAndRunsTwentySecondsWithoutAnError)
+{
+    // 13 pushes the controls screen over a running mode: it follows the test levels.
+    std::vector<int> order;
+    for (int stateId = 1; stateId <= GameState::last; ++stateId)
+        if (stateId != GameState::unused && stateId != GameState::controlsOverlay)
+            order.push_back(stateId);
+    for (size_t index = 0; index < order.size(); ++index)
+        if (order[index] == GameState::testLevels)
+        {
+            order.insert(order.begin() + static_cast<long>(index) + 1, GameState::controlsOverlay);
+            break;
+        }
+
+    for (const int stateId : order)
+    {
+        SCOPED_TRACE("state " + std::to_string(stateId));
+        CapturedLog log;
+        if (stateId == GameState::controlsOverlay)
+        {
+            ASSERT_TRUE(game->isPlayStateActive() || enter(GameState::testLevels));
+            const int under = game->currentStateId;
+            game->requestedStateId = GameState::controlsOverlay;
+            for (int step = 0; step < 300 && game->getHandlers().size() < 2; ++step)
+                pass();
+            ASSERT_EQ(game->getHandlers().size(), 2u);
+            auto* controls = dynamic_cast<ControlsStateSceneHandler*>(game->getHandlers().back());
+            ASSERT_NE(controls, nullptr);
+            EXPECT_TRUE(controls->isPushedOver());
+            EXPECT_EQ(game->currentStateId, under);
+        }
+        else
+            ASSERT_TRUE(enter(stateId)) << log.text();
+        const int steps = runSteps(2000);
+        EXPECT_FALSE(renderFailed());
+        // Only a state that ends the program stops short (the staff roll after its 16 s).
+        if (steps < 2000)
+        {
+            EXPECT_EQ(game->requestedStateId, GameState::quit) << steps << " steps";
+        }
+        EXPECT_EQ(errorLines(log.text()), std::vector<std::string>()) << log.text();
+    }
+}
+
+// The back action on each screen once it reads input: where it leads, or that it leads nowhere
+// (the screens without a back, and the menus whose back asks a question first). The play states'
+// pause exits and the controls screen's return are tested with the modes and the factory.
+TEST_F(EveryStateTest, BackFromEachScreenGoesWhereThatScreenLeads)
+{
+    constexpr int stays = 0;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    ASSERT_NE(session, nullptr);
+    struct Case
+    {
+        int stateId;
+        int after; // the state requested after the back, or stays
+    };
+    const Case cases[] = {
+        {1, GameState::quit},
+        {2, stays},
+        {3, stays},
+        {4, stays},
+        {5, GameState::home},
+        // The home menus highlight their exit and ask.
+        {6, stays},
+        {7, stays},
+        {8, stays},
+        {9, GameState::home},
+        {10, GameState::home},
+        // The options sub-menu asks before it leaves.
+        {11, stays},
+        {14, 15},
+        {15, GameState::home},
+        {16, GameState::home},
+        {17, GameState::home},
+        {18, GameState::home},
+        {19, GameState::home},
+        {20, GameState::quit},
+        // The name entry asks whether the name is finished.
+        {21, stays},
+        // Entered after the name entry: on to the stage select.
+        {22, 36},
+        {23, stays},
+        {25, stays},
+        {26, 1},
+        {27, GameState::home},
+        {28, stays},
+        {36, stays},
+        {37, 20},
+        // The mode's home: the home state in the test mode (the story flag), else the second one.
+        {38, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("state " + std::to_string(c.stateId));
+        ASSERT_TRUE(enter(c.stateId));
+        // Past the screen's fade-in (0.5 s), well before any screen leads on by itself (3 s); the
+        // screens' phases move on render steps, so every fifth step here is drawn.
+        for (int step = 0; step < 80; ++step)
+            step % 5 ? pass() : renderedStep();
+        ASSERT_EQ(game->currentStateId, c.stateId);
+        ASSERT_EQ(game->requestedStateId, c.stateId);
+        pressBack();
+        // The back's fade (up to 1 s) and one more frame.
+        for (int step = 0; step < 150 && game->requestedStateId == c.stateId; ++step)
+            step % 5 ? pass() : renderedStep();
+        const int expected =
+            c.after == stays ? c.stateId : c.after == -2 ? (session->storyFlag ? GameState::home : 9) : c.after;
+        EXPECT_EQ(game->requestedStateId, expected);
+    }
+}
+}
