@@ -60,6 +60,15 @@ Ogre::Vector3 restDisplayPosition(int index)
     return Ogre::Vector3(0.0f, 0.0f, -10.0f * static_cast<float>(index + 1));
 }
 
+// Takes a ship out of view and out of play at once; a ship shown in the menu has not died.
+void hideShip(Unit* ship)
+{
+    if (UnitHuman* human = ship->asUnitHuman())
+        human->vanishForRespawn();
+    else
+        ship->vanish(0.0f);
+}
+
 Ogre::Vector3 restFlightPosition(int index)
 {
     return Ogre::Vector3(0.0f, -10.0f, -10.0f * static_cast<float>(index + 1));
@@ -241,14 +250,14 @@ void SelectionStateSceneHandler::buildShips()
         {
             display->setScale(Ogre::Vector3(0.9f));
             display->setInputEnabled(false);
-            display->vanish(0.0f);
+            hideShip(display);
         }
         if (flight)
         {
             flight->setInputEnabled(false);
             if (UnitHuman* human = flight->asUnitHuman())
                 human->setGaugesShown(true);
-            flight->vanish(0.0f);
+            hideShip(flight);
         }
         displayShips[i] = display;
         flightShips[i] = flight;
@@ -315,7 +324,7 @@ void SelectionStateSceneHandler::selectShip(int previous)
             if (ship)
             {
                 ship->setController(idle);
-                ship->vanish(0.0f);
+                hideShip(ship);
             }
     }
     if (!unitFiles.empty())

@@ -29,16 +29,7 @@ public:
 class SelectionScreenTest : public GameModeTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GraphicsTestEnvironment::shutDown();
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        counterNs = 1000000000LL;
-        Platform::setPerformanceCounterSource([] { return counterNs; });
-        layer = new SelectionLayer();
-        Game::setGameLayer(layer);
-        Singleton<Game>::create();
-    }
+    static void SetUpTestSuite() { startGame(new SelectionLayer()); }
 
     // Whether the unit is in play in its pool (active, not taken out).
     static bool inPlay(const Unit* unit)
