@@ -5,6 +5,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/ScreenConstants.h"
 #include "Game/States/SaveSlotRows.h"
+#include "Game/States/ScreenParts.h"
 #include "Game/States/SlotBackupName.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -20,7 +21,6 @@
 #include <OgreTextureManager.h>
 
 #include <fstream>
-#include <limits>
 #include <vector>
 
 namespace
@@ -50,14 +50,7 @@ int ClearDataStateSceneHandler::clampedDifficulty(const BackupRecord& backup)
 
 int64_t ClearDataStateSceneHandler::shownScore(const BackupRecord& backup)
 {
-    const int difficulty = clampedDifficulty(backup);
-    const int64_t factor = difficulty == 2 ? 2 : difficulty == 3 ? 4 : 1;
-    const int64_t maximum = std::numeric_limits<int64_t>::max();
-    if (backup.Scr > maximum / factor)
-        return maximum;
-    if (backup.Scr < std::numeric_limits<int64_t>::min() / factor)
-        return std::numeric_limits<int64_t>::min();
-    return backup.Scr * factor;
+    return ScreenParts::weightedScore(backup.Scr, clampedDifficulty(backup));
 }
 
 std::string ClearDataStateSceneHandler::starsOf(int32_t zizir)
