@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -409,6 +410,44 @@ TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(selection->getSelectedShip(), count - 1);
+    (*session)->attractLoop = false;
+}
+
+// In the attract loop with four ships the screen shows ship 0, steps on every 22 s to 1, 2 and 3
+// and leaves 22 s after ship 3; a reload request leaves at once.
+TEST_F(RecordScreenTest, TheAttractLoopStepsThroughFourShipsEvery22Seconds)
+{
+    std::filesystem::create_directories(scratch.path / "XML" / "Levels");
+    std::ofstream levels(scratch.path / "XML" / "Levels" / "LevelsScoreAttack.xml");
+    levels << "<AREAS Number=\"4\">";
+    for (int area = 0; area < 4; ++area)
+        levels << "<AREA><AreaData UnitFileName=\"Ship" << area << ".xml\" MainRGBX=\"0.5\"/></AREA>";
+    levels << "</AREAS>";
+    levels.close();
+    (*session)->attractLoop = true;
+    auto selection = openWithoutLevels<SelectionStateSceneHandler>(38);
+    ASSERT_EQ(selection->getShipCount(), 4);
+    EXPECT_EQ(selection->getSelectedShip(), 0);
+    uint32_t now = Singleton<GameClock>::instance->gameMs;
+    for (int expected = 1; expected <= 3; ++expected)
+    {
+        EXPECT_FALSE(selection->attractStep(now + 21900));
+        now += 22000;
+        EXPECT_FALSE(selection->attractStep(now));
+        EXPECT_EQ(selection->getSelectedShip(), expected);
+        EXPECT_TRUE(selection->isForward());
+    }
+    EXPECT_TRUE(selection->attractStep(now + 22000));
+    EXPECT_EQ(selection->getPhase(), MenuPhase::Leaving);
+    EXPECT_EQ(selection->nextState(), 2);
+
+    auto again = openWithoutLevels<SelectionStateSceneHandler>(38);
+    again->update(); // the fade-in is queued: running
+    ASSERT_EQ(again->getPhase(), MenuPhase::Running);
+    game->returnHomeRequested = true;
+    again->handleInput();
+    EXPECT_EQ(again->getPhase(), MenuPhase::Leaving);
+    game->returnHomeRequested = false;
     (*session)->attractLoop = false;
 }
 
