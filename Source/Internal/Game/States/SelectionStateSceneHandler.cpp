@@ -9,6 +9,7 @@
 #include "Game/States/ScreenParts.h"
 #include "Game/States/ScreenSingletons.h"
 #include "Game/States/ShowManagers.h"
+#include "Game/States/ShowcaseScene.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -312,6 +313,7 @@ void SelectionStateSceneHandler::selectShip(int previous)
     ScreenParts::setMainColour(c);
     if (SharedColour* lights = the<SharedColour>())
         lights->applyToLights(ScreenParts::lightsColour(c));
+    ShowcaseScene::setBackground(Ogre::ColourValue::Black);
     GameModeRules::setPlayerColour(selectionPlayer, c);
     ControllerList* idle = selectionPlayer ? selectionPlayer->getIdleControllers() : nullptr;
     ControllerList* scripted = selectionPlayer ? selectionPlayer->getScriptedControllers() : nullptr;
