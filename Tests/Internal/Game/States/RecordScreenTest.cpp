@@ -16,6 +16,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/SoundManager.h"
 
 #include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
@@ -389,6 +390,11 @@ TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
     EXPECT_TRUE(selection->isForward());
     EXPECT_NE(selection->getFlightShip(0), nullptr);
     EXPECT_NE(selection->getDisplayShip(0), nullptr);
+    // Positional sounds and the engines' hum are silent while the screen is up.
+    const SoundManager* sound = Singleton<SoundManager>::instance;
+    ASSERT_TRUE(sound && sound->getEngine());
+    EXPECT_FALSE(sound->trackedUpdates);
+    EXPECT_EQ(sound->volumeFactors[69], 0.0f);
     EXPECT_TRUE(selection->confirm());
     EXPECT_EQ(selection->getPhase(), MenuPhase::Leaving);
     selection->writeStartArea();
@@ -411,6 +417,9 @@ TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
     EXPECT_TRUE(left);
     EXPECT_EQ(selection->getSelectedShip(), count - 1);
     (*session)->attractLoop = false;
+    selection.reset();
+    EXPECT_TRUE(sound->trackedUpdates);
+    EXPECT_EQ(sound->volumeFactors[69], 1.0f);
 }
 
 // In the attract loop with four ships the screen shows ship 0, steps on every 22 s to 1, 2 and 3
