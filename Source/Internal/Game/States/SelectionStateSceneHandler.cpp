@@ -1,6 +1,5 @@
 #include "Game/States/SelectionStateSceneHandler.h"
 
-#include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -15,11 +14,6 @@
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/HumanPlayer.h"
-#include "Game/Units/Players/PlayerManager.h"
-#include "Game/World/Fields/Affector.h"
-#include "Game/World/Fields/AffectorManager.h"
-#include "Game/World/Fields/DebrisManager.h"
-#include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -31,7 +25,6 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
-#include "GameEngine/Scene/TrailManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +44,6 @@ constexpr int stepForwardAction = 5;
 constexpr int forwardInput = 24;
 constexpr int engineHumSound = 69;
 
-using ScreenSingletons::createManager;
-using ScreenSingletons::destroyManager;
 using ScreenSingletons::the;
 
 // Where a ship waits while another is chosen: its own slot far behind the pedestal.
