@@ -4,6 +4,8 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/ScreenConstants.h"
+#include "Game/States/SaveSlotRows.h"
+#include "Game/States/ScreenParts.h"
 #include "Game/States/SlotBackupName.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -19,12 +21,11 @@
 #include <OgreTextureManager.h>
 
 #include <fstream>
-#include <limits>
 #include <vector>
 
 namespace
 {
-const Ogre::ColourValue gold(0.82f, 0.74f, 0.39f, 1.0f);
+const Ogre::ColourValue gold = SaveSlotRows::starColour;
 
 const char* const difficultyNames[4] = {"Easy", "Medium", "Hard", "Ultimate"};
 
@@ -33,23 +34,8 @@ BackupManager* backupManager()
     return Singleton<BackupManager>::instance;
 }
 
-// The backups are loaded: the manager exists, is enabled and holds every slot.
-bool backupsLoaded()
-{
-    const BackupManager* backups = backupManager();
-    return backups && backups->getSlotCount() > 0 &&
-           backups->slots.size() >= static_cast<size_t>(BackupManager::slotCount);
-}
-
-// The index of the slot's latest backup (0 when the slot has none).
-int latestBackupIndex(const BackupManager& backups, int slot)
-{
-    const BackupRecord* latest = backups.getLatestBackup(slot);
-    if (!latest)
-        return 0;
-    const std::vector<BackupRecord>& records = backups.slots[static_cast<size_t>(slot)];
-    return static_cast<int>(latest - records.data());
-}
+using SaveSlotRows::backupsLoaded;
+using SaveSlotRows::latestBackupIndex;
 
 Ogre::UTFString number(int64_t value)
 {
@@ -64,14 +50,7 @@ int ClearDataStateSceneHandler::clampedDifficulty(const BackupRecord& backup)
 
 int64_t ClearDataStateSceneHandler::shownScore(const BackupRecord& backup)
 {
-    const int difficulty = clampedDifficulty(backup);
-    const int64_t factor = difficulty == 2 ? 2 : difficulty == 3 ? 4 : 1;
-    const int64_t maximum = std::numeric_limits<int64_t>::max();
-    if (backup.Scr > maximum / factor)
-        return maximum;
-    if (backup.Scr < std::numeric_limits<int64_t>::min() / factor)
-        return std::numeric_limits<int64_t>::min();
-    return backup.Scr * factor;
+    return ScreenParts::weightedScore(backup.Scr, clampedDifficulty(backup));
 }
 
 std::string ClearDataStateSceneHandler::starsOf(int32_t zizir)
@@ -137,7 +116,7 @@ void ClearDataStateSceneHandler::buildMenu()
             secondCaptions.push_back(Ogre::UTFString(" "));
             stars.push_back(Ogre::UTFString());
         }
-        refreshPicture(slot, backup, latest);
+        SaveSlotRows::refreshPicture(slot, backup, latest, "Clear data");
     }
     meshes.push_back("modeexit.mesh");
     captions.push_back(ScreenSteps::gameText(115, "Back"));
@@ -169,37 +148,6 @@ void ClearDataStateSceneHandler::buildMenu()
     }
     menu->setFirstAnswerColour(Ogre::ColourValue(0.3f, 0.0f, 0.0f, 1.0f));
     menu->open();
-}
-
-void ClearDataStateSceneHandler::refreshPicture(int slot, int backup, const BackupRecord* latest)
-{
-    if (!Ogre::TextureManager::getSingletonPtr())
-        return;
-    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(
-        SlotBackupName("Slot_", slot, backup, ".png").buildWithExtension(), "General");
-    if (!texture)
-        return;
-    const BackupManager* backups = backupManager();
-    const std::string path = SlotBackupName(backups->getPictureFolder() + "Slot_", slot, backup, ".png").buildWithExtension();
-    if (!std::ifstream(path).is_open())
-    {
-        // An area index outside the list takes the first colour; a negative one as well.
-        Ogre::ColourValue colour(0.0f, 0.0f, 0.0f, 0.0f);
-        if (latest)
-            if (SessionManager* session = Singleton<SessionManager>::instance)
-                colour = session->getAreaColour(latest->AreaIndex < 0 ? session->areaColours.size()
-                                                                      : static_cast<size_t>(latest->AreaIndex));
-        if (!saveColourRampImage(path, colour))
-            logLine("Clear data: picture \"" + path + "\" could not be written", 1);
-    }
-    try
-    {
-        texture->reload();
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logLine("Clear data: picture \"" + path + "\" could not be loaded (" + error.getDescription() + ")", 1);
-    }
 }
 
 void ClearDataStateSceneHandler::choose(int entry)

@@ -48,9 +48,6 @@ protected:
 
 private:
     void buildMenu();
-    // Makes sure the slot's picture file exists (a colour ramp when it is missing) and reloads
-    // its texture, when that texture is loaded.
-    void refreshPicture(int slot, int backup, const BackupRecord* latest);
 
     int slotEntries = 0;
 };

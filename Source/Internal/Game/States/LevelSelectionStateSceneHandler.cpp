@@ -8,6 +8,7 @@
 #include "Game/States/DescribeInputSource.h"
 #include "Game/States/GameModeRules.h"
 #include "Game/States/ScreenSingletons.h"
+#include "Game/States/ShowManagers.h"
 #include "Game/States/ShowcaseScene.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
@@ -199,33 +200,14 @@ void LevelSelectionStateSceneHandler::resetPageFields()
 
 void LevelSelectionStateSceneHandler::createManagers()
 {
-    createManager<TrailManager>();
-    createManager<AltarBackdrop>();
-    createManager<PlayerManager>();
-    createManager<UnitManager>();
-    createManager<ProjectileManager>();
-    createManager<AffectorManager>();
-    createManager<DebrisManager>();
-    createManager<SharedColour>();
-    createManager<PopulationController>();
-    createManager<AreaCatalogue>();
+    ShowManagers::create();
     createManager<HudManager>();
 }
 
-// The unit manager goes before the projectile manager: the ships hand their shots back.
 void LevelSelectionStateSceneHandler::destroyManagers()
 {
     destroyManager<HudManager>();
-    destroyManager<AreaCatalogue>();
-    destroyManager<PopulationController>();
-    destroyManager<SharedColour>();
-    destroyManager<DebrisManager>();
-    destroyManager<AffectorManager>();
-    destroyManager<UnitManager>();
-    destroyManager<ProjectileManager>();
-    destroyManager<PlayerManager>();
-    destroyManager<AltarBackdrop>();
-    destroyManager<TrailManager>();
+    ShowManagers::destroy();
     selectionPlayer = nullptr;
     computerPlayer = nullptr;
     showcaseShips.clear();
@@ -470,94 +452,22 @@ void LevelSelectionStateSceneHandler::createCockpit()
 
 void LevelSelectionStateSceneHandler::warmUpPools()
 {
-    Unit* owner = getShowcaseShip();
-    const Ogre::Vector3 position = Ogre::Vector3::ZERO;
-    const Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
-    const SessionManager* session = the<SessionManager>();
     const Ogre::ColourValue colour = showcaseColours.empty() ? ShowcaseScene::playerColour() : showcaseColours.front();
-    (void)session;
-    if (DebrisManager* debris = the<DebrisManager>())
-    {
-        const std::vector<int32_t> burst = {2};
-        debris->spawnBurst(&burst);
-    }
-    if (ProjectileManager* projectiles = the<ProjectileManager>())
-    {
-        const std::pair<int, int> made[] = {{1, 2}, {6, 2}, {8, 2}, {27, 2}, {10, 2}, {11, 1},
-                                            {16, 1}, {13, 2}, {14, 2}, {15, 2}};
-        for (const auto& [type, count] : made)
-            for (int copy = 0; copy < count; ++copy)
-                projectiles->createProjectile(owner, static_cast<ProjectileType>(type), position, orientation, 100.0f,
-                                              colour);
-        projectiles->getPool().recycleAll();
-    }
-    if (AffectorManager* affectors = the<AffectorManager>())
-    {
-        affectors->soundOnCreate = false;
-        const std::pair<int, int> made[] = {{0, 10}, {1, 10}, {2, 10}, {5, 1}, {6, 3}, {9, 10}};
-        std::vector<std::pair<Affector*, int>> created;
-        for (const auto& [type, count] : made)
-            for (int copy = 0; copy < count; ++copy)
-            {
-                AffectorRequest request;
-                request.requester = owner;
-                request.type = type;
-                request.position = &position;
-                request.orientation = &orientation;
-                request.startScale = 1.0f;
-                request.power = 100.0f;
-                request.colour = &colour;
-                if (Affector* affector = affectors->createAffector(request))
-                    created.emplace_back(affector, type);
-            }
-        for (const auto& [affector, type] : created)
-        {
-            affector->vanish(0.0f);
-            affectors->getPool().release(affector, type);
-        }
-        affectors->soundOnCreate = true;
-    }
+    ShowManagers::warmUpPools(getShowcaseShip(), colour,
+                              {{1, 2}, {6, 2}, {8, 2}, {27, 2}, {10, 2}, {11, 1}, {16, 1}, {13, 2}, {14, 2}, {15, 2}},
+                              {{0, 10}, {1, 10}, {2, 10}, {5, 1}, {6, 3}, {9, 10}});
 }
 
 // ---- Per pass.
 
 void LevelSelectionStateSceneHandler::fixedUpdate()
 {
-    if (PopulationController* population = the<PopulationController>())
-        population->update();
-    if (PlayerManager* players = the<PlayerManager>())
-        players->update();
-    if (UnitManager* units = the<UnitManager>())
-        units->update();
-    if (ProjectileManager* projectiles = the<ProjectileManager>())
-        projectiles->update();
-    if (AffectorManager* affectors = the<AffectorManager>())
-        affectors->update();
-    if (DebrisManager* debris = the<DebrisManager>())
-        debris->update();
+    ShowManagers::fixedStep();
 }
 
 void LevelSelectionStateSceneHandler::update()
 {
-    if (PlayerManager* players = the<PlayerManager>())
-        players->updateFrame();
-    if (UnitManager* units = the<UnitManager>())
-        units->updateFrame();
-    if (ProjectileManager* projectiles = the<ProjectileManager>())
-        projectiles->updateFrame();
-    if (AffectorManager* affectors = the<AffectorManager>())
-        affectors->updateFrame();
-    if (DebrisManager* debris = the<DebrisManager>())
-        debris->updateFrame();
-    if (AltarBackdrop* backdrop = the<AltarBackdrop>())
-        backdrop->update();
-    if (TrailManager* trails = the<TrailManager>())
-    {
-        const GameClock* clock = the<GameClock>();
-        if (!clock || clock->logicStep)
-            trails->step();
-        trails->refresh();
-    }
+    ShowManagers::frameStep();
     if (HudManager* hud = the<HudManager>())
         hud->update();
     if (!ShowcaseScene::renderStep())

@@ -301,6 +301,7 @@ void SelectionStateSceneHandler::animateDisplay()
     const float dt = scale * seconds;
     const float p0 = gearProgress[0];
     spin = spin * Ogre::Quaternion(Ogre::Radian(0.6f * dt), Ogre::Vector3::UNIT_Y);
+    placeShips(p0);
 
     // Rays.
     if (rayProgress[0] < 1.0f)

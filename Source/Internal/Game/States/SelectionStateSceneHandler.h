@@ -8,6 +8,12 @@
 // the screen then writes the start area into the session and requests the mode's play state.
 // In the attract loop it steps by itself every 22 s and leaves after the last ship.
 //
+// The screen stands up the game's managers for its own show: every offered ship is built twice for
+// the selection player, a display copy turning on the pedestal and a flight copy held in place
+// behind it, which a scripted controller makes fire at the small enemy waves the screen sends
+// towards it every 3 s (the adversary's stock of type-10 and type-17 units). The managers are
+// taken down again, in the reverse order, when the screen goes.
+//
 // An empty catalogue offers no ship: nothing is shown and only back leads away.
 // Logic thread only.
 
@@ -21,8 +27,11 @@
 #include <string>
 #include <vector>
 
+class HumanPlayer;
 class MenuSelector;
 class ModelObject;
+class Player;
+class Unit;
 class Prompter;
 class TextPair;
 
@@ -30,6 +39,9 @@ class SelectionStateSceneHandler : public FrontEndScreen
 {
 public:
     static constexpr float demoAdvanceSeconds = 22.0f;
+    static constexpr float wavePeriodSeconds = 3.0f;
+    static constexpr int waveStockType10 = 10;
+    static constexpr int waveStockType17 = 15;
     static constexpr int rayCount = 10;
     static constexpr int flakeCount = 30;
     static constexpr int suborbitCount = 25;
@@ -40,6 +52,7 @@ public:
     SelectionStateSceneHandler();
     ~SelectionStateSceneHandler() override;
 
+    void fixedUpdate() override;
     void update() override;
     void handleInput() override;
     void beginExit() override { beginExitSlow(); }
@@ -53,10 +66,33 @@ public:
     // The start area of list entry index: the arcade and test catalogues never offer their first
     // area.
     static int startAreaOf(int index, bool arcadeOrTest) { return arcadeOrTest ? index + 1 : index; }
+    // Takes the confirm (the fade-out follows); false without a ship to start.
+    bool confirm();
     // The state the confirmed screen leads to.
     int nextState() const;
     // Writes the chosen start area and level (the confirm step's session writes).
     void writeStartArea();
+
+    // The catalogue a mode offers its ships from (test, arcade, else score attack).
+    static const char* catalogueFile(bool testMode, bool arcadeMode);
+    // The offered entries of a catalogue's lists (cut to a common length): the test catalogue
+    // without its first area, the arcade one without its first and last two; nothing when that
+    // leaves none.
+    static void trimOffer(std::vector<std::string>& units, std::vector<Ogre::ColourValue>& colours, bool testMode,
+                          bool arcadeMode);
+    // The demonstration fire of one logic step from the flight ship's two gauges: the scripted
+    // input it presses (1 with a full second gauge, else 0 with a full first one), or -1; each
+    // waits half a second after the other's last pulse. Stamps the pulse times.
+    static int demonstrationInput(float firstGauge, float secondGauge, uint32_t nowMs, uint32_t& lastPulse0,
+                                  uint32_t& lastPulse1);
+    // How far ahead of the flight ship the type-10 wave appears.
+    static float waveDistance(int selected) { return selected > 3 ? 2500.0f : 1000.0f; }
+
+    Unit* getDisplayShip(int index) const;
+    Unit* getFlightShip(int index) const;
+    Player* getAdversary() const { return aiPlayer; }
+    HumanPlayer* getSelectionPlayer() const { return selectionPlayer; }
+    uint32_t getLastWaveTime() const { return lastWaveTime; }
 
     int getSelectedShip() const { return selectedShip; }
     int getShipCount() const { return static_cast<int>(unitFiles.size()); }
@@ -66,8 +102,17 @@ public:
     bool isForward() const { return forward; }
 
 private:
+    void createManagers();
+    void destroyManagers();
+    void createPlayers();
     void loadShips();
+    void buildShips();
+    void stockWaves();
+    void warmUpPools();
     void selectShip(int previous);
+    void demonstrationFire();
+    void placeShips(float p0);
+    void silenceSounds(bool silent);
     void confirmSelection();
     void requestNext();
 
@@ -81,8 +126,15 @@ private:
 
     bool testMode = false;
     bool arcadeMode = false;
-    bool createdSharedColour = false;
-    bool createdCatalogue = false;
+    HumanPlayer* selectionPlayer = nullptr; // the player manager's
+    Player* aiPlayer = nullptr;             // the player manager's
+    std::vector<Unit*> displayShips;        // the unit manager's
+    std::vector<Ogre::Vector3> displayPositions;
+    std::vector<Unit*> flightShips; // the unit manager's
+    std::vector<Ogre::Vector3> flightPositions;
+    uint32_t lastPulse0Time = 0;
+    uint32_t lastPulse1Time = 0;
+    uint32_t lastWaveTime = 0;
     std::vector<std::string> unitFiles;
     std::vector<Ogre::ColourValue> areaColours;
     int selectedShip = 0;

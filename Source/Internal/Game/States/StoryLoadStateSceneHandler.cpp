@@ -6,6 +6,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/ScreenConstants.h"
 #include "Game/States/ScreenParts.h"
+#include "Game/States/SaveSlotRows.h"
 #include "Game/States/SlotBackupName.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -27,28 +28,15 @@ namespace
 {
 constexpr int storyState = 29;
 constexpr int difficultyState = 14;
-const Ogre::ColourValue gold(0.82f, 0.74f, 0.39f, 1.0f);
+const Ogre::ColourValue gold = SaveSlotRows::starColour;
 
 BackupManager* backupManager()
 {
     return Singleton<BackupManager>::instance;
 }
 
-bool backupsLoaded()
-{
-    const BackupManager* backups = backupManager();
-    return backups && backups->getSlotCount() > 0 &&
-           backups->slots.size() >= static_cast<size_t>(BackupManager::slotCount);
-}
-
-int latestBackupIndex(const BackupManager& backups, int slot)
-{
-    const BackupRecord* latest = backups.getLatestBackup(slot);
-    if (!latest)
-        return 0;
-    const std::vector<BackupRecord>& records = backups.slots[static_cast<size_t>(slot)];
-    return static_cast<int>(latest - records.data());
-}
+using SaveSlotRows::backupsLoaded;
+using SaveSlotRows::latestBackupIndex;
 }
 
 StoryLoadStateSceneHandler::SlotEntry StoryLoadStateSceneHandler::describeSlot(int slot, int backup,
@@ -109,7 +97,7 @@ void StoryLoadStateSceneHandler::buildScene()
         const BackupRecord* latest = backups->isSlotUsed(slot) ? backups->getLatestBackup(slot) : nullptr;
         const int backup = latest ? latestBackupIndex(*backups, slot) : 0;
         slots.push_back(describeSlot(slot, backup, latest));
-        refreshPicture(slot, backup, latest);
+        SaveSlotRows::refreshPicture(slot, backup, latest, "Story load");
         // A later slot is the newest only when its backup is strictly newer.
         if (latest && (newest < 0 || isLaterBackup(*latest, *backups->getLatestBackup(newest))))
             newest = slot;
@@ -160,37 +148,6 @@ void StoryLoadStateSceneHandler::buildScene()
     }
     menu->open();
     menu->setSelectedIndex(newest < 0 ? 0 : newest);
-}
-
-void StoryLoadStateSceneHandler::refreshPicture(int slot, int backup, const BackupRecord* latest)
-{
-    if (!Ogre::TextureManager::getSingletonPtr())
-        return;
-    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(
-        SlotBackupName("Slot_", slot, backup, ".png").buildWithExtension(), "General");
-    if (!texture)
-        return;
-    const BackupManager* backups = backupManager();
-    const std::string path =
-        SlotBackupName(backups->getPictureFolder() + "Slot_", slot, backup, ".png").buildWithExtension();
-    if (!std::ifstream(path).is_open())
-    {
-        Ogre::ColourValue colour(0.0f, 0.0f, 0.0f, 0.0f);
-        if (latest)
-            if (SessionManager* session = Singleton<SessionManager>::instance)
-                colour = session->getAreaColour(latest->AreaIndex < 0 ? session->areaColours.size()
-                                                                      : static_cast<size_t>(latest->AreaIndex));
-        if (!saveColourRampImage(path, colour))
-            logLine("Story load: picture \"" + path + "\" could not be written", 1);
-    }
-    try
-    {
-        texture->reload();
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logLine("Story load: picture \"" + path + "\" could not be loaded (" + error.getDescription() + ")", 1);
-    }
 }
 
 void StoryLoadStateSceneHandler::onSelectionChanged()

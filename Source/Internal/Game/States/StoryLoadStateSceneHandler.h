@@ -50,7 +50,6 @@ protected:
 
 private:
     void buildScene();
-    void refreshPicture(int slot, int backup, const BackupRecord* latest);
 
     int selectionKind = -1;
     int slotEntries = 0;

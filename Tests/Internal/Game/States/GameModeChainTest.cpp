@@ -29,16 +29,7 @@ public:
 class GameModeChainTest : public GameModeTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GraphicsTestEnvironment::shutDown();
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        counterNs = 1000000000LL;
-        Platform::setPerformanceCounterSource([] { return counterNs; });
-        layer = new ChainLayer();
-        Game::setGameLayer(layer);
-        Singleton<Game>::create();
-    }
+    static void SetUpTestSuite() { startGame(new ChainLayer()); }
 
     template <typename Screen>
     Screen* top() const

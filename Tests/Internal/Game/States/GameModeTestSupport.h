@@ -48,7 +48,10 @@ public:
 class GameModeTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startGame(new GameModeLayer()); }
+    // The game built from the layer (owned from here on); suites with screens of their own pass a
+    // layer that makes them.
+    static void startGame(GameModeLayer* made)
     {
         // The game makes its own window: a shared one started earlier in this process goes first.
         GraphicsTestEnvironment::shutDown();
@@ -56,7 +59,7 @@ protected:
         // The clock runs on a counter the tests move on by 10 ms a pass.
         counterNs = 1000000000LL;
         Platform::setPerformanceCounterSource([] { return counterNs; });
-        layer = new GameModeLayer();
+        layer = made;
         Game::setGameLayer(layer);
         Singleton<Game>::create();
     }

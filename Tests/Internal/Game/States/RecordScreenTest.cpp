@@ -16,6 +16,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/NotificationLog.h"
+#include "GameEngine/Managers/SoundManager.h"
 
 #include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -97,6 +100,18 @@ protected:
         EXPECT_NE(screen, nullptr);
         handler.release();
         return std::unique_ptr<Screen>(screen);
+    }
+
+    // The screen opened in a game folder without its levels files.
+    template <typename Screen>
+    std::unique_ptr<Screen> openWithoutLevels(int stateId)
+    {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::create_directories(scratch.path / "Bin");
+        std::filesystem::current_path(scratch.path / "Bin");
+        auto screen = open<Screen>(stateId);
+        std::filesystem::current_path(previous);
+        return screen;
     }
 
     FactoryLayer layer;
@@ -290,7 +305,7 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
 TEST_F(RecordScreenTest, AnEmptyCatalogueOffersOnlyTheWayBack)
 {
     (*session)->arcadeFlag = true;
-    auto arcade = open<StageSelectStateSceneHandler>(36);
+    auto arcade = openWithoutLevels<StageSelectStateSceneHandler>(36);
     EXPECT_EQ(arcade->getStageCount(), 0);
     ASSERT_NE(arcade->getMenu(), nullptr);
     EXPECT_EQ(arcade->getCurrentRow(), 3);
@@ -373,6 +388,15 @@ TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
     selection->step(1);
     EXPECT_EQ(selection->getSelectedShip(), 0);
     EXPECT_TRUE(selection->isForward());
+    EXPECT_NE(selection->getFlightShip(0), nullptr);
+    EXPECT_NE(selection->getDisplayShip(0), nullptr);
+    // Positional sounds and the engines' hum are silent while the screen is up.
+    const SoundManager* sound = Singleton<SoundManager>::instance;
+    ASSERT_TRUE(sound && sound->getEngine());
+    EXPECT_FALSE(sound->trackedUpdates);
+    EXPECT_EQ(sound->volumeFactors[69], 0.0f);
+    EXPECT_TRUE(selection->confirm());
+    EXPECT_EQ(selection->getPhase(), MenuPhase::Leaving);
     selection->writeStartArea();
     EXPECT_EQ((*session)->startArea, 1); // the test catalogue's first area is never offered
     EXPECT_EQ((*session)->startLevel, 0);
@@ -393,15 +417,132 @@ TEST_F(RecordScreenTest, TheSelectionStepsThroughItsShipsAndWritesTheStartArea)
     EXPECT_TRUE(left);
     EXPECT_EQ(selection->getSelectedShip(), count - 1);
     (*session)->attractLoop = false;
+    selection.reset();
+    EXPECT_TRUE(sound->trackedUpdates);
+    EXPECT_EQ(sound->volumeFactors[69], 1.0f);
 }
 
-// Without a catalogue (the arcade file is not there) no ship is offered, and a step does nothing.
-TEST_F(RecordScreenTest, AnEmptyCatalogueOffersNoShip)
+// In the attract loop with four ships the screen shows ship 0, steps on every 22 s to 1, 2 and 3
+// and leaves 22 s after ship 3; a reload request leaves at once.
+TEST_F(RecordScreenTest, TheAttractLoopStepsThroughFourShipsEvery22Seconds)
+{
+    std::filesystem::create_directories(scratch.path / "XML" / "Levels");
+    std::ofstream levels(scratch.path / "XML" / "Levels" / "LevelsScoreAttack.xml");
+    levels << "<AREAS Number=\"4\">";
+    for (int area = 0; area < 4; ++area)
+        levels << "<AREA><AreaData UnitFileName=\"Ship" << area << ".xml\" MainRGBX=\"0.5\"/></AREA>";
+    levels << "</AREAS>";
+    levels.close();
+    (*session)->attractLoop = true;
+    auto selection = openWithoutLevels<SelectionStateSceneHandler>(38);
+    ASSERT_EQ(selection->getShipCount(), 4);
+    EXPECT_EQ(selection->getSelectedShip(), 0);
+    uint32_t now = Singleton<GameClock>::instance->gameMs;
+    for (int expected = 1; expected <= 3; ++expected)
+    {
+        EXPECT_FALSE(selection->attractStep(now + 21900));
+        now += 22000;
+        EXPECT_FALSE(selection->attractStep(now));
+        EXPECT_EQ(selection->getSelectedShip(), expected);
+        EXPECT_TRUE(selection->isForward());
+    }
+    EXPECT_TRUE(selection->attractStep(now + 22000));
+    EXPECT_EQ(selection->getPhase(), MenuPhase::Leaving);
+    EXPECT_EQ(selection->nextState(), 2);
+
+    auto again = openWithoutLevels<SelectionStateSceneHandler>(38);
+    again->update(); // the fade-in is queued: running
+    ASSERT_EQ(again->getPhase(), MenuPhase::Running);
+    game->returnHomeRequested = true;
+    again->handleInput();
+    EXPECT_EQ(again->getPhase(), MenuPhase::Leaving);
+    game->returnHomeRequested = false;
+    (*session)->attractLoop = false;
+}
+
+// The offer of each mode's catalogue: the test catalogue without its first area, the arcade one
+// without its first and last two, the score attack's whole; too short a catalogue offers nothing.
+TEST(SelectionRulesTest, EachModeOffersItsPartOfTheCatalogue)
+{
+    const struct
+    {
+        bool test;
+        bool arcade;
+        int entries;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {false, false, 0, {}},          {false, false, 2, {"A0", "A1"}}, {true, false, 1, {}},
+        {true, false, 3, {"A1", "A2"}}, {false, true, 3, {}},            {false, true, 5, {"A1", "A2"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> units;
+        std::vector<Ogre::ColourValue> colours;
+        for (int index = 0; index < c.entries; ++index)
+        {
+            units.push_back("A" + std::to_string(index));
+            colours.emplace_back(0.1f * static_cast<float>(index), 0.0f, 0.0f, 1.0f);
+        }
+        colours.emplace_back(); // a longer colour list is cut to the names
+        SelectionStateSceneHandler::trimOffer(units, colours, c.test, c.arcade);
+        EXPECT_EQ(units, c.offered) << c.test << c.arcade << c.entries;
+        ASSERT_EQ(colours.size(), units.size());
+        if (!units.empty())
+        {
+            EXPECT_FLOAT_EQ(colours.front().r, c.test || c.arcade ? 0.1f : 0.0f);
+        }
+    }
+    EXPECT_STREQ(SelectionStateSceneHandler::catalogueFile(true, true), "..//XML//Levels//LevelsDefault.xml");
+    EXPECT_STREQ(SelectionStateSceneHandler::catalogueFile(false, true), "..//XML//Levels//LevelsArcade.xml");
+    EXPECT_STREQ(SelectionStateSceneHandler::catalogueFile(false, false), "..//XML//Levels//LevelsScoreAttack.xml");
+    EXPECT_EQ(SelectionStateSceneHandler::waveDistance(3), 1000.0f);
+    EXPECT_EQ(SelectionStateSceneHandler::waveDistance(4), 2500.0f);
+}
+
+// The flight ship fires its second weapon when that is full, else taps its first; each waits half
+// a second after the other's last pulse.
+TEST(SelectionRulesTest, TheDemonstrationFireAlternatesItsTwoInputs)
+{
+    uint32_t pulse0 = 0;
+    uint32_t pulse1 = 0;
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(0.5f, 0.5f, 1000, pulse0, pulse1), -1);
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(1.0f, 0.5f, 1000, pulse0, pulse1), 0);
+    EXPECT_EQ(pulse0, 1000u);
+    // The second weapon is full, but the first fired 0.3 s ago.
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(1.0f, 1.0f, 1300, pulse0, pulse1), -1);
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(1.0f, 1.0f, 1600, pulse0, pulse1), 1);
+    EXPECT_EQ(pulse1, 1600u);
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(1.0f, 0.0f, 2000, pulse0, pulse1), -1);
+    EXPECT_EQ(SelectionStateSceneHandler::demonstrationInput(1.0f, 0.0f, 2200, pulse0, pulse1), 0);
+}
+
+// The arcade's catalogue offers its stages: the ship selection its ships (the first entry starts
+// area 1) and the stage select its stages.
+TEST_F(RecordScreenTest, TheArcadeOffersItsStages)
 {
     (*session)->arcadeFlag = true;
-    auto selection = open<SelectionStateSceneHandler>(38);
+    {
+        auto selection = open<SelectionStateSceneHandler>(38);
+        EXPECT_GT(selection->getShipCount(), 0);
+        selection->writeStartArea();
+        EXPECT_EQ((*session)->startArea, 1);
+        EXPECT_EQ(selection->nextState(), 25);
+    }
+    auto stages = open<StageSelectStateSceneHandler>(36);
+    EXPECT_GT(stages->getStageCount(), 0);
+    (*session)->arcadeFlag = false;
+}
+
+// A game without its levels files offers no ship: nothing is shown, a step does nothing, and a
+// confirm is not taken (only back leads away).
+TEST_F(RecordScreenTest, AnEmptyCatalogueOffersNoShipAndOnlyBack)
+{
+    auto selection = openWithoutLevels<SelectionStateSceneHandler>(38);
     EXPECT_EQ(selection->getShipCount(), 0);
+    EXPECT_EQ(selection->getFlightShip(0), nullptr);
     selection->step(1);
     EXPECT_EQ(selection->getSelectedShip(), 0);
+    EXPECT_FALSE(selection->confirm());
+    EXPECT_EQ(selection->getPhase(), MenuPhase::Entering);
 }
 }

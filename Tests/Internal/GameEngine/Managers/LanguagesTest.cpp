@@ -305,4 +305,8 @@ TEST(LanguageTables, ShippedTablesAreComplete)
     GameLanguage game("..//Media//Textures//Ads//m_", "/nonexistent/GameLanguage.xml");
     EXPECT_EQ(game.getText(1).asUTF8(), "English");
     EXPECT_EQ(game.getText(78).asUTF8(), "Yes");
+    // The titles of the screens after a run and of the ship selection are each their own text.
+    EXPECT_EQ(game.getText(100).asUTF8(), "New record: sign your name");
+    EXPECT_EQ(game.getText(101).asUTF8(), "Rankings");
+    EXPECT_EQ(game.getText(251).asUTF8(), "Choose your ship");
 }

@@ -5,6 +5,7 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Modules/ModuleWeaponryWeaponsHuman.h"
 #include "Game/Units/Players/HumanPlayer.h"
 #include "Game/Units/Players/PlayerManager.h"
 #include "Game/World/Fields/Affector.h"
@@ -372,6 +373,18 @@ void UnitHuman::refreshReferenceDirection()
     const Ogre::Vector3 current = getDirection();
     if (referenceDirection.angleBetween(current).valueRadians() > referenceTurnLimit)
         referenceDirection = current;
+}
+
+float UnitHuman::getFirstGauge() const
+{
+    const ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
+    return human ? human->getReloadProgress(0) : 0.0f;
+}
+
+float UnitHuman::getSecondGauge() const
+{
+    const ModuleWeaponryWeaponsHuman* human = weaponry ? weaponry->asHuman() : nullptr;
+    return human ? human->getReloadProgress(1) : 0.0f;
 }
 
 void UnitHuman::resetReferenceDirection()

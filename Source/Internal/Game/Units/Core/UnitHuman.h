@@ -81,6 +81,11 @@ public:
     virtual void setGaugesAlpha(float ring, float arrow, float clip);
     void setGaugesAlpha(float alpha) { setGaugesAlpha(alpha, alpha, alpha); }
 
+    // The readiness of the current weapon of group 0 (first) and group 1 (second): 1 when it can
+    // fire, less while it reloads, 0 without such a weapon.
+    float getFirstGauge() const;
+    float getSecondGauge() const;
+
     // The flight direction the ship remembers, renewed when the ship turns more than 45 degrees;
     // it is also the way the ship is seen to face, so aim that leads it follows the course, not
     // every twitch of the nose.
