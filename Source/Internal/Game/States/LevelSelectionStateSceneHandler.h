@@ -66,6 +66,7 @@ public:
     // The cues that have fired in this run of the pages, oldest first.
     const std::vector<int>& getFiredCues() const { return firedCues; }
     const Ogre::UTFString& getPageTitle() const { return pageTitle; }
+    const std::vector<int>& getSilencedSounds() const { return silencedSounds; }
 
 private:
     void buildScene();
@@ -127,4 +128,5 @@ private:
     Prompter* joystickBinding = nullptr;
     ModelObject* secondAnchor = nullptr; // owned
     uint32_t stamp = 0;
+    std::vector<int> silencedSounds; // sound ids muted while the screen stands
 };
