@@ -66,7 +66,6 @@ public:
     // The cues that have fired in this run of the pages, oldest first.
     const std::vector<int>& getFiredCues() const { return firedCues; }
     const Ogre::UTFString& getPageTitle() const { return pageTitle; }
-    const std::vector<int>& getSilencedSounds() const { return silencedSounds; }
 
 private:
     void buildScene();

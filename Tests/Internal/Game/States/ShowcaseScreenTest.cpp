@@ -15,10 +15,12 @@
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
 
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
@@ -211,6 +213,17 @@ TEST_F(ShowcaseScreensTest, TheTimedTextLeavesOnAcceptOrAfterItsTimeAndBackGoesT
     EXPECT_EQ(locked.getPhase(), 1);
     locked.onBack();
     EXPECT_EQ(game->requestedStateId, 1);
+}
+
+// On the shared window: the ring the colour screen flies is drawn (a model is left out of the
+// scene until it is given an alpha).
+TEST(ColourScreenWindowTest, TheCompassRingIsInTheScene)
+{
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+    HeldSingleton<SessionManager> session;
+    ColourStateSceneHandler screen;
+    ASSERT_TRUE(screen.getCompassRing());
+    EXPECT_EQ(screen.getCompassRing()->getAlpha(), 1.0f);
 }
 
 TEST(LevelSelectionRulesTest, TheShowcaseEntryRotatesInAttractRunsAndAnEmptyCatalogueShowsNone)
