@@ -156,6 +156,9 @@ void ColourStateSceneHandler::buildScene()
         }
     compassRing = new ModelObject("compassring.mesh", Ogre::Vector3(6.0f), nullptr, Ogre::Vector3(0.0f, 1.0f, -2.0f),
                                   Ogre::Quaternion::IDENTITY);
+    // A model starts transparent and out of the scene until it is given an alpha: without this
+    // the ring the screen flies never shows.
+    compassRing->setAlpha(1.0f);
     ShowcaseScene::addBareRig("ColourStateSceneHandler", Ogre::Vector3(0.0f, 4.23607f, -6.47214f));
     createManager<PlayerManager>();
     createManager<UnitManager>();

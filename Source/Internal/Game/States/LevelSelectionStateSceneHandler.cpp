@@ -164,6 +164,10 @@ LevelSelectionStateSceneHandler::LevelSelectionStateSceneHandler()
     cues.fill(true);
     buildScene();
     createManagers();
+    // The showcase plays quietly: no positional sounds (the computer ships' fire and engines),
+    // no travel or lock sounds. Every way out of the screen passes the destructor, which undoes it.
+    if (SoundManager* sound = the<SoundManager>())
+        silencedSounds = sound->silenceForShowcase({90, 69});
     if (UnitManager* units = the<UnitManager>())
         units->killRewards = false;
     showcaseIndex = 0;
@@ -182,6 +186,8 @@ LevelSelectionStateSceneHandler::LevelSelectionStateSceneHandler()
 
 LevelSelectionStateSceneHandler::~LevelSelectionStateSceneHandler()
 {
+    if (SoundManager* sound = the<SoundManager>())
+        sound->restoreAfterShowcase(silencedSounds);
     destroyManagers();
     deleteSceneObjects();
 }

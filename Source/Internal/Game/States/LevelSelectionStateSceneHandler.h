@@ -127,4 +127,5 @@ private:
     Prompter* joystickBinding = nullptr;
     ModelObject* secondAnchor = nullptr; // owned
     uint32_t stamp = 0;
+    std::vector<int> silencedSounds; // sound ids muted while the screen stands
 };

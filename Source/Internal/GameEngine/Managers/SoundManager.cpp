@@ -234,6 +234,45 @@ void SoundManager::reset()
     std::fill(std::begin(volumeFactors), std::end(volumeFactors), 1.0f);
 }
 
+void SoundManager::setVolumeFactor(const SoundId& id, float factor)
+{
+    if (!validId(id))
+        return;
+    // Written as a test that a non-number fails, so it becomes 0.
+    volumeFactors[id] = factor > 0.0f ? std::min(factor, 1.0f) : 0.0f;
+}
+
+float SoundManager::getVolumeFactor(const SoundId& id) const
+{
+    return validId(id) ? volumeFactors[id] : 0.0f;
+}
+
+std::vector<SoundId> SoundManager::silenceForShowcase(const std::vector<SoundId>& alsoSilenced)
+{
+    std::vector<SoundId> silenced;
+    if (!audioOn)
+        return silenced;
+    trackedUpdates = false;
+    for (SoundId id = 0; id < soundCount; ++id)
+        if (!isNonPositional(id))
+            silenced.push_back(id);
+    for (SoundId id : alsoSilenced)
+        if (validId(id) && std::find(silenced.begin(), silenced.end(), id) == silenced.end())
+            silenced.push_back(id);
+    for (SoundId id : silenced)
+        volumeFactors[id] = 0.0f;
+    return silenced;
+}
+
+void SoundManager::restoreAfterShowcase(const std::vector<SoundId>& silenced)
+{
+    if (!audioOn)
+        return;
+    trackedUpdates = true;
+    for (SoundId id : silenced)
+        setVolumeFactor(id, 1.0f);
+}
+
 bool SoundManager::isNonPositional(const SoundId& id) const
 {
     if (!audioOn)

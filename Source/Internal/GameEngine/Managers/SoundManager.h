@@ -120,6 +120,17 @@ public:
     const std::vector<OptionEntry>& getMasterVolumeOptions() const { return masterVolumeOptions; }
     const std::vector<OptionEntry>& getMusicOptions() const { return musicOptions; }
 
+    // The per-id volume factor, held to 0..1 (a value that is not a number counts as 0); ids
+    // outside the table are ignored, and read as 0.
+    void setVolumeFactor(const SoundId& id, float factor);
+    float getVolumeFactor(const SoundId& id) const;
+    // The quiet show of the selection screens: tracked sounds stop following their callers and
+    // every id that is positional now, and each of alsoSilenced, gets the volume factor 0. Returns
+    // the ids it silenced (none while audio is off), for restoreAfterShowcase.
+    std::vector<SoundId> silenceForShowcase(const std::vector<SoundId>& alsoSilenced);
+    // Undoes silenceForShowcase: tracked sounds follow again, the silenced ids play at full volume.
+    void restoreAfterShowcase(const std::vector<SoundId>& silenced);
+
     // Fields other parts use directly: the versus mode clears positionalSounds; the selection
     // screens clear trackedUpdates and set volume factors; reset restores them.
     bool positionalSounds = true;

@@ -13,11 +13,14 @@
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
 
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
@@ -212,6 +215,17 @@ TEST_F(ShowcaseScreensTest, TheTimedTextLeavesOnAcceptOrAfterItsTimeAndBackGoesT
     EXPECT_EQ(game->requestedStateId, 1);
 }
 
+// On the shared window: the ring the colour screen flies is drawn (a model is left out of the
+// scene until it is given an alpha).
+TEST(ColourScreenWindowTest, TheCompassRingIsInTheScene)
+{
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+    HeldSingleton<SessionManager> session;
+    ColourStateSceneHandler screen;
+    ASSERT_TRUE(screen.getCompassRing());
+    EXPECT_EQ(screen.getCompassRing()->getAlpha(), 1.0f);
+}
+
 TEST(LevelSelectionRulesTest, TheShowcaseEntryRotatesInAttractRunsAndAnEmptyCatalogueShowsNone)
 {
     unsigned counter = 0;
@@ -265,6 +279,84 @@ TEST_F(ShowcaseScreensTest, TheLevelSelectionPagesRunInOrderWithTheirCuesAndLoop
     screen.lockInput();
     screen.onBack();
     EXPECT_EQ(game->requestedStateId, 20);
+}
+
+TEST_F(ShowcaseScreensTest, TheLevelSelectionSilencesItsShowUntilItIsLeftByAnyRoad)
+{
+    SoundManager* sound = Singleton<SoundManager>::instance;
+    ASSERT_TRUE(sound);
+    if (!sound->isAudioOn())
+        GTEST_SKIP() << "no sound driver";
+    auto silenced = [sound] {
+        for (int id = 0; id < SoundManager::soundCount; ++id)
+        {
+            const bool quiet = !sound->isNonPositional(id) || id == 90 || id == 69;
+            if (sound->getVolumeFactor(id) != (quiet ? 0.0f : 1.0f))
+                return false;
+        }
+        return !sound->trackedUpdates;
+    };
+    auto restored = [sound] {
+        for (int id = 0; id < SoundManager::soundCount; ++id)
+            if (sound->getVolumeFactor(id) != 1.0f)
+                return false;
+        return sound->trackedUpdates;
+    };
+
+    // Accept, back and an end of the program while the screen stands: each leaves the sounds
+    // as they were, by the screen itself (no state reset runs here).
+    enum Road
+    {
+        Accept,
+        Back,
+        Shutdown
+    };
+    const struct
+    {
+        Road road;
+        int next;
+    } roads[] = {{Accept, 33}, {Back, 20}, {Shutdown, GameState::none}};
+    for (const auto& road : roads)
+    {
+        {
+            LevelSelectionStateSceneHandler screen;
+            EXPECT_TRUE(silenced()) << road.road;
+            game->requestedStateId = GameState::none;
+            for (int step = 0; step < 400 && game->requestedStateId == GameState::none; ++step)
+            {
+                pass(50);
+                if (road.road == Accept && screen.getPhase() == 1)
+                    pressDuring({10}, screen);
+                else
+                {
+                    screen.handleInput();
+                    screen.update();
+                }
+                if (road.road == Back && step == 20)
+                {
+                    screen.lockInput();
+                    screen.onBack();
+                }
+                if (road.road == Shutdown && step == 20)
+                    break;
+            }
+            EXPECT_EQ(game->requestedStateId, road.next) << road.road;
+            game->requestedStateId = GameState::none;
+            EXPECT_TRUE(silenced()) << road.road;
+        }
+        EXPECT_TRUE(restored()) << road.road;
+    }
+
+    // The game's own switch to the screen and away from it.
+    game->requestedStateId = 37;
+    pass(50);
+    ASSERT_FALSE(game->getHandlers().empty());
+    ASSERT_TRUE(dynamic_cast<LevelSelectionStateSceneHandler*>(game->getHandlers().back()));
+    EXPECT_TRUE(silenced());
+    game->requestedStateId = GameState::quit;
+    pass(50);
+    EXPECT_TRUE(game->getHandlers().empty());
+    EXPECT_TRUE(restored());
 }
 
 TEST_F(ShowcaseScreensTest, TheCreditsRunTheirBlocksOnGameTimeAndEndAtHome)

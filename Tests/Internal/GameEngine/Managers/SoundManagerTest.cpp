@@ -4,6 +4,9 @@
 
 #include <OgreMath.h>
 
+#include <limits>
+#include <vector>
+
 using namespace FakeAudio;
 
 namespace
@@ -259,6 +262,83 @@ TEST_F(SoundManagerTest, ResetUndoesTheSelectionScreensAndVersusMode)
     EXPECT_TRUE(sound.positionalSounds);
     for (float factor : sound.volumeFactors)
         EXPECT_EQ(1.0f, factor);
+}
+
+TEST_F(SoundManagerTest, VolumeFactorsAreHeldToTheirRangeAndScaleEffects)
+{
+    SoundManager& sound = start();
+    struct Case
+    {
+        float given;
+        float held;
+    };
+    const Case cases[] = {{0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {-0.5f, 0.0f}, {3.0f, 1.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                          {std::numeric_limits<float>::infinity(), 1.0f}};
+    sound.selectMasterVolume(80);
+    for (const Case& c : cases)
+    {
+        sound.setVolumeFactor(73, c.given);
+        EXPECT_EQ(c.held, sound.getVolumeFactor(73)) << c.given;
+        sound.playEffect(73, Ogre::Vector3::ZERO, 0.5f);
+        ASSERT_TRUE(engine->last());
+        EXPECT_FLOAT_EQ(0.3f * 0.5f * 0.8f * c.held, engine->last()->volume) << c.given;
+    }
+    // Ids outside the table change nothing and read as silent.
+    sound.setVolumeFactor(-1, 0.5f);
+    sound.setVolumeFactor(SoundManager::soundCount, 0.5f);
+    EXPECT_EQ(0.0f, sound.getVolumeFactor(-1));
+    EXPECT_EQ(0.0f, sound.getVolumeFactor(SoundManager::soundCount));
+    for (int id = 0; id < SoundManager::soundCount; ++id)
+    {
+        if (id != 73)
+            EXPECT_EQ(1.0f, sound.getVolumeFactor(id)) << id;
+    }
+}
+
+TEST_F(SoundManagerTest, TheShowcaseSilencesPositionalSoundsAndGivenIdsUntilRestored)
+{
+    SoundManager& sound = start();
+    const int slot = sound.startTrackedEffect(68);
+    FakeSound* hum = engine->last();
+    sound.playSound3D(10.0f, slot, Ogre::Vector3::ZERO);
+    const float humVolume = hum->volume;
+
+    const std::vector<SoundId> silenced = sound.silenceForShowcase({90, 69, 90, 500});
+    EXPECT_FALSE(sound.trackedUpdates);
+    EXPECT_EQ(52u, silenced.size()); // 42-65, 68, 96-120, 90 and 69, each once
+    for (int id = 0; id < SoundManager::soundCount; ++id)
+    {
+        const bool quiet = !sound.isNonPositional(id) || id == 90 || id == 69;
+        EXPECT_EQ(quiet ? 0.0f : 1.0f, sound.getVolumeFactor(id)) << id;
+    }
+    // A positional effect is silent, a menu click is not; the tracked hum no longer follows.
+    sound.playEffect(42, Ogre::Vector3(5, 0, 0), 1.0f);
+    EXPECT_EQ(0.0f, engine->last()->volume);
+    sound.playEffect(70, Ogre::Vector3::ZERO, 1.0f);
+    EXPECT_FLOAT_EQ(0.3f, engine->last()->volume);
+    sound.playSound3D(100.0f, slot, Ogre::Vector3::ZERO);
+    EXPECT_EQ(humVolume, hum->volume);
+
+    sound.restoreAfterShowcase(silenced);
+    EXPECT_TRUE(sound.trackedUpdates);
+    for (int id = 0; id < SoundManager::soundCount; ++id)
+        EXPECT_EQ(1.0f, sound.getVolumeFactor(id)) << id;
+    sound.playSound3D(100.0f, slot, Ogre::Vector3::ZERO);
+    EXPECT_FLOAT_EQ(0.3f, hum->volume);
+
+    // In a versus round every sound is flat: only the given ids go quiet.
+    sound.positionalSounds = false;
+    EXPECT_EQ((std::vector<SoundId>{69}), sound.silenceForShowcase({69}));
+    EXPECT_EQ(1.0f, sound.getVolumeFactor(42));
+    sound.reset();
+
+    // Without audio nothing is silenced and nothing changes.
+    manager.reset();
+    SoundManager& silent = start(false);
+    EXPECT_TRUE(silent.silenceForShowcase({90, 69}).empty());
+    EXPECT_TRUE(silent.trackedUpdates);
+    EXPECT_EQ(1.0f, silent.getVolumeFactor(90));
 }
 
 TEST_F(SoundManagerTest, WithoutAnEngineAudioIsOffButSettingsWork)
