@@ -4,10 +4,11 @@
 # case still shows by name: GoogleTest prints "[  FAILED  ] Suite.Case" at the end of the output
 # that --output-on-failure shows, and "[ RUN      ] Suite.Case" as the last line of a crash.
 #
-# A long suite would be the last test still running while the other cores wait: a suite whose
-# cases took SHARD_SECONDS or more in all (Support/SuiteSeconds.txt), and every suite that starts
-# the game as a process of its own per case (its name holds "Process"), runs as one test per case
-# instead ("<Suite>.<Case>", "--gtest_filter=<Suite>.<Case>"), side by side.
+# A long suite would be the last test still running while the other cores wait. Every suite that
+# starts the game as a process of its own per case (its name holds "Process") runs as one test per
+# case ("<Suite>.<Case>", "--gtest_filter=<Suite>.<Case>"); a suite that took twice SHARD_SECONDS
+# or more (Support/SuiteSeconds.txt) runs in shards of about SHARD_SECONDS ("<Suite>.shard<i>",
+# GoogleTest's own sharding: each shard starts the renderer once for its share of the cases).
 #
 # CTest starts the tests in the order of their COST, the longest first. A suite's cost is its
 # seconds in Support/SuiteSeconds.txt (measured, see there), else an estimate from its cases.
@@ -19,7 +20,7 @@
 #   game_suite_tests().
 
 set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
-set(SHARD_SECONDS 20)
+set(SHARD_SECONDS 15)
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
 
@@ -104,7 +105,12 @@ function(game_suite_tests)
       string(REGEX REPLACE "\\..*" "" whole_seconds "${seconds}")
     endif()
     set(properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${TEST_PROPERTIES}")
-    if(count GREATER 1 AND (suite MATCHES "Process" OR whole_seconds GREATER_EQUAL SHARD_SECONDS))
+    math(EXPR shards "${whole_seconds} / ${SHARD_SECONDS}")
+    if(shards GREATER count)
+      set(shards ${count})
+    endif()
+    if(count GREATER 1 AND suite MATCHES "Process")
+      # One game process per case already: one test per case.
       foreach(case IN LISTS cases)
         string(MAKE_C_IDENTIFIER "${suite}.${case}" case_key)
         set(cost "${seconds_${case_key}}")
@@ -116,6 +122,19 @@ function(game_suite_tests)
         string(APPEND script
           "add_test([==[${suite}.${case}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+          " TIMEOUT ${timeout} COST ${cost}${properties})\n")
+      endforeach()
+    elseif(shards GREATER 1)
+      # GoogleTest's own sharding: shard i of n runs every n-th case.
+      math(EXPR cost "${whole_seconds} / ${shards} + 1")
+      math(EXPR timeout "120 + ${CASE_SECONDS} * ((${count} + ${shards} - 1) / ${shards})")
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        set(name "${suite}.shard${shard}")
+        string(APPEND script
+          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+          " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==]"
           " TIMEOUT ${timeout} COST ${cost}${properties})\n")
       endforeach()
     else()
