@@ -12,25 +12,28 @@ scripts/install-deps.sh
 # Each step says how long it took, so a slow run shows where its time went.
 timed() # <what> <command...>
 {
-  local what=$1 start=$SECONDS
+  local what=$1 start=$SECONDS status=0
   shift
-  "$@"
+  "$@" || status=$?
   echo "== $what: $((SECONDS - start)) s"
+  return "$status"
 }
 
 run_tests() # <build folder> [ctest options]
 {
-  local folder=$1
+  local folder=$1 jobs=${test_jobs:-$(nproc)} display_wrapper=$PWD/Tests/Support/with-own-display.sh
   shift
   # The tests run side by side, one per core. Mesa's software renderer draws on the thread that
   # renders, with no drawing threads of its own: a thread per core in each test would mostly wait
   # on the others, and the driver's threads, which it synchronises in ways ThreadSanitizer cannot
   # see, would be reported there.
   export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+  # An X server of the run's own (Tests/Support/with-own-display.sh picks a free display number
+  # and tries again should two runs started at once race for one).
   if [ -z "${DISPLAY:-}" ]; then
-    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$(nproc)" "$@")
+    (cd "$folder" && "$display_wrapper" ctest --output-on-failure -j "$jobs" "$@")
   else
-    (cd "$folder" && ctest --output-on-failure -j "$(nproc)" "$@")
+    (cd "$folder" && ctest --output-on-failure -j "$jobs" "$@")
   fi
 }
 
@@ -63,7 +66,6 @@ if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
   run_tests build
   exit 0
 fi
-timed "tests" run_tests build
 
 # The settings hold for the builds too, should one run a tool it built.
 # OGRE 1.12's image codec frees with delete[] what it allocated with malloc; GCC 12's
@@ -74,18 +76,82 @@ export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
+# The phases that do not wait for each other run side by side; what runs in the background writes
+# to a log of its own in build/test-logs/, printed when it is done, so that CTest's summary of the last run
+# stays the closing lines. A run's status is its own: every phase runs to its end, and the script
+# fails when any of them failed.
+logs=$PWD/build/test-logs
+mkdir -p "$logs"
+failed=()
+
+# background <name> <command...>: runs the command with its output in logs/<name>.log; its process
+# id in $background_pid.
+background()
+{
+  local name=$1
+  shift
+  "$@" >"$logs/$name.log" 2>&1 &
+  background_pid=$!
+}
+
+# finish <name> <process id>: waits for a background phase and shows its output.
+finish()
+{
+  local name=$1 pid=$2 status=0
+  wait "$pid" || status=$?
+  cat "$logs/$name.log"
+  if [ "$status" != 0 ]; then
+    echo "== $name failed (status $status)"
+    failed+=("$name")
+  fi
+}
+
 # The sanitizer builds take the generated media of the main build instead of making their own,
 # and compile in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about
-# 1.7 GB per compiler run).
-echo "AddressSanitizer and UBSan: every test"
-timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF
+# 1.7 GB per compiler run). They build while the plain tests run, which seldom keep every core
+# busy (their processes wait on Xvfb, on timers and on each other), each with half the cores and
+# at a lower priority than the tests.
+sanitizer_builds()
+{
+  renice -n 10 -p "$BASHPID" >/dev/null
+  export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
+  timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF &
+  local asan=$!
+  timed "ThreadSanitizer build" unity_build build-tsan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
+    --target GameRuntime --target EngineTests --target GameTests &
+  local tsan=$! status=0
+  wait "$asan" || status=$?
+  wait "$tsan" || status=$?
+  return "$status"
+}
+background "sanitizer builds" sanitizer_builds
+builds=$background_pid
+
+tests_status=0
+timed "tests" run_tests build || tests_status=$?
+[ "$tests_status" = 0 ] || failed+=("tests")
+finish "sanitizer builds" "$builds"
+if [[ " ${failed[*]} " == *" sanitizer builds "* ]]; then
+  echo "== Failed: ${failed[*]}"
+  exit 1
+fi
+
+# The two sanitizer runs side by side, each filling the cores the other's waiting tests leave:
+# AddressSanitizer with UBSan runs every test, one per core; ThreadSanitizer the tests that start
+# the render thread, half as many at a time.
 # The game modes' whole-program runs (GameModeProcess*) are left to the plain build: under the
 # sanitizers the modes run in the test process (the game-mode window tests), and the game process
 # suites run the program with its default mode, the test levels, from start to end.
-timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
-
-echo "ThreadSanitizer: the tests that start the render thread"
-timed "ThreadSanitizer build" unity_build build-tsan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
-  --target GameRuntime --target EngineTests --target GameTests
-# Last, untimed: CTest's summary stays the run's closing lines.
-run_tests build-tsan -L render-thread -E '^GameModeProcess'
+echo "AddressSanitizer and UBSan: every test; ThreadSanitizer: the tests that start the render thread"
+background "AddressSanitizer tests" timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
+asan_tests=$background_pid
+tsan_start=$SECONDS tsan_status=0
+test_jobs=$(( ($(nproc) + 1) / 2 )) run_tests build-tsan -L render-thread -E '^GameModeProcess' \
+  >"$logs/ThreadSanitizer tests.log" 2>&1 || tsan_status=$?
+echo "== ThreadSanitizer tests: $((SECONDS - tsan_start)) s"
+finish "AddressSanitizer tests" "$asan_tests"
+[ "$tsan_status" = 0 ] || failed+=("ThreadSanitizer tests")
+[ ${#failed[@]} = 0 ] || echo "== Failed: ${failed[*]}"
+# Last: CTest's summary of the ThreadSanitizer run stays the run's closing lines.
+cat "$logs/ThreadSanitizer tests.log"
+[ ${#failed[@]} = 0 ]

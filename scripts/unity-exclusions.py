@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Names the sources of one target that a unity build must compile on their own.
+"""Names the sources of each target that a unity build must compile on their own.
 
 A unity build compiles several sources as one: what each keeps to itself (its anonymous
 namespace, its static functions, its macros, a "using namespace" at file scope) then meets the
-next file's. This script reads the sources listed in <list file> (one path a line) and prints
-those that would clash with an earlier one, one a line, so that CMake leaves them out of the
-batches:
+next file's. This script reads the sources listed in each <list file> given (one target's, one
+path a line) and writes those that would clash with an earlier one of the same list, one a line,
+to "<list file>.alone", so that CMake leaves them out of the batches (one run for every target:
+starting Python once per target cost seconds of each configuration on a busy machine):
 - a file that declares a file-local name another kept file declares too (in an anonymous
   namespace, static, or a constant at namespace scope);
 - a file with "using namespace" at file scope or one that includes X11's headers (they would
@@ -88,16 +89,24 @@ def local_names(path):
     return names
 
 
-def main():
-    with open(sys.argv[1], encoding='utf-8') as listing:
-        sources = [line.strip() for line in listing if line.strip()]
+def alone_sources(sources):
+    alone = []
     taken = set()
     for path in sources:
         names = local_names(path)
         if names is None or names & taken:
-            print(path)
+            alone.append(path)
         else:
             taken |= names
+    return alone
+
+
+def main():
+    for list_file in sys.argv[1:]:
+        with open(list_file, encoding='utf-8') as listing:
+            sources = [line.strip() for line in listing if line.strip()]
+        with open(list_file + '.alone', 'w', encoding='utf-8') as result:
+            result.writelines(path + '\n' for path in alone_sources(sources))
 
 
 if __name__ == '__main__':

@@ -4,11 +4,36 @@
 # case still shows by name: GoogleTest prints "[  FAILED  ] Suite.Case" at the end of the output
 # that --output-on-failure shows, and "[ RUN      ] Suite.Case" as the last line of a crash.
 #
+# A long suite would be the last test still running while the other cores wait. Every suite that
+# starts the game as a process of its own per case (its name holds "Process") runs as one test per
+# case ("<Suite>.<Case>", "--gtest_filter=<Suite>.<Case>"); a suite that took twice SHARD_SECONDS
+# or more (Support/SuiteSeconds.txt) runs in shards of about SHARD_SECONDS ("<Suite>.shard<i>",
+# GoogleTest's own sharding: each shard starts the renderer once for its share of the cases).
+#
+# CTest starts the tests in the order of their COST, the longest first. A suite's cost is its
+# seconds in Support/SuiteSeconds.txt (measured, see there), else an estimate from its cases.
+#
 # Included by CTest before the tests (see game_test in Tests/CMakeLists.txt), which sets
 #   TEST_EXECUTABLE, TEST_EXECUTOR (may be empty), TEST_WORKING_DIR, TEST_PROPERTIES (text added to
-#   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (relative cost
-#   of one case, so that CTest starts the longest suites first) and CTEST_FILE, then calls
+#   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
+#   seconds of one case, for suites the table does not list) and CTEST_FILE, then calls
 #   game_suite_tests().
+
+set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
+set(SHARD_SECONDS 15)
+# The estimated seconds of one case of a game process suite that the table does not list.
+set(PROCESS_CASE_COST 30)
+
+# The table: "<suite or Suite.Case> <seconds>" a line; "#" starts a comment.
+function(game_suite_seconds)
+  file(STRINGS "${SUITE_SECONDS_FILE}" rows REGEX "^[A-Za-z_]")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^([^ ]+) +([0-9.]+)")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+      set(seconds_${key} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
 
 function(game_suite_tests)
   if(NOT EXISTS "${TEST_EXECUTABLE}")
@@ -25,8 +50,10 @@ function(game_suite_tests)
     message(FATAL_ERROR "Listing the cases of ${TEST_EXECUTABLE} failed (${result}):\n${output}\n${errors}")
   endif()
 
+  game_suite_seconds()
   # Suite lines start in column 0 ("Suite." or "Prefix/Suite/0.  # TypeParam = ..."), case lines
-  # with two spaces. Brackets and semicolons cannot occur in C++ identifiers, so names are safe.
+  # with two spaces ("  Case" or "  Case/0  # GetParam() = ..."). Brackets and semicolons cannot
+  # occur in C++ identifiers, so names are safe.
   string(REPLACE ";" "," output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
   set(suites)
@@ -35,25 +62,88 @@ function(game_suite_tests)
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
       set(suite "${CMAKE_MATCH_1}")
       list(APPEND suites "${suite}")
-      set(cases_${suite} 0)
-    elseif(line MATCHES "^  [A-Za-z_]" AND NOT suite STREQUAL "")
-      math(EXPR cases_${suite} "${cases_${suite}} + 1")
+      set(cases_${suite} "")
+    elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND NOT suite STREQUAL "")
+      list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
     endif()
   endforeach()
 
   set(script "")
   foreach(suite IN LISTS suites)
     set(cases ${cases_${suite}})
-    if(suite MATCHES "^DISABLED_" OR cases EQUAL 0)
+    list(LENGTH cases count)
+    if(suite MATCHES "^DISABLED_" OR count EQUAL 0)
       continue()
     endif()
-    math(EXPR timeout "120 + ${CASE_SECONDS} * ${cases}")
-    math(EXPR cost "${CASE_COST} * ${cases}")
-    string(APPEND script
-      "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-      " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} COST ${cost}"
-      " ${TEST_PROPERTIES})\n")
+    # The suite's measured seconds: its own row, else the sum of its cases' rows.
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(seconds "${seconds_${key}}")
+    set(measured_cases 0)
+    if(seconds STREQUAL "")
+      set(seconds 0)
+      foreach(case IN LISTS cases)
+        string(MAKE_C_IDENTIFIER "${suite}.${case}" case_key)
+        if(NOT "${seconds_${case_key}}" STREQUAL "")
+          math(EXPR measured_cases "${measured_cases} + 1")
+          set(case_seconds "${seconds_${case_key}}")
+          string(REGEX REPLACE "\\..*" "" case_seconds "${case_seconds}")
+          math(EXPR seconds "${seconds} + ${case_seconds}")
+        endif()
+      endforeach()
+      if(measured_cases EQUAL 0)
+        set(seconds "")
+      endif()
+    endif()
+    set(case_cost ${CASE_COST})
+    if(suite MATCHES "Process")
+      set(case_cost ${PROCESS_CASE_COST})
+    endif()
+    set(whole_seconds 0)
+    if(seconds STREQUAL "")
+      math(EXPR seconds "${case_cost} * ${count}")
+    else()
+      string(REGEX REPLACE "\\..*" "" whole_seconds "${seconds}")
+    endif()
+    set(properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${TEST_PROPERTIES}")
+    math(EXPR shards "${whole_seconds} / ${SHARD_SECONDS}")
+    if(shards GREATER count)
+      set(shards ${count})
+    endif()
+    if(count GREATER 1 AND suite MATCHES "Process")
+      # One game process per case already: one test per case.
+      foreach(case IN LISTS cases)
+        string(MAKE_C_IDENTIFIER "${suite}.${case}" case_key)
+        set(cost "${seconds_${case_key}}")
+        if(cost STREQUAL "")
+          string(REGEX REPLACE "\\..*" "" cost "${seconds}")
+          math(EXPR cost "${cost} / ${count} + 1")
+        endif()
+        math(EXPR timeout "120 + ${CASE_SECONDS}")
+        string(APPEND script
+          "add_test([==[${suite}.${case}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
+          "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+          " TIMEOUT ${timeout} COST ${cost}${properties})\n")
+      endforeach()
+    elseif(shards GREATER 1)
+      # GoogleTest's own sharding: shard i of n runs every n-th case.
+      math(EXPR cost "${whole_seconds} / ${shards} + 1")
+      math(EXPR timeout "120 + ${CASE_SECONDS} * ((${count} + ${shards} - 1) / ${shards})")
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        set(name "${suite}.shard${shard}")
+        string(APPEND script
+          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+          " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==]"
+          " TIMEOUT ${timeout} COST ${cost}${properties})\n")
+      endforeach()
+    else()
+      math(EXPR timeout "120 + ${CASE_SECONDS} * ${count}")
+      string(APPEND script
+        "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+        " TIMEOUT ${timeout} COST ${seconds}${properties})\n")
+    endif()
   endforeach()
   file(WRITE "${CTEST_FILE}" "${script}")
 endfunction()

@@ -2,7 +2,7 @@
 """Checks scripts/unity-exclusions.py: which sources a unity build must compile on their own.
 
 Each case writes two or three small sources into a temporary folder and names those the script
-must print (by their index). Run by CTest: python3 UnityExclusionsTest.py <script>.
+must name (by their index) in the ".alone" file it writes beside the list. Run by CTest: python3 UnityExclusionsTest.py <script>.
 """
 import os
 import subprocess
@@ -41,6 +41,21 @@ CASES = [
 ]
 
 
+def write_list(path, paths):
+    with open(path, 'w', encoding='utf-8') as out:
+        out.write('\n'.join(paths) + '\n')
+
+
+def alone_of(script, *listings):
+    """Runs the script once on the lists; what it names in each list's ".alone" file."""
+    subprocess.run([sys.executable, script, *listings], check=True)
+    named = []
+    for listing in listings:
+        with open(listing + '.alone', encoding='utf-8') as result:
+            named.append(result.read().split())
+    return named
+
+
 def main():
     script = sys.argv[1]
     failures = 0
@@ -53,24 +68,34 @@ def main():
                     source.write(text)
                 paths.append(path)
             listing = os.path.join(folder, 'sources')
-            with open(listing, 'w', encoding='utf-8') as out:
-                out.write('\n'.join(paths) + '\n')
-            printed = subprocess.run([sys.executable, script, listing], check=True, capture_output=True,
-                                     text=True).stdout.split()
-            alone = [paths.index(path) for path in printed]
+            write_list(listing, paths)
+            alone = [paths.index(path) for path in alone_of(script, listing)[0]]
             if alone != expected:
                 failures += 1
                 print(f'FAILED: {title}: alone {alone}, expected {expected}')
         missing = os.path.join(folder, 'generated-later.cpp')
         listing = os.path.join(folder, 'sources')
-        with open(listing, 'w', encoding='utf-8') as out:
-            out.write(missing + '\n')
-        printed = subprocess.run([sys.executable, script, listing], check=True, capture_output=True,
-                                 text=True).stdout.split()
-        if printed != [missing]:
+        write_list(listing, [missing])
+        named = alone_of(script, listing)[0]
+        if named != [missing]:
             failures += 1
-            print(f'FAILED: a missing source stays alone: printed {printed}')
-    print(f'{len(CASES) + 1 - failures} of {len(CASES) + 1} cases pass')
+            print(f'FAILED: a missing source stays alone: named {named}')
+        # Several targets' lists in one run are judged apart: a name one target's source keeps
+        # clashes only with another source of that target.
+        first = os.path.join(folder, 'first.cpp')
+        second = os.path.join(folder, 'second.cpp')
+        for path in (first, second):
+            with open(path, 'w', encoding='utf-8') as source:
+                source.write(HELPER)
+        lists = [os.path.join(folder, 'target-a'), os.path.join(folder, 'target-b'), os.path.join(folder, 'target-c')]
+        write_list(lists[0], [first])
+        write_list(lists[1], [second])
+        write_list(lists[2], [first, second])
+        named = alone_of(script, *lists)
+        if named != [[], [], [second]]:
+            failures += 1
+            print(f'FAILED: each list is judged on its own: named {named}')
+    print(f'{len(CASES) + 2 - failures} of {len(CASES) + 2} cases pass')
     return 1 if failures else 0
 
 
