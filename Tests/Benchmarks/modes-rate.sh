@@ -1,26 +1,57 @@
 #!/usr/bin/env bash
-# Loop rates of the game modes: runs each mode (states 29 to 35, or those named) for a while under
-# a 1280 x 720 Xvfb with scripted input (thrust, fire, turning mouse), then prints the loop lines
-# the game logged after its first few seconds: passes, render and logic steps per second, and the
-# busiest frame's batch and triangle counts with the render thread's drawing time. Run by hand on
-# an idle machine (./test.sh does not run it); it prints the load average beside the figures.
-#   Tests/Benchmarks/modes-rate.sh [seconds] [state ...]
-# seconds: how long each mode is held (default 60). The game is the repository's Bin/Game (or
-# $GAME_ROOT/Bin/Game); its graphics options are set to 1280 x 720 windowed for the run and put
-# back afterwards.
+# Loop rates of the game's states: runs each state (the modes 29 to 35 by default, "all" for every
+# state 1 to 38 but 24, or those named) for a while under a 1280 x 720 Xvfb, then prints the loop
+# lines the game logged after its first few seconds: passes, render and logic steps per second, and
+# the busiest frame's batch and triangle counts with the render thread's drawing time. The modes
+# get scripted input (thrust, fire, turning mouse); the screens none. For each run it also gives
+# the time from the game's start to its first picture that is not black (first-frame-probe.c,
+# built here with the C compiler) and the time of each state switch, from the switch's log line
+# to the new state's first input read ("State N reads input"), as seen by polling the log. Run by
+# hand on an idle machine (./test.sh does not run it); it prints the load average beside the
+# figures, since on a shared machine the rates only compare with a run made just before or after.
+#   Tests/Benchmarks/modes-rate.sh [seconds] [all | state ...]
+# seconds: how long each state is held after its first input read (default 60). The game is the
+# repository's Bin/Game (or $GAME_ROOT/Bin/Game); its graphics options are set to 1280 x 720
+# windowed for the run and put back afterwards.
 set -euo pipefail
 root=${GAME_ROOT:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 bin="$root/Bin"
 
-# One mode inside the X server xvfb-run started (the script calls itself so): start the game,
-# wait for its input, drive it, stop it, keep its log.
+# One state inside the X server xvfb-run started (the script calls itself so): start the game with
+# the first-frame probe beside it, note when the switch lines come, wait for its input, drive it (a
+# mode), stop it, keep its log and the timings.
 if [ "${1:-}" = "--run-mode" ]; then
-  state=$2 seconds=$3 log=$4
+  state=$2 seconds=$3 log=$4 probe=$5
   cd "$bin"
   rm -f Log.txt
+  started=${EPOCHREALTIME/./}
+  "$probe" 30 >"$log.frame" &
+  prober=$!
   ./Game --state "$state" >/dev/null 2>&1 &
   game=$!
-  for _ in $(seq 1 300); do
+  # Each switch and first input read with the seconds since the start, as soon as it is logged
+  # (the log is read as it grows; bash's own clock, no process per line).
+  (
+    for _ in $(seq 1 600); do [ -s Log.txt ] && break; sleep 0.05; done
+    exec 3<Log.txt
+    partial=""
+    while :; do
+      if IFS= read -r line <&3; then
+        line="$partial$line"
+        partial=""
+        case "$line" in
+          *"State switch "* | *" reads input"*)
+            elapsed=$((${EPOCHREALTIME/./} - started))
+            printf '%d.%06d %s\n' $((elapsed / 1000000)) $((elapsed % 1000000)) "${line#*      }" ;;
+        esac
+      else
+        partial="$partial$line"
+        sleep 0.02
+      fi
+    done
+  ) >"$log.switches" &
+  watcher=$!
+  for _ in $(seq 1 600); do
     grep -q "reads input" Log.txt 2>/dev/null && break
     kill -0 $game 2>/dev/null || break
     sleep 0.1
@@ -29,13 +60,22 @@ if [ "${1:-}" = "--run-mode" ]; then
   end=$((SECONDS + seconds))
   x=640
   while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
-    # Polled input: keys are held long enough for several captures.
-    xdotool mousemove ${window:+--window $window} $x 360 keydown w keydown space sleep 0.8 \
-      keyup space sleep 0.2 keyup w >/dev/null 2>&1 || true
-    x=$((x == 640 ? 700 : 640))
+    if [ "$state" -ge 29 ] && [ "$state" -le 35 ]; then
+      # Polled input: keys are held long enough for several captures.
+      xdotool mousemove ${window:+--window $window} $x 360 keydown w keydown space sleep 0.8 \
+        keyup space sleep 0.2 keyup w >/dev/null 2>&1 || true
+      x=$((x == 640 ? 700 : 640))
+    else
+      sleep 1
+    fi
   done
   kill $game 2>/dev/null || true
   wait $game 2>/dev/null || true
+  kill $prober 2>/dev/null || true
+  wait $prober 2>/dev/null || true
+  sleep 0.2
+  kill $watcher 2>/dev/null || true
+  wait $watcher 2>/dev/null || true
   cp Log.txt "$log" 2>/dev/null || true
   exit 0
 fi
@@ -44,6 +84,7 @@ seconds=${1:-60}
 shift || true
 states=("$@")
 if [ ${#states[@]} -eq 0 ]; then states=(29 30 31 32 33 34 35); fi
+if [ "${states[0]}" = "all" ]; then states=($(seq 1 23) $(seq 25 38)); fi
 if [ ! -x "$bin/Game" ]; then
   echo "modes-rate: no game at $bin/Game (scripts/build.sh --target GameRuntime)" >&2
   exit 1
@@ -56,7 +97,10 @@ restore() {
   if [ $had_options -eq 1 ]; then cp "$saved" "$options"; else rm -f "$options"; fi
   rm -f "$saved"
 }
-trap restore EXIT
+probe_folder=$(mktemp -d)
+probe="$probe_folder/first-frame-probe"
+cc -O2 -o "$probe" "$(dirname "$0")/first-frame-probe.c" -lX11
+trap 'restore; rm -rf "$probe_folder"' EXIT
 mkdir -p "$(dirname "$options")"
 cat >"$options" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -71,8 +115,15 @@ XML
 echo "modes-rate: $seconds s per mode; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for state in "${states[@]}"; do
   log=$(mktemp)
-  xvfb-run -a -s "-screen 0 1280x720x24" "$0" --run-mode "$state" "$seconds" "$log"
+  xvfb-run -a -s "-screen 0 1280x720x24" "$0" --run-mode "$state" "$seconds" "$log" "$probe"
   echo "state $state (load average after: $(cut -d' ' -f1-3 /proc/loadavg)):"
+  echo "  first picture not black: $(cat "$log.frame" 2>/dev/null || echo none) s after the start"
+  # A switch's time: from its log line to the new state's first input read.
+  awk '
+    / State switch / { split($0, part, " -> "); to = part[2] + 0; if (to >= 0) { since[to] = $1; from[to] = $4 } }
+    / reads input/ { id = $3 + 0; if (id in since) {
+        printf "  switch %s -> %d: %.2f s (input read %.2f s after the start)\n", from[id], id, $1 - since[id], $1
+        delete since[id] } }' "$log.switches" 2>/dev/null || true
   # The first two loop lines (ten seconds) cover the start-up; the rest the held mode.
   lines=$(grep "Loop: " "$log" | tail -n +3 | sed 's/^.*Loop: /  /' || true)
   if [ -z "$lines" ]; then
@@ -86,5 +137,5 @@ for state in "${states[@]}"; do
           if ($(i + 1) == "batches," && $i + 0 > b) b = $i + 0 } n++ }
       END { printf "  mean: %.1f render, %.1f logic steps per second; busiest frame %d batches\n", r / n, l / n, b }'
   fi
-  rm -f "$log"
+  rm -f "$log" "$log.frame" "$log.switches"
 done

@@ -1,15 +1,18 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
 // the mode starts, the ship answers the flying keys (its logged position changes), the pointer
 // turns it (its logged heading changes) and stays in the window while it aims, every weapon group
-// fires without the ship crashing into its shots, the pause menu opens and its exit leaves the
+// fires without the ship crashing into its shots, flying on it meets the mode's enemies (the boss
+// trial's boss comes for it), the pause menu opens and its exit leaves the
 // mode for the state after it, Escape there ends the program, and the run ends with status 0 and
 // no error line in the log.
 
 #include "GameProcessSupport.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -73,20 +76,68 @@ protected:
         return heading;
     }
 
-    // The least distance of the nearest enemy over the position lines so far; -1 when no line
-    // named an enemy.
-    static float nearestEnemy(const GameProcess& game)
+    // The player's position and the nearest enemy's distance on each position line naming one.
+    struct EnemySighting
+    {
+        std::array<float, 3> position;
+        float distance;
+    };
+
+    static std::vector<EnemySighting> enemySightings(const GameProcess& game)
     {
         const std::string log = game.log();
-        const std::string mark = "nearest enemy ";
-        float least = -1.0f;
+        std::vector<EnemySighting> sightings;
+        const std::string mark = "Player unit at (";
         for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
         {
-            const float distance = std::strtof(log.c_str() + at + mark.size(), nullptr);
-            if (least < 0.0f || distance < least)
-                least = distance;
+            EnemySighting sighting{};
+            const size_t end = log.find('\n', at);
+            const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const size_t enemy = line.find("nearest enemy ");
+            if (enemy != std::string::npos &&
+                std::sscanf(line.c_str(), "Player unit at (%f, %f, %f)", &sighting.position[0], &sighting.position[1],
+                            &sighting.position[2]) == 3)
+            {
+                sighting.distance = std::strtof(line.c_str() + enemy + 14, nullptr);
+                sightings.push_back(sighting);
+            }
         }
-        return least;
+        return sightings;
+    }
+
+    // How far the nearest enemy has come for the ship since it was first named: its distance
+    // shrank by more than the ship's own way explains (the enemy moved at least that far).
+    static float enemyApproach(const std::vector<EnemySighting>& sightings)
+    {
+        if (sightings.size() < 2)
+            return 0.0f;
+        const EnemySighting& first = sightings.front();
+        const EnemySighting& last = sightings.back();
+        float shipWay = 0.0f;
+        for (size_t axis = 0; axis < 3; ++axis)
+            shipWay += (last.position[axis] - first.position[axis]) * (last.position[axis] - first.position[axis]);
+        return first.distance - last.distance - std::sqrt(shipWay);
+    }
+
+    // Flies on (thrust held) until an enemy is within 600 units (the guns' reach), or, with
+    // bossComes, until the boss has come at least 50 units for the ship. The wait is a bound
+    // for a fault only: the enemies come within about 20 s of play.
+    void meetEnemy(GameProcess& game, bool bossComes)
+    {
+        constexpr float reach = 600.0f;
+        constexpr float bossWay = 50.0f;
+        display.setKey("w", true);
+        const bool met = waitFor(
+            [&] {
+                const std::vector<EnemySighting> sightings = enemySightings(game);
+                if (bossComes)
+                    return enemyApproach(sightings) > bossWay;
+                return !sightings.empty() && sightings.back().distance <= reach;
+            },
+            std::chrono::seconds(120));
+        display.setKey("w", false);
+        EXPECT_TRUE(met) << (bossComes ? "the boss did not come for the ship in:\n" : "no enemy came near in:\n")
+                         << game.log();
     }
 
     void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
@@ -150,11 +201,13 @@ protected:
 
         playWeaponsAndAim(*game, window, flies);
 
-        // The position lines name the nearest enemy: the boss trial places its boss at the start.
-        if (stateId == 30)
-        {
-            EXPECT_GE(nearestEnemy(*game), 0.0f) << "no enemy named in:\n" << game->log();
-        }
+        // The player meets the mode's enemies while flying on. The goals place them ahead, once the
+        // ship has covered a tenth of its way; they come within the guns' reach. The boss trial's
+        // boss is there from the start and comes for the ship. The dream's ship stays held, and
+        // the test levels start the ship on a heading of their own, not towards the goal, so a
+        // straight flight there need not come nearer to it.
+        if (flies && stateId != 33)
+            meetEnemy(*game, stateId == 30);
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
         // mode's own way instead: story, arcade and score attack go to the stage select (36).
