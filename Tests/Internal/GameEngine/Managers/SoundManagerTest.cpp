@@ -292,7 +292,9 @@ TEST_F(SoundManagerTest, VolumeFactorsAreHeldToTheirRangeAndScaleEffects)
     for (int id = 0; id < SoundManager::soundCount; ++id)
     {
         if (id != 73)
+        {
             EXPECT_EQ(1.0f, sound.getVolumeFactor(id)) << id;
+        }
     }
 }
 
