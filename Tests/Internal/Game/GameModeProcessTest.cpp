@@ -1,10 +1,10 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
-// the mode starts, the ship answers the flying keys (its logged position changes), the pointer
-// turns it (its logged heading changes) and stays in the window while it aims, every weapon group
-// fires without the ship crashing into its shots, flying on it meets the mode's enemies (the boss
-// trial's boss comes for it), the pause menu opens and its exit leaves the
-// mode for the state after it, Escape there ends the program, and the run ends with status 0 and
-// no error line in the log.
+// the mode starts, flying on the ship meets the mode's enemies (the boss trial's boss comes for
+// it), the ship answers the flying keys (its logged position changes), the pointer turns it (its
+// logged heading changes) and stays in the window while it aims, every weapon group fires without
+// the ship crashing into its shots, the pause menu opens and its exit leaves the mode for the
+// state after it, Escape there ends the program, and the run ends with status 0 and no error line
+// in the log.
 
 #include "GameProcessSupport.h"
 
@@ -193,6 +193,12 @@ protected:
         if (flies)
         {
             const std::string before = positions().back();
+            // The player meets the mode's enemies flying on along the start heading, towards the
+            // goal (the pointer is not moved before, so the ship keeps it). The goals place the
+            // enemies ahead once the ship has covered a tenth of its way, and they come within the
+            // guns' reach; the boss trial's boss is there from the start and comes for the ship.
+            // The dream's ship stays held while its altar stands.
+            meetEnemy(*game, stateId == 30);
             holdKeys(window, {"w"});
             EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
                 << "still at " << before << " in:\n"
@@ -201,13 +207,6 @@ protected:
 
         playWeaponsAndAim(*game, window, flies);
 
-        // The player meets the mode's enemies while flying on. The goals place them ahead, once the
-        // ship has covered a tenth of its way; they come within the guns' reach. The boss trial's
-        // boss is there from the start and comes for the ship. The dream's ship stays held, and
-        // the test levels start the ship on a heading of their own, not towards the goal, so a
-        // straight flight there need not come nearer to it.
-        if (flies && stateId != 33)
-            meetEnemy(*game, stateId == 30);
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
         // mode's own way instead: story, arcade and score attack go to the stage select (36).
