@@ -92,12 +92,17 @@ protected:
     }
     // One logic step and then passes (without time) until a render step: a frame drawn for the
     // step, however long the render thread takes.
-    void renderedStep()
+    // True when one of its passes was a logic step.
+    bool renderedStep()
     {
         counterNs += 10000000LL;
+        bool logicStep = false;
         do
+        {
             game->frame();
-        while (!clock->renderStep && !renderFailed());
+            logicStep = logicStep || clock->logicStep;
+        } while (!clock->renderStep && !renderFailed());
+        return logicStep;
     }
     static bool renderFailed()
     {
@@ -118,15 +123,26 @@ protected:
         return false;
     }
     // Runs the logic steps from the current state on, wherever its screens lead, and stops early
-    // when the program is asked to end; the steps run.
-    int runSteps(int steps)
+    // when the program is asked to end; the steps run. Every drawnEvery-th step waits for a
+    // frame: the screens move their phases on render steps, by the clock's time, so four frames
+    // a second carry them through their timelines as a player's frames would (the staff roll
+    // ends the program after its 16 s), at a fraction of the drawing.
+    int runSteps(int steps, int drawnEvery = 25)
     {
         int done = 0;
         while (done < steps && game->requestedStateId != GameState::quit && !renderFailed())
         {
-            pass();
-            if (clock->logicStep)
+            bool logicStep = false;
+            if (done % drawnEvery == 0)
+                logicStep = renderedStep();
+            else
+            {
+                pass();
+                logicStep = clock->logicStep;
+            }
+            if (logicStep)
                 ++done;
+
         }
         return done;
     }
@@ -252,13 +268,13 @@ TEST_F(EveryStateTest, BackFromEachScreenGoesWhereThatScreenLeads)
         // Past the screen's fade-in (0.5 s), well before any screen leads on by itself (3 s); the
         // screens' phases move on render steps, so every fifth step here is drawn.
         for (int step = 0; step < 80; ++step)
-            step % 5 ? pass() : renderedStep();
+            step % 5 ? pass() : static_cast<void>(renderedStep());
         ASSERT_EQ(game->currentStateId, c.stateId);
         ASSERT_EQ(game->requestedStateId, c.stateId);
         pressBack();
         // The back's fade (up to 1 s) and one more frame.
         for (int step = 0; step < 150 && game->requestedStateId == c.stateId; ++step)
-            step % 5 ? pass() : renderedStep();
+            step % 5 ? pass() : static_cast<void>(renderedStep());
         const int expected =
             c.after == stays ? c.stateId : c.after == -2 ? (session->storyFlag ? GameState::home : 9) : c.after;
         EXPECT_EQ(game->requestedStateId, expected);
