@@ -273,9 +273,9 @@ TEST_F(ShowcaseScreensTest, TheLevelSelectionOfAnAttractRunGoesOnToTheSelectionA
 {
     Singleton<SessionManager>::instance->attractLoop = true;
     LevelSelectionStateSceneHandler screen;
-    game->requestedStateId = GameState::none;
     std::vector<int> pages;
-    for (int step = 0; step < 4200 && game->requestedStateId == GameState::none; ++step)
+    // The game's own first screen asks for its next state on the way: only 38 ends the walk.
+    for (int step = 0; step < 4200 && game->requestedStateId != LevelSelectionStateSceneHandler::attractState; ++step)
     {
         pass(50);
         screen.handleInput();
