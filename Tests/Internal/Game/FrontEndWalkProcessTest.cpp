@@ -11,8 +11,9 @@
 // slot, the difficulty's question, the level selection and the test levels, whose pause menu
 // leaves for the staff roll, which ends the program. The others: the attract run from the main
 // home menu and back home with the accept key; a run's end (a score attack whose ship has no
-// life) at the stage select; the name entry, the rankings and the stage select into play; the
-// ship selection through the prologue into the dream levels and back home.
+// life) at the stage select and home; the name entry, the rankings and the stage select, whose
+// third row ends a test-mode run's program; the ship selection through the prologue into the
+// dream levels and back home.
 //
 // The time from the start to the first picture and each switch's times (the switch seen in the
 // log, the new state reading input, its picture drawn) are printed, as the test saw them.
@@ -256,11 +257,11 @@ protected:
     }
 
     // Ends the program from the staff roll, whose accept key cuts it short.
-    void endFromStaffRoll()
+    void endFromStaffRoll(const std::vector<std::string>& allowedErrors = {})
     {
         ASSERT_TRUE(pressUntil("Return", "Staff roll: skipped", 3)) << "the staff roll's skip key\n" << game->log();
         go("", 20, endOfProgram);
-        finish();
+        finish(allowedErrors);
     }
 
     std::unique_ptr<GameProcess> game;
@@ -353,9 +354,8 @@ TEST_F(FrontEndWalkProcessTest, ARunsEndLeadsToTheStageSelectAndHome)
     select("Down", "Stage select: entry 3 selected");
     go("Return", 36, 6);
     exitHome(6);
-    ASSERT_TRUE(pressUntil("Return", "Staff roll: skipped", 3)) << game->log();
-    go("", 20, endOfProgram);
-    finish({"gives the unit no life"});
+    // The lifeless ship made above is said, and nothing else.
+    endFromStaffRoll({"gives the unit no life"});
 }
 
 // The name entry after a ranked run: a one-letter name signed, the rankings, the stage select,
@@ -368,17 +368,17 @@ TEST_F(FrontEndWalkProcessTest, TheNameEntryLeadsThroughTheRankingsToTheStageSel
     ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '}'")) << game->log();
     ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '{'")) << game->log();
     // '{' and Return ask whether to sign; the question opens on "no", up moves to "yes".
-    const Expected signed_ = expect(21, 22);
-    for (int round = 0; round < 4 && countInLog(*game, signed_.switchLine) == 0; ++round)
+    const Expected signing = expect(21, 22);
+    for (int round = 0; round < 4 && countInLog(*game, signing.switchLine) == 0; ++round)
     {
         display.pressKey(window, "Return", 0.4);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         display.pressKey(window, "Up", 0.4);
         display.pressKey(window, "Return", 0.4);
-        waitFor([&] { return countInLog(*game, signed_.switchLine) > 0; }, std::chrono::seconds(6));
+        waitFor([&] { return countInLog(*game, signing.switchLine) > 0; }, std::chrono::seconds(6));
     }
     ASSERT_TRUE(game->logContains("Name entry: \"B\" signed")) << game->log();
-    arrive(signed_, 22);
+    arrive(signing, 22);
     go("Return", 22, 36);
     select("Down", "Stage select: entry 2 selected");
     go("Return", 36, endOfProgram);
