@@ -50,8 +50,24 @@ protected:
     static constexpr double largestShare = 0.995;
     static constexpr int endOfProgram = -1;
 
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // Like the modes' whole-program runs, the walk is left to the plain build: under the
+        // sanitizers its games run several times slower, and the screens on its roads run in
+        // the test process there.
+        GTEST_SKIP() << "the front-end walk runs in the plain build";
+#endif
+        GameProcessTest::SetUp();
+    }
+
     void TearDown() override
     {
+        if (timings.empty())
+        {
+            GameProcessTest::TearDown();
+            return;
+        }
         std::cout << "Front-end walk timings (seconds from the start; switch: seen -> reads input, picture):\n";
         for (const std::string& line : timings)
             std::cout << "  " << line << "\n";
