@@ -694,7 +694,21 @@ void LevelSelectionStateSceneHandler::stepPage()
     if (t >= 1.0f)
     {
         if (page == pageCount - 1)
-            loopPages();
+        {
+            // An attract run has nobody to accept: once its pages have been shown it goes on to
+            // the selection screen, as the unattended run's chain asks; a player's visit loops.
+            const SessionManager* session = the<SessionManager>();
+            if (session && session->attractLoop)
+            {
+                if (phase == Running)
+                {
+                    logLine("Level selection: pages shown, the attract run goes on", 2);
+                    phase = Leaving;
+                }
+            }
+            else
+                loopPages();
+        }
         else
             startPage(page + 1);
         return;

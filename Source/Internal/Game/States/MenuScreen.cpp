@@ -78,8 +78,11 @@ uint32_t ScreenSteps::lastFrameTime()
 
 bool ScreenSteps::isSkipActionPressed()
 {
+    // Pressed since the last frame hand-off: the screens ask on render steps, and a press
+    // captured on a logic step without one is no longer "pressed" at the next capture, so on a
+    // busy machine most presses went unseen.
     InputManager* input = Singleton<InputManager>::instance;
-    return input && input->action(MenuSelector::acceptAction).wasPressed();
+    return input && input->action(MenuSelector::acceptAction).wasPressedSinceFrame();
 }
 
 bool ScreenSteps::isActionPressed(int action)

@@ -176,7 +176,11 @@ bool StaffStateSceneHandler::isFinished() const
 void StaffStateSceneHandler::handleInput()
 {
     if (!isInputLocked() && phase == 1 && isFinished())
+    {
         phase = 2;
+        if (ScreenSteps::isSkipActionPressed())
+            logLine("Staff roll: skipped", 2);
+    }
 }
 
 void StaffStateSceneHandler::leave()

@@ -62,6 +62,15 @@ struct PressedAction : InputAction
     bool wasPressedSinceFrame() const override { return true; }
 };
 
+// An action pressed on an earlier pass of the same frame: by now no longer "pressed", but still
+// pressed since the last frame hand-off.
+struct PressedEarlierInFrameAction : InputAction
+{
+    PressedEarlierInFrameAction() : InputAction(0, 0, 0, "PressedEarlierInFrame") {}
+    bool wasPressed() const override { return false; }
+    bool wasPressedSinceFrame() const override { return true; }
+};
+
 // A game started in the state the test names, with its own language files and idle input.
 class IntroScreenTest : public HeadlessGameFixture
 {
@@ -323,6 +332,31 @@ TEST_F(IntroScreenTest, TheStaffRollEndsTheProgramAfterSixteenSeconds)
     EXPECT_EQ(StaffStateSceneHandler::titleText().asUTF8(), "Corvid Flight Crew");
     EXPECT_EQ(StaffStateSceneHandler::bodyText().asUTF8().rfind("Thank you for playing"),
               StaffStateSceneHandler::bodyText().asUTF8().size() - 21);
+}
+
+// Input is captured on logic steps and read on render steps: a skip press captured on a pass
+// without a render step must still be taken by the staff roll and the title.
+TEST_F(IntroScreenTest, TheStaffRollAndTheTitleTakeASkipPressedEarlierInTheFrame)
+{
+    for (const int stateId : {20, 18})
+    {
+        start(stateId);
+        runFor(1.0f);
+        // Both run in phase 1 until the skip.
+        const auto phaseOf = [&] {
+            auto* screen = dynamic_cast<FrontEndScreen*>(top());
+            return screen ? screen->getPhase() : -1;
+        };
+        const int running = MenuPhase::Running;
+        ASSERT_EQ(phaseOf(), running) << stateId;
+        input.actions[MenuSelector::acceptAction].reset(new PressedEarlierInFrameAction());
+        pass(20);
+        input.actions[MenuSelector::acceptAction].reset(new InputAction(MenuSelector::acceptAction, 0, 0, "Idle"));
+        EXPECT_NE(phaseOf(), running) << stateId;
+        Singleton<InputManager>::instance = nullptr;
+        HeadlessGameFixture::TearDown();
+        started = false;
+    }
 }
 
 TEST_F(IntroScreenTest, TheTitleFitsThePictureAndLeadsOnByWhereItCameFrom)

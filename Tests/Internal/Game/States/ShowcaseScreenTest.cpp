@@ -359,6 +359,28 @@ TEST_F(ShowcaseScreensTest, TheLevelSelectionSilencesItsShowUntilItIsLeftByAnyRo
     EXPECT_TRUE(restored());
 }
 
+// An attract run has nobody to accept: after one run of the pages the screen leaves by itself
+// for the selection screen, where a player's visit would loop.
+TEST_F(ShowcaseScreensTest, TheLevelSelectionOfAnAttractRunGoesOnToTheSelectionAfterItsPages)
+{
+    Singleton<SessionManager>::instance->attractLoop = true;
+    LevelSelectionStateSceneHandler screen;
+    std::vector<int> pages;
+    // The game's own first screen asks for its next state on the way: only 38 ends the walk.
+    for (int step = 0; step < 4200 && game->requestedStateId != LevelSelectionStateSceneHandler::attractState; ++step)
+    {
+        pass(50);
+        screen.handleInput();
+        screen.update();
+        if (screen.getPage() >= 0 && (pages.empty() || pages.back() != screen.getPage()))
+            pages.push_back(screen.getPage());
+    }
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(game->requestedStateId, LevelSelectionStateSceneHandler::attractState);
+    Singleton<SessionManager>::instance->attractLoop = false;
+}
+
 TEST_F(ShowcaseScreensTest, TheCreditsRunTheirBlocksOnGameTimeAndEndAtHome)
 {
     // Every stored text reads the right way round once turned: the first block's heading.

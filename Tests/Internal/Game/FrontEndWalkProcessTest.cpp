@@ -1,0 +1,414 @@
+// The roads a player takes through the front end, walked in the real game with real key events
+// ("Bin/Game --state N" from the road's first screen): every state switch is waited for in the
+// log (a key is pressed again until what it does shows, since under load a press can fall
+// between two input reads), every screen reached is captured from the X server and must show a
+// picture (not black, not one colour), no error line may be logged, and each game must end with
+// status 0. A switch that does not come is a dead end and fails the walk.
+//
+// The first road runs from the language screen through the splashes and the opening to the
+// story home menu, into the options and the controls and back, the clear-data screen and back,
+// the boss-trial entry's menu with its rankings and back, then the story: story load, an empty
+// slot, the difficulty's question, the level selection and the test levels, whose pause menu
+// leaves for the staff roll, which ends the program. The others: the attract run from the main
+// home menu and back home with the accept key; a run's end (a score attack whose ship has no
+// life) at the stage select and home; the name entry, the rankings and the stage select, whose
+// third row ends a test-mode run's program; the ship selection through the prologue into the
+// dream levels and back home.
+//
+// The time from the start to the first picture and each switch's times (the switch seen in the
+// log, the new state reading input, its picture drawn) are printed, as the test saw them.
+
+#include "GameProcessSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <regex>
+#include <unordered_map>
+
+namespace
+{
+using namespace GameProcessSupport;
+
+// What a captured picture shows: its distinct colours and the share of its commonest colour.
+struct PictureFigures
+{
+    size_t colours = 0;
+    double commonestShare = 1.0;
+    size_t hash = 0; // of the pixels, to tell a new screen's picture from the last one's
+};
+
+class FrontEndWalkProcessTest : public GameProcessTest
+{
+protected:
+    // A picture with fewer colours than this, or with more than this share of one colour, is
+    // blank: the darkest screens (dark menus) show hundreds of colours, and their black is at most
+    // 98% of the window.
+    static constexpr size_t fewestColours = 16;
+    static constexpr double largestShare = 0.995;
+    static constexpr int endOfProgram = -1;
+
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // Like the modes' whole-program runs, the walk is left to the plain build: under the
+        // sanitizers its games run several times slower, and the screens on its roads run in
+        // the test process there.
+        GTEST_SKIP() << "the front-end walk runs in the plain build";
+#endif
+        GameProcessTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (timings.empty())
+        {
+            GameProcessTest::TearDown();
+            return;
+        }
+        std::cout << "Front-end walk timings (seconds from the start; switch: seen -> reads input, picture):\n";
+        for (const std::string& line : timings)
+            std::cout << "  " << line << "\n";
+        GameProcessTest::TearDown();
+    }
+
+    double secondsSinceStart() const
+    {
+        return std::chrono::duration<double>(Clock::now() - started).count();
+    }
+
+    // Starts the game in the given state, waits for it to read input and checks its picture.
+    void begin(int stateId, const std::function<void(const fs::path&)>& prepare = {})
+    {
+        started = Clock::now();
+        game = std::make_unique<GameProcess>(display, "null", prepare,
+                                             std::vector<std::string>{"--state", std::to_string(stateId)});
+        window = start(*game, stateId);
+        ASSERT_NE(window, 0u) << game->log();
+        timings.push_back("start in state " + std::to_string(stateId) + ": reads input at " +
+                          format(secondsSinceStart()));
+        checkScreen(stateId, true);
+    }
+
+    static std::string format(double seconds)
+    {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(2) << seconds;
+        return text.str();
+    }
+
+    // Captures the screen until it shows a picture other than the last screen's (a screen fades
+    // in from black, and the window shows the last frame until the new state draws) or a
+    // generous time has passed, saves a small copy beside the test sandbox and checks it.
+    void checkScreen(int stateId, bool firstPicture = false)
+    {
+        PictureFigures figures;
+        const auto shown = [&] { return figures.colours >= fewestColours && figures.commonestShare <= largestShare; };
+        waitFor(
+            [&] {
+                figures = capture(stateId);
+                return shown() && figures.hash != lastPicture;
+            },
+            std::chrono::seconds(30));
+        lastPicture = figures.hash;
+        if (firstPicture)
+            timings.push_back("first picture at " + format(secondsSinceStart()));
+        EXPECT_TRUE(shown()) << "state " << stateId << " shows a blank picture: " << figures.colours
+                             << " colours, the commonest on " << figures.commonestShare * 100.0 << "%";
+    }
+
+    PictureFigures capture(int stateId)
+    {
+        PictureFigures figures;
+        Display* x = display.display;
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+        XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return figures;
+        std::unordered_map<unsigned long, size_t> counts;
+        for (int y = 0; y < height; ++y)
+            for (int column = 0; column < width; ++column)
+                ++counts[XGetPixel(image, column, y) & 0xFFFFFFul];
+        size_t commonest = 0;
+        for (const auto& entry : counts)
+            commonest = std::max(commonest, entry.second);
+        figures.colours = counts.size();
+        figures.hash = std::hash<std::string>()(std::string(image->data, static_cast<size_t>(image->bytes_per_line) *
+                                                                        static_cast<size_t>(height)));
+        figures.commonestShare = static_cast<double>(commonest) / static_cast<double>(width * height);
+
+        // A quarter-size copy for a look after the run.
+        const fs::path folder = fs::path(GAME_TEST_ROOT) / "Screenshots" / "FrontEndWalk";
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        std::ofstream picture(folder / ("state-" + std::to_string(stateId) + ".ppm"), std::ios::binary);
+        picture << "P6\n" << width / 4 << " " << height / 4 << "\n255\n";
+        for (int y = 0; y + 3 < height; y += 4)
+            for (int column = 0; column + 3 < width; column += 4)
+            {
+                const unsigned long pixel = XGetPixel(image, column, y);
+                const char rgb[3] = {static_cast<char>((pixel >> 16) & 0xFF), static_cast<char>((pixel >> 8) & 0xFF),
+                                     static_cast<char>(pixel & 0xFF)};
+                picture.write(rgb, 3);
+            }
+        XDestroyImage(image);
+        return figures;
+    }
+
+    // Presses the key until the log holds the text once more than before; false when it never
+    // came.
+    bool pressUntil(const std::string& key, const std::string& text, int tries = 6)
+    {
+        const size_t before = countInLog(*game, text);
+        for (int attempt = 0; attempt < tries; ++attempt)
+        {
+            display.pressKey(window, key, 0.4);
+            if (waitFor([&] { return countInLog(*game, text) > before; }, std::chrono::seconds(4)))
+                return true;
+        }
+        return false;
+    }
+
+    // The switch from one state to the next, brought about by the key (or, with no key, by the
+    // screen itself): the new state must read input and show a picture.
+    // A switch that comes by itself may have come already: those of the walk come once each in
+    // their game.
+    void go(const std::string& key, int from, int to)
+    {
+        Expected expected = expect(from, to);
+        bool came = false;
+        if (key.empty())
+        {
+            expected.readsBefore = 0;
+            came = waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, startLimit);
+        }
+        else
+            came = pressUntil(key, expected.switchLine);
+        ASSERT_TRUE(came) << "dead end: " << expected.switchLine << " did not come after "
+                          << (key.empty() ? "waiting" : key) << "\n" << game->log();
+        arrive(expected, to);
+    }
+
+    struct Expected
+    {
+        std::string switchLine;
+        size_t readsBefore = 0;
+    };
+
+    Expected expect(int from, int to) const
+    {
+        return {"State switch " + std::to_string(from) + " -> " + std::to_string(to),
+                countInLog(*game, "State " + std::to_string(to) + " reads input")};
+    }
+
+    // The switch has come: the new state (but for the end of the program) must read input.
+    void arrive(const Expected& expected, int to)
+    {
+        const double seen = secondsSinceStart();
+        if (to == endOfProgram)
+        {
+            timings.push_back(expected.switchLine + ": " + format(seen));
+            return;
+        }
+        const std::string reading = "State " + std::to_string(to) + " reads input";
+        ASSERT_TRUE(waitFor([&] { return countInLog(*game, reading) > expected.readsBefore; }, stepLimit))
+            << game->log();
+        const std::string reads = format(secondsSinceStart());
+        checkScreen(to);
+        timings.push_back(expected.switchLine + ": " + format(seen) + " -> " + reads + ", picture at " +
+                          format(secondsSinceStart()));
+    }
+
+    // Leaves a home menu through its exit entry: back highlights it and asks its question, up
+    // answers yes; each step is pressed again until it shows.
+    void exitHome(int home)
+    {
+        const Expected expected = expect(home, 20);
+        const std::string asked = "Home menu " + std::to_string(home) + ": back, entry";
+        for (int round = 0; round < 4 && countInLog(*game, expected.switchLine) == 0; ++round)
+        {
+            pressUntil("Escape", asked, 4);
+            display.pressKey(window, "Up", 0.4);
+            display.pressKey(window, "Return", 0.4);
+            waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, std::chrono::seconds(6));
+        }
+        ASSERT_GT(countInLog(*game, expected.switchLine), 0u) << "dead end: the home menu's exit\n" << game->log();
+        arrive(expected, 20);
+    }
+
+    // Moves a menu's highlight with the key until the log says the entry is selected.
+    void select(const std::string& key, const std::string& selectedLine)
+    {
+        ASSERT_TRUE(pressUntil(key, selectedLine, 8)) << selectedLine << " never came:\n" << game->log();
+    }
+
+    // Leaves a mode through its pause menu's exit (the third entry) for the given state.
+    void leaveThroughPause(int from, int to)
+    {
+        ASSERT_TRUE(pressUntil("p", "Play state: paused, the pause menu opens")) << game->log();
+        select("Down", "Pause menu: entry 1 selected");
+        select("Down", "Pause menu: entry 2 selected");
+        go("Return", from, to);
+    }
+
+    // The program must end with status 0 and have logged no error but the allowed ones.
+    void finish(const std::vector<std::string>& allowed = {})
+    {
+        int status = -1;
+        ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
+        EXPECT_EQ(status, 0) << game->output();
+        std::vector<std::string> errors = errorLines(game->log());
+        errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                    [&](const std::string& line) {
+                                        for (const std::string& text : allowed)
+                                            if (line.find(text) != std::string::npos)
+                                                return true;
+                                        return false;
+                                    }),
+                     errors.end());
+        EXPECT_EQ(errors, std::vector<std::string>()) << game->log();
+    }
+
+    // Ends the program from the staff roll, whose accept key cuts it short.
+    void endFromStaffRoll(const std::vector<std::string>& allowedErrors = {})
+    {
+        ASSERT_TRUE(pressUntil("Return", "Staff roll: skipped", 3)) << "the staff roll's skip key\n" << game->log();
+        go("", 20, endOfProgram);
+        finish(allowedErrors);
+    }
+
+    std::unique_ptr<GameProcess> game;
+    Window window = 0;
+    Clock::time_point started;
+    std::vector<std::string> timings;
+    size_t lastPicture = 0;
+};
+}
+
+TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPlayAndToTheEnd)
+{
+    begin(1);
+    // The language screen, the splashes and the opening (its texts skipped) to the story home.
+    go("Return", 1, 2);
+    go("", 2, 4);
+    go("", 4, 5);
+    ASSERT_TRUE(waitForLog(*game, "Opening: phase 2", startLimit)) << game->log();
+    go("Return", 5, 6);
+
+    // Options, controls and back twice.
+    select("Down", "Home menu 6: entry 1 selected");
+    select("Down", "Home menu 6: entry 2 selected");
+    go("Return", 6, 10);
+    go("Return", 10, 12);
+    go("Escape", 12, 10);
+    go("Escape", 10, 6);
+
+    // The clear-data screen and back (the menu opens on its first entry again).
+    select("Up", "Home menu 6: entry 4 selected");
+    select("Up", "Home menu 6: entry 3 selected");
+    go("Return", 6, 16);
+    go("Escape", 16, 6);
+
+    // The boss-trial entry's menu, its rankings and back.
+    select("Down", "Home menu 6: entry 1 selected");
+    go("Return", 6, 9);
+    select("Down", "Survival menu: entry 1 selected");
+    go("Return", 9, 22);
+    go("Return", 22, 9);
+    go("Escape", 9, 6);
+
+    // The story: an empty slot asks for the difficulty, whose question's yes leads to the level
+    // selection, and its accept into play.
+    go("Return", 6, 15);
+    go("Return", 15, 14);
+    go("Return", 14, 37);
+    go("Return", 37, 33);
+    leaveThroughPause(33, 20);
+    endFromStaffRoll();
+}
+
+TEST_F(FrontEndWalkProcessTest, TheAttractRunStartsFromTheIdleMainMenuAndTheAcceptKeyReturnsHome)
+{
+    begin(8);
+    // The hidden switch: the two alternate menu moves (S and A) held together for over 4 s.
+    for (int attempt = 0; attempt < 3 && !game->logContains("Home menu: attract mode on"); ++attempt)
+    {
+        display.setKey("s", true);
+        display.setKey("a", true);
+        waitForLog(*game, "Home menu: attract mode on", std::chrono::seconds(12));
+        display.setKey("a", false);
+        display.setKey("s", false);
+    }
+    ASSERT_TRUE(game->logContains("Home menu: attract mode on")) << game->log();
+    // Left alone, the menu starts the run through the splashes and the opening.
+    go("", 8, 2);
+    go("", 2, 4);
+    go("", 4, 5);
+    // Any accept during the run ends it at the next switch, in the home state.
+    go("Return", 5, 6);
+    exitHome(6);
+    endFromStaffRoll();
+}
+
+// A score attack whose ship has no life ends at once: the run's end leads to the stage select,
+// whose fourth row leads home (a run started from the command line is in the test mode).
+TEST_F(FrontEndWalkProcessTest, ARunsEndLeadsToTheStageSelectAndHome)
+{
+    begin(34, [](const fs::path& root) {
+        const fs::path path = root / "XML" / "Units" / "Ship.xml";
+        const std::string text = readFile(path);
+        const std::string lifeless = std::regex_replace(text, std::regex("ObjectMaximumLife=\"[0-9.]+\""),
+                                                        "ObjectMaximumLife=\"0\"", std::regex_constants::format_first_only);
+        ASSERT_NE(lifeless, text);
+        std::ofstream(path) << lifeless;
+    });
+    go("", 34, 36);
+    select("Down", "Stage select: entry 2 selected");
+    select("Down", "Stage select: entry 3 selected");
+    go("Return", 36, 6);
+    exitHome(6);
+    // The lifeless ship made above is said, and nothing else.
+    endFromStaffRoll({"gives the unit no life"});
+}
+
+// The name entry after a ranked run: a one-letter name signed, the rankings, the stage select,
+// and its third row, which ends a test-mode run's program.
+TEST_F(FrontEndWalkProcessTest, TheNameEntryLeadsThroughTheRankingsToTheStageSelect)
+{
+    begin(21);
+    ASSERT_TRUE(pressUntil("Down", "Name entry: place 0 shows 'B'")) << game->log();
+    ASSERT_TRUE(pressUntil("Return", "Name entry: on to place 1")) << game->log();
+    ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '}'")) << game->log();
+    ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '{'")) << game->log();
+    // '{' and Return ask whether to sign; the question opens on "no", up moves to "yes".
+    const Expected signing = expect(21, 22);
+    for (int round = 0; round < 4 && countInLog(*game, signing.switchLine) == 0; ++round)
+    {
+        display.pressKey(window, "Return", 0.4);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        display.pressKey(window, "Up", 0.4);
+        display.pressKey(window, "Return", 0.4);
+        waitFor([&] { return countInLog(*game, signing.switchLine) > 0; }, std::chrono::seconds(6));
+    }
+    ASSERT_TRUE(game->logContains("Name entry: \"B\" signed")) << game->log();
+    arrive(signing, 22);
+    go("Return", 22, 36);
+    select("Down", "Stage select: entry 2 selected");
+    go("Return", 36, endOfProgram);
+    finish();
+}
+
+// The ship selection starts the prologue, whose texts are skipped into the dream levels; their
+// pause menu's exit leads home.
+TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDreamLevelsAndHome)
+{
+    begin(38);
+    go("Return", 38, 25);
+    go("Return", 25, 32);
+    leaveThroughPause(32, 6);
+    exitHome(6);
+    endFromStaffRoll();
+}
