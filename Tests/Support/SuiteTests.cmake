@@ -20,7 +20,7 @@
 #   game_suite_tests().
 
 set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
-set(SHARD_SECONDS 15)
+set(SHARD_SECONDS 12)
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
 
