@@ -84,13 +84,14 @@ logs=$PWD/build/test-logs
 mkdir -p "$logs"
 failed=()
 
-# background <name> <command...>: runs the command with its output in logs/<name>.log; its process
-# id in $background_pid.
+# background <name> <niceness> <command...>: runs the command with its output in
+# build/test-logs/<name>.log, at the given niceness (0: the tests'); its process id in
+# $background_pid.
 background()
 {
-  local name=$1
-  shift
-  "$@" >"$logs/$name.log" 2>&1 &
+  local name=$1 niceness=$2
+  shift 2
+  (renice -n "$niceness" -p "$BASHPID" >/dev/null; "$@") >"$logs/$name.log" 2>&1 &
   background_pid=$!
 }
 
@@ -113,7 +114,6 @@ finish()
 # at a lower priority than the tests.
 sanitizer_builds()
 {
-  renice -n 10 -p "$BASHPID" >/dev/null
   export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
   timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF &
   local asan=$!
@@ -124,7 +124,7 @@ sanitizer_builds()
   wait "$tsan" || status=$?
   return "$status"
 }
-background "sanitizer builds" sanitizer_builds
+background "sanitizer builds" 10 sanitizer_builds
 builds=$background_pid
 
 tests_status=0
@@ -138,12 +138,15 @@ fi
 
 # The two sanitizer runs side by side, each filling the cores the other's waiting tests leave:
 # AddressSanitizer with UBSan runs every test, one per core; ThreadSanitizer the tests that start
-# the render thread, half as many at a time.
+# the render thread, half as many at a time. ThreadSanitizer's programs run several times slower
+# than AddressSanitizer's, so its tests go first where the two want the same core: the
+# AddressSanitizer run has a lower priority (the tests wait for what they need, so theirs only
+# take longer).
 # The game modes' whole-program runs (GameModeProcess*) are left to the plain build: under the
 # sanitizers the modes run in the test process (the game-mode window tests), and the game process
 # suites run the program with its default mode, the test levels, from start to end.
 echo "AddressSanitizer and UBSan: every test; ThreadSanitizer: the tests that start the render thread"
-background "AddressSanitizer tests" timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
+background "AddressSanitizer tests" 5 timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
 asan_tests=$background_pid
 tsan_start=$SECONDS tsan_status=0
 test_jobs=$(( ($(nproc) + 1) / 2 )) run_tests build-tsan -L render-thread -E '^GameModeProcess' \

@@ -20,17 +20,32 @@
 #   game_suite_tests().
 
 set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
-set(SHARD_SECONDS 15)
+set(SHARD_SECONDS 12)
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
 
-# The table: "<suite or Suite.Case> <seconds>" a line; "#" starts a comment.
+# The table: "<suite or Suite.Case> <seconds>" a line; "#" starts a comment. The rows of a
+# suite's shards ("Suite.shard<i>", as a run's cost data names them) add up to the suite's.
 function(game_suite_seconds)
   file(STRINGS "${SUITE_SECONDS_FILE}" rows REGEX "^[A-Za-z_]")
+  set(sharded "")
   foreach(row IN LISTS rows)
-    if(row MATCHES "^([^ ]+) +([0-9.]+)")
+    if(row MATCHES "^([^ ]+)\\.shard[0-9]+ +([0-9]+)")
       string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+      if(NOT DEFINED shards_${key})
+        set(shards_${key} 0)
+        list(APPEND sharded ${key})
+      endif()
+      math(EXPR shards_${key} "${shards_${key}} + ${CMAKE_MATCH_2}")
+    elseif(row MATCHES "^([^ ]+) +([0-9.]+)")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+      set(seconds_${key} "${CMAKE_MATCH_2}")
       set(seconds_${key} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+    endif()
+  endforeach()
+  foreach(key IN LISTS sharded)
+    if(NOT DEFINED seconds_${key})
+      set(seconds_${key} ${shards_${key}} PARENT_SCOPE)
     endif()
   endforeach()
 endfunction()
