@@ -169,49 +169,54 @@ protected:
 GameRulesLayer* EveryStateTest::layer = nullptr;
 int64_t EveryStateTest::counterNs = 0;
 
-TEST_F(EveryStateTest, EachStateReachesItsOwnScreenAndRunsTwentySecondsWithoutAnError)
+// Each state id 1 to 38 but 24, one case each (so the suite can run in shards side by side);
+// 13 pushes the controls screen over a running mode, the test levels.
+std::vector<int> everyStateId()
 {
-    // 13 pushes the controls screen over a running mode: it follows the test levels.
-    std::vector<int> order;
+    std::vector<int> ids;
     for (int stateId = 1; stateId <= GameState::last; ++stateId)
-        if (stateId != GameState::unused && stateId != GameState::controlsOverlay)
-            order.push_back(stateId);
-    for (size_t index = 0; index < order.size(); ++index)
-        if (order[index] == GameState::testLevels)
-        {
-            order.insert(order.begin() + static_cast<long>(index) + 1, GameState::controlsOverlay);
-            break;
-        }
-
-    for (const int stateId : order)
-    {
-        SCOPED_TRACE("state " + std::to_string(stateId));
-        CapturedLog log;
-        if (stateId == GameState::controlsOverlay)
-        {
-            ASSERT_TRUE(game->isPlayStateActive() || enter(GameState::testLevels));
-            const int under = game->currentStateId;
-            game->requestedStateId = GameState::controlsOverlay;
-            for (int step = 0; step < 300 && game->getHandlers().size() < 2; ++step)
-                pass();
-            ASSERT_EQ(game->getHandlers().size(), 2u);
-            auto* controls = dynamic_cast<ControlsStateSceneHandler*>(game->getHandlers().back());
-            ASSERT_NE(controls, nullptr);
-            EXPECT_TRUE(controls->isPushedOver());
-            EXPECT_EQ(game->currentStateId, under);
-        }
-        else
-            ASSERT_TRUE(enter(stateId)) << log.text();
-        const int steps = runSteps(2000);
-        EXPECT_FALSE(renderFailed());
-        // Only a state that ends the program stops short (the staff roll after its 16 s).
-        if (steps < 2000)
-        {
-            EXPECT_EQ(game->requestedStateId, GameState::quit) << steps << " steps";
-        }
-        EXPECT_EQ(errorLines(log.text()), std::vector<std::string>()) << log.text();
-    }
+        if (stateId != GameState::unused)
+            ids.push_back(stateId);
+    return ids;
 }
+
+class EveryStateRunTest : public EveryStateTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EveryStateRunTest, ReachesItsOwnScreenAndRunsTwentySecondsWithoutAnError)
+{
+    const int stateId = GetParam();
+    CapturedLog log;
+    if (stateId == GameState::controlsOverlay)
+    {
+        ASSERT_TRUE(game->isPlayStateActive() || enter(GameState::testLevels));
+        const int under = game->currentStateId;
+        game->requestedStateId = GameState::controlsOverlay;
+        for (int step = 0; step < 300 && game->getHandlers().size() < 2; ++step)
+            pass();
+        ASSERT_EQ(game->getHandlers().size(), 2u);
+        auto* controls = dynamic_cast<ControlsStateSceneHandler*>(game->getHandlers().back());
+        ASSERT_NE(controls, nullptr);
+        EXPECT_TRUE(controls->isPushedOver());
+        EXPECT_EQ(game->currentStateId, under);
+    }
+    else
+        ASSERT_TRUE(enter(stateId)) << log.text();
+    const int steps = runSteps(2000);
+    EXPECT_FALSE(renderFailed());
+    // Only a state that ends the program stops short (the staff roll after its 16 s).
+    if (steps < 2000)
+    {
+        EXPECT_EQ(game->requestedStateId, GameState::quit) << steps << " steps";
+    }
+    EXPECT_EQ(errorLines(log.text()), std::vector<std::string>()) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachState, EveryStateRunTest, ::testing::ValuesIn(everyStateId()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "State" + std::to_string(info.param);
+                         });
 
 // The back action on each screen once it reads input: where it leads, or that it leads nowhere
 // (the screens without a back, and the menus whose back asks a question first). The play states'
