@@ -101,8 +101,12 @@ bool Game::switchState()
     return true;
 }
 
+// A handler's objects may be in the frame the render thread is drawing: that frame ends before
+// any handler is deleted (the game may be torn down between two of its passes).
 void Game::clearStates()
 {
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->syncWithRenderThread();
     runQueue();
     for (StateSceneHandler* handler : handlers)
         delete handler;
@@ -131,6 +135,8 @@ void Game::resetManagers()
 
 void Game::popState()
 {
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->syncWithRenderThread();
     runQueue();
     if (handlers.size() < 2)
         return;
