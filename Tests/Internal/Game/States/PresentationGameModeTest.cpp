@@ -57,7 +57,7 @@ protected:
     {
         int kind;
         int viewPhase;  // the phase of the kind's tour view (-1: any)
-        float seconds;  // how long the kind has run, at least
+        float seconds;  // how long the view's phase (else the kind) has run, at least
         std::string name;
     };
     template <typename Condition>
@@ -79,10 +79,9 @@ protected:
                 continue;
             if (shown->currentKind >= 0)
                 kindsRun.insert(shown->currentKind);
-            const float seconds = static_cast<float>(clock->realMs - shown->startTime) * 0.001f;
             for (auto shot = shots.begin(); shot != shots.end(); ++shot)
-                if (shown->currentKind == shot->kind && seconds >= shot->seconds &&
-                    (shot->viewPhase < 0 || viewPhase(shot->kind) == shot->viewPhase))
+                if (shown->currentKind == shot->kind && secondsIn(*shot) >= shot->seconds &&
+                    (shot->viewPhase < 0 || viewOf(shot->kind)->phase == shot->viewPhase))
                 {
                     if (folder)
                         Singleton<GraphicsManager>::instance->takeScreenshot(false, shot->name, std::string(folder) + "/",
@@ -93,16 +92,22 @@ protected:
         }
         return true;
     }
-    static int viewPhase(int kind)
+    static const TourView* viewOf(int kind)
     {
         const EventPresenter* shown = presenter();
         switch (kind)
         {
-        case 11: return shown->mapView->phase;
-        case 14: return shown->crystalView->phase;
-        case 15: return shown->globeView->phase;
-        default: return -1;
+        case 11: return shown->mapView;
+        case 14: return shown->crystalView;
+        case 15: return shown->globeView;
+        default: return nullptr;
         }
+    }
+    static float secondsIn(const Shot& shot)
+    {
+        const uint32_t now = Singleton<GameClock>::instance->realMs;
+        const TourView* view = shot.viewPhase >= 0 ? viewOf(shot.kind) : nullptr;
+        return static_cast<float>(now - (view ? view->phaseStart : presenter()->startTime)) * 0.001f;
     }
     // Play goes on: game time runs at its scale, the players' input is free, the player's camera
     // mode is back, and the ship moves on its own clock again.
@@ -145,7 +150,7 @@ TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentatio
                         << catalogue->getCurrentArea()->currentLevel;
     EXPECT_NE(catalogue->getCurrentArea()->currentLevel, levelBefore);
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
-                          {{11, 10, 0.0f, "49-map-tour"}, {14, 4, 1.0f, "49-area-presentation"}}));
+                          {{11, 10, 0.2f, "49-map-tour"}, {14, 4, 1.5f, "49-area-presentation"}, {14, 5, 2.0f, "49-area-avatar"}}));
     EXPECT_EQ(kindsRun, (std::set<int>{11, 14}));
     EXPECT_EQ(presenter()->lastKind, 14);
     EXPECT_EQ(presenter()->droppedEvents, 0);
@@ -171,7 +176,7 @@ TEST_F(PresentationGameModeTest, ATravelIntoTheLimbusShowsTheGlobeAndWritesTheBa
     ASSERT_TRUE(runNoting([&] { return presenter()->currentKind == 15; }));
     EXPECT_TRUE(catalogue->isCurrentAreaLimbus());
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
-                          {{15, 4, 0.5f, "49-milestone-globe"}}));
+                          {{15, 4, 1.0f, "49-milestone-globe"}}));
     EXPECT_TRUE(kindsRun.count(15));
     EXPECT_EQ(presenter()->globeView->backupsWritten, written + 1);
     EXPECT_EQ(presenter()->droppedEvents, 0);
