@@ -105,9 +105,9 @@ protected:
     }
     static float secondsIn(const Shot& shot)
     {
-        const uint32_t now = Singleton<GameClock>::instance->realMs;
-        const TourView* view = shot.viewPhase >= 0 ? viewOf(shot.kind) : nullptr;
-        return static_cast<float>(now - (view ? view->phaseStart : presenter()->startTime)) * 0.001f;
+        if (const TourView* view = shot.viewPhase >= 0 ? viewOf(shot.kind) : nullptr)
+            return view->phaseElapsed;
+        return static_cast<float>(Singleton<GameClock>::instance->realMs - presenter()->startTime) * 0.001f;
     }
     // Play goes on: game time runs at its scale, the players' input is free, the player's camera
     // mode is back, and the ship moves on its own clock again.
