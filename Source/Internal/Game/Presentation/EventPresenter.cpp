@@ -455,6 +455,42 @@ void EventPresenter::layoutViewports()
         scene->layoutViewports();
 }
 
+void EventPresenter::holdPlay(int sound)
+{
+    playSound(sound);
+    silencePlayerUnit();
+    freezeTime();
+    blockInput();
+}
+
+bool EventPresenter::enterFilmAtWhite(float distance)
+{
+    if (!fullWhite())
+        return false;
+    if (rig)
+        rig->setCameraHandler(CameraRig::fixed);
+    if (AdvancedCameraHandler* handler = advancedHandler())
+        handler->distanceFactor = distance;
+    makeFullScreen();
+    return true;
+}
+
+void EventPresenter::flashAtEnd(float t, int32_t next)
+{
+    if (t < 1.0f)
+        return;
+    whiteFlash(2.0f);
+    step = next;
+}
+
+void EventPresenter::fadeOutAt(float t, float at, float seconds)
+{
+    if (t < at)
+        return;
+    fade(ScreenEffects::FadeToBlack, seconds);
+    ++step;
+}
+
 void EventPresenter::aimAt(ModelObject* target, float distance, const Ogre::Vector3& point)
 {
     AdvancedCameraHandler* handler = advancedHandler();
@@ -485,23 +521,14 @@ void EventPresenter::stepCounted()
         step = 17;
         break;
     case 17:
-        if (!fullWhite())
+        if (!enterFilmAtWhite(10.0f))
             break;
         freezeTime();
-        if (rig)
-            rig->setCameraHandler(CameraRig::fixed);
-        if (AdvancedCameraHandler* handler = advancedHandler())
-            handler->distanceFactor = 10.0f;
-        makeFullScreen();
         step = 18;
         break;
     case 18:
         aimAt(subject, 10.0f, point);
-        if (t >= 1.0f)
-        {
-            whiteFlash(2.0f);
-            step = 19;
-        }
+        flashAtEnd(t, 19);
         break;
     default:
         aimAt(subject, 10.0f, point);
@@ -599,29 +626,15 @@ void EventPresenter::stepUnsealing()
     {
     case 29:
         whiteFlash(2.0f);
-        playSound(66);
-        silencePlayerUnit();
-        freezeTime();
-        blockInput();
+        holdPlay(66);
         step = 30;
         break;
     case 30:
         // A resume from a suspended window thaws time: freeze it again.
         if (const GameClock* clock = gameClock(); clock && clock->timeScale != 0.0f)
-        {
-            playSound(66);
-            silencePlayerUnit();
-            freezeTime();
-            blockInput();
-        }
-        if (!fullWhite())
-            break;
-        if (rig)
-            rig->setCameraHandler(CameraRig::fixed);
-        if (AdvancedCameraHandler* handler = advancedHandler())
-            handler->distanceFactor = distance;
-        makeFullScreen();
-        step = 31;
+            holdPlay(66);
+        if (enterFilmAtWhite(distance))
+            step = 31;
         break;
     case 31:
         aimAt(subject, distance, point);
@@ -635,11 +648,7 @@ void EventPresenter::stepUnsealing()
         break;
     case 32:
         aimAt(subject, distance, point);
-        if (t >= 1.0f)
-        {
-            whiteFlash(2.0f);
-            step = 33;
-        }
+        flashAtEnd(t, 33);
         break;
     default:
         aimAt(subject, distance, point);
@@ -669,22 +678,13 @@ void EventPresenter::stepMilestone()
             pivot->setNodePosition(object->getWorldPosition());
             pivot->setNodeOrientation(object->getWorldOrientation());
         }
-        playSound(80);
         whiteFlash(2.0f);
-        silencePlayerUnit();
-        freezeTime();
-        blockInput();
+        holdPlay(80);
         step = 35;
         break;
     case 35:
-        if (!fullWhite())
-            break;
-        if (rig)
-            rig->setCameraHandler(CameraRig::fixed);
-        if (AdvancedCameraHandler* handler = advancedHandler())
-            handler->distanceFactor = distance;
-        makeFullScreen();
-        step = 36;
+        if (enterFilmAtWhite(distance))
+            step = 36;
         break;
     case 36:
         aimAt(pivot, distance, point);
@@ -697,11 +697,7 @@ void EventPresenter::stepMilestone()
         break;
     case 37:
         aimAt(pivot, distance, point);
-        if (t >= 1.0f)
-        {
-            whiteFlash(2.0f);
-            step = 38;
-        }
+        flashAtEnd(t, 38);
         break;
     default:
         aimAt(pivot, distance, point);
@@ -842,15 +838,12 @@ void EventPresenter::stepClosing()
         ++step;
         break;
     case 58:
-    case 62:
-        if (t >= 0.95f)
-        {
-            fade(ScreenEffects::FadeToBlack, 2.0f);
-            ++step;
-        }
-        break;
+    case 62: fadeOutAt(t, 0.95f, 2.0f); break;
     case 59:
     case 63:
+    case 66:
+    case 73:
+        // The event's time is over: the last step waits for the fade's end.
         if (t >= 1.0f)
             ++step;
         break;
@@ -870,17 +863,7 @@ void EventPresenter::stepClosing()
             goals->showWinnerScreen();
         step = endStep;
         break;
-    case 65:
-        if (t >= 0.75f)
-        {
-            fade(ScreenEffects::FadeToBlack, 10.0f);
-            step = 66;
-        }
-        break;
-    case 66:
-        if (t >= 1.0f)
-            step = 67;
-        break;
+    case 65: fadeOutAt(t, 0.75f, 10.0f); break;
     case 67:
         if (!effectsIdle())
             break;
@@ -928,17 +911,7 @@ void EventPresenter::stepClosing()
         step = endStep;
         break;
     }
-    case 72:
-        if (t >= 0.75f)
-        {
-            fade(ScreenEffects::FadeToBlack, 3.0f);
-            step = 73;
-        }
-        break;
-    case 73:
-        if (t >= 1.0f)
-            step = 74;
-        break;
+    case 72: fadeOutAt(t, 0.75f, 3.0f); break;
     case 74:
         if (!effectsIdle())
             break;

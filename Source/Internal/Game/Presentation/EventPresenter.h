@@ -115,6 +115,14 @@ private:
     void makeFullScreen();
     static void layoutViewports();
     void aimAt(ModelObject* target, float distance, const Ogre::Vector3& point);
+    // The films' shared steps: play held (a sound, the player's unit silenced, time frozen, input
+    // blocked); at full white the fixed camera at the distance, full screen (false before white);
+    // at the event's end (t >= 1) a white flash and the next step; at the threshold t a fade to
+    // black of the seconds and the following step.
+    void holdPlay(int sound);
+    bool enterFilmAtWhite(float distance);
+    void flashAtEnd(float t, int32_t next);
+    void fadeOutAt(float t, float at, float seconds);
 
     void stepCounted();   // kind 5
     void stepStage();     // kind 7

@@ -45,9 +45,7 @@ TourCrystalView::TourCrystalView()
         globe = new ModelObject("tourglobe.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
                                 Ogre::Quaternion::IDENTITY);
         globe->setRenderLayer(9, true);
-        prompter = new Prompter(hudFont(), "Glow", globe, Ogre::Vector3::ZERO, 0.1f, Ogre::ColourValue::White,
-                                Ogre::ColourValue::Black, true, true);
-        prompter->applyRenderLayer(10, 65535);
+        prompter = makePrompter(globe);
     }
     reset();
 }
@@ -139,21 +137,14 @@ void TourCrystalView::reset()
         setAlpha(model, 0.0f);
     for (ModelObject* model : areaAvatars)
         setAlpha(model, 0.0f);
-    if (prompter)
-    {
-        prompter->clear();
-        prompter->setAlpha(0.0f);
-    }
-    phaseElapsed = 0.0f;
+    hidePrompter(prompter);
     speed = 1.0f;
-    phase = 0;
-    phaseStart = realNow();
+    setPhase(0);
 }
 
 void TourCrystalView::start()
 {
-    colourPrompter(prompter, currentMainColour());
-    promptTextIds.clear();
+    restartPrompter(prompter, promptTextIds);
     reset();
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
     const bool alreadyBlack = presenter && (presenter->lastKind == 11 || presenter->lastKind == 15);

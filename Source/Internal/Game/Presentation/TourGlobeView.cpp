@@ -33,9 +33,7 @@ TourGlobeView::TourGlobeView()
         globe = new ModelObject("tourglobe.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
                                 Ogre::Quaternion::IDENTITY);
         globe->setRenderLayer(9, true);
-        prompter = new Prompter(hudFont(), "Glow", globe, Ogre::Vector3::ZERO, 0.1f, Ogre::ColourValue::White,
-                                Ogre::ColourValue::Black, true, true);
-        prompter->applyRenderLayer(10, 65535);
+        prompter = makePrompter(globe);
     }
     reset();
 }
@@ -80,21 +78,14 @@ void TourGlobeView::reset()
         milestone->refresh();
         milestone->setAlpha(0.0f);
     }
-    if (prompter)
-    {
-        prompter->clear();
-        prompter->setAlpha(0.0f);
-    }
-    phaseElapsed = 0.0f;
+    hidePrompter(prompter);
     speed = 1.0f;
-    phase = 0;
-    phaseStart = realNow();
+    setPhase(0);
 }
 
 void TourGlobeView::start()
 {
-    colourPrompter(prompter, currentMainColour());
-    promptTextIds.clear();
+    restartPrompter(prompter, promptTextIds);
     reset();
     setPhase(1);
 }

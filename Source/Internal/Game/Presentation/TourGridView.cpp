@@ -81,9 +81,7 @@ TourGridView::TourGridView()
         backTitle = makeText(" ", "Koine", 0.26f, backAnchor, Ogre::Vector3::ZERO);
         rewardText = makeText("+1000", "Latin", 0.24f, grid, Ogre::Vector3(0.0f, 0.5f, 0.0f));
         buildCells();
-        prompter = new Prompter(hudFont(), "Glow", globe, Ogre::Vector3::ZERO, 0.1f, Ogre::ColourValue::White,
-                                Ogre::ColourValue::Black, true, true);
-        prompter->applyRenderLayer(10, 65535);
+        prompter = makePrompter(globe);
     }
     reset();
 }
@@ -146,22 +144,16 @@ void TourGridView::hideVisuals()
         setAlpha(pair, 0.0f);
     for (TextPair* cell : cellTexts)
         setAlpha(cell, 0.0f);
-    if (prompter)
-    {
-        prompter->clear();
-        prompter->setAlpha(0.0f);
-    }
+    hidePrompter(prompter);
 }
 
 void TourGridView::reset()
 {
     finished = false;
     hideVisuals();
-    phaseElapsed = 0.0f;
     mode = false;
     speed = 1.0f;
-    phase = 0;
-    phaseStart = realNow();
+    setPhase(0);
 }
 
 void TourGridView::start()
@@ -181,8 +173,7 @@ void TourGridView::start()
             pair->main->setColour(textColour, 0.6f);
             pair->setAlpha(0.0f);
         }
-    colourPrompter(prompter, currentMainColour());
-    promptTextIds.clear();
+    restartPrompter(prompter, promptTextIds);
     playSound(71);
     SoundManager* sound = Singleton<SoundManager>::instance;
     if (!automatic && sound)

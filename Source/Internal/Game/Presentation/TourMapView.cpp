@@ -146,10 +146,8 @@ void TourMapView::reset()
     mode = false;
     currentLocation = 0;
     focusPoint = Ogre::Vector3::ZERO;
-    phaseElapsed = 0.0f;
     speed = 1.0f;
-    phase = 0;
-    phaseStart = realNow();
+    setPhase(0);
 }
 
 void TourMapView::start()

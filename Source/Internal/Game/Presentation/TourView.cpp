@@ -179,6 +179,28 @@ void TourView::colourPrompter(Prompter* prompter, const Ogre::ColourValue& colou
         }
 }
 
+Prompter* TourView::makePrompter(ModelObject* anchor)
+{
+    auto* prompter = new Prompter(hudFont(), "Glow", anchor, Ogre::Vector3::ZERO, 0.1f, Ogre::ColourValue::White,
+                                  Ogre::ColourValue::Black, true, true);
+    prompter->applyRenderLayer(10, 65535);
+    return prompter;
+}
+
+void TourView::hidePrompter(Prompter* prompter)
+{
+    if (!prompter)
+        return;
+    prompter->clear();
+    prompter->setAlpha(0.0f);
+}
+
+void TourView::restartPrompter(Prompter* prompter, std::vector<int32_t>& textIds)
+{
+    colourPrompter(prompter, currentMainColour());
+    textIds.clear();
+}
+
 void TourView::typeTexts(Prompter* prompter, const std::vector<int32_t>& ids)
 {
     if (!prompter || ids.empty())

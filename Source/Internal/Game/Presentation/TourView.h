@@ -70,6 +70,12 @@ protected:
     // The prompter typed in front of the camera: main texts coloured, alpha 1 or 0.
     static void setPrompterAlpha(Prompter* prompter, float alpha);
     static void colourPrompter(Prompter* prompter, const Ogre::ColourValue& colour);
+    // The views' prompter on the globe model, drawn in the tours' text layer.
+    static Prompter* makePrompter(ModelObject* anchor);
+    // Cleared and hidden (nothing without a prompter).
+    static void hidePrompter(Prompter* prompter);
+    // Coloured in the current main colour, with no texts chosen yet: what every start does.
+    static void restartPrompter(Prompter* prompter, std::vector<int32_t>& textIds);
     // The ids' texts: the first set, the others queued (0.05 s a character, 4.0 s each).
     static void typeTexts(Prompter* prompter, const std::vector<int32_t>& ids);
     // A model tinted on its "AltarLight" materials (colour, half of it as second colour),

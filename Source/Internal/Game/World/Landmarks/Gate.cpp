@@ -42,6 +42,10 @@
 
 namespace
 {
+// The widest view a passage opens to: just short of half a turn, where a frustum still has a
+// front (about 172 degrees).
+constexpr float maximumFieldOfView = 3.0f;
+
 RandomGenerator& draw()
 {
     return RandomGenerator::shared();
@@ -433,6 +437,12 @@ float Gate::fieldOfViewFactor(float aspect)
     return 1.36366f - (aspect - 1.25f) * 0.26366f / 0.52778f;
 }
 
+float Gate::openingFieldOfView(float aspect, float savedFieldOfView, float t)
+{
+    const float widened = fieldOfViewFactor(aspect) * std::clamp(savedFieldOfView + 2.0f * t, 0.0f, Ogre::Math::PI);
+    return std::clamp(widened, 0.01f, maximumFieldOfView);
+}
+
 float Gate::routeFlash(float p, float seconds)
 {
     if (p >= 1.0f)
@@ -526,8 +536,7 @@ void Gate::travelOpening()
     const float t = std::clamp(static_cast<float>(realMs() - phaseStartMs) * 0.001f, 0.0f, 0.75f) / 0.75f;
     for (CameraRig* rig : sceneRigs())
         if (rig->mount)
-            rig->mount->setFieldOfView(fieldOfViewFactor(rig->mount->getAspectRatio()) *
-                                       std::clamp(savedFieldOfView + 2.0f * t, 0.0f, Ogre::Math::PI));
+            rig->mount->setFieldOfView(openingFieldOfView(rig->mount->getAspectRatio(), savedFieldOfView, t));
     if (ScreenEffects* effects = screenEffects())
         effects->setFlashAlpha(t);
     if (t >= 1.0f)

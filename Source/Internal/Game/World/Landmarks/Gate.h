@@ -41,6 +41,10 @@ public:
     void beginTravel(Element* unit);
     // The field-of-view correction of the passage by the camera's aspect ratio.
     static float fieldOfViewFactor(float aspect);
+    // The widening view of a passage's opening at t (0..1): the saved field of view plus 2 t,
+    // corrected for the aspect ratio, held below half a turn. Past it (1.1 x pi at 16:9 without
+    // the hold) the camera's frustum turns inside out and the renderer stops on it.
+    static float openingFieldOfView(float aspect, float savedFieldOfView, float t);
     // The flash over the camera flight at its progress p of a flight of the given seconds.
     static float routeFlash(float p, float seconds);
     // Whether the camera flight of the passage is still under way.

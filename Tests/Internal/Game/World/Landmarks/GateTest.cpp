@@ -456,6 +456,18 @@ TEST(GatePassageRulesTest, FieldOfViewFactorAndRouteFlash)
 {
     EXPECT_NEAR(Gate::fieldOfViewFactor(1.25f), 1.36366f, 1e-5f);
     EXPECT_NEAR(Gate::fieldOfViewFactor(16.0f / 9.0f), 1.1f, 1e-4f);
+    // The opening widens the view from the saved one and holds it short of half a turn, where the
+    // frustum would turn inside out (at 16:9 the correction alone reaches 1.1 pi).
+    for (const float aspect : {1.0f, 1.25f, 16.0f / 9.0f, 2.4f})
+    {
+        EXPECT_NEAR(Gate::openingFieldOfView(aspect, 1.22f, 0.0f), Gate::fieldOfViewFactor(aspect) * 1.22f, 1e-5f);
+        for (const float t : {0.5f, 0.9f, 1.0f})
+        {
+            const float opened = Gate::openingFieldOfView(aspect, 1.22f, t);
+            EXPECT_LT(opened, Ogre::Math::PI) << aspect << " " << t;
+            EXPECT_GE(opened, Gate::openingFieldOfView(aspect, 1.22f, t - 0.1f)) << aspect << " " << t;
+        }
+    }
     // Over a 4 s flight: full at the start, gone after 3 s, back up near the end, off at 1.
     EXPECT_FLOAT_EQ(Gate::routeFlash(0.0f, 4.0f), 1.0f);
     EXPECT_NEAR(Gate::routeFlash(0.375f, 4.0f), 0.5f, 1e-5f);

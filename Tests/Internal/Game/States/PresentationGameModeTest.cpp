@@ -1,0 +1,207 @@
+// The event presenter's sequences as a running mode meets them: a gate travel to another level
+// (the route, the map tour, the area's presentation), a travel into the limbus (the milestone
+// globe, with the backup written while the screen is black) and a boss's closing film, each run
+// from the real event to its end, with play handed back (game time running, the players' input
+// free, the player's own camera again) or the run handed on. With GAME_TEST_SHOTS set, the
+// window is captured into that folder at the sequences' main moments.
+
+#include "Game/Presentation/EventPresenter.h"
+#include "Game/Rules/AreaCatalogue.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Players/HumanPlayer.h"
+#include "Game/World/Landmarks/Gate.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Scene/CameraRig.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+class PresentationGameModeTest : public GameModeTest
+{
+protected:
+    // Enters the mode and runs a few passes so that its start-up presentations are over.
+    void enterAndSettle(int stateId)
+    {
+        // The suite's first state is a stand-in under the default start's id: leave it first.
+        ASSERT_TRUE(enter(1));
+        ASSERT_TRUE(enter(stateId));
+        // The mode builds its managers and its run over its first passes.
+        ASSERT_TRUE(runUntil([] {
+            const SessionManager* running = Singleton<SessionManager>::instance;
+            return presenter() && presenter()->isIdle() && running && running->playerUnit;
+        }));
+        for (int i = 0; i < 20; ++i)
+            pass();
+        session = Singleton<SessionManager>::instance;
+        const HumanPlayer* human = session->player ? session->player->asHumanPlayer() : nullptr;
+        ASSERT_NE(human, nullptr);
+        rig = human->getCameraRig();
+        ASSERT_NE(rig, nullptr);
+        handlerInPlay = rig->currentIndex;
+    }
+    static EventPresenter* presenter() { return Singleton<EventPresenter>::instance; }
+
+    // Passes until the condition holds, noting every kind the presenter runs meanwhile and taking
+    // the pictures asked for. Gives up after a number of rendered frames that no sequence here
+    // needs (about two minutes of the real clock the sequences run on).
+    struct Shot
+    {
+        int kind;
+        int viewPhase;  // the phase of the kind's tour view (-1: any)
+        float seconds;  // how long the view's phase (else the kind) has run, at least
+        std::string name;
+    };
+    template <typename Condition>
+    bool runNoting(Condition condition, std::vector<Shot> shots = {})
+    {
+        const GameClock* clock = Singleton<GameClock>::instance;
+        const char* folder = std::getenv("GAME_TEST_SHOTS");
+        int rendered = 0;
+        while (!condition())
+        {
+            if (rendered >= 6000 || renderFailed())
+                return false;
+            pass();
+            if (clock->renderStep)
+                ++rendered;
+            // A closing that hands the run on ends the mode and its presenter with it.
+            const EventPresenter* shown = presenter();
+            if (!shown)
+                continue;
+            if (shown->currentKind >= 0)
+                kindsRun.insert(shown->currentKind);
+            for (auto shot = shots.begin(); shot != shots.end(); ++shot)
+                if (shown->currentKind == shot->kind && secondsIn(*shot) >= shot->seconds &&
+                    (shot->viewPhase < 0 || viewOf(shot->kind)->phase == shot->viewPhase))
+                {
+                    if (folder)
+                        Singleton<GraphicsManager>::instance->takeScreenshot(false, shot->name, std::string(folder) + "/",
+                                                                             1.0f);
+                    shots.erase(shot);
+                    break;
+                }
+        }
+        return true;
+    }
+    static const TourView* viewOf(int kind)
+    {
+        const EventPresenter* shown = presenter();
+        switch (kind)
+        {
+        case 11: return shown->mapView;
+        case 14: return shown->crystalView;
+        case 15: return shown->globeView;
+        default: return nullptr;
+        }
+    }
+    static float secondsIn(const Shot& shot)
+    {
+        if (const TourView* view = shot.viewPhase >= 0 ? viewOf(shot.kind) : nullptr)
+            return view->phaseElapsed;
+        return static_cast<float>(Singleton<GameClock>::instance->realMs - presenter()->startTime) * 0.001f;
+    }
+    // Play goes on: game time runs at its scale, the players' input is free, the player's camera
+    // mode is back, and the ship moves on its own clock again.
+    void expectPlayGoesOn()
+    {
+        const GameClock* clock = Singleton<GameClock>::instance;
+        EXPECT_GT(clock->timeScale, 0.0f);
+        EXPECT_FALSE(Singleton<InputManager>::instance->playerInputBlocked);
+        EXPECT_EQ(rig->currentIndex, handlerInPlay);
+        const uint32_t before = clock->gameMs;
+        for (int i = 0; i < 30; ++i)
+            pass();
+        EXPECT_GT(clock->gameMs, before);
+        EXPECT_EQ(game->requestedStateId, game->currentStateId);
+    }
+
+    SessionManager* session = nullptr;
+    CameraRig* rig = nullptr;
+    int handlerInPlay = -1;
+    std::set<int> kindsRun;
+};
+} // namespace
+
+// A gate to the test levels' next level, far enough from where the ship lands there for the camera's
+// route flight (2,500 units), then the map tour of the level's missions; the first mission brings the area's presentation; then play goes on in
+// the new level.
+TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentationAndPlayGoesOn)
+{
+    enterAndSettle(33);
+    GateManager* gates = Singleton<GateManager>::instance;
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const int levelBefore = catalogue->getCurrentArea()->currentLevel;
+    Gate* gate = gates->createGate(0, true, catalogue->currentArea, levelBefore == 1 ? 2 : 1,
+                                   Ogre::Vector3(0.0f, 0.0f, 3000.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(gate, nullptr);
+    gate->beginTravel(session->playerUnit);
+    const bool toured = runNoting([&] { return presenter()->currentKind == 11; });
+    ASSERT_TRUE(toured) << "gate phase " << gate->travelPhase << ", presenter step " << presenter()->step
+                        << ", queued " << presenter()->queue.size() << ", level "
+                        << catalogue->getCurrentArea()->currentLevel;
+    EXPECT_NE(catalogue->getCurrentArea()->currentLevel, levelBefore);
+    ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
+                          {{11, 10, 0.2f, "49-map-tour"}, {14, 4, 1.5f, "49-area-presentation"}, {14, 5, 2.0f, "49-area-avatar"}}));
+    EXPECT_EQ(kindsRun, (std::set<int>{11, 14}));
+    EXPECT_EQ(presenter()->lastKind, 14);
+    EXPECT_EQ(presenter()->droppedEvents, 0);
+    expectPlayGoesOn();
+}
+
+// A story's travel into the limbus (from as far) shows the milestone globe, writes the backup once while the
+// screen is black, and play goes on in the limbus.
+TEST_F(PresentationGameModeTest, ATravelIntoTheLimbusShowsTheGlobeAndWritesTheBackupOnceAtTheBlackScreen)
+{
+    enterAndSettle(29);
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    int limbus = -1;
+    for (int i = 0; i < catalogue->getAreaCount() && limbus < 0; ++i)
+        if (catalogue->isAreaLimbus(i))
+            limbus = i;
+    ASSERT_GE(limbus, 0);
+    Gate* gate = Singleton<GateManager>::instance->createGate(0, true, limbus, 0, Ogre::Vector3(0.0f, 0.0f, 3000.0f),
+                                                              Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(gate, nullptr);
+    const int written = presenter()->globeView->backupsWritten;
+    gate->beginTravel(session->playerUnit);
+    ASSERT_TRUE(runNoting([&] { return presenter()->currentKind == 15; }));
+    EXPECT_TRUE(catalogue->isCurrentAreaLimbus());
+    ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
+                          {{15, 4, 1.0f, "49-milestone-globe"}}));
+    EXPECT_TRUE(kindsRun.count(15));
+    EXPECT_EQ(presenter()->globeView->backupsWritten, written + 1);
+    EXPECT_EQ(presenter()->droppedEvents, 0);
+    expectPlayGoesOn();
+}
+
+// The trial boss defeated in the story: its closing fades out and back into play. A boss vanquished
+// in the story: its closing film (the messages, the long fade) ends the level, and the run is
+// handed to the state after it.
+TEST_F(PresentationGameModeTest, ABossesClosingFilmHandsTheRunOn)
+{
+    enterAndSettle(29);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    goals->onEvent(38);
+    ASSERT_TRUE(runNoting([&] { return presenter()->isIdle(); }, {{22, -1, 8.0f, "49-trial-boss-closing"}}));
+    EXPECT_TRUE(kindsRun.count(22));
+    EXPECT_EQ(presenter()->lastKind, 22);
+    expectPlayGoesOn();
+
+    kindsRun.clear();
+    goals->onEvent(37);
+    ASSERT_TRUE(runNoting([&] { return !presenter() || presenter()->isIdle(); }, {{21, -1, 14.0f, "49-boss-closing"}}));
+    EXPECT_EQ(kindsRun, (std::set<int>{21}));
+    // The goal manager went with the mode: the state the run was handed to tells its sub-state
+    // (3: the story's end, 5: the stage select).
+    ASSERT_TRUE(runUntil([&] { return game->currentStateId != 29; }));
+    EXPECT_TRUE(game->currentStateId == 28 || game->currentStateId == 36) << game->currentStateId;
+}
