@@ -177,6 +177,9 @@ namespace
 // (a sky shell covers the whole screen) and draws nothing, not even depth.
 bool rejectsEveryFragment(const Ogre::Pass* pass)
 {
+    const Ogre::CompareFunction test = pass->getAlphaRejectFunction();
+    if (test != Ogre::CMPF_ALWAYS_FAIL && test != Ogre::CMPF_GREATER && test != Ogre::CMPF_GREATER_EQUAL)
+        return false;
     if (!pass->getLightingEnabled() || (pass->getVertexColourTracking() & Ogre::TVC_DIFFUSE) ||
         pass->hasVertexProgram() || pass->hasFragmentProgram())
         return false;
@@ -193,17 +196,11 @@ bool rejectsEveryFragment(const Ogre::Pass* pass)
     // One step of margin for the rounding of interpolated colours.
     const float alpha = pass->getDiffuse().a * 255.0f + 1.0f;
     const float value = static_cast<float>(pass->getAlphaRejectValue());
-    switch (pass->getAlphaRejectFunction())
-    {
-    case Ogre::CMPF_ALWAYS_FAIL:
-        return true;
-    case Ogre::CMPF_GREATER:
+    if (test == Ogre::CMPF_GREATER)
         return alpha <= value;
-    case Ogre::CMPF_GREATER_EQUAL:
+    if (test == Ogre::CMPF_GREATER_EQUAL)
         return alpha < value;
-    default:
-        return false;
-    }
+    return true; // never passes
 }
 }
 
