@@ -189,7 +189,8 @@ bool rejectsEveryFragment(const Ogre::Pass* pass)
         const bool texture1 = mode.source1 == Ogre::LBS_TEXTURE, current1 = mode.source1 == Ogre::LBS_CURRENT;
         const bool texture2 = mode.source2 == Ogre::LBS_TEXTURE, current2 = mode.source2 == Ogre::LBS_CURRENT;
         const bool scaled = mode.operation == Ogre::LBX_MODULATE && ((texture1 && current2) || (current1 && texture2));
-        const bool kept = (mode.operation == Ogre::LBX_SOURCE1 && current1) || (mode.operation == Ogre::LBX_SOURCE2 && current2);
+        const bool kept =
+            (mode.operation == Ogre::LBX_SOURCE1 && current1) || (mode.operation == Ogre::LBX_SOURCE2 && current2);
         if (!scaled && !kept)
             return false;
     }
