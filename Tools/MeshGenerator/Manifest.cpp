@@ -55,6 +55,7 @@ void readShape(const XmlElement* element, ShapeParameters& shape, const std::str
   else
     problems.push_back(owner + ": axis \"" + axis + "\" is not one of X, Y, Z, -X, -Y, -Z; the axis stays " + shape.axis);
   readInt(element, "Detail", shape.detail);
+  readInt(element, "CrossDetail", shape.crossDetail);
   readFloat(element, "Ratio", shape.ratio);
   int seed = static_cast<int>(shape.seed);
   readInt(element, "Seed", seed);

@@ -256,7 +256,8 @@ void buildUnitShape(Builder& b, const ShapeParameters& p)
   else if (s == "Torus")
   {
     const float tube = 0.5f * std::max(ratio, 0.01f), ring = 0.5f - tube;
-    b.surface(n, std::max(3, n / 2), [&](float u, float v) {
+    const int across = p.crossDetail > 0 ? p.crossDetail : n / 2;
+    b.surface(n, std::max(3, across), [&](float u, float v) {
       const float psi = 2 * pi * v;
       return circle(ring + tube * std::cos(psi), 2 * pi * u, tube * std::sin(psi));
     }, false);

@@ -30,6 +30,7 @@ struct ShapeParameters
   std::array<float, 3> offset{{0.0f, 0.0f, 0.0f}};
   std::string axis = "Y";
   int detail = 16;       // segments around a curve
+  int crossDetail = 0;   // segments around a torus's tube; 0: half of detail
   float ratio = 0.25f;   // torus tube, ring band, frame border, cross bar, lump height, spiral turns / 8
   std::uint32_t seed = 0; // lumps and random shapes
 };

@@ -113,6 +113,17 @@ TEST(ShapeBuilderTest, LumpsFollowTheSeedAndRepeatExactly)
   EXPECT_TRUE(differs);
 }
 
+// A torus has detail segments around its ring and, unless set apart, half as many around its tube.
+TEST(ShapeBuilderTest, TorusTubeSegmentsFollowTheCrossDetail)
+{
+  ShapeParameters ring;
+  ring.shape = "Torus";
+  ring.detail = 24;
+  EXPECT_EQ(buildShape(ring).indices.size(), 3u * 2u * 24u * 12u);
+  ring.crossDetail = 6;
+  EXPECT_EQ(buildShape(ring).indices.size(), 3u * 2u * 24u * 6u);
+}
+
 TEST(ShapeBuilderTest, UnknownShapeGivesABox)
 {
   ShapeParameters parameters;

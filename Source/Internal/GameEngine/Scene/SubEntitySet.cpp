@@ -14,6 +14,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 unsigned int SubEntitySet::cloneCounter = 0;
 
@@ -165,6 +166,61 @@ void SubEntitySet::applyAlphaRule(float a, bool alwaysWriteDepth)
         pass->setDiffuse(diffuse);
     });
     appliedAlpha = a;
+    hideRejectedSubEntities();
+}
+
+namespace
+{
+// True when no fragment of the pass can pass its alpha test: lit without vertex colours, its
+// fragments' alpha is the diffuse alpha times the textures' alphas (each at most 1), and the
+// test wants more than that. Such a pass still costs a shader run for every pixel it covers
+// (a sky shell covers the whole screen) and draws nothing, not even depth.
+bool rejectsEveryFragment(const Ogre::Pass* pass)
+{
+    const Ogre::CompareFunction test = pass->getAlphaRejectFunction();
+    if (test != Ogre::CMPF_ALWAYS_FAIL && test != Ogre::CMPF_GREATER && test != Ogre::CMPF_GREATER_EQUAL)
+        return false;
+    if (!pass->getLightingEnabled() || (pass->getVertexColourTracking() & Ogre::TVC_DIFFUSE) ||
+        pass->hasVertexProgram() || pass->hasFragmentProgram())
+        return false;
+    for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+    {
+        const Ogre::LayerBlendModeEx& mode = unit->getAlphaBlendMode();
+        const bool texture1 = mode.source1 == Ogre::LBS_TEXTURE, current1 = mode.source1 == Ogre::LBS_CURRENT;
+        const bool texture2 = mode.source2 == Ogre::LBS_TEXTURE, current2 = mode.source2 == Ogre::LBS_CURRENT;
+        const bool scaled = mode.operation == Ogre::LBX_MODULATE && ((texture1 && current2) || (current1 && texture2));
+        const bool kept =
+            (mode.operation == Ogre::LBX_SOURCE1 && current1) || (mode.operation == Ogre::LBX_SOURCE2 && current2);
+        if (!scaled && !kept)
+            return false;
+    }
+    // One step of margin for the rounding of interpolated colours.
+    const float alpha = pass->getDiffuse().a * 255.0f + 1.0f;
+    const float value = static_cast<float>(pass->getAlphaRejectValue());
+    if (test == Ogre::CMPF_GREATER)
+        return alpha <= value;
+    if (test == Ogre::CMPF_GREATER_EQUAL)
+        return alpha < value;
+    return true; // never passes
+}
+}
+
+void SubEntitySet::hideRejectedSubEntities()
+{
+    if (!entity)
+        return;
+    for (size_t index = 0; index < entity->getNumSubEntities(); ++index)
+    {
+        Ogre::SubEntity* subEntity = entity->getSubEntity(index);
+        const Ogre::MaterialPtr& material = subEntity->getMaterial();
+        if (!material)
+            continue;
+        bool drawsNothing = material->getNumTechniques() > 0;
+        for (const Ogre::Technique* technique : material->getTechniques())
+            for (const Ogre::Pass* pass : technique->getPasses())
+                drawsNothing = drawsNothing && rejectsEveryFragment(pass);
+        subEntity->setVisible(!drawsNothing);
+    }
 }
 
 void SubEntitySet::restoreColours()
@@ -226,6 +282,7 @@ void SubEntitySet::applyMaterialFlag(bool enabled, const std::vector<std::string
     for (const Ogre::MaterialPtr& material : selected())
         if (matches(material, names))
             material->setLightingEnabled(enabled);
+    hideRejectedSubEntities();
 }
 
 void SubEntitySet::setDepthCheck(bool enabled)

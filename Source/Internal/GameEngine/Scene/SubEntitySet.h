@@ -49,7 +49,8 @@ public:
     // Every pass's diffuse alpha becomes x = its recorded alpha x a. Below 1 the pass blends by
     // source alpha and writes depth only in render-queue groups above 80; at exactly 1 it is
     // opaque and writes depth; above 1 its blending stays as it is. Passes whose material blends
-    // on its own (additive glows, alpha-blended pictures) keep that blending.
+    // on its own (additive glows, alpha-blended pictures) keep that blending. A sub-entity whose
+    // every pass then fails its alpha test for every fragment is left out of drawing.
     void applyAlpha(float a);
     // The same, with depth writing on in the transparent and the opaque case whatever the queue.
     void applyAlphaDepthWrite(float a);
@@ -85,6 +86,9 @@ private:
     const std::vector<Ogre::MaterialPtr>& selected() const { return useClones ? clonedMaterials : sharedMaterials; }
     static bool matches(const Ogre::MaterialPtr& material, const std::vector<std::string>* names);
     void applyAlphaRule(float a, bool alwaysWriteDepth);
+    // Hides the sub-entities whose passes can draw no fragment at their diffuse alpha (their
+    // alpha test rejects it), shows the others.
+    void hideRejectedSubEntities();
     // Calls visit(pass, record index) for every pass of every matching material, in order.
     template <typename Visit>
     void forEachPass(const std::vector<std::string>* names, Visit visit) const;

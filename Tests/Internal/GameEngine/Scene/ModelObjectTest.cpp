@@ -301,6 +301,34 @@ TEST_F(ModelObjects, AlphaKeepsTheBlendingOfTransparentPasses)
     delete object;
 }
 
+// A lit pass with an alpha test draws nothing once its alpha is below the test's threshold, yet
+// would still cost a shader run per covered pixel: its sub-entity is left out while that holds,
+// and comes back when the alpha rises or lighting (which gives the fragments their alpha) is off.
+TEST_F(ModelObjects, SubEntitiesWhoseAlphaTestRejectsEveryFragmentAreLeftOut)
+{
+    ModelObject* object = new ModelObject("SceneTestGlowingSquare.mesh", Ogre::Vector3::UNIT_SCALE, nullptr,
+                                          Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_EQ(object->getEntity()->getNumSubEntities(), 2u);
+    object->getMaterialSet()->getClonedMaterials()[0]->getTechnique(0)->getPass(0)->setAlphaRejectSettings(
+        Ogre::CMPF_GREATER, 128);
+    Ogre::SubEntity* tested = object->getEntity()->getSubEntity(0);
+    Ogre::SubEntity* plain = object->getEntity()->getSubEntity(1);
+    struct Case
+    {
+        float alpha;
+        bool lighting, testedShown;
+    };
+    for (const Case& c : {Case{0.3f, true, false}, Case{0.6f, true, true}, Case{0.49f, true, false},
+                          Case{0.49f, false, true}, Case{0.2f, true, false}, Case{1.0f, true, true}})
+    {
+        object->setLightingEnabled(c.lighting, nullptr);
+        object->setAlpha(c.alpha);
+        EXPECT_EQ(tested->isVisible(), c.testedShown) << c.alpha << " lighting " << c.lighting;
+        EXPECT_TRUE(plain->isVisible()) << c.alpha;
+    }
+    delete object;
+}
+
 // A planet: a vertex-coloured surface inside an additive atmosphere shell. Drawn through a
 // model object it shows the warm colour of its vertices, not a white disc.
 TEST_F(ModelObjects, PlanetsKeepTheirVertexColourThroughTheirClones)
