@@ -7,6 +7,7 @@
 
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/TourCrystalView.h"
+#include "Game/Presentation/TourMapView.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
@@ -103,8 +104,13 @@ protected:
                     if (shot->check)
                         shot->check();
                     if (folder)
-                        Singleton<GraphicsManager>::instance->takeScreenshot(false, shot->name, std::string(folder) + "/",
-                                                                             1.0f);
+                    {
+                        // The picture is of the frame just drawn, before the sequence moves on.
+                        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+                        graphics->syncWithRenderThread();
+                        graphics->takeScreenshot(false, shot->name, std::string(folder) + "/", 1.0f);
+                        graphics->waitForScreenshots();
+                    }
                     shots.erase(shot);
                     break;
                 }
@@ -216,8 +222,9 @@ protected:
 } // namespace
 
 // A gate to the test levels' next level, far enough from where the ship lands there for the camera's
-// route flight (2,500 units), then the map tour of the level's missions; the first mission brings the area's presentation; then play goes on in
-// the new level.
+// route flight (2,500 units), then the map tour of the level's missions (its frame face on to the
+// camera); the first mission brings the area's presentation (its texts readable in front of the
+// camera); then play goes on in the new level.
 TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentationAndPlayGoesOn)
 {
     enterAndSettle(33);
@@ -234,8 +241,19 @@ TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentatio
                         << catalogue->getCurrentArea()->currentLevel;
     EXPECT_NE(catalogue->getCurrentArea()->currentLevel, levelBefore);
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
-                          {{11, 10, 0.2f, "49-map-tour"}, {14, 4, 0.0f, "49-area-presentation", [&] { expectTextReadable(presenter()->crystalView->prompter); },
-                            [&] { return typedTextShown(presenter()->crystalView->prompter); }}, {14, 5, 2.0f, "49-area-avatar"}}));
+                          {{11, 8, 0.12f, "49-map-tour", [&] {
+                              // The map's frame lies face on to the camera looking down on it and
+                              // fills much of the view, not seen edge-on as a line.
+                              const Ogre::Vector2 share = screenShare({presenter()->mapView->frame});
+                              EXPECT_GT(share.x, 0.5f) << share;
+                              EXPECT_GT(share.y, 0.5f) << share;
+                              EXPECT_LT(share.x, 1.0f) << share;
+                              EXPECT_LT(share.y, 1.0f) << share;
+                          }},
+                          {14, 4, 0.0f, "49-area-presentation",
+                           [&] { expectTextReadable(presenter()->crystalView->prompter); },
+                           [&] { return typedTextShown(presenter()->crystalView->prompter); }},
+                          {14, 5, 2.0f, "49-area-avatar"}}));
     EXPECT_EQ(kindsRun, (std::set<int>{11, 14}));
     EXPECT_EQ(presenter()->lastKind, 14);
     EXPECT_EQ(presenter()->droppedEvents, 0);

@@ -117,8 +117,9 @@ void Milestone::build()
     const float gearScales[] = {0.4f, 0.65f, 0.9f, 1.2f};
     const size_t gearCount = primaryLevels == 4 ? 4 : 3;
     for (size_t i = 0; i < gearCount; ++i)
-        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh", Ogre::Vector3(shrink * g * gearScales[i] * 0.128f),
-                                        centreModel, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
+        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh",
+                                        Ogre::Vector3(shrink * g * gearScales[i] * 0.128f), centreModel,
+                                        Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
 
     const float reach = owner ? 55.0f : 75.0f;
     const Ogre::Quaternion own = centreModel->getNodeOrientation();
