@@ -165,6 +165,24 @@ def game_english():
     t[136] = "You came to answer."
     t[141] = "A dream is over. The journey goes on."
     t[145] = "The first gate opens."
+    # The milestone's words when an area's first level is done, and the four lines each area's
+    # presentation types (areas 0 to 4).
+    t[146] = "The second gate opens."
+    t[147] = "The third gate opens."
+    t[148] = "The last gate opens."
+    areas = [["Here the journey begins.", "The blue deep holds the first lights.",
+              "Follow the route the map has drawn.", "Every gate leads further out."],
+             ["A place between the places.", "Nothing here keeps its shape for long.",
+              "Find the marker that leads you back.", "The wheel remembers every step."],
+             ["The warm drift opens before you.", "Its stars burn close and low.",
+              "Guardians keep its crossings.", "Light them all to pass."],
+             ["The cold reach lies ahead.", "Its silence carries far.",
+              "Few ships have come this way.", "Mind your armour."],
+             ["The last shore of the map.", "Beyond it no route is drawn.",
+              "What waits there waits for you.", "Fly."]]
+    for a, lines in enumerate(areas):
+        for i, line in enumerate(lines):
+            t[156 + 4 * a + i] = line
     t[176] = "Mission complete"
     t[177] = "Mission failed"
     for i in range(180, 186):

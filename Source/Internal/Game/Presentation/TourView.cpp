@@ -157,7 +157,7 @@ Ogre::Vector3 TourView::prompterOffset(float y)
     const float aspect = camera && camera->mount ? camera->mount->getAspectRatio() : 1.0f;
     const float wide = 2.0f - static_cast<float>(hudWindowWidth()) / 1920.0f;
     const float a = std::clamp(wide, std::min(aspect, 2.0f), 2.0f);
-    return Ogre::Vector3(0.0f, y, 0.5f * a + 0.5f);
+    return Ogre::Vector3(0.0f, y, -(0.5f * a + 0.5f));
 }
 
 void TourView::setPrompterAlpha(Prompter* prompter, float alpha)
@@ -168,15 +168,11 @@ void TourView::setPrompterAlpha(Prompter* prompter, float alpha)
 
 void TourView::colourPrompter(Prompter* prompter, const Ogre::ColourValue& colour)
 {
-    if (!prompter)
-        return;
-    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
-        if (pair && pair->main)
-        {
-            Ogre::ColourValue tinted = colour;
-            tinted.a = pair->main->getColour().a;
-            pair->main->setColour(tinted, 0.6f);
-        }
+    // The main texts take the tint at 0.6 with their alpha kept, lifted as the HUD's texts are so
+    // that they read on the black the views are shown on, whatever the area's colour. The
+    // prompter keeps the colour: clearing it between texts would otherwise bring back white.
+    if (prompter)
+        prompter->setColour(readableTextColour(colour), true);
 }
 
 Prompter* TourView::makePrompter(ModelObject* anchor)

@@ -64,8 +64,10 @@ protected:
     static void playSound(int id);
     // A new press of the general input action since the last call.
     static bool pressed(int action);
-    // The text offset in the globe's frame a prompter in front of the camera takes: (0, y,
-    // 0.5 a + 0.5), a = 2 - windowWidth / 1920 held between the camera's aspect ratio and 2.
+    // The text offset that puts a prompter at (0, y, 0.5 a + 0.5) in the globe's frame (the globe
+    // takes the camera's pose), a = 2 - windowWidth / 1920 held between the camera's aspect ratio
+    // and 2. The prompter's texts face the camera and turn their offset with the OGRE camera,
+    // which looks along its -Z: the distance ahead is therefore passed as -Z.
     static Ogre::Vector3 prompterOffset(float y);
     // The prompter typed in front of the camera: main texts coloured, alpha 1 or 0.
     static void setPrompterAlpha(Prompter* prompter, float alpha);

@@ -6,6 +6,8 @@
 // window is captured into that folder at the sequences' main moments.
 
 #include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/TourCrystalView.h"
+#include "Game/Presentation/TourMapView.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
@@ -13,12 +15,25 @@
 #include "Game/Units/Players/HumanPlayer.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/Milestone.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
 
 #include "Internal/Game/States/GameModeTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +74,8 @@ protected:
         int viewPhase;  // the phase of the kind's tour view (-1: any)
         float seconds;  // how long the view's phase (else the kind) has run, at least
         std::string name;
+        std::function<void()> check = nullptr; // run at that moment, with or without a picture
+        std::function<bool()> ready = nullptr; // a further condition for that moment
     };
     template <typename Condition>
     bool runNoting(Condition condition, std::vector<Shot> shots = {})
@@ -81,11 +98,19 @@ protected:
                 kindsRun.insert(shown->currentKind);
             for (auto shot = shots.begin(); shot != shots.end(); ++shot)
                 if (shown->currentKind == shot->kind && secondsIn(*shot) >= shot->seconds &&
-                    (shot->viewPhase < 0 || viewOf(shot->kind)->phase == shot->viewPhase))
+                    (shot->viewPhase < 0 || viewOf(shot->kind)->phase == shot->viewPhase) &&
+                    (!shot->ready || shot->ready()))
                 {
+                    if (shot->check)
+                        shot->check();
                     if (folder)
-                        Singleton<GraphicsManager>::instance->takeScreenshot(false, shot->name, std::string(folder) + "/",
-                                                                             1.0f);
+                    {
+                        // The picture is of the frame just drawn, before the sequence moves on.
+                        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+                        graphics->syncWithRenderThread();
+                        graphics->takeScreenshot(false, shot->name, std::string(folder) + "/", 1.0f);
+                        graphics->waitForScreenshots();
+                    }
                     shots.erase(shot);
                     break;
                 }
@@ -124,6 +149,71 @@ protected:
         EXPECT_EQ(game->requestedStateId, game->currentStateId);
     }
 
+    // The part of the screen the models' world boxes cover, seen by the presenter's camera, as
+    // fractions of the window's width and height (both 2 when a box reaches behind the camera).
+    static Ogre::Vector2 screenShare(const std::vector<ModelObject*>& models)
+    {
+        Singleton<GraphicsManager>::instance->syncWithRenderThread();
+        const EventPresenter* shown = presenter();
+        CameraRig* filming = shown->rig ? shown->rig : nullptr;
+        const CameraHandler* handler = filming ? filming->getCurrentHandler() : nullptr;
+        const Ogre::Camera* camera = handler && handler->getMount() ? handler->getMount()->camera : nullptr;
+        if (!camera)
+            return Ogre::Vector2(2.0f, 2.0f);
+        const Ogre::Matrix4 toScreen = camera->getProjectionMatrix() * camera->getViewMatrix();
+        Ogre::Vector2 low(1.0e9f, 1.0e9f), high(-1.0e9f, -1.0e9f);
+        for (const ModelObject* model : models)
+        {
+            const Ogre::Entity* entity = model ? model->getEntity() : nullptr;
+            if (!entity || !entity->isVisible() || !entity->isInScene())
+                continue;
+            const Ogre::AxisAlignedBox box = entity->getWorldBoundingBox(true);
+            if (!box.isFinite())
+                continue;
+            for (const Ogre::Vector3& corner : box.getAllCorners())
+            {
+                const Ogre::Vector4 seen = toScreen * Ogre::Vector4(corner.x, corner.y, corner.z, 1.0f);
+                if (seen.w <= 0.0f)
+                    return Ogre::Vector2(2.0f, 2.0f);
+                const Ogre::Vector2 at(seen.x / seen.w, seen.y / seen.w);
+                low.makeFloor(at);
+                high.makeCeil(at);
+            }
+        }
+        if (low.x > high.x)
+            return Ogre::Vector2::ZERO;
+        return (high - low) * 0.5f;
+    }
+
+    // A tour view's prompter has typed a text and shows it.
+    static bool typedTextShown(const Prompter* typed)
+    {
+        return typed && typed->getState() == Prompter::Shown && typed->getFront() &&
+               typed->getFront()->main->getCaption().asUTF8().find_first_not_of(" _") != std::string::npos;
+    }
+    // The typed text stands in front of the presenter's camera, inside the window, and its main
+    // text is bright and opaque enough to read on the black the views are shown on.
+    static void expectTextReadable(const Prompter* typed)
+    {
+        ASSERT_TRUE(typedTextShown(typed));
+        const MovableText* text = typed->getFront()->main;
+        const Ogre::ColourValue colour = text->getColour();
+        EXPECT_GT(std::max(colour.r, std::max(colour.g, colour.b)), 0.4f) << colour;
+        EXPECT_GT(colour.a, 0.9f) << colour;
+        Singleton<GraphicsManager>::instance->syncWithRenderThread();
+        const CameraHandler* handler = presenter()->rig->getCurrentHandler();
+        const Ogre::Camera* camera = handler->getMount()->camera;
+        ASSERT_NE(camera, nullptr);
+        Ogre::Matrix4 placed;
+        text->getWorldTransforms(&placed);
+        const Ogre::Vector3 at = placed.getTrans();
+        const Ogre::Vector4 seen =
+            camera->getProjectionMatrix() * camera->getViewMatrix() * Ogre::Vector4(at.x, at.y, at.z, 1.0f);
+        ASSERT_GT(seen.w, 0.0f) << "the text stands behind the camera at " << at;
+        EXPECT_LT(std::abs(seen.x / seen.w), 1.0f) << at;
+        EXPECT_LT(std::abs(seen.y / seen.w), 1.0f) << at;
+    }
+
     SessionManager* session = nullptr;
     CameraRig* rig = nullptr;
     int handlerInPlay = -1;
@@ -132,8 +222,9 @@ protected:
 } // namespace
 
 // A gate to the test levels' next level, far enough from where the ship lands there for the camera's
-// route flight (2,500 units), then the map tour of the level's missions; the first mission brings the area's presentation; then play goes on in
-// the new level.
+// route flight (2,500 units), then the map tour of the level's missions (its frame face on to the
+// camera); the first mission brings the area's presentation (its texts readable in front of the
+// camera); then play goes on in the new level.
 TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentationAndPlayGoesOn)
 {
     enterAndSettle(33);
@@ -150,7 +241,19 @@ TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentatio
                         << catalogue->getCurrentArea()->currentLevel;
     EXPECT_NE(catalogue->getCurrentArea()->currentLevel, levelBefore);
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
-                          {{11, 10, 0.2f, "49-map-tour"}, {14, 4, 1.5f, "49-area-presentation"}, {14, 5, 2.0f, "49-area-avatar"}}));
+                          {{11, 8, 0.12f, "49-map-tour", [&] {
+                              // The map's frame lies face on to the camera looking down on it and
+                              // fills much of the view, not seen edge-on as a line.
+                              const Ogre::Vector2 share = screenShare({presenter()->mapView->frame});
+                              EXPECT_GT(share.x, 0.5f) << share;
+                              EXPECT_GT(share.y, 0.5f) << share;
+                              EXPECT_LT(share.x, 1.0f) << share;
+                              EXPECT_LT(share.y, 1.0f) << share;
+                          }},
+                          {14, 4, 0.0f, "49-area-presentation",
+                           [&] { expectTextReadable(presenter()->crystalView->prompter); },
+                           [&] { return typedTextShown(presenter()->crystalView->prompter); }},
+                          {14, 5, 2.0f, "49-area-avatar"}}));
     EXPECT_EQ(kindsRun, (std::set<int>{11, 14}));
     EXPECT_EQ(presenter()->lastKind, 14);
     EXPECT_EQ(presenter()->droppedEvents, 0);
@@ -176,7 +279,18 @@ TEST_F(PresentationGameModeTest, ATravelIntoTheLimbusShowsTheGlobeAndWritesTheBa
     ASSERT_TRUE(runNoting([&] { return presenter()->currentKind == 15; }));
     EXPECT_TRUE(catalogue->isCurrentAreaLimbus());
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
-                          {{15, 4, 1.0f, "49-milestone-globe"}}));
+                          {{15, 4, 1.0f, "49-milestone-globe", [&] {
+                                const Milestone* milestone = presenter()->globeView->milestone;
+                                ASSERT_NE(milestone, nullptr);
+                                std::vector<ModelObject*> models = milestone->getGears();
+                                models.push_back(milestone->getCentreModel());
+                                for (const auto& spoke : milestone->getSpokes())
+                                    models.insert(models.end(), spoke.begin(), spoke.end());
+                                // The wheel stands in front of the camera, whole and plainly seen.
+                                const Ogre::Vector2 share = screenShare(models);
+                                EXPECT_LT(share.y, 0.9f) << share;
+                                EXPECT_GT(share.y, 0.2f) << share;
+                            }}}));
     EXPECT_TRUE(kindsRun.count(15));
     EXPECT_EQ(presenter()->globeView->backupsWritten, written + 1);
     EXPECT_EQ(presenter()->droppedEvents, 0);

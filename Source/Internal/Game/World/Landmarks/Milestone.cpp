@@ -110,11 +110,17 @@ void Milestone::build()
     const size_t primaryLevels = primary.size();
 
     const float g = owner ? 0.55f * owner->getWorldScale().length() : 1.0f;
+    // A model made under a parent takes its scale as its world scale. The wheel without an owner
+    // is a miniature in front of the camera: its spokes are measured in the centre's own units, so
+    // they shrink with it (the shrine's wheel keeps its world-sized parts). The gears keep their
+    // scale: their meshes, shared with the menus and the route flight, are small enough as they are.
+    const float shrink = owner ? 1.0f : centreModel->getWorldScale().x;
     const float gearScales[] = {0.4f, 0.65f, 0.9f, 1.2f};
     const size_t gearCount = primaryLevels == 4 ? 4 : 3;
     for (size_t i = 0; i < gearCount; ++i)
-        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh", Ogre::Vector3(g * gearScales[i] * 0.128f),
-                                        centreModel, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
+        gears.push_back(new ModelObject("gear" + std::to_string(i) + ".mesh",
+                                        Ogre::Vector3(g * gearScales[i] * 0.128f), centreModel,
+                                        Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
 
     const float reach = owner ? 55.0f : 75.0f;
     const Ogre::Quaternion own = centreModel->getNodeOrientation();
@@ -147,7 +153,7 @@ void Milestone::build()
                 z = 0.1344f * reach;
             }
             const float share = static_cast<float>(m) / static_cast<float>(n);
-            spoke.push_back(new ModelObject(mesh, scale, centreModel, q * (share * z * y), q));
+            spoke.push_back(new ModelObject(mesh, shrink * scale, centreModel, q * (share * z * y), q));
         }
         spokeModels += spoke.size();
         spokes.push_back(spoke);
