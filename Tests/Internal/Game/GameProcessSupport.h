@@ -3,6 +3,8 @@
 // X server of the test's own, driven with real window events, and judged by its exit status and
 // its "Log.txt".
 
+#include "Internal/GameEngine/Support/LogLines.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -440,15 +442,7 @@ protected:
     }
 
     // The log's error lines: those of level 1 (the time, three blanks, the text).
-    static std::vector<std::string> errorLines(const std::string& log)
-    {
-        std::vector<std::string> errors;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);)
-            if (line.size() > 11 && line.compare(8, 3, "   ") == 0 && line[11] != ' ')
-                errors.push_back(line);
-        return errors;
-    }
+    static std::vector<std::string> errorLines(const std::string& log) { return logErrorLines(log); }
 
     VirtualDisplay display;
 };

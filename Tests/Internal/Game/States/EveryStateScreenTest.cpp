@@ -16,6 +16,7 @@
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Internal/GameEngine/Support/LogLines.h"
 #include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,6 @@ struct PressedAction : InputAction
     bool wasPressed() const override { return true; }
     bool wasPressedSinceFrame() const override { return true; }
 };
-
-// The log's error lines: level 1, written three spaces after the time stamp.
-std::vector<std::string> errorLines(const std::string& log)
-{
-    std::vector<std::string> errors;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.size() > 11 && line.compare(8, 3, "   ") == 0 && line[11] != ' ')
-            errors.push_back(line);
-    return errors;
-}
 
 class EveryStateTest : public ::testing::Test
 {
@@ -210,7 +200,7 @@ TEST_P(EveryStateRunTest, ReachesItsOwnScreenAndRunsTwentySecondsWithoutAnError)
     {
         EXPECT_EQ(game->requestedStateId, GameState::quit) << steps << " steps";
     }
-    EXPECT_EQ(errorLines(log.text()), std::vector<std::string>()) << log.text();
+    EXPECT_EQ(logErrorLines(log.text()), std::vector<std::string>()) << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachState, EveryStateRunTest, ::testing::ValuesIn(everyStateId()),
