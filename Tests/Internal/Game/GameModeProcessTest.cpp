@@ -1,10 +1,10 @@
 // The seven game modes played as a player plays them, one process each ("Bin/Game --state N"):
 // the mode starts, flying on the ship meets the mode's enemies (the boss trial's boss comes for
-// it), the ship answers the flying keys (its logged position changes), the pointer turns it (its
-// logged heading changes) and stays in the window while it aims, every weapon group fires without
-// the ship crashing into its shots, the pause menu opens and its exit leaves the mode for the
-// state after it, Escape there ends the program, and the run ends with status 0 and no error line
-// in the log.
+// it; the dream's souls come to it once its guns have brought the altar down), the ship answers
+// the flying keys (its logged position changes), the pointer turns it (its logged heading
+// changes) and stays in the window while it aims, every weapon group fires without the ship
+// crashing into its shots, the pause menu opens and its exit leaves the mode for the state after
+// it, Escape there ends the program, and the run ends with status 0 and no error line in the log.
 
 #include "GameProcessSupport.h"
 
@@ -31,13 +31,16 @@ protected:
         return std::atoi(log.c_str() + entry + 6);
     }
 
-    static size_t menuMoves(const std::string& log)
+    // How often the text stands in the log.
+    static size_t occurrences(const std::string& log, const std::string& text)
     {
         size_t count = 0;
-        for (size_t at = log.find("Pause menu: entry "); at != std::string::npos; at = log.find("Pause menu: entry ", at + 1))
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
             ++count;
         return count;
     }
+
+    static size_t menuMoves(const std::string& log) { return occurrences(log, "Pause menu: entry "); }
 
     // Moves the open pause menu down to the entry and accepts it. Each step is checked in the log:
     // the menu takes presses only once it has faded in, and under load a press can fall between
@@ -60,11 +63,6 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
-    // Moves the pointer through the X server's test extension and fires every weapon group of
-    // the ship while it flies. The game keeps the pointer in its window while the mouse aims:
-    // after a motion of 900 pixels to the right, more than the window is wide, the pointer is
-    // back near the window's middle, not stopped at the screen's edge. The ship never crashes
-    // into its own shots. The dream holds the flight back while its altar stands, not the guns.
     // The nose direction of the last position line ("heading (x, y, z)"); zero before one came.
     static std::array<float, 3> lastHeading(const GameProcess& game)
     {
@@ -113,10 +111,15 @@ protected:
             return 0.0f;
         const EnemySighting& first = sightings.front();
         const EnemySighting& last = sightings.back();
-        float shipWay = 0.0f;
+        return first.distance - last.distance - distance(last.position, first.position);
+    }
+
+    static float distance(const std::array<float, 3>& a, const std::array<float, 3>& b)
+    {
+        float squared = 0.0f;
         for (size_t axis = 0; axis < 3; ++axis)
-            shipWay += (last.position[axis] - first.position[axis]) * (last.position[axis] - first.position[axis]);
-        return first.distance - last.distance - std::sqrt(shipWay);
+            squared += (a[axis] - b[axis]) * (a[axis] - b[axis]);
+        return std::sqrt(squared);
     }
 
     // Flies on (thrust held) until an enemy is within 600 units (the guns' reach), or, with
@@ -140,7 +143,55 @@ protected:
                          << game.log();
     }
 
-    void playWeaponsAndAim(GameProcess& game, Window window, bool flies)
+    // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
+    // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
+    // held until the game logs the altar's fall, brings it down and gives the flight back.
+    void bringAltarDown(GameProcess& game, Window window)
+    {
+        const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
+        const auto position = [&] {
+            std::array<float, 3> at{0.0f, 0.0f, 0.0f};
+            std::sscanf(playerPositions(game).back().c_str(), "%f, %f, %f", &at[0], &at[1], &at[2]);
+            return at;
+        };
+        const std::array<float, 3> before = position();
+        const size_t warningsBefore = warnings();
+        // The pointer stays in the window's middle: the altar holds back the thrust, not the aim,
+        // and a motion would turn the ship away from the altar.
+        ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown w sleep 1.5 keyup w").c_str()), 0);
+        EXPECT_TRUE(waitFor([&] { return warnings() > warningsBefore; }, stepLimit)) << game.log();
+        const size_t linesBefore = playerPositions(game).size();
+        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 1; }, stepLimit)) << game.log();
+        EXPECT_LT(distance(position(), before), 0.5f) << "the held ship moved in:\n" << game.log();
+
+        const std::string fell = "Dream levels: the altar fell";
+        EXPECT_FALSE(game.logContains(fell)) << game.log();
+        display.setButton(window, 1, true);
+        const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
+        display.setButton(window, 1, false);
+        EXPECT_TRUE(fallen) << game.log();
+    }
+
+    // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
+    // ship has covered a tenth of its way to the goal they are placed ahead of it and drift to it:
+    // flying on (thrust held) meets them when the first reaches the ship. The wait is a bound for
+    // a fault only: the first soul comes within about a minute of flight.
+    void meetSouls(GameProcess& game)
+    {
+        display.setKey("w", true);
+        const bool met = waitFor(
+            [&] { return game.logContains("of type 9 placed") && game.logContains("Goal: a soul collected"); },
+            std::chrono::seconds(150));
+        display.setKey("w", false);
+        EXPECT_TRUE(met) << "no soul reached the ship in:\n" << game.log();
+    }
+
+    // Moves the pointer through the X server's test extension and fires every weapon group of
+    // the ship while it flies. The game keeps the pointer in its window while the mouse aims:
+    // after a motion of 900 pixels to the right, more than the window is wide, the pointer is
+    // back near the window's middle, not stopped at the screen's edge. The ship never crashes
+    // into its own shots.
+    void playWeaponsAndAim(GameProcess& game, Window window)
     {
         // The mouse turns the ship: after the pointer's motion a later position line shows
         // another heading.
@@ -164,8 +215,7 @@ protected:
         EXPECT_LE(x, 1280 * 3 / 4) << game.log();
         EXPECT_GE(y, 720 / 4) << game.log();
         EXPECT_LE(y, 720 * 3 / 4) << game.log();
-        if (flies)
-            display.setKey("w", true);
+        display.setKey("w", true);
         // Left: the twin guns; right: the lock launcher (its release launches); middle: the
         // laser; R: the turret and the chain gun; F: the shockwave gun.
         display.holdButton(window, 1, 2.0);
@@ -173,14 +223,13 @@ protected:
         display.holdButton(window, 2, 2.5);
         holdKeys(window, {"r"}, 1.5);
         holdKeys(window, {"f"}, 1.0);
-        if (flies)
-            display.setKey("w", false);
+        display.setKey("w", false);
         EXPECT_FALSE(game.logContains("crash into a projectile")) << game.log();
     }
 
     // Plays one mode from its start to the pause menu's exit, which leads to leftTo; there the
-    // program is ended as a player ends it. flies: the ship answers the thrust key (W) from the start.
-    void playAndLeave(int stateId, int leftTo, bool flies = true)
+    // program is ended as a player ends it.
+    void playAndLeave(int stateId, int leftTo)
     {
         std::unique_ptr<GameProcess> game;
         const Window window = startState(game, stateId);
@@ -190,22 +239,25 @@ protected:
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
         const auto positions = [&] { return playerPositions(*game); };
         ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-        if (flies)
+        const std::string before = positions().back();
+        // The player meets the mode's enemies flying on along the start heading, towards the goal
+        // (the pointer is not moved before, so the ship keeps it). The goals place the enemies
+        // ahead once the ship has covered a tenth of its way, and they come within the guns'
+        // reach; the boss trial's boss is there from the start and comes for the ship. The dream
+        // first has its altar brought down, and brings souls.
+        if (stateId == 32)
         {
-            const std::string before = positions().back();
-            // The player meets the mode's enemies flying on along the start heading, towards the
-            // goal (the pointer is not moved before, so the ship keeps it). The goals place the
-            // enemies ahead once the ship has covered a tenth of its way, and they come within the
-            // guns' reach; the boss trial's boss is there from the start and comes for the ship.
-            // The dream's ship stays held while its altar stands.
-            meetEnemy(*game, stateId == 30);
-            holdKeys(window, {"w"});
-            EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
-                << "still at " << before << " in:\n"
-                << game->log();
+            bringAltarDown(*game, window);
+            meetSouls(*game);
         }
+        else
+            meetEnemy(*game, stateId == 30);
+        holdKeys(window, {"w"});
+        EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+            << "still at " << before << " in:\n"
+            << game->log();
 
-        playWeaponsAndAim(*game, window, flies);
+        playWeaponsAndAim(*game, window);
 
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
@@ -273,11 +325,11 @@ TEST_F(GameModeProcessRunTest, VersusIsPlayedAndLeftThroughThePauseMenu)
     playAndLeave(31, 6);
 }
 
-// The dream holds the flight actions back while its altar totem stands: the ship stays put, and
-// the pause works on the oneiric level.
+// The dream holds the flight actions back while its altar totem stands, until the guns bring it
+// down; the pause works on the oneiric level.
 TEST_F(GameModeProcessDreamTest, DreamLevelsArePlayedAndLeftThroughThePauseMenu)
 {
-    playAndLeave(32, 6, false);
+    playAndLeave(32, 6);
 }
 
 // The test levels leave for state 20.

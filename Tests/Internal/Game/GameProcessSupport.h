@@ -196,7 +196,7 @@ public:
     // 10 ms, as a mouse moved smoothly does: the game reads motion at every input capture.
     void movePointer(Window window, int stepX, int stepY, int steps) const
     {
-        std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 640 360";
+        std::string command = pointerInWindow(window);
         for (int step = 0; step < steps; ++step)
             command += " mousemove_relative -- " + std::to_string(stepX) + " " + std::to_string(stepY) + " sleep 0.01";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -205,10 +205,24 @@ public:
     // Holds a mouse button (1 left, 2 middle, 3 right) with the pointer in the window.
     void holdButton(Window window, int button, double holdSeconds) const
     {
-        const std::string command = "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) +
-                                    " 640 360 mousedown " + std::to_string(button) + " sleep " +
+        const std::string command = pointerInWindow(window) + " mousedown " + std::to_string(button) + " sleep " +
                                     std::to_string(holdSeconds) + " mouseup " + std::to_string(button);
         ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Presses or releases a mouse button with the pointer in the window, for a button held while
+    // the test waits for what it brings.
+    void setButton(Window window, int button, bool down) const
+    {
+        const std::string command =
+            pointerInWindow(window) + (down ? " mousedown " : " mouseup ") + std::to_string(button);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // The start of an xdotool command that puts the pointer in the window's middle.
+    std::string pointerInWindow(Window window) const
+    {
+        return "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 640 360";
     }
 
     // Presses or releases a key alone (xdotool's key names), for keys held across other input.

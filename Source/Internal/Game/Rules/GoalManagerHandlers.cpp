@@ -727,6 +727,9 @@ void GoalManager::onSoulCollected()
     noteHandler("onSoulCollected");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
+    // Logged so that a run driven from outside sees souls reach the ship: in the dream levels
+    // they are the only units the adversary brings.
+    logLine("Goal: a soul collected, " + std::to_string(CurrentSoulsCounter) + " held");
     sound(92, 1.0f);
     showSoulsOnHud(CurrentSoulsCounter, 3.0f);
     if (HudManager* hud = hudManager())

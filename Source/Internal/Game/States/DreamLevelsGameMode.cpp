@@ -203,6 +203,7 @@ void DreamLevelsGameMode::updateEffects()
     if (altarWatch && (!altarTotem || altarTotem->getLife() == 0.0f))
     {
         altarWatch = false;
+        logLine("Dream levels: the altar fell; the fire and flight actions are given back", 2);
         GameModeRules::setPlayerCameraView(0);
         if (SoundManager* sound = Singleton<SoundManager>::instance)
         {
