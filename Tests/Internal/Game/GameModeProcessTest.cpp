@@ -114,6 +114,12 @@ protected:
         return first.distance - last.distance - distance(last.position, first.position);
     }
 
+    // The cosine of the angle between two unit directions.
+    static float alignment(const std::array<float, 3>& a, const std::array<float, 3>& b)
+    {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+
     static float distance(const std::array<float, 3>& a, const std::array<float, 3>& b)
     {
         float squared = 0.0f;
@@ -166,10 +172,17 @@ protected:
 
         const std::string fell = "Dream levels: the altar fell";
         EXPECT_FALSE(game.logContains(fell)) << game.log();
-        display.setButton(window, 1, true);
+        const std::array<float, 3> aim = lastHeading(game);
+        display.setButton(1, true);
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
-        display.setButton(window, 1, false);
-        EXPECT_TRUE(fallen) << game.log();
+        display.setButton(1, false);
+        ASSERT_TRUE(fallen) << game.log();
+        // The fall leaves the ship facing the goal ahead, where the souls will be placed.
+        const size_t linesAtFall = playerPositions(game).size();
+        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
+        const std::array<float, 3> after = lastHeading(game);
+        EXPECT_GT(alignment(aim, after), 0.95f)
+            << "the ship was turned at the altar's fall in:\n" << game.log();
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
@@ -200,8 +213,7 @@ protected:
         display.movePointer(window, 6, 2, 150);
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 2; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
-        const float alignment = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
-        EXPECT_LT(alignment, 0.99f) << "the heading stayed (" << before[0] << ", " << before[1] << ", " << before[2]
+        EXPECT_LT(alignment(before, after), 0.99f) << "the heading stayed (" << before[0] << ", " << before[1] << ", " << before[2]
                                      << ") in:\n" << game.log();
         Window root = 0;
         Window child = 0;

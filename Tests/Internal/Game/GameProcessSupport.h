@@ -210,12 +210,13 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    // Presses or releases a mouse button with the pointer in the window, for a button held while
-    // the test waits for what it brings.
-    void setButton(Window window, int button, bool down) const
+    // Presses or releases a mouse button alone, for a button held while the test waits for what
+    // it brings. The pointer is not moved (a motion turns the ship while the mouse aims): the test
+    // has put it in the window before.
+    void setButton(int button, bool down) const
     {
         const std::string command =
-            pointerInWindow(window) + (down ? " mousedown " : " mouseup ") + std::to_string(button);
+            "DISPLAY=" + name + " xdotool " + (down ? "mousedown " : "mouseup ") + std::to_string(button);
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 

@@ -30,7 +30,7 @@
 
 namespace
 {
-// The actions the altar holds back: fire (8, 12) and flight (18 to 25).
+// The actions the altar holds back: brake and boost (8, 12) and the movements (18 to 25).
 constexpr int heldPresses[] = {8, 12};
 constexpr int firstHeldFlight = 18;
 constexpr int lastHeldFlight = 25;
@@ -203,7 +203,7 @@ void DreamLevelsGameMode::updateEffects()
     if (altarWatch && (!altarTotem || altarTotem->getLife() == 0.0f))
     {
         altarWatch = false;
-        logLine("Dream levels: the altar fell; the fire and flight actions are given back", 2);
+        logLine("Dream levels: the altar fell; the held-back flight actions are given back", 2);
         GameModeRules::setPlayerCameraView(0);
         if (SoundManager* sound = Singleton<SoundManager>::instance)
         {

@@ -1,9 +1,9 @@
 #pragma once
 // The dream-levels mode (state 32): the dream levels file in the session's second warm and cool
 // colours, pausable on its oneiric levels. An altar totem stands ahead of the player at the first
-// goal; while it stands, the player's fire and flight actions are held back (only their trailing
-// bindings answer) and trying them shows a warning. When it falls the actions come back with a
-// white flash and two sounds. An old-TV filter flickers on and off for the whole run. A finished
+// goal; while it stands, the player's brake, boost and movement actions are held back (only their
+// trailing bindings answer; the guns and the aim stay free) and trying them shows a warning. When
+// it falls the actions come back with a white flash and two sounds. An old-TV filter flickers on and off for the whole run. A finished
 // run returns to the story mode with the ticker message.
 
 #include "Game/States/PlayStateSceneHandler.h"
