@@ -186,16 +186,20 @@ protected:
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
-    // ship has covered a tenth of its way to the goal they are placed ahead of it and drift to it:
-    // flying on (thrust held) meets them when the first reaches the ship. The wait is a bound for
-    // a fault only: the first soul comes within about a minute of flight.
+    // ship has covered a tenth of its way to the goal they are placed ahead of it and drift to it
+    // at 30 units a second. The ship flies on (thrust held) until they are placed, then brakes
+    // (X) and waits for them: a ship flying on through the field may glance off an asteroid and
+    // leave them behind, faster than they close in. The first soul reaches the ship within about
+    // a minute; the waits are bounds for a fault only.
     void meetSouls(GameProcess& game)
     {
         display.setKey("w", true);
-        const bool met = waitFor(
-            [&] { return game.logContains("of type 9 placed") && game.logContains("Goal: a soul collected"); },
-            std::chrono::seconds(150));
+        const bool placed = waitForLog(game, "of type 9 placed", std::chrono::seconds(90));
         display.setKey("w", false);
+        ASSERT_TRUE(placed) << "no soul was placed in:\n" << game.log();
+        display.setKey("x", true);
+        const bool met = waitForLog(game, "Goal: a soul collected", std::chrono::seconds(150));
+        display.setKey("x", false);
         EXPECT_TRUE(met) << "no soul reached the ship in:\n" << game.log();
     }
 
