@@ -3,6 +3,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 namespace
@@ -87,6 +89,31 @@ std::vector<const XmlElement*> listChildren(const XmlElement* root, const char* 
                        std::to_string(children.size()) + " entries were read");
   return children;
 }
+// The "Lod" children of a mesh: each must lower the detail of every sub-mesh and the pixel area
+// of the level before it; a level that does not is reported and left out.
+void readLodLevels(const XmlElement* element, MeshEntry& mesh, std::vector<std::string>& problems)
+{
+  int previousDetail = 0;
+  for (const SubMeshEntry& sub : mesh.subMeshes)
+    previousDetail = std::max(previousDetail, sub.shape.detail);
+  float previousArea = std::numeric_limits<float>::max();
+  for (const XmlElement* lod = element->firstChildElement("Lod"); lod; lod = lod->nextSiblingElement("Lod"))
+  {
+    LodLevel level;
+    readInt(lod, "Detail", level.detail);
+    readFloat(lod, "PixelArea", level.pixelArea);
+    if (level.detail < 2 || level.detail >= previousDetail || !(level.pixelArea > 0.0f) ||
+        level.pixelArea >= previousArea)
+    {
+      problems.push_back(mesh.name + ": a level of detail needs a detail from 2 to " + std::to_string(previousDetail - 1) +
+                         " and a pixel area above 0 and below the previous level's; the level is left out");
+      continue;
+    }
+    mesh.lodLevels.push_back(level);
+    previousDetail = level.detail;
+    previousArea = level.pixelArea;
+  }
+}
 } // namespace
 
 bool CollisionEntry::isBulletFile() const
@@ -142,6 +169,7 @@ bool loadManifest(const std::string& path, Manifest& manifest, std::string& erro
     }
     if (mesh.subMeshes.empty())
       problems.push_back(mesh.name + ": no sub-mesh");
+    readLodLevels(element, mesh, problems);
     manifest.meshes.push_back(mesh);
   }
 

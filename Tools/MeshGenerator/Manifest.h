@@ -16,10 +16,21 @@ struct SubMeshEntry
   std::array<float, 4> colour{{1.0f, 1.0f, 1.0f, 1.0f}}; // written as vertex colour when given
 };
 
+// A lower level of detail of a mesh: every sub-mesh built again with the given detail, drawn
+// instead of the full mesh once the mesh's bounding sphere covers fewer than pixelArea pixels
+// of the viewport. Its vertices go into the same vertex buffer, so the entity keeps its
+// sub-entities and their materials whichever level is drawn.
+struct LodLevel
+{
+  int detail = 0;
+  float pixelArea = 0.0f;
+};
+
 struct MeshEntry
 {
   std::string name; // file name, e.g. "asteroid0.mesh"
   std::vector<SubMeshEntry> subMeshes;
+  std::vector<LodLevel> lodLevels; // from "Lod" children: detail falling, pixel area falling
 };
 
 // A collision mesh for the physics layer. A ".obj" name gives a Wavefront file (positions and

@@ -12,6 +12,9 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
+#include <OgrePixelCountLodStrategy.h>
+#include <OgreSubMesh.h>
+#include <OgreHardwareBufferManager.h>
 #include <OgreRoot.h>
 
 #include <btBulletCollisionCommon.h>
@@ -91,6 +94,50 @@ bool writeBulletShapeFile(const CollisionEntry& entry, const std::string& path, 
   return writeFile(path, reinterpret_cast<const char*>(serializer.getBufferPointer()),
                    static_cast<std::size_t>(serializer.getCurrentBufferSize()), error);
 }
+// Gives the mesh its lower levels of detail: index lists into the vertices the sub-meshes already
+// hold, chosen by the pixel area the mesh's bounding sphere covers on the viewport (so a smaller
+// viewport, as in split screen, switches sooner, as it should).
+void addLodLevels(Ogre::Mesh& mesh, const std::vector<LodLevel>& levels,
+                  const std::vector<std::vector<std::pair<Geometry, std::uint32_t>>>& geometry)
+{
+  if (levels.empty())
+    return;
+  Ogre::LodStrategy* strategy = Ogre::AbsolutePixelCountLodStrategy::getSingletonPtr();
+  mesh.setLodStrategy(strategy);
+  mesh._setLodInfo(static_cast<unsigned short>(levels.size() + 1));
+  for (std::size_t level = 0; level < levels.size(); ++level)
+  {
+    Ogre::MeshLodUsage usage;
+    usage.userValue = levels[level].pixelArea;
+    usage.value = strategy->transformUserValue(usage.userValue);
+    mesh._setLodUsage(static_cast<unsigned short>(level + 1), usage);
+    for (unsigned short subIndex = 0; subIndex < mesh.getNumSubMeshes(); ++subIndex)
+    {
+      const auto& [part, first] = geometry[subIndex][level];
+      const Ogre::IndexData* full = mesh.getSubMesh(subIndex)->indexData;
+      const Ogre::HardwareIndexBuffer::IndexType type = full->indexBuffer->getType();
+      auto* indices = new Ogre::IndexData();
+      indices->indexCount = part.indices.size();
+      indices->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+          type, indices->indexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+      if (type == Ogre::HardwareIndexBuffer::IT_16BIT)
+      {
+        std::vector<std::uint16_t> values;
+        for (std::uint32_t index : part.indices)
+          values.push_back(static_cast<std::uint16_t>(index + first));
+        indices->indexBuffer->writeData(0, values.size() * sizeof(std::uint16_t), values.data(), true);
+      }
+      else
+      {
+        std::vector<std::uint32_t> values;
+        for (std::uint32_t index : part.indices)
+          values.push_back(index + first);
+        indices->indexBuffer->writeData(0, values.size() * sizeof(std::uint32_t), values.data(), true);
+      }
+      mesh._setSubMeshLodFaceList(subIndex, static_cast<unsigned short>(level + 1), indices);
+    }
+  }
+}
 } // namespace
 
 MediaWriter::MediaWriter(const std::string& pluginFolder)
@@ -119,22 +166,39 @@ bool MediaWriter::writeMesh(const MeshEntry& mesh, const std::string& folder, st
   {
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     Ogre::MeshPtr result;
+    // Per sub-mesh, the geometry of each lower level of detail and where its vertices start.
+    std::vector<std::vector<std::pair<Geometry, std::uint32_t>>> lodGeometry(mesh.subMeshes.size());
     {
       Ogre::ManualObject manual(mesh.name);
-      for (const SubMeshEntry& sub : mesh.subMeshes)
+      for (std::size_t subIndex = 0; subIndex < mesh.subMeshes.size(); ++subIndex)
       {
+        const SubMeshEntry& sub = mesh.subMeshes[subIndex];
         // The section keeps the material's name only when a material of that name exists.
         if (!materials.resourceExists(sub.material, Ogre::RGN_DEFAULT))
           materials.create(sub.material, Ogre::RGN_DEFAULT);
         const Geometry geometry = buildShape(sub.shape);
         manual.begin(sub.material, Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
-        for (const Geometry::Vertex& v : geometry.vertices)
+        auto addVertices = [&](const Geometry& part) {
+          for (const Geometry::Vertex& v : part.vertices)
+          {
+            manual.position(v.position[0], v.position[1], v.position[2]);
+            manual.normal(v.normal[0], v.normal[1], v.normal[2]);
+            manual.textureCoord(v.uv[0], v.uv[1]);
+            if (sub.hasColour)
+              manual.colour(sub.colour[0], sub.colour[1], sub.colour[2], sub.colour[3]);
+          }
+        };
+        addVertices(geometry);
+        // The lower levels' vertices follow the full level's in the same buffer; only their own
+        // index lists name them.
+        std::uint32_t next = static_cast<std::uint32_t>(geometry.vertices.size());
+        for (const LodLevel& level : mesh.lodLevels)
         {
-          manual.position(v.position[0], v.position[1], v.position[2]);
-          manual.normal(v.normal[0], v.normal[1], v.normal[2]);
-          manual.textureCoord(v.uv[0], v.uv[1]);
-          if (sub.hasColour)
-            manual.colour(sub.colour[0], sub.colour[1], sub.colour[2], sub.colour[3]);
+          ShapeParameters coarser = sub.shape;
+          coarser.detail = level.detail;
+          lodGeometry[subIndex].emplace_back(buildShape(coarser), next);
+          addVertices(lodGeometry[subIndex].back().first);
+          next += static_cast<std::uint32_t>(lodGeometry[subIndex].back().first.vertices.size());
         }
         for (std::uint32_t index : geometry.indices)
           manual.index(index);
@@ -142,6 +206,7 @@ bool MediaWriter::writeMesh(const MeshEntry& mesh, const std::string& folder, st
       }
       result = manual.convertToMesh(mesh.name, Ogre::RGN_DEFAULT);
     }
+    addLodLevels(*result, mesh.lodLevels, lodGeometry);
     const std::string path = folder + "/" + mesh.name;
     const std::string temporary = path + ".part";
     Ogre::MeshSerializer().exportMesh(result.get(), temporary);

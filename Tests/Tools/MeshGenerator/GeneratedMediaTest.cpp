@@ -7,6 +7,8 @@
 #include <OgreFont.h>
 #include <OgreFontManager.h>
 #include <OgreImage.h>
+#include <OgreHardwareBuffer.h>
+#include <OgreLodStrategy.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -134,6 +137,55 @@ TEST_F(GeneratedMediaTest, EveryManifestMeshLoadsWithItsSubMeshesAndExistingMate
     EXPECT_GT(mesh->getBoundingSphereRadius(), 0.0f);
     Ogre::MeshManager::getSingleton().remove(mesh);
   }
+}
+
+// A mesh with levels of detail draws fewer triangles the fewer pixels it covers, each level's
+// indices stay inside the vertices the sub-mesh holds, and the full level is drawn when it is large.
+TEST_F(GeneratedMediaTest, LevelsOfDetailDrawFewerTrianglesAsTheMeshCoversFewerPixels)
+{
+  int meshesWithLevels = 0;
+  for (const MeshEntry& entry : manifest.meshes)
+  {
+    if (entry.lodLevels.empty())
+      continue;
+    SCOPED_TRACE(entry.name);
+    ++meshesWithLevels;
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().load(entry.name, Ogre::RGN_DEFAULT);
+    ASSERT_EQ(mesh->getNumLodLevels(), entry.lodLevels.size() + 1);
+    const Ogre::LodStrategy* strategy = mesh->getLodStrategy();
+    ASSERT_NE(strategy, nullptr);
+    // Pixel areas from well above the first level's threshold to well below the last one's.
+    std::vector<float> areas{entry.lodLevels.front().pixelArea * 100.0f};
+    for (const LodLevel& level : entry.lodLevels)
+      areas.push_back(level.pixelArea * 0.5f);
+    std::size_t previousIndices = std::numeric_limits<std::size_t>::max();
+    for (std::size_t k = 0; k < areas.size(); ++k)
+    {
+      const Ogre::ushort level = mesh->getLodIndex(strategy->transformUserValue(areas[k]));
+      EXPECT_EQ(level, k) << "pixel area " << areas[k];
+      std::size_t indices = 0;
+      for (unsigned short sub = 0; sub < mesh->getNumSubMeshes(); ++sub)
+      {
+        const Ogre::SubMesh* subMesh = mesh->getSubMesh(sub);
+        const Ogre::IndexData* data = level == 0 ? subMesh->indexData : subMesh->mLodFaceList[level - 1];
+        ASSERT_NE(data, nullptr);
+        indices += data->indexCount;
+        const Ogre::VertexData* vertices = subMesh->useSharedVertices ? mesh->sharedVertexData : subMesh->vertexData;
+        Ogre::HardwareBufferLockGuard lock(data->indexBuffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+        for (std::size_t i = 0; i < data->indexCount; ++i)
+        {
+          const std::size_t index = data->indexBuffer->getType() == Ogre::HardwareIndexBuffer::IT_16BIT
+                                        ? static_cast<const std::uint16_t*>(lock.pData)[i]
+                                        : static_cast<const std::uint32_t*>(lock.pData)[i];
+          ASSERT_LT(index, vertices->vertexCount);
+        }
+      }
+      EXPECT_LT(indices, previousIndices) << "level " << level;
+      previousIndices = indices;
+    }
+    Ogre::MeshManager::getSingleton().remove(mesh);
+  }
+  EXPECT_GT(meshesWithLevels, 0);
 }
 
 // Every mesh file name the game's code or data quotes must be generated; a name added there

@@ -40,6 +40,8 @@ TEST_F(ManifestTest, ReadsMeshesWithInheritedShapeAndSubMeshOverrides)
     <Mesh Name="ship.mesh" Shape="Ship" SizeX="2" SizeY="1" SizeZ="3" ColourR="1" ColourG="0.5" ColourB="0">
       <SubMesh Material="FrameMain" />
       <SubMesh Material="ignition" Shape="Cone" Axis="-Z" OffsetZ="-1.5" Detail="8" Ratio="0.1" Seed="4" />
+      <Lod Detail="12" PixelArea="400" />
+      <Lod Detail="6" PixelArea="40.5" />
     </Mesh>
   </MeshList>
   <CollisionMeshList Number="1">
@@ -68,6 +70,9 @@ TEST_F(ManifestTest, ReadsMeshesWithInheritedShapeAndSubMeshOverrides)
   EXPECT_FLOAT_EQ(engine.shape.offset[2], -1.5f);
   EXPECT_EQ(engine.shape.detail, 8);
   EXPECT_EQ(engine.shape.seed, 4u);
+  ASSERT_EQ(mesh.lodLevels.size(), 2u);
+  EXPECT_EQ(mesh.lodLevels[0].detail, 12);
+  EXPECT_FLOAT_EQ(mesh.lodLevels[1].pixelArea, 40.5f);
   ASSERT_EQ(manifest.collisionMeshes.size(), 1u);
   ASSERT_EQ(manifest.textures.size(), 1u);
   EXPECT_EQ(buildTexturePixels(manifest.textures[0]).size(), 8u * 4u * 4u);
@@ -105,6 +110,11 @@ TEST_F(ManifestTest, FaultyEntriesAreReported)
       {R"(<MeshList Number="2"><Mesh Name="a.mesh"><SubMesh Material="M" /></Mesh><Mesh Name="a.mesh"><SubMesh Material="M" /></Mesh></MeshList>)", "twice"},
       {R"(<MeshList Number="1"><Mesh Name="a.mesh" Axis="W"><SubMesh Material="M" /></Mesh></MeshList>)", "axis"},
       {R"(<TextureList Number="1"><Texture Name="t.png" Width="0" Height="9000" /></TextureList>)", "out of range"},
+      // Levels of detail must lower both the detail and the pixel area, step by step.
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Detail="10"><SubMesh Material="M" /><Lod Detail="10" PixelArea="50" /></Mesh></MeshList>)", "level of detail"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Detail="10"><SubMesh Material="M" /><Lod Detail="1" PixelArea="50" /></Mesh></MeshList>)", "level of detail"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Detail="10"><SubMesh Material="M" /><Lod Detail="6" /></Mesh></MeshList>)", "level of detail"},
+      {R"(<MeshList Number="1"><Mesh Name="a.mesh" Detail="10"><SubMesh Material="M" /><Lod Detail="6" PixelArea="50" /><Lod Detail="4" PixelArea="80" /></Mesh></MeshList>)", "level of detail"},
   };
   for (const Case& c : cases)
   {

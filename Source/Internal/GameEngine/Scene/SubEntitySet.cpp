@@ -16,7 +16,46 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
+#include <map>
+#include <set>
+#include <sstream>
+
 unsigned int SubEntitySet::cloneCounter = 0;
+
+namespace
+{
+// The materials whose opaque clones are shared, and the shared materials by state. Names, not
+// pointers: a shared material that was removed (every material goes at shutdown) is made again.
+std::set<std::string>& sharedMaterialNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+std::map<std::string, std::string>& sharedMaterialsByState()
+{
+    static std::map<std::string, std::string> materials;
+    return materials;
+}
+
+// What a pass draws with, as text: two passes with the same text draw alike.
+void describePass(std::ostringstream& out, const Ogre::Pass* pass)
+{
+    const auto colour = [&](const Ogre::ColourValue& c) { out << c.r << ',' << c.g << ',' << c.b << ',' << c.a << ';'; };
+    colour(pass->getDiffuse());
+    colour(pass->getAmbient());
+    colour(pass->getSpecular());
+    colour(pass->getSelfIllumination());
+    out << pass->getShininess() << ';' << pass->getSourceBlendFactor() << ',' << pass->getDestBlendFactor() << ','
+        << pass->getSourceBlendFactorAlpha() << ',' << pass->getDestBlendFactorAlpha() << ';'
+        << pass->getDepthCheckEnabled() << pass->getDepthWriteEnabled() << pass->getLightingEnabled() << '|';
+}
+}
+
+void SubEntitySet::shareWhenOpaque(const std::string& materialName)
+{
+    sharedMaterialNames().insert(materialName);
+}
 
 SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
 {
@@ -40,6 +79,9 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
         } while (materials.getByName(candidate, material->getGroup()));
         Ogre::MaterialPtr clone = material->clone(candidate);
         clonedMaterials.push_back(clone);
+        cloneUsers.push_back(subEntity);
+        originalNames.push_back(material->getName());
+        mayShare = mayShare || sharedMaterialNames().count(material->getName()) > 0;
         subEntity->setMaterial(clone);
         if (colours && colours->recording)
             colours->recordedNames.push_back(candidate);
@@ -166,7 +208,56 @@ void SubEntitySet::applyAlphaRule(float a, bool alwaysWriteDepth)
         pass->setDiffuse(diffuse);
     });
     appliedAlpha = a;
+    chooseDrawnMaterials();
     hideRejectedSubEntities();
+}
+
+Ogre::MaterialPtr SubEntitySet::getDrawnMaterial(size_t cloneIndex) const
+{
+    return cloneIndex < cloneUsers.size() ? cloneUsers[cloneIndex]->getMaterial() : Ogre::MaterialPtr();
+}
+
+void SubEntitySet::chooseDrawnMaterials()
+{
+    if (!mayShare || !useClones)
+        return;
+    size_t record = 0;
+    for (size_t index = 0; index < clonedMaterials.size(); ++index)
+    {
+        const Ogre::MaterialPtr& clone = clonedMaterials[index];
+        bool plain = appliedAlpha == 1.0f && sharedMaterialNames().count(originalNames[index]) > 0;
+        std::ostringstream state;
+        state << originalNames[index] << '|';
+        for (const Ogre::Technique* technique : clone->getTechniques())
+            for (const Ogre::Pass* pass : technique->getPasses())
+            {
+                if (record < colourRecords.size())
+                {
+                    const PassColours& recorded = colourRecords[record];
+                    plain = plain && pass->getDiffuse() == recorded.diffuse &&
+                            pass->getSelfIllumination() == recorded.emissive && pass->getAmbient() == recorded.ambient;
+                }
+                else
+                    plain = false;
+                ++record;
+                describePass(state, pass);
+            }
+        Ogre::MaterialPtr drawn = clone;
+        if (plain)
+        {
+            Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+            std::string& sharedName = sharedMaterialsByState()[state.str()];
+            if (!sharedName.empty())
+                drawn = materials.getByName(sharedName, clone->getGroup());
+            if (!drawn || drawn == clone)
+            {
+                sharedName = originalNames[index] + "_shared_" + std::to_string(cloneCounter++);
+                drawn = clone->clone(sharedName);
+            }
+        }
+        if (cloneUsers[index]->getMaterial() != drawn)
+            cloneUsers[index]->setMaterial(drawn);
+    }
 }
 
 namespace
@@ -234,6 +325,7 @@ void SubEntitySet::restoreColours()
         pass->setSelfIllumination(recorded.emissive);
         pass->setAmbient(recorded.ambient);
     });
+    chooseDrawnMaterials();
 }
 
 namespace
@@ -258,6 +350,7 @@ void SubEntitySet::applyMaterial(const Ogre::ColourValue& diffuse, const Ogre::C
     });
     if (resnapshot)
         snapshotColours();
+    chooseDrawnMaterials();
 }
 
 void SubEntitySet::applyMaterialColour(float factor, float red, float green, float blue,
@@ -275,6 +368,7 @@ void SubEntitySet::applyMaterialColour(float factor, float red, float green, flo
         if (!skipEmissive)
             pass->setSelfIllumination(blend(colourRecords[record].emissive, pass->getSelfIllumination()));
     });
+    chooseDrawnMaterials();
 }
 
 void SubEntitySet::applyMaterialFlag(bool enabled, const std::vector<std::string>* names)
@@ -282,10 +376,12 @@ void SubEntitySet::applyMaterialFlag(bool enabled, const std::vector<std::string
     for (const Ogre::MaterialPtr& material : selected())
         if (matches(material, names))
             material->setLightingEnabled(enabled);
+    chooseDrawnMaterials();
     hideRejectedSubEntities();
 }
 
 void SubEntitySet::setDepthCheck(bool enabled)
 {
     forEachPass(nullptr, [&](Ogre::Pass* pass, size_t) { pass->setDepthCheckEnabled(enabled); });
+    chooseDrawnMaterials();
 }

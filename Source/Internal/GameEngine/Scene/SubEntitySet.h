@@ -13,6 +13,7 @@
 namespace Ogre
 {
 class Entity;
+class SubEntity;
 }
 
 class SubEntitySet
@@ -69,6 +70,15 @@ public:
     void setDepthCheck(bool enabled);
 
     const std::vector<Ogre::MaterialPtr>& getClonedMaterials() const { return clonedMaterials; }
+
+    // Clones of the named material are drawn, while the set is opaque (alpha 1) and shows its
+    // recorded colours, through one material shared by every set in the same state: hundreds of
+    // objects of that material then cost one pass change instead of one each. The clones still
+    // take every change; while a set differs from its shared state (fading, flashing) its
+    // sub-entities draw its own clones again.
+    static void shareWhenOpaque(const std::string& materialName);
+    // The material a sub-entity of the set draws with at present: its clone or a shared one.
+    Ogre::MaterialPtr getDrawnMaterial(size_t cloneIndex) const;
     const std::vector<PassColours>& getColourRecords() const { return colourRecords; }
 
     // The number appended to the next cloned material name; it only grows.
@@ -93,7 +103,14 @@ private:
     template <typename Visit>
     void forEachPass(const std::vector<std::string>* names, Visit visit) const;
 
+    // Points each sub-entity at its clone, or at the shared material of the clone's state when
+    // the clone may be shared and is opaque and uncoloured.
+    void chooseDrawnMaterials();
+
     bool useClones = true;
+    bool mayShare = false; // a clone's material is one named to shareWhenOpaque
+    std::vector<Ogre::SubEntity*> cloneUsers; // the sub-entity of each clone
+    std::vector<std::string> originalNames;   // the material each clone was made from
     Ogre::Entity* entity = nullptr;
     float appliedAlpha = 1.0f;
     std::vector<PassColours> colourRecords; // per pass over every material, in walk order

@@ -172,6 +172,51 @@ TEST_F(ModelObjects, DestroyingMidFrameWaitsForTheFrameAndDropsPendingChanges)
     queue->run(); // nothing left runs on the deleted object
 }
 
+// Objects of a shared material draw through one material while they are opaque and show their
+// own colours; fading or flashing, an object draws its own clone, and the shared one never changes.
+TEST_F(ModelObjects, OpaqueUncolouredObjectsOfASharedMaterialDrawThroughOneMaterial)
+{
+    if (!Ogre::MeshManager::getSingleton().getByName("SceneTestSharedSquare.mesh", "General"))
+    {
+        Ogre::MaterialManager::getSingleton().getByName("SceneTestRed", "General")->clone("SceneTestShared");
+        makeSquareMesh("SceneTestSharedSquare", {"SceneTestShared"});
+    }
+    SubEntitySet::shareWhenOpaque("SceneTestShared");
+    ModelObject* first = square(Ogre::Vector3(0.0f, 0.0f, 10.0f), nullptr, "SceneTestSharedSquare.mesh");
+    ModelObject* second = square(Ogre::Vector3(0.0f, 0.0f, 10.0f), nullptr, "SceneTestSharedSquare.mesh");
+    auto drawn = [](const ModelObject* object) { return object->getMaterialSet()->getDrawnMaterial(0); };
+    auto ownClone = [](const ModelObject* object) { return object->getMaterialSet()->getClonedMaterials().front(); };
+    EXPECT_EQ(drawn(first), ownClone(first)); // alpha 0: its own clone
+    first->setAlpha(1.0f);
+    second->setAlpha(1.0f);
+    const Ogre::MaterialPtr shared = drawn(first);
+    EXPECT_NE(shared, ownClone(first));
+    EXPECT_EQ(drawn(second), shared);
+    EXPECT_TRUE(Capture(camera()).isRed(captureWidth / 2, captureHeight / 2));
+    const Ogre::Pass* sharedPass = shared->getTechnique(0)->getPass(0);
+    const Ogre::ColourValue sharedDiffuse = sharedPass->getDiffuse();
+
+    // Each keeps its own alpha and colours: the shared material never takes them.
+    first->setAlpha(0.5f);
+    EXPECT_EQ(drawn(first), ownClone(first));
+    EXPECT_FLOAT_EQ(firstPass(first)->getDiffuse().a, 0.5f);
+    EXPECT_EQ(drawn(second), shared);
+    second->blendColours(1.0f, 0.0f, 0.25f, 0.0f, nullptr, false, false);
+    EXPECT_EQ(drawn(second), ownClone(second));
+    EXPECT_FLOAT_EQ(firstPass(second)->getDiffuse().g, 0.25f);
+    EXPECT_EQ(sharedPass->getDiffuse(), sharedDiffuse);
+    EXPECT_FLOAT_EQ(sharedDiffuse.a, 1.0f);
+
+    // Back to opaque and uncoloured, both draw through the shared material again.
+    second->restoreColours();
+    first->setAlpha(0.0f);
+    first->setAlpha(1.0f);
+    EXPECT_EQ(drawn(first), shared);
+    EXPECT_EQ(drawn(second), shared);
+    delete first;
+    delete second;
+}
+
 TEST_F(ModelObjects, EachObjectGetsItsOwnMaterialClones)
 {
     ModelObject* first = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));

@@ -7,6 +7,7 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 
 #include <cmath>
 
@@ -33,6 +34,8 @@ Asteroid* asAsteroid(Element* element)
 
 AsteroidManager::AsteroidManager()
 {
+    // Most of the field's asteroids are opaque and alike: they draw through shared materials.
+    SubEntitySet::shareWhenOpaque("Asteroid");
     lastRefreshMs = GameClock::currentGameMs();
     lastFollowedPoint = followedPoint();
     // Built while empty: a pool is copied only before it holds anything.
