@@ -78,9 +78,9 @@ timed "generated media" main_build --target GenerateMedia --target sound_media -
 # The settings hold for the builds too, should one run a tool it built.
 # OGRE 1.12's image codec frees with delete[] what it allocated with malloc; GCC 12's
 # AddressSanitizer cannot suppress that report by name, so that one check is off.
-# An allocation's stack is kept 10 frames deep instead of 30: enough for a report on
-# our code to reach it from under OGRE's and the standard library's allocators, at a fraction of
-# the unwinding that every allocation and release pays for.
+# An allocation's stack is kept 10 frames deep instead of 30: enough for a report on our code to
+# reach it from under OGRE's and the standard library's allocators, with less to unwind and store
+# at every allocation and release.
 suppressions=$PWD/Tests/Sanitizers
 export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
