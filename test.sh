@@ -2,20 +2,20 @@
 # Installs what is missing, builds everything and runs every test (window tests inside Xvfb).
 # Then the sanitizer runs, each from a build folder and runtime root of its own: the whole
 # suite under AddressSanitizer with UBSan (build-asan/), and the tests that start the render
-# thread under ThreadSanitizer (build-tsan/). A sanitizer report fails the run; the files in
-# Tests/Sanitizers/ name the only library noise that is let through.
+# thread or threads of their own under ThreadSanitizer (build-tsan/). A sanitizer report fails
+# the run; the files in Tests/Sanitizers/ name the only library noise that is let through.
 # GAME_SANITIZERS=0 skips the sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
-# Each step says how long it took, so a slow run shows where its time went.
+# Each step says how long it took and when it ended, so a slow run shows where its time went.
 timed() # <what> <command...>
 {
   local what=$1 start=$SECONDS status=0
   shift
   "$@" || status=$?
-  echo "== $what: $((SECONDS - start)) s"
+  echo "== $what: $((SECONDS - start)) s (ended at $SECONDS s)"
   return "$status"
 }
 
@@ -57,35 +57,48 @@ unity_build() # <build folder> <build.sh options...>
   scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=OFF "$@"
 }
 
-if [ ! -f build/CMakeCache.txt ] || grep -qE '^CMAKE_UNITY_BUILD:[A-Z]+=ON$' build/CMakeCache.txt; then
-  timed "build" unity_build build -DGAME_FUZZ=ON
-else
-  timed "build" scripts/build.sh -DGAME_FUZZ=ON
-fi
+main_build() # [build.sh options...]
+{
+  if [ ! -f build/CMakeCache.txt ] || grep -qE '^CMAKE_UNITY_BUILD:[A-Z]+=ON$' build/CMakeCache.txt; then
+    unity_build build -DGAME_FUZZ=ON "$@"
+  else
+    scripts/build.sh -DGAME_FUZZ=ON "$@"
+  fi
+}
 if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
+  timed "build" main_build
   run_tests build
   exit 0
 fi
 
+# The sanitizer builds take the generated media of the main build instead of making their own:
+# those are made first, and the sanitizer builds start with them, beside the rest of the main build.
+timed "generated media" main_build --target GenerateMedia --target sound_media --target LanguageTables
+
 # The settings hold for the builds too, should one run a tool it built.
 # OGRE 1.12's image codec frees with delete[] what it allocated with malloc; GCC 12's
 # AddressSanitizer cannot suppress that report by name, so that one check is off.
+# An allocation's stack is kept 10 frames deep instead of 30: enough for a report on our code to
+# reach it from under OGRE's and the standard library's allocators, with less to unwind and store
+# at every allocation and release.
 suppressions=$PWD/Tests/Sanitizers
-export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0"
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
 # The phases that do not wait for each other run side by side; what runs in the background writes
-# to a log of its own in build/test-logs/, printed when it is done, so that CTest's summary of the last run
-# stays the closing lines. A run's status is its own: every phase runs to its end, and the script
-# fails when any of them failed.
+# to a log of its own in build/test-logs/, printed when it is done, so that CTest's summary of the
+# last run stays the closing lines. A run's status is its own: every phase runs to its end, and the
+# script fails when any of them failed.
 logs=$PWD/build/test-logs
 mkdir -p "$logs"
+plain_tests_done=$logs/plain-tests-done
+rm -f "$plain_tests_done"
 failed=()
 
 # background <name> <niceness> <command...>: runs the command with its output in
-# build/test-logs/<name>.log, at the given niceness (0: the tests'); its process id in
+# build/test-logs/<name>.log, at the given niceness (0: the plain tests'); its process id in
 # $background_pid.
 background()
 {
@@ -107,54 +120,57 @@ finish()
   fi
 }
 
-# The sanitizer builds take the generated media of the main build instead of making their own,
-# and compile in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about
-# 1.7 GB per compiler run). They build while the plain tests run, which seldom keep every core
-# busy (their processes wait on Xvfb, on timers and on each other), each with half the cores and
-# at a lower priority than the tests.
-sanitizer_builds()
+# sanitizer_run <name> <test jobs> <build folder> <build.sh options...>: builds a sanitizer
+# folder, then runs its tests once the plain tests are over (at the niceness it was started with;
+# the build at niceness 10, below the main build and every test run). The sanitizer builds compile
+# in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about 1.7 GB per
+# compiler run), each with half the cores: they fill the cores that the main build's last steps
+# and the plain tests (whose processes wait on Xvfb, on timers and on each other) leave. Each
+# sanitizer's tests start when its own build is done, without waiting for the other's. The game
+# modes' whole-program runs (GameModeProcess*) are left to the plain build: under the sanitizers
+# the modes run in the test process (the game-mode window tests), and the game process suites run
+# the program with its default mode, the test levels, from start to end.
+sanitizer_run()
 {
-  export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
-  timed "AddressSanitizer build" unity_build build-asan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=address -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF &
-  local asan=$!
-  timed "ThreadSanitizer build" unity_build build-tsan -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" -DGAME_SANITIZE=thread -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF \
-    --target GameRuntime --target EngineTests --target GameTests &
-  local tsan=$! status=0
-  wait "$asan" || status=$?
-  wait "$tsan" || status=$?
-  return "$status"
+  local name=$1 jobs=$2 folder=$3
+  shift 3
+  local -a filter=()
+  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread)
+  (
+    renice -n 10 -p "$BASHPID" >/dev/null
+    export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
+    timed "$name build" unity_build "$folder" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" \
+      -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF "$@"
+  ) || return
+  while [ ! -e "$plain_tests_done" ]; do sleep 1; done
+  test_jobs=$jobs timed "$name tests" run_tests "$folder" "${filter[@]}" -E '^GameModeProcess'
 }
-background "sanitizer builds" 10 sanitizer_builds
-builds=$background_pid
 
-tests_status=0
-timed "tests" run_tests build || tests_status=$?
-[ "$tests_status" = 0 ] || failed+=("tests")
-finish "sanitizer builds" "$builds"
-if [[ " ${failed[*]} " == *" sanitizer builds "* ]]; then
-  echo "== Failed: ${failed[*]}"
-  exit 1
+# AddressSanitizer with UBSan builds everything and runs every test, one per core; ThreadSanitizer
+# builds and runs the tests that start threads (label render-thread), half as many at a time.
+# ThreadSanitizer's programs run several times slower than AddressSanitizer's, so its tests go
+# first where the two want the same core: the AddressSanitizer run has a lower priority (the tests
+# wait for what they need, so theirs only take longer).
+cores=$(nproc)
+background "AddressSanitizer" 5 sanitizer_run AddressSanitizer "$cores" build-asan -DGAME_SANITIZE=address
+asan=$background_pid
+background "ThreadSanitizer" 0 sanitizer_run ThreadSanitizer $(( (cores + 1) / 2 )) build-tsan -DGAME_SANITIZE=thread \
+  --target GameRuntime --target EngineTests --target GameTests --target HeadMountedDisplayRuntimeTests
+tsan=$background_pid
+
+build_status=0
+timed "build" main_build || build_status=$?
+if [ "$build_status" = 0 ]; then
+  timed "tests" run_tests build || failed+=("tests")
+else
+  failed+=("build")
 fi
-
-# The two sanitizer runs side by side, each filling the cores the other's waiting tests leave:
-# AddressSanitizer with UBSan runs every test, one per core; ThreadSanitizer the tests that start
-# the render thread, half as many at a time. ThreadSanitizer's programs run several times slower
-# than AddressSanitizer's, so its tests go first where the two want the same core: the
-# AddressSanitizer run has a lower priority (the tests wait for what they need, so theirs only
-# take longer).
-# The game modes' whole-program runs (GameModeProcess*) are left to the plain build: under the
-# sanitizers the modes run in the test process (the game-mode window tests), and the game process
-# suites run the program with its default mode, the test levels, from start to end.
-echo "AddressSanitizer and UBSan: every test; ThreadSanitizer: the tests that start the render thread"
-background "AddressSanitizer tests" 5 timed "AddressSanitizer tests" run_tests build-asan -E '^GameModeProcess'
-asan_tests=$background_pid
-tsan_start=$SECONDS tsan_status=0
-test_jobs=$(( ($(nproc) + 1) / 2 )) run_tests build-tsan -L render-thread -E '^GameModeProcess' \
-  >"$logs/ThreadSanitizer tests.log" 2>&1 || tsan_status=$?
-echo "== ThreadSanitizer tests: $((SECONDS - tsan_start)) s"
-finish "AddressSanitizer tests" "$asan_tests"
-[ "$tsan_status" = 0 ] || failed+=("ThreadSanitizer tests")
+touch "$plain_tests_done"
+finish "AddressSanitizer" "$asan"
+tsan_status=0
+wait "$tsan" || tsan_status=$?
+[ "$tsan_status" = 0 ] || failed+=("ThreadSanitizer")
 [ ${#failed[@]} = 0 ] || echo "== Failed: ${failed[*]}"
 # Last: CTest's summary of the ThreadSanitizer run stays the run's closing lines.
-cat "$logs/ThreadSanitizer tests.log"
+cat "$logs/ThreadSanitizer.log"
 [ ${#failed[@]} = 0 ]

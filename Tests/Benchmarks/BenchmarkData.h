@@ -5,6 +5,8 @@
 // own runtime (GAME_RUNTIME_BIN). When the data is in neither, it names what is missing and where
 // it looked, and the benchmark ends with a non-zero status instead of timing an empty world.
 
+#include "Support/TestPaths.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,9 +37,9 @@ inline bool enterGameFolder(const char* benchmark, const std::vector<std::string
     const std::filesystem::path started = std::filesystem::current_path(error);
     if (missingFiles(files).empty())
         return true;
-    if (chdir(GAME_RUNTIME_BIN) == 0 && missingFiles(files).empty())
+    if (chdir(testPath(GAME_RUNTIME_BIN)) == 0 && missingFiles(files).empty())
     {
-        std::printf("%s: data read from %s\n", benchmark, GAME_RUNTIME_BIN);
+        std::printf("%s: data read from %s\n", benchmark, testPath(GAME_RUNTIME_BIN));
         return true;
     }
     const std::vector<std::string> missing = missingFiles(files);
@@ -46,7 +48,7 @@ inline bool enterGameFolder(const char* benchmark, const std::vector<std::string
                  "Build the game's runtime first (scripts/build.sh --target GameRuntime), or start the benchmark "
                  "from a game's Bin/ folder.\n",
                  benchmark, missing.empty() ? files.front().c_str() : missing.front().c_str(),
-                 missing.empty() ? 0 : missing.size() - 1, files.size(), started.string().c_str(), GAME_RUNTIME_BIN);
+                 missing.empty() ? 0 : missing.size() - 1, files.size(), started.string().c_str(), testPath(GAME_RUNTIME_BIN));
     return false;
 }
 }

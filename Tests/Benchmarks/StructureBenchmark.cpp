@@ -128,7 +128,8 @@ double run(Mode mode, int steps, XmlElement* root)
 int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    const std::string path = argc > 2 ? argv[2] : GAME_SOURCE_DIR "/XML/TestLevels/Structure0.xml";
+    const std::string path =
+        argc > 2 ? std::string(argv[2]) : std::string(testPath(GAME_SOURCE_DIR)) + "/XML/TestLevels/Structure0.xml";
     if (!BenchmarkData::enterGameFolder("StructureBenchmark", {path, "../Configuration/Ogre/resources.cfg", "../Media/Generated/Meshes/cog0.mesh"}))
         return 1;
     Singleton<GameClock>::create();

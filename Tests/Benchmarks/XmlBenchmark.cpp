@@ -3,6 +3,8 @@
 // game's own XML files (XML/ and Configuration/ of the source tree).
 // Run in a Release build: XmlBenchmark [megabytes]
 
+#include "Support/TestPaths.h"
+
 #include <malloc.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
@@ -82,7 +84,7 @@ std::vector<std::string> readOwnFiles()
   std::vector<std::string> texts;
   for (const char* folder : {"XML", "Configuration"})
   {
-    const std::filesystem::path root = std::filesystem::path(GAME_SOURCE_DIR) / folder;
+    const std::filesystem::path root = std::filesystem::path(testPath(GAME_SOURCE_DIR)) / folder;
     std::error_code failure;
     for (std::filesystem::recursive_directory_iterator it(root, failure), end; !failure && it != end;
          it.increment(failure))
@@ -233,7 +235,7 @@ int main(int argc, char** argv)
   compare("Small settings file", {settings}, 15, 2000);
   const std::vector<std::string> ownFiles = readOwnFiles();
   if (ownFiles.empty())
-    std::printf("The game's own XML files: none found under %s\n", GAME_SOURCE_DIR);
+    std::printf("The game's own XML files: none found under %s\n", testPath(GAME_SOURCE_DIR));
   else
     compare("The game's own XML files", ownFiles, 15, 200);
   return 0;

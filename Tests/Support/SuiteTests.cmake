@@ -120,6 +120,11 @@ function(game_suite_tests)
       string(REGEX REPLACE "\\..*" "" whole_seconds "${seconds}")
     endif()
     set(properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${TEST_PROPERTIES}")
+    # The head-mounted display's process cases share the service's well-known port: one runs the
+    # stand-in service on it, another checks that the game starts without any; never side by side.
+    if(suite MATCHES "^HeadMountedDisplayProcess")
+      string(APPEND properties " RESOURCE_LOCK head-mounted-display-service-port")
+    endif()
     math(EXPR shards "${whole_seconds} / ${SHARD_SECONDS}")
     if(shards GREATER count)
       set(shards ${count})

@@ -583,16 +583,17 @@ private:
         }
     }
 
+    // The begin mark, the slot's words (release stores, no fence: a reader that sees one of them
+    // sees the begin mark too) and the end mark.
     static void publish(Device& device, const CVR::PublishedSensorState& state)
     {
         uint32_t update = ++device.updates;
         __atomic_store_n(&device.block->updateBegin, update, __ATOMIC_RELAXED);
-        __atomic_thread_fence(__ATOMIC_RELEASE);
         uint32_t words[sizeof(CVR::PublishedSensorState) / 4];
         std::memcpy(words, &state, sizeof words);
         auto* slot = reinterpret_cast<uint32_t*>(device.block->slots[update & 1]);
         for(size_t i = 0; i < sizeof words / 4; ++i)
-            __atomic_store_n(&slot[i], words[i], __ATOMIC_RELAXED);
+            __atomic_store_n(&slot[i], words[i], __ATOMIC_RELEASE);
         __atomic_store_n(&device.block->updateEnd, update, __ATOMIC_RELEASE);
     }
 

@@ -101,8 +101,17 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     // Exit returns to the paused run; P resumes it and T flies the ship.
     moveTo(*game, window, "Controls menu", 24, "Down");
     acceptUntil(*game, window, "Controls screen: back to state 29");
-    holdKeys(window, {"p"});
-    ASSERT_TRUE(waitForLog(*game, "Play state: play resumed")) << game->log();
+    // While the pause menu still closes behind the controls screen it refuses P, and says so (seen
+    // under load): P is pressed again on each refusal.
+    const std::string refused = "Play state: pause refused";
+    for (int tries = 0; tries < 5 && !game->logContains("Play state: play resumed"); ++tries)
+    {
+        const size_t refusals = countInLog(*game, refused);
+        holdKeys(window, {"p"});
+        waitFor([&] { return game->logContains("Play state: play resumed") || countInLog(*game, refused) > refusals; },
+                stepLimit);
+    }
+    ASSERT_TRUE(game->logContains("Play state: play resumed")) << game->log();
     ASSERT_TRUE(waitFor([&] { return positions().size() >= 4; }, stepLimit)) << game->log();
     const std::string before = positions().back();
     holdKeys(window, {"t"}, 2.5);

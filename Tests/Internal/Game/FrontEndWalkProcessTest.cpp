@@ -141,7 +141,7 @@ protected:
         figures.commonestShare = static_cast<double>(commonest) / static_cast<double>(width * height);
 
         // A quarter-size copy for a look after the run.
-        const fs::path folder = fs::path(GAME_TEST_ROOT) / "Screenshots" / "FrontEndWalk";
+        const fs::path folder = fs::path(testPath(GAME_TEST_ROOT)) / "Screenshots" / "FrontEndWalk";
         std::error_code ignored;
         fs::create_directories(folder, ignored);
         std::ofstream picture(folder / ("state-" + std::to_string(stateId) + ".ppm"), std::ios::binary);

@@ -4,6 +4,7 @@
 // its "Log.txt".
 
 #include "Internal/GameEngine/Support/LogLines.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -253,15 +254,16 @@ public:
                ("game-process-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(root);
         fs::create_directories(root / "Bin");
-        fs::copy(fs::path(GAME_SOURCE_DIR) / "XML", root / "XML", fs::copy_options::recursive);
-        fs::copy(fs::path(GAME_SOURCE_DIR) / "Configuration", root / "Configuration", fs::copy_options::recursive);
-        fs::create_directory_symlink(GAME_RUNTIME_MEDIA, root / "Media");
+        fs::copy(fs::path(testPath(GAME_SOURCE_DIR)) / "XML", root / "XML", fs::copy_options::recursive);
+        fs::copy(fs::path(testPath(GAME_SOURCE_DIR)) / "Configuration", root / "Configuration", fs::copy_options::recursive);
+        fs::create_directory_symlink(testPath(GAME_RUNTIME_MEDIA), root / "Media");
         for (const char* settings : {"Graphics.xml", "Sound.xml", "EngineLanguage.xml", "GameLanguage.xml"})
             fs::remove(root / "Configuration" / "Options" / settings);
         fs::remove(root / "XML" / "Profile" / "currentinput.xml");
         if (prepare)
             prepare(root);
 
+        const char* game = testPath(GAME_EXECUTABLE);
         process = fork();
         if (process == 0)
         {
@@ -272,11 +274,11 @@ public:
             const std::string output = (root / "output.txt").string();
             if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr))
                 _exit(125);
-            std::vector<char*> argv = {const_cast<char*>(GAME_EXECUTABLE)};
+            std::vector<char*> argv = {const_cast<char*>(game)};
             for (const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
-            execv(GAME_EXECUTABLE, argv.data());
+            execv(game, argv.data());
             _exit(127);
         }
     }

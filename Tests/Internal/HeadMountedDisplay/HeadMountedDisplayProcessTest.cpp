@@ -4,6 +4,7 @@
 // cases end through the window's close and exit cleanly, the runtime's threads joined.
 
 #include "Internal/Game/GameProcessSupport.h"
+#include "Support/TestPaths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,13 +30,14 @@ public:
         int input[2];
         if (pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0)
             return;
+        const char* service = testPath(HMD_STANDIN_SERVICE);
+        const std::string port = std::to_string(servicePort);
         process = fork();
         if (process == 0)
         {
             dup2(output[1], STDOUT_FILENO);
             dup2(input[0], STDIN_FILENO);
-            const std::string port = std::to_string(servicePort);
-            execl(HMD_STANDIN_SERVICE, HMD_STANDIN_SERVICE, "--port", port.c_str(), "--exit-with-stdin",
+            execl(service, service, "--port", port.c_str(), "--exit-with-stdin",
                   static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,6 +1,7 @@
 // Loads everything the media pipeline generated, and every material and font script, through
 // OGRE without a window, the way the game's resources.cfg serves them.
 #include "Manifest.h"
+#include "Support/TestPaths.h"
 
 #include <OgreConfigFile.h>
 #include <OgreDefaultHardwareBufferManager.h>
@@ -89,7 +90,7 @@ protected:
 
     std::string error;
     std::vector<std::string> problems;
-    loadManifest(MEDIA_MANIFEST, manifest, error, problems);
+    loadManifest(testPath(MEDIA_MANIFEST), manifest, error, problems);
   }
 
   static void TearDownTestSuite()
@@ -198,7 +199,7 @@ TEST_F(GeneratedMediaTest, EveryMeshNamedInTheCodeAndDataIsInTheManifest)
   const std::regex quotedMesh("\"([A-Za-z0-9_\\-]+\\.mesh)\"");
   int found = 0;
   for (const char* folder : {"Source", "XML"})
-    for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(GAME_SOURCE_DIR) + "/" + folder))
+    for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(testPath(GAME_SOURCE_DIR)) + "/" + folder))
     {
       const std::string extension = file.path().extension().string();
       if (!file.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".xml"))
@@ -393,7 +394,7 @@ TEST_F(GeneratedMediaTest, GeneratorIsDeterministic)
   const fs::path first = base / "first", second = base / "second";
   for (const fs::path& out : {first, second})
   {
-    const std::string command = std::string("\"") + MESH_GENERATOR + "\" \"" + MEDIA_MANIFEST + "\" \"" +
+    const std::string command = std::string("\"") + testPath(MESH_GENERATOR) + "\" \"" + testPath(MEDIA_MANIFEST) + "\" \"" +
                                 (out / "Generated").string() + "\" \"" + (out / "Collision").string() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }

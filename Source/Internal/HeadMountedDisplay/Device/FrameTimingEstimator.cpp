@@ -179,15 +179,17 @@ bool FrameTimingEstimator::needsDistortionTime() const
     return vsyncEnabled && distortionTimes.getCount() < MedianDeltaWindow::capacity;
 }
 
+// The words are stored with release and loaded with acquire ordering (no fences, which
+// ThreadSanitizer cannot follow): a reader that sees a word of a newer publication also sees that
+// publication's begin mark, and reads again.
 void FrameTimingEstimator::publish()
 {
     uint32_t next = publishBegin + 1;
     __atomic_store_n(&publishBegin, next, __ATOMIC_RELAXED);
-    __atomic_thread_fence(__ATOMIC_RELEASE);
     uint32_t words[inputWords] = {};
     std::memcpy(words, &inputs, sizeof inputs);
     for(size_t i = 0; i < inputWords; ++i)
-        __atomic_store_n(&published[next & 1][i], words[i], __ATOMIC_RELAXED);
+        __atomic_store_n(&published[next & 1][i], words[i], __ATOMIC_RELEASE);
     __atomic_store_n(&publishEnd, next, __ATOMIC_RELEASE);
 }
 
@@ -199,9 +201,8 @@ FrameTimingInputs FrameTimingEstimator::readPublished() const
         uint32_t end = __atomic_load_n(&publishEnd, __ATOMIC_ACQUIRE);
         uint32_t words[inputWords];
         for(size_t i = 0; i < inputWords; ++i)
-            words[i] = __atomic_load_n(&published[end & 1][i], __ATOMIC_RELAXED);
+            words[i] = __atomic_load_n(&published[end & 1][i], __ATOMIC_ACQUIRE);
         std::memcpy(&copy, words, sizeof copy);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
         if(__atomic_load_n(&publishBegin, __ATOMIC_ACQUIRE) == end)
             return copy;
     }

@@ -10,14 +10,15 @@ namespace CVR
 namespace
 {
 // The slot is copied as 32-bit words with atomic loads: the service writes it while we read,
-// and only the update counters tell whether the copy is whole.
+// and only the update counters tell whether the copy is whole. The loads acquire (no fences,
+// which ThreadSanitizer cannot follow): a word of a newer update brings that update's begin mark.
 void copySlot(const SensorStateBlock* block, uint32_t slot, PublishedSensorState& state)
 {
     constexpr size_t wordCount = sizeof(PublishedSensorState) / 4;
     uint32_t words[wordCount];
     const auto* source = reinterpret_cast<const uint32_t*>(block->slots[slot & 1]);
     for(size_t i = 0; i < wordCount; ++i)
-        words[i] = __atomic_load_n(&source[i], __ATOMIC_RELAXED);
+        words[i] = __atomic_load_n(&source[i], __ATOMIC_ACQUIRE);
     std::memcpy(&state, words, sizeof state);
 }
 
@@ -73,13 +74,11 @@ bool SensorStateReader::readPublished(PublishedSensorState& state) const
     {
         uint32_t end = loadCounter(block->updateEnd);
         copySlot(block, end, state);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
         uint32_t begin = loadCounter(block->updateBegin);
         if(begin == end)
             return true;
         // An update is under way in begin's slot: the other one holds the last complete state.
         copySlot(block, begin + 1, state);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
         if(loadCounter(block->updateBegin) == begin)
             return true;
     }

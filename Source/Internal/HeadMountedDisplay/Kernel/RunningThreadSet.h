@@ -11,7 +11,11 @@ class RunningThreadSet
 public:
     static void add(Thread* thread);
     static void remove(Thread* thread);
-    // Waits until the set is empty, then deletes it.
+    // A finishing thread leaves the set and lets its own reference go. The set counts as emptied
+    // only once that release, which may delete the thread through the runtime allocator, is over:
+    // system stop never shuts the allocator down under a thread still on its way out.
+    static void leave(Thread* thread);
+    // Waits until the set is empty and no thread is still leaving it, then deletes it.
     static void finishAll();
     // Threads in the set (0 when there is no set).
     static int count();

@@ -19,6 +19,7 @@ struct ThreadSetData : public NewOverrideBase
     ChainedHash<Thread*, bool, PointerHash> threads;
     KernelMutex mutex{true};
     KernelCondition emptied;
+    int leaving = 0; // threads between leaving the set and the end of their last release
     uint32_t creatorId = PosixPlatform::currentThreadId();
 };
 
@@ -54,7 +55,26 @@ void RunningThreadSet::remove(Thread* thread)
         return;
     set->mutex.lock();
     set->threads.remove(thread);
-    if (set->threads.isEmpty())
+    if (set->threads.isEmpty() && set->leaving == 0)
+        set->emptied.notify();
+    set->mutex.unlock();
+}
+
+void RunningThreadSet::leave(Thread* thread)
+{
+    ThreadSetData* set = existingThreadSet();
+    if (!set)
+    {
+        thread->release();
+        return;
+    }
+    set->mutex.lock();
+    set->threads.remove(thread);
+    ++set->leaving;
+    set->mutex.unlock();
+    thread->release();
+    set->mutex.lock();
+    if (--set->leaving == 0 && set->threads.isEmpty())
         set->emptied.notify();
     set->mutex.unlock();
 }
@@ -65,7 +85,7 @@ void RunningThreadSet::finishAll()
     if (!set)
         return;
     set->mutex.lock();
-    while (!set->threads.isEmpty())
+    while (!set->threads.isEmpty() || set->leaving > 0)
         set->emptied.wait(&set->mutex, -1);
     set->mutex.unlock();
     Lock::Locker hold(&setCreationLock);
@@ -194,16 +214,15 @@ void* Thread::threadEntry(void* argument)
     return nullptr;
 }
 
-// Marks the thread finished and leaves the running set before the self reference goes: the last
-// release may delete the object, so nothing of it is touched after that.
+// Marks the thread finished, then leaves the running set and lets the self reference go: the
+// last release may delete the object, so nothing of it is touched after that.
 void Thread::finishAndLeave(int exitCode)
 {
     result = exitCode;
     flags.fetch_and(~static_cast<uint32_t>(Flag_Running));
     flags.fetch_or(Flag_Finished);
     finishedEvent.set();
-    RunningThreadSet::remove(this);
-    release();
+    RunningThreadSet::leave(this);
 }
 
 void Thread::exit(int exitCode)

@@ -11,6 +11,7 @@
 #include "GameEngine/Physics/EffectsMask.h"
 
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace
 {
 inline std::string fixture(const std::string& name)
 {
-    return std::string(GAME_SOURCE_DIR) + "/Tests/Internal/Game/World/" + name;
+    return std::string(testPath(GAME_SOURCE_DIR)) + "/Tests/Internal/Game/World/" + name;
 }
 
 class TestPlayer : public Player

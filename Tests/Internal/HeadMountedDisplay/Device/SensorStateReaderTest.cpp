@@ -21,7 +21,6 @@ public:
     {
         uint32_t update = ++updates;
         __atomic_store_n(&block.updateBegin, update, __ATOMIC_RELAXED);
-        __atomic_thread_fence(__ATOMIC_RELEASE);
         writeSlot(update & 1, state);
         __atomic_store_n(&block.updateEnd, update, __ATOMIC_RELEASE);
     }
@@ -32,7 +31,7 @@ public:
         std::memcpy(words, &state, sizeof state);
         auto* target = reinterpret_cast<uint32_t*>(block.slots[slot]);
         for(size_t i = 0; i < sizeof state / 4; ++i)
-            __atomic_store_n(&target[i], words[i], __ATOMIC_RELAXED);
+            __atomic_store_n(&target[i], words[i], __ATOMIC_RELEASE);
     }
 
     alignas(8) SensorStateBlock block;

@@ -46,6 +46,22 @@ void waitUntil(Condition condition)
         CVR::Thread::sleep(1);
 }
 
+// A thread whose destructor, run by its last release after it left the running set, waits until
+// system stop has begun and then takes a while longer.
+std::atomic<bool> stopBegun{false};
+
+class SlowlyDestroyedThread : public CVR::Thread
+{
+public:
+    using CVR::Thread::Thread;
+    ~SlowlyDestroyedThread() override
+    {
+        waitUntil([] { return stopBegun.load(); });
+        CVR::Thread::sleep(50);
+        destroyedThreads.fetch_add(1);
+    }
+};
+
 } // namespace
 
 class RuntimeThreadTest : public RuntimeTest
@@ -85,6 +101,21 @@ TEST_F(RuntimeThreadTest, AThreadWhoseOwnerLetGoDeletesItselfAfterLeavingTheRunn
     gate.open = true;
     waitUntil([] { return destroyedThreads.load() == 1; });
     EXPECT_EQ(CVR::RunningThreadSet::count(), 0);
+}
+
+TEST_F(RuntimeThreadTest, SystemStopWaitsForAThreadStillDeletingItselfBeforeTheAllocatorGoes)
+{
+    destroyedThreads = 0;
+    stopBegun = false;
+    Gate gate;
+    SlowlyDestroyedThread* thread = new SlowlyDestroyedThread(&gatedBody, &gate);
+    ASSERT_TRUE(thread->start());
+    thread->release(); // only the thread's own reference is left
+    gate.open = true;
+    waitUntil([] { return CVR::RunningThreadSet::count() == 0; });
+    stopBegun = true;
+    CVR::RuntimeSystem::stop();
+    EXPECT_EQ(destroyedThreads.load(), 1);
 }
 
 TEST_F(RuntimeThreadTest, AThreadStartedSuspendedRunsOnlyWhenResumed)

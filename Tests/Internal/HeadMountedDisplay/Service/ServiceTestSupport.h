@@ -4,6 +4,7 @@
 // program started on a port of its own.
 
 #include "HeadMountedDisplay/Service/Session.h"
+#include "Support/TestPaths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -228,12 +229,13 @@ public:
         int input[2];
         if(pipe2(output, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0)
             return;
+        const char* service = testPath(HMD_STANDIN_SERVICE);
         process = fork();
         if(process == 0)
         {
             dup2(output[1], STDOUT_FILENO);
             dup2(input[0], STDIN_FILENO);
-            execl(HMD_STANDIN_SERVICE, HMD_STANDIN_SERVICE, "--port", "0", "--exit-with-stdin", nullptr);
+            execl(service, service, "--port", "0", "--exit-with-stdin", nullptr);
             _exit(127);
         }
         ::close(output[1]);

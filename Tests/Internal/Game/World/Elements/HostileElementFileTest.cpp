@@ -12,6 +12,7 @@
 #include "GameEngine/Physics/SoftObjectRope.h"
 #include "GameEngine/Physics/Structure.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Support/TestPaths.h"
 
 #include <OgreSceneNode.h>
 
@@ -26,7 +27,7 @@ namespace
 {
 std::string shipped(const std::string& name)
 {
-    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/XML/" + name);
+    std::ifstream in(std::string(testPath(GAME_SOURCE_DIR)) + "/XML/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -156,7 +157,7 @@ TEST_F(HostileElementFileTest, VariantsOfShippedFilesBuildRunAndSayWhatTheyRefus
 // scene keeps every node at a finite place even where a hull's own pose is lost.
 TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
 {
-    const std::filesystem::path found = std::filesystem::path(GAME_SOURCE_DIR) / "Tests/Fuzz/corpus-world";
+    const std::filesystem::path found = std::filesystem::path(testPath(GAME_SOURCE_DIR)) / "Tests/Fuzz/corpus-world";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(found))
     {
@@ -194,7 +195,7 @@ TEST_F(HostileElementFileTest, InputsThatOnceStoppedTheGameRunThrough)
 TEST_F(HostileElementFileTest, HullsHangOnTheEarlierHullTheirParentIndexNames)
 {
     CapturedLog log;
-    TestElement element(std::string(GAME_SOURCE_DIR) + "/XML/Units/TrialBoss.xml");
+    TestElement element(std::string(testPath(GAME_SOURCE_DIR)) + "/XML/Units/TrialBoss.xml");
     const Structure* structure = element.getStructure();
     ASSERT_NE(structure, nullptr);
     ASSERT_EQ(structure->getHullCount(), 4);

@@ -4,6 +4,7 @@
 #include "GameEngine/Managers/Subsystems/Physics/CollisionShapeFactory.h"
 
 #include "GameEngine/Managers/Subsystems/Physics/BulletFileCheck.h"
+#include "Support/TestPaths.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -257,7 +258,7 @@ TEST_F(CollisionShapeFactoryTest, MissingOrBrokenMeshFilesGiveNoShape)
                              "short.bcs", "text.bcs", "highbytes.obj", "wideface.obj"})
         EXPECT_EQ(createCollisionShape(name), nullptr) << name;
     // The input with which the fuzzer found it.
-    setCollisionMeshFolder(std::string(GAME_SOURCE_DIR) + "/Tests/Fuzz/corpus-shapes/");
+    setCollisionMeshFolder(std::string(testPath(GAME_SOURCE_DIR)) + "/Tests/Fuzz/corpus-shapes/");
     EXPECT_EQ(createCollisionShape("MeshLineOfHighBytes.obj"), nullptr);
 }
 
@@ -408,7 +409,7 @@ TEST_F(CollisionShapeFactoryTest, BulletFilesThatCrashedTheReaderGiveNoShape)
     // Found by hand and by the fuzzer: type descriptions read past their chunk or their tables,
     // arrays shorter than their shape says, pointers to no chunk, a compound inside itself, a
     // compound child that Bullet leaves in the file's bytes, unaligned.
-    setCollisionMeshFolder(std::string(GAME_SOURCE_DIR) + "/Tests/Fuzz/corpus-shapes/");
+    setCollisionMeshFolder(std::string(testPath(GAME_SOURCE_DIR)) + "/Tests/Fuzz/corpus-shapes/");
     for (const char* name : {"DescriptionNameCountPastTheEnd.bcs", "DescriptionStructTypePastTheTypes.bcs",
                              "DescriptionFieldNamePastTheNames.bcs", "ChunkStructIndexPastTheStructs.bcs",
                              "HullWithMorePointsThanItsArray.bcs", "HullPointsPointerToNoChunk.bcs",
