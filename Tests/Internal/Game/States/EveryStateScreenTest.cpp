@@ -12,6 +12,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/StateSceneHandler.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
@@ -266,6 +267,15 @@ TEST_P(EveryStateBackTest, BackGoesWhereThatScreenLeads)
     const BackCase c = GetParam();
     const SessionManager* session = Singleton<SessionManager>::instance;
     ASSERT_NE(session, nullptr);
+    // A state switch keeps a running fade, and a screen's entrance waits it out: the case starts
+    // without one the screen before left running (the prologue's fade-in, 1.5 s, would hold the
+    // next screen's entrance past the back below). The fade's overlays may be in the frame the
+    // render thread is drawing: that frame ends first.
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    ASSERT_NE(graphics, nullptr);
+    graphics->syncWithRenderThread();
+    if (graphics->screenEffects)
+        graphics->screenEffects->reset();
     if (c.cameFrom != 0)
     {
         ASSERT_TRUE(enter(c.cameFrom));
