@@ -16,11 +16,16 @@
 # Included by CTest before the tests (see game_test in Tests/CMakeLists.txt), which sets
 #   TEST_EXECUTABLE, TEST_EXECUTOR (may be empty), TEST_WORKING_DIR, TEST_PROPERTIES (text added to
 #   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
-#   seconds of one case, for suites the table does not list) and CTEST_FILE, then calls
-#   game_suite_tests().
+#   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
+#   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
+#   SHARD_SECONDS (12, or 30 in a sanitizer build), then calls game_suite_tests().
 
-set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
-set(SHARD_SECONDS 12)
+if(NOT SUITE_SECONDS_FILE)
+  set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
+endif()
+if(NOT SHARD_SECONDS)
+  set(SHARD_SECONDS 12)
+endif()
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
 

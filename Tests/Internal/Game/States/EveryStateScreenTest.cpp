@@ -12,6 +12,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/StateSceneHandler.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
@@ -210,69 +211,94 @@ INSTANTIATE_TEST_SUITE_P(EachState, EveryStateRunTest, ::testing::ValuesIn(every
 
 // The back action on each screen once it reads input: where it leads, or that it leads nowhere
 // (the screens without a back, and the menus whose back asks a question first). The play states'
-// pause exits and the controls screen's return are tested with the modes and the factory.
-TEST_F(EveryStateTest, BackFromEachScreenGoesWhereThatScreenLeads)
+// pause exits and the controls screen's return are tested with the modes and the factory. One
+// case a screen, so the suite can run in shards side by side.
+constexpr int stays = 0;
+constexpr int modesHome = -2; // the mode's home: the home state in the test mode (the story flag), else 9
+
+struct BackCase
 {
-    constexpr int stays = 0;
+    int stateId;
+    int after; // the state requested after the back, stays, or modesHome
+    int cameFrom = 0; // a state entered first, where the back depends on the state before
+};
+
+const BackCase backCases[] = {
+    {1, GameState::quit},
+    {2, stays},
+    {3, stays},
+    {4, stays},
+    {5, GameState::home},
+    // The home menus highlight their exit and ask.
+    {6, stays},
+    {7, stays},
+    {8, stays},
+    {9, GameState::home},
+    {10, GameState::home},
+    // The options sub-menu asks before it leaves.
+    {11, stays},
+    {14, 15},
+    {15, GameState::home},
+    {16, GameState::home},
+    {17, GameState::home},
+    {18, GameState::home},
+    {19, GameState::home},
+    {20, GameState::quit},
+    // The name entry asks whether the name is finished.
+    {21, stays},
+    // Entered after the name entry: on to the stage select.
+    {22, 36, 21},
+    {23, stays},
+    {25, stays},
+    {26, 1},
+    {27, GameState::home},
+    {28, stays},
+    {36, stays},
+    {37, 20},
+    {38, modesHome},
+};
+
+class EveryStateBackTest : public EveryStateTest, public ::testing::WithParamInterface<BackCase>
+{
+};
+
+TEST_P(EveryStateBackTest, BackGoesWhereThatScreenLeads)
+{
+    const BackCase c = GetParam();
     const SessionManager* session = Singleton<SessionManager>::instance;
     ASSERT_NE(session, nullptr);
-    struct Case
+    // A state switch keeps a running fade, and a screen's entrance waits it out: the case starts
+    // without one the screen before left running (the prologue's fade-in, 1.5 s, would hold the
+    // next screen's entrance past the back below). The fade's overlays may be in the frame the
+    // render thread is drawing: that frame ends first.
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    ASSERT_NE(graphics, nullptr);
+    graphics->syncWithRenderThread();
+    if (graphics->screenEffects)
+        graphics->screenEffects->reset();
+    if (c.cameFrom != 0)
     {
-        int stateId;
-        int after; // the state requested after the back, or stays
-    };
-    const Case cases[] = {
-        {1, GameState::quit},
-        {2, stays},
-        {3, stays},
-        {4, stays},
-        {5, GameState::home},
-        // The home menus highlight their exit and ask.
-        {6, stays},
-        {7, stays},
-        {8, stays},
-        {9, GameState::home},
-        {10, GameState::home},
-        // The options sub-menu asks before it leaves.
-        {11, stays},
-        {14, 15},
-        {15, GameState::home},
-        {16, GameState::home},
-        {17, GameState::home},
-        {18, GameState::home},
-        {19, GameState::home},
-        {20, GameState::quit},
-        // The name entry asks whether the name is finished.
-        {21, stays},
-        // Entered after the name entry: on to the stage select.
-        {22, 36},
-        {23, stays},
-        {25, stays},
-        {26, 1},
-        {27, GameState::home},
-        {28, stays},
-        {36, stays},
-        {37, 20},
-        // The mode's home: the home state in the test mode (the story flag), else the second one.
-        {38, -2},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE("state " + std::to_string(c.stateId));
-        ASSERT_TRUE(enter(c.stateId));
-        // Past the screen's fade-in (0.5 s), well before any screen leads on by itself (3 s); the
-        // screens' phases move on render steps, so every fifth step here is drawn.
-        for (int step = 0; step < 80; ++step)
-            step % 5 ? pass() : static_cast<void>(renderedStep());
-        ASSERT_EQ(game->currentStateId, c.stateId);
-        ASSERT_EQ(game->requestedStateId, c.stateId);
-        pressBack();
-        // The back's fade (up to 1 s) and one more frame.
-        for (int step = 0; step < 150 && game->requestedStateId == c.stateId; ++step)
-            step % 5 ? pass() : static_cast<void>(renderedStep());
-        const int expected =
-            c.after == stays ? c.stateId : c.after == -2 ? (session->storyFlag ? GameState::home : 9) : c.after;
-        EXPECT_EQ(game->requestedStateId, expected);
+        ASSERT_TRUE(enter(c.cameFrom));
     }
+    ASSERT_TRUE(enter(c.stateId));
+    // Past the screen's fade-in (0.5 s), well before any screen leads on by itself (3 s); the
+    // screens' phases move on render steps, so every fifth step here is drawn.
+    for (int step = 0; step < 80; ++step)
+        step % 5 ? pass() : static_cast<void>(renderedStep());
+    ASSERT_EQ(game->currentStateId, c.stateId);
+    ASSERT_EQ(game->requestedStateId, c.stateId);
+    pressBack();
+    // The back's fade (up to 1 s) and one more frame.
+    for (int step = 0; step < 150 && game->requestedStateId == c.stateId; ++step)
+        step % 5 ? pass() : static_cast<void>(renderedStep());
+    const int expected = c.after == stays       ? c.stateId
+                         : c.after == modesHome ? (session->storyFlag ? GameState::home : 9)
+                                                : c.after;
+    EXPECT_EQ(game->requestedStateId, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachScreen, EveryStateBackTest, ::testing::ValuesIn(backCases),
+                         [](const ::testing::TestParamInfo<BackCase>& info) {
+                             return "State" + std::to_string(info.param.stateId);
+                         });
 }

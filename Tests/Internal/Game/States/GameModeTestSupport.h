@@ -78,6 +78,10 @@ protected:
         game = Singleton<Game>::instance;
         ASSERT_NE(game, nullptr);
         ASSERT_FALSE(game->hasStartUpFailed()) << game->getFailure();
+        // The game starts in its start state, the test levels (33), made a stand-in by the
+        // layer: a suite's first test would find 33 current already and never enter the mode
+        // itself. Every test starts from the stand-in 1, as the one before leaves it.
+        ASSERT_TRUE(enter(1));
     }
     void TearDown() override
     {
