@@ -226,8 +226,6 @@ void SubEntitySet::chooseDrawnMaterials()
     {
         const Ogre::MaterialPtr& clone = clonedMaterials[index];
         bool plain = appliedAlpha == 1.0f && sharedMaterialNames().count(originalNames[index]) > 0;
-        std::ostringstream state;
-        state << originalNames[index] << '|';
         for (const Ogre::Technique* technique : clone->getTechniques())
             for (const Ogre::Pass* pass : technique->getPasses())
             {
@@ -240,11 +238,16 @@ void SubEntitySet::chooseDrawnMaterials()
                 else
                     plain = false;
                 ++record;
-                describePass(state, pass);
             }
         Ogre::MaterialPtr drawn = clone;
         if (plain)
         {
+            // Only a clone that may be shared is described: a fading one changes every step.
+            std::ostringstream state;
+            state << originalNames[index] << '|';
+            for (const Ogre::Technique* technique : clone->getTechniques())
+                for (const Ogre::Pass* pass : technique->getPasses())
+                    describePass(state, pass);
             Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
             std::string& sharedName = sharedMaterialsByState()[state.str()];
             if (!sharedName.empty())
