@@ -152,7 +152,9 @@ protected:
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
     // held until the game logs the altar's fall, brings it down and gives the flight back.
-    void bringAltarDown(GameProcess& game, Window window)
+    // A bolt glancing back off the altar may knock the held ship round before the altar falls;
+    // the guns then miss it for good. False, with nothing reported, when that happened.
+    bool bringAltarDown(GameProcess& game, Window window)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
         const auto position = [&] {
@@ -164,7 +166,7 @@ protected:
         const size_t warningsBefore = warnings();
         // The pointer stays in the window's middle: the altar holds back the thrust, not the aim,
         // and a motion would turn the ship away from the altar.
-        ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown w sleep 1.5 keyup w").c_str()), 0);
+        EXPECT_EQ(std::system((display.pointerInWindow(window) + " keydown w sleep 1.5 keyup w").c_str()), 0);
         EXPECT_TRUE(waitFor([&] { return warnings() > warningsBefore; }, stepLimit)) << game.log();
         const size_t linesBefore = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 1; }, stepLimit)) << game.log();
@@ -176,13 +178,18 @@ protected:
         display.setButton(1, true);
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
         display.setButton(1, false);
-        ASSERT_TRUE(fallen) << game.log();
+        if (!fallen && alignment(aim, lastHeading(game)) < 0.95f)
+            return false;
+        EXPECT_TRUE(fallen) << game.log();
+        if (!fallen)
+            return true;
         // The fall leaves the ship facing the goal ahead, where the souls will be placed.
         const size_t linesAtFall = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_GT(alignment(aim, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
+        return true;
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
@@ -248,8 +255,24 @@ protected:
     void playAndLeave(int stateId, int leftTo)
     {
         std::unique_ptr<GameProcess> game;
-        const Window window = startState(game, stateId);
+        Window window = startState(game, stateId);
         ASSERT_NE(window, 0u);
+        // The dream's altar is brought down first; a ship knocked round by its own bolts starts
+        // the dream again (twice at the most).
+        for (int start = 0; stateId == 32 && start < 3; ++start)
+        {
+            if (start > 0)
+            {
+                window = startState(game, stateId);
+                ASSERT_NE(window, 0u);
+            }
+            ASSERT_TRUE(waitFor([&] { return playerPositions(*game).size() >= 2; }, stepLimit)) << game->log();
+            if (bringAltarDown(*game, window))
+                break;
+            ASSERT_LT(start, 2) << "the ship's own bolts knocked it off the altar at every start:\n" << game->log();
+        }
+        if (HasFatalFailure())
+            return;
 
         // The ship is placed during the start; its position line comes every 2 s. A short push
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
@@ -262,10 +285,7 @@ protected:
         // reach; the boss trial's boss is there from the start and comes for the ship. The dream
         // first has its altar brought down, and brings souls.
         if (stateId == 32)
-        {
-            bringAltarDown(*game, window);
             meetSouls(*game);
-        }
         else
             meetEnemy(*game, stateId == 30);
         holdKeys(window, {"w"});
