@@ -97,18 +97,51 @@ BerkleySocket::~BerkleySocket() { close(); }
 
 int BerkleySocket::close()
 {
+    Lock::Locker guard(&handleLock);
     int old = handle.exchange(-1, std::memory_order_acq_rel);
     if(old < 0)
         return -1;
     // A poll on another thread is woken by the shutdown, not by the close.
     ::shutdown(old, SHUT_RDWR);
+    if(handleUsers > 0)
+    {
+        closeWhenUnused = old;
+        return 0;
+    }
     return ::close(old);
+}
+
+void BerkleySocket::adoptHandle(int descriptor)
+{
+    close();
+    Lock::Locker guard(&handleLock);
+    handle.store(descriptor, std::memory_order_release);
+}
+
+int BerkleySocket::beginHandleUse()
+{
+    Lock::Locker guard(&handleLock);
+    int used = handle.load(std::memory_order_acquire);
+    if(used >= 0)
+        ++handleUsers;
+    return used;
+}
+
+void BerkleySocket::endHandleUse()
+{
+    Lock::Locker guard(&handleLock);
+    if(--handleUsers == 0 && closeWhenUnused >= 0)
+    {
+        ::close(closeWhenUnused);
+        closeWhenUnused = -1;
+    }
 }
 
 int BerkleySocket::getSockName(SocketAddress& address)
 {
+    HandleUse use(*this);
     socklen_t length = sizeof address.address;
-    return ::getsockname(getHandle(), reinterpret_cast<sockaddr*>(&address.address), &length);
+    return ::getsockname(use.get(), reinterpret_cast<sockaddr*>(&address.address), &length);
 }
 
 void BerkleySocket::setBlockingTimeout(int32_t milliseconds)
@@ -157,10 +190,9 @@ int TCPSocketBase::bind(const BindParameters& parameters)
     freeaddrinfo(results);
     if(bound < 0)
         return -1;
-    close();
     setBlockingTimeout(parameters.blockingTimeoutMs);
     applySocketOptions(bound);
-    handle.store(bound, std::memory_order_release);
+    adoptHandle(bound);
     return bound;
 }
 
@@ -168,7 +200,8 @@ int TCPSocketBase::listen()
 {
     if(listening)
         return 0;
-    int result = ::listen(getHandle(), SOMAXCONN);
+    HandleUse use(*this);
+    int result = ::listen(use.get(), SOMAXCONN);
     if(result == 0)
         listening = true;
     return result;
@@ -176,7 +209,8 @@ int TCPSocketBase::listen()
 
 int TCPSocketBase::connect(const SocketAddress& address)
 {
-    int result = ::connect(getHandle(), reinterpret_cast<const sockaddr*>(&address.address), sizeof address.address);
+    HandleUse use(*this);
+    int result = ::connect(use.get(), reinterpret_cast<const sockaddr*>(&address.address), sizeof address.address);
     if(result == 0 || errno == EINPROGRESS || errno == EWOULDBLOCK)
     {
         // A connect that completed at once is reported by the next poll like one that finished
@@ -191,11 +225,14 @@ int TCPSocketBase::connect(const SocketAddress& address)
 
 bool TCPSocketBase::sendAll(const uint8_t* bytes, size_t count)
 {
+    HandleUse use(*this);
+    int current = use.get();
+    if(current < 0)
+        return false;
     size_t sent = 0;
     while(sent < count)
     {
-        int current = getHandle();
-        if(current < 0)
+        if(getHandle() < 0)
             return false;
         ssize_t result = ::send(current, bytes + sent, count - sent, MSG_NOSIGNAL);
         if(result > 0)
@@ -232,7 +269,7 @@ TCPSocket::TCPSocket(int32_t transportKind, int acceptedHandle, bool isListening
     {
         applySocketOptions(acceptedHandle);
         makeNonBlocking(acceptedHandle);
-        handle.store(acceptedHandle, std::memory_order_release);
+        adoptHandle(acceptedHandle);
     }
 }
 
@@ -367,6 +404,12 @@ bool PacketizedTCPSocket::onReceive(SocketEvent_TCP* handler, const uint8_t* byt
 
 SocketPollSet::SocketPollSet(int wakeDescriptor) : wakeDescriptor(wakeDescriptor) {}
 
+SocketPollSet::~SocketPollSet()
+{
+    for(int i = 0; i < count; ++i)
+        holders[i]->endHandleUse();
+}
+
 int SocketPollSet::find(int handleToFind) const
 {
     for(int i = 0; i < count; ++i)
@@ -377,19 +420,25 @@ int SocketPollSet::find(int handleToFind) const
 
 void SocketPollSet::add(TCPSocketBase* socket)
 {
-    int socketHandle = socket->getHandle();
+    int socketHandle = socket->beginHandleUse();
     if(socketHandle < 0)
         return;
-    if(socketHandle > largestHandle)
-        largestHandle = socketHandle;
     int index = find(socketHandle);
-    if(index < 0)
+    if(index >= 0)
+        socket->endHandleUse(); // already held by the set
+    else
     {
         if(count >= maximumSockets)
+        {
+            socket->endHandleUse();
             return;
+        }
         index = count++;
         entries[index] = pollfd{socketHandle, POLLIN, 0};
+        holders[index] = socket;
     }
+    if(socketHandle > largestHandle)
+        largestHandle = socketHandle;
     if(socket->isConnecting())
         entries[index].events |= POLLOUT;
 }
@@ -416,7 +465,8 @@ bool SocketPollSet::wait(int32_t microseconds, int32_t seconds)
 
 void SocketPollSet::dispatch(TCPSocketBase* socket, SocketEvent_TCP* handler)
 {
-    int socketHandle = socket->getHandle();
+    BerkleySocket::HandleUse use(*socket);
+    int socketHandle = use.get();
     int index = socketHandle < 0 ? -1 : find(socketHandle);
     if(index < 0)
         return;

@@ -54,7 +54,9 @@ public:
     ~BerkleySocket() override;
 
     // Closes the handle; -1 when it was already closed. Safe from any thread: the handle is
-    // shut down first, which wakes a poll that waits on it.
+    // shut down at once, which wakes a poll that waits on it, and the descriptor itself is
+    // released when the last system call using it (a HandleUse) has returned, so its number is
+    // never reused under a call still running on another thread.
     virtual int close();
     virtual int getSockName(SocketAddress& address);
     virtual void setBlockingTimeout(int32_t milliseconds);
@@ -63,10 +65,42 @@ public:
     // The longest wait of a poll over this socket, in milliseconds.
     int getBlockingTimeoutMs() const;
 
+    // Holds the descriptor open for system calls on it: the handle, or -1 (nothing held) when
+    // the socket is closed. Every use that got a handle ends with endHandleUse.
+    int beginHandleUse();
+    void endHandleUse();
+
+    // One use for a scope; get() is -1 when the socket was already closed.
+    class HandleUse
+    {
+    public:
+        explicit HandleUse(BerkleySocket& socket) : socket(socket), used(socket.beginHandleUse()) {}
+        ~HandleUse()
+        {
+            if(used >= 0)
+                socket.endHandleUse();
+        }
+        HandleUse(const HandleUse&) = delete;
+        HandleUse& operator=(const HandleUse&) = delete;
+        int get() const { return used; }
+
+    private:
+        BerkleySocket& socket;
+        int used;
+    };
+
 protected:
+    // Takes a descriptor made on this thread as the socket's own, closing any it held.
+    void adoptHandle(int descriptor);
+
     std::atomic<int> handle{-1};
     int32_t timeoutMicroseconds = 0;
     int32_t timeoutSeconds = 1;
+
+private:
+    Lock handleLock;
+    int handleUsers = 0;        // guarded by handleLock
+    int closeWhenUnused = -1;   // a closed socket's descriptor still in use, guarded by handleLock
 };
 
 class TCPSocketBase : public BerkleySocket
@@ -138,6 +172,11 @@ public:
     static constexpr int maximumSockets = 64;
 
     explicit SocketPollSet(int wakeDescriptor = -1);
+    // The set holds each added socket's descriptor open until it is destroyed, so a socket
+    // closed on another thread during the wait cannot hand its number to a new descriptor.
+    ~SocketPollSet();
+    SocketPollSet(const SocketPollSet&) = delete;
+    SocketPollSet& operator=(const SocketPollSet&) = delete;
     void add(TCPSocketBase* socket);
     // True when at least one socket is ready.
     bool wait(int32_t microseconds, int32_t seconds);
@@ -148,6 +187,7 @@ private:
     int find(int handle) const;
 
     pollfd entries[maximumSockets + 1];
+    BerkleySocket* holders[maximumSockets];
     int count = 0;
     int wakeDescriptor;
     int largestHandle = -1;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -115,6 +117,31 @@ TEST_F(PacketizedTCPSocketTest, AnAnnouncedLengthBeyondTheLimitBreaksTheStream)
         EXPECT_EQ(own->onReceive(&fresh, chunk.data(), uint32_t(chunk.size())), c.accepted) << c.announced;
         EXPECT_TRUE(fresh.messages.empty());
     }
+}
+
+// Another thread may close a socket while the poll or a receive is using its descriptor: the close
+// shuts the connection down at once (the peer and the poll see it), but the number is not given
+// back, and so not reused by a new descriptor, until the last use has ended.
+TEST_F(PacketizedTCPSocketTest, ACloseDuringAUseShutsDownAtOnceAndFreesTheNumberWhenTheUseEnds)
+{
+    int number = socket->getHandle();
+    {
+        CVR::Net::SocketPollSet set;
+        set.add(socket.get());
+        CVR::Net::BerkleySocket::HandleUse use(*socket);
+        EXPECT_EQ(use.get(), number);
+        EXPECT_EQ(socket->close(), 0);
+        EXPECT_EQ(socket->getHandle(), -1);
+        CVR::Net::BerkleySocket::HandleUse late(*socket);
+        EXPECT_EQ(late.get(), -1);
+        uint8_t byte = 0;
+        EXPECT_EQ(::recv(ends[1], &byte, 1, 0), 0) << "the peer sees the shutdown at once";
+        EXPECT_NE(fcntl(number, F_GETFD), -1) << "the number is still held";
+        EXPECT_TRUE(set.wait(0, 1)) << "a poll over the set wakes";
+    }
+    EXPECT_EQ(fcntl(number, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(socket->close(), -1);
 }
 
 namespace
