@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs one test process on an X server of its own, so tests that read back the pixels of
-# their window never see another test's window on top of it.
+# their window never see another test's window on top of it. The screen is 854 x 480, the game's
+# 16:9 shape at the smallest height it allows: the window takes the screen's one mode, and the
+# software renderer fills less than half the pixels of a 1280 x 720 window for every frame the
+# tests draw.
 set -u
 dir=$(mktemp -d)
 server=""
@@ -9,7 +12,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/nu
 for attempt in 1 2 3 4 5; do
   rm -f "$dir/display"
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 854x480x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   server=$!
   if read -r number <"$dir/display" && [ -n "$number" ]; then
     break
