@@ -168,9 +168,8 @@ int secondHomeState()
 
 void leaveTo(int stateId)
 {
-    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (graphics && graphics->screenEffects)
-        graphics->screenEffects->reset();
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->resetScreenEffects();
     requestState(stateId);
 }
 

@@ -158,8 +158,8 @@ void FrontEndScreen::onBackHome()
 
 void FrontEndScreen::onBackHomeClearingEffects()
 {
-    if (ScreenEffects* screenEffects = ScreenSteps::effects())
-        screenEffects->reset();
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->resetScreenEffects();
     onBackHome();
 }
 

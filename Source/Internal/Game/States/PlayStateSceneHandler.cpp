@@ -448,8 +448,8 @@ void PlayStateSceneHandler::resume()
 
 void PlayStateSceneHandler::onBack()
 {
-    if (ScreenEffects* effects = screenEffects())
-        effects->reset();
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->resetScreenEffects();
     if (Game* game = Game::getSingletonPtr())
         game->requestedStateId = game->homeStateId;
 }

@@ -215,6 +215,9 @@ public:
     void waitForRenderThread();
     // Waits for the render thread, then settles a finished frame.
     void syncWithRenderThread();
+    // Clears every screen effect and hides its overlays. Their overlays may be in the frame the
+    // render thread is drawing, so that frame ends first. Logic thread.
+    void resetScreenEffects();
     // The frame hand-off of one pass: on a render step prepares the frame and hands it over,
     // otherwise only settles a finished frame.
     void renderFrame();

@@ -252,6 +252,14 @@ void GraphicsManager::syncWithRenderThread()
     settleFrame();
 }
 
+void GraphicsManager::resetScreenEffects()
+{
+    if (!screenEffects)
+        return;
+    syncWithRenderThread();
+    screenEffects->reset();
+}
+
 void GraphicsManager::settleFrame()
 {
     if (getRenderState() != RenderState::FrameFinished)

@@ -269,13 +269,10 @@ TEST_P(EveryStateBackTest, BackGoesWhereThatScreenLeads)
     ASSERT_NE(session, nullptr);
     // A state switch keeps a running fade, and a screen's entrance waits it out: the case starts
     // without one the screen before left running (the prologue's fade-in, 1.5 s, would hold the
-    // next screen's entrance past the back below). The fade's overlays may be in the frame the
-    // render thread is drawing: that frame ends first.
+    // next screen's entrance past the back below).
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     ASSERT_NE(graphics, nullptr);
-    graphics->syncWithRenderThread();
-    if (graphics->screenEffects)
-        graphics->screenEffects->reset();
+    graphics->resetScreenEffects();
     if (c.cameFrom != 0)
     {
         ASSERT_TRUE(enter(c.cameFrom));

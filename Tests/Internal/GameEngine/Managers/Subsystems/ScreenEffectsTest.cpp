@@ -288,3 +288,21 @@ TEST_F(ScreenEffectsTest, RenderedFadeShowsItsAlpha)
     graphics->renderWindow->removeViewport(90);
     sceneManager->destroyCamera(camera);
 }
+
+// A back action clears the effects at any pass of the loop, also while the render thread draws a
+// frame that holds their overlays: the reset first lets that frame end.
+TEST_F(ScreenEffectsTest, TheManagersResetWaitsForTheFrameInFlight)
+{
+    effects->startEffect(1.0f, SE::FadeToBlack, false);
+    updateAt(100000);
+    updateAt(100100);
+    ASSERT_TRUE(shown(SE::FadeScreen));
+    clock->renderStep = true;
+    graphics->renderFrame();
+    clock->renderStep = false;
+    graphics->resetScreenEffects();
+    EXPECT_EQ(graphics->getRenderState(), RenderState::Idle);
+    EXPECT_TRUE(effects->isEmpty());
+    EXPECT_FALSE(shown(SE::FadeScreen));
+    EXPECT_EQ(alpha(SE::FadeScreen), 1.0f);
+}
