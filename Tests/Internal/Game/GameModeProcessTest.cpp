@@ -153,7 +153,8 @@ protected:
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
     // held until the game logs the altar's fall, brings it down and gives the flight back.
     // A bolt glancing back off the altar may knock the held ship round before the altar falls;
-    // the guns then miss it for good. False, with nothing reported, when that happened.
+    // the guns then miss it for good, or the ship faces away from the goal once it has fallen.
+    // False, with nothing reported, when that happened.
     bool bringAltarDown(GameProcess& game, Window window)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
@@ -178,16 +179,19 @@ protected:
         display.setButton(1, true);
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
         display.setButton(1, false);
-        if (!fallen && alignment(aim, lastHeading(game)) < 0.95f)
+        // A knock may also come while the last bolts bring the altar down: the ship then faces
+        // away from the goal, where the souls will be placed.
+        const std::array<float, 3> atFall = lastHeading(game);
+        if (alignment(aim, atFall) < 0.95f)
             return false;
         EXPECT_TRUE(fallen) << game.log();
         if (!fallen)
             return true;
-        // The fall leaves the ship facing the goal ahead, where the souls will be placed.
+        // The fall itself leaves the ship facing the goal ahead.
         const size_t linesAtFall = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
-        EXPECT_GT(alignment(aim, after), 0.95f)
+        EXPECT_GT(alignment(atFall, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
         return true;
     }
