@@ -63,11 +63,14 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
-    // The nose direction of the last position line ("heading (x, y, z)"); zero before one came.
-    static std::array<float, 3> lastHeading(const GameProcess& game)
+    // The nose direction of the first or the last position line ("heading (x, y, z)"); zero
+    // before one came.
+    static std::array<float, 3> firstHeading(const GameProcess& game) { return heading(game, false); }
+    static std::array<float, 3> lastHeading(const GameProcess& game) { return heading(game, true); }
+    static std::array<float, 3> heading(const GameProcess& game, bool last)
     {
         const std::string log = game.log();
-        const size_t at = log.rfind("heading (");
+        const size_t at = last ? log.rfind("heading (") : log.find("heading (");
         std::array<float, 3> heading{0.0f, 0.0f, 0.0f};
         if (at != std::string::npos)
             std::sscanf(log.c_str() + at, "heading (%f, %f, %f)", &heading[0], &heading[1], &heading[2]);
@@ -130,11 +133,16 @@ protected:
 
     // Flies on (thrust held) until an enemy is within 600 units (the guns' reach), or, with
     // bossComes, until the boss has come at least 50 units for the ship. The wait is a bound
-    // for a fault only: the enemies come within about 20 s of play.
-    void meetEnemy(GameProcess& game, bool bossComes)
+    // for a fault only: the enemies come within about 20 s of play. An asteroid streamed in at
+    // the start may knock the ship off its heading towards the goal before the enemies are
+    // placed (they come once a tenth of the way is covered), and it may then never cover it:
+    // false, with nothing reported, when no enemy came and the heading is not the one the ship
+    // started with.
+    bool meetEnemy(GameProcess& game, bool bossComes)
     {
         constexpr float reach = 600.0f;
         constexpr float bossWay = 50.0f;
+        const std::array<float, 3> start = firstHeading(game);
         display.setKey("w", true);
         const bool met = waitFor(
             [&] {
@@ -145,8 +153,11 @@ protected:
             },
             std::chrono::seconds(120));
         display.setKey("w", false);
+        if (!met && alignment(start, lastHeading(game)) < 0.95f)
+            return false;
         EXPECT_TRUE(met) << (bossComes ? "the boss did not come for the ship in:\n" : "no enemy came near in:\n")
                          << game.log();
+        return true;
     }
 
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
@@ -282,7 +293,7 @@ protected:
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
         const auto positions = [&] { return playerPositions(*game); };
         ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-        const std::string before = positions().back();
+        std::string before = positions().back();
         // The player meets the mode's enemies flying on along the start heading, towards the goal
         // (the pointer is not moved before, so the ship keeps it). The goals place the enemies
         // ahead once the ship has covered a tenth of its way, and they come within the guns'
@@ -290,8 +301,17 @@ protected:
         // first has its altar brought down, and brings souls.
         if (stateId == 32)
             meetSouls(*game);
-        else
-            meetEnemy(*game, stateId == 30);
+        // A ship knocked off its start heading before it met an enemy starts the mode again
+        // (twice at the most).
+        for (int start = 0; stateId != 32 && !meetEnemy(*game, stateId == 30); ++start)
+        {
+            ASSERT_LT(start, 2) << "the ship was knocked off its heading before it met an enemy at every start:\n"
+                                << game->log();
+            window = startState(game, stateId);
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+            before = positions().back();
+        }
         holdKeys(window, {"w"});
         EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
             << "still at " << before << " in:\n"
