@@ -94,6 +94,18 @@ bool writeBulletShapeFile(const CollisionEntry& entry, const std::string& path, 
   return writeFile(path, reinterpret_cast<const char*>(serializer.getBufferPointer()),
                    static_cast<std::size_t>(serializer.getCurrentBufferSize()), error);
 }
+// Writes the indices, each moved on by first, into the buffer in its index width.
+template <typename Index>
+void writeOffsetIndices(Ogre::HardwareIndexBuffer& buffer, const std::vector<std::uint32_t>& indices,
+                        std::uint32_t first)
+{
+  std::vector<Index> values;
+  values.reserve(indices.size());
+  for (std::uint32_t index : indices)
+    values.push_back(static_cast<Index>(index + first));
+  buffer.writeData(0, values.size() * sizeof(Index), values.data(), true);
+}
+
 // Gives the mesh its lower levels of detail: index lists into the vertices the sub-meshes already
 // hold, chosen by the pixel area the mesh's bounding sphere covers on the viewport (so a smaller
 // viewport, as in split screen, switches sooner, as it should).
@@ -121,19 +133,9 @@ void addLodLevels(Ogre::Mesh& mesh, const std::vector<LodLevel>& levels,
       indices->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
           type, indices->indexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
       if (type == Ogre::HardwareIndexBuffer::IT_16BIT)
-      {
-        std::vector<std::uint16_t> values;
-        for (std::uint32_t index : part.indices)
-          values.push_back(static_cast<std::uint16_t>(index + first));
-        indices->indexBuffer->writeData(0, values.size() * sizeof(std::uint16_t), values.data(), true);
-      }
+        writeOffsetIndices<std::uint16_t>(*indices->indexBuffer, part.indices, first);
       else
-      {
-        std::vector<std::uint32_t> values;
-        for (std::uint32_t index : part.indices)
-          values.push_back(index + first);
-        indices->indexBuffer->writeData(0, values.size() * sizeof(std::uint32_t), values.data(), true);
-      }
+        writeOffsetIndices<std::uint32_t>(*indices->indexBuffer, part.indices, first);
       mesh._setSubMeshLodFaceList(subIndex, static_cast<unsigned short>(level + 1), indices);
     }
   }

@@ -272,46 +272,41 @@ protected:
         std::unique_ptr<GameProcess> game;
         Window window = startState(game, stateId);
         ASSERT_NE(window, 0u);
-        // The dream's altar is brought down first; a ship knocked round by its own bolts starts
-        // the dream again (twice at the most).
-        for (int start = 0; stateId == 32 && start < 3; ++start)
+        // The ship is placed during the start; its position line comes every 2 s. A short push
+        // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
+        const auto positions = [&] { return playerPositions(*game); };
+        std::string before;
+        // The player meets the mode's enemies flying on along the start heading, towards the goal
+        // (the pointer is not moved before, so the ship keeps it). The goals place the enemies
+        // ahead once the ship has covered a tenth of its way, and they come within the guns'
+        // reach; the boss trial's boss is there from the start and comes for the ship. The dream
+        // first has its altar brought down, and brings souls. False when a knock spoiled the
+        // opening (see bringAltarDown and meetEnemy).
+        const auto opening = [&] {
+            if (stateId != 32)
+                return meetEnemy(*game, stateId == 30);
+            if (!bringAltarDown(*game, window))
+                return false;
+            before = positions().back();
+            meetSouls(*game);
+            return true;
+        };
+        // A knocked ship starts the mode again (twice at the most).
+        for (int start = 0;; ++start)
         {
             if (start > 0)
             {
                 window = startState(game, stateId);
                 ASSERT_NE(window, 0u);
             }
-            ASSERT_TRUE(waitFor([&] { return playerPositions(*game).size() >= 2; }, stepLimit)) << game->log();
-            if (bringAltarDown(*game, window))
+            ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+            before = positions().back();
+            if (opening())
                 break;
-            ASSERT_LT(start, 2) << "the ship's own bolts knocked it off the altar at every start:\n" << game->log();
+            ASSERT_LT(start, 2) << "the ship was knocked off its way at every start:\n" << game->log();
         }
         if (HasFatalFailure())
             return;
-
-        // The ship is placed during the start; its position line comes every 2 s. A short push
-        // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
-        const auto positions = [&] { return playerPositions(*game); };
-        ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-        std::string before = positions().back();
-        // The player meets the mode's enemies flying on along the start heading, towards the goal
-        // (the pointer is not moved before, so the ship keeps it). The goals place the enemies
-        // ahead once the ship has covered a tenth of its way, and they come within the guns'
-        // reach; the boss trial's boss is there from the start and comes for the ship. The dream
-        // first has its altar brought down, and brings souls.
-        if (stateId == 32)
-            meetSouls(*game);
-        // A ship knocked off its start heading before it met an enemy starts the mode again
-        // (twice at the most).
-        for (int start = 0; stateId != 32 && !meetEnemy(*game, stateId == 30); ++start)
-        {
-            ASSERT_LT(start, 2) << "the ship was knocked off its heading before it met an enemy at every start:\n"
-                                << game->log();
-            window = startState(game, stateId);
-            ASSERT_NE(window, 0u);
-            ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-            before = positions().back();
-        }
         holdKeys(window, {"w"});
         EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
             << "still at " << before << " in:\n"

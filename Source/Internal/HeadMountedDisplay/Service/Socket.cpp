@@ -105,7 +105,7 @@ int BerkleySocket::close()
     ::shutdown(old, SHUT_RDWR);
     if(handleUsers > 0)
     {
-        closeWhenUnused = old;
+        closeWhenUnused.push_back(old);
         return 0;
     }
     return ::close(old);
@@ -130,11 +130,11 @@ int BerkleySocket::beginHandleUse()
 void BerkleySocket::endHandleUse()
 {
     Lock::Locker guard(&handleLock);
-    if(--handleUsers == 0 && closeWhenUnused >= 0)
-    {
-        ::close(closeWhenUnused);
-        closeWhenUnused = -1;
-    }
+    if(--handleUsers > 0)
+        return;
+    for(int descriptor : closeWhenUnused)
+        ::close(descriptor);
+    closeWhenUnused.clear();
 }
 
 int BerkleySocket::getSockName(SocketAddress& address)

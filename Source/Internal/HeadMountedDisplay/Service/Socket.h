@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace CVR
 {
@@ -99,8 +100,10 @@ protected:
 
 private:
     Lock handleLock;
-    int handleUsers = 0;        // guarded by handleLock
-    int closeWhenUnused = -1;   // a closed socket's descriptor still in use, guarded by handleLock
+    int handleUsers = 0; // guarded by handleLock
+    // Descriptors the socket closed while they were in use (a re-bound socket may leave more
+    // than one), closed when the last use ends; guarded by handleLock.
+    std::vector<int> closeWhenUnused;
 };
 
 class TCPSocketBase : public BerkleySocket
