@@ -17,7 +17,7 @@
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 
 #include <LinearMath/btIDebugDraw.h>
 #include <OgreCompositorManager.h>

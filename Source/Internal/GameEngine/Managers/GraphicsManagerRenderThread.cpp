@@ -19,7 +19,7 @@
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 #include "GameEngine/Managers/Subsystems/WindowCloseRequest.h"
 #include "Platform/Platform.h"
 

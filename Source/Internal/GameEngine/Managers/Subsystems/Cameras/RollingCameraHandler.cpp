@@ -1,7 +1,7 @@
 #include "GameEngine/Managers/Subsystems/Cameras/RollingCameraHandler.h"
 
 #include "GameEngine/Foundation/Singleton.h"
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 
 #include <algorithm>
 #include <cmath>

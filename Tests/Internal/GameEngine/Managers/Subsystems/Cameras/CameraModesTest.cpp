@@ -14,7 +14,7 @@
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Scene/CameraMount.h"
 #include "GameEngine/Scene/CameraRig.h"
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 #include "Internal/GameEngine/Support/RenderStepClock.h"
 
 #include <OgreMath.h>

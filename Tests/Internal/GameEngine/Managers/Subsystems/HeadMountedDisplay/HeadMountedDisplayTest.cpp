@@ -1,7 +1,7 @@
 // The game's head-mounted display: its device text, the orientation it hands the camera, and its
 // life with the stand-in service (re-centring on input action 41) and without any service.
 
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/InputManager.h"

@@ -1,4 +1,4 @@
-#include "HeadMountedDisplay/HeadMountedDisplay.h"
+#include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
