@@ -1,7 +1,8 @@
 // libFuzzer target for the head-mounted-display runtime's profile reader. The first byte chooses
 // the file the rest becomes: 'L' the legacy profile file, 'V' the legacy device file beside a
 // fixed empty database, anything else the profile database (and also the device file). The
-// manager then answers every kind of lookup.
+// manager then answers every kind of lookup, and each profile found builds a headset's render
+// profile.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HeadMountedDisplay/Device/DeviceInfo.h"
+#include "HeadMountedDisplay/Device/HeadsetRenderProfile.h"
 #include "HeadMountedDisplay/Kernel/Allocator.h"
 #include "HeadMountedDisplay/Kernel/Log.h"
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
@@ -56,6 +59,18 @@ void query(CVR::Profile* profile)
 {
   if (!profile)
     return;
+  // The render profile the device state builds from these values, for two kinds of headset.
+  CVR::DeviceInfo info;
+  info.resolution[0] = 1920;
+  info.resolution[1] = 1080;
+  info.screenSize[0] = 0.12576f;
+  info.screenSize[1] = 0.07074f;
+  info.lensSeparation = 0.0635f;
+  for (int deviceType : {3, 6})
+  {
+    info.deviceType = deviceType;
+    CVR::HeadsetRenderProfile::build(info, profile).centrePupilDepth();
+  }
   float floats[8];
   double doubles[8];
   char text[32];

@@ -1,6 +1,6 @@
 // Fuzz target of the display-service link's readers of network input: the message framing, the
-// handshake answer, the remote-call packets with the signals the client answers, and the device
-// information reply. The first input byte sets the size of the chunks the bytes arrive in.
+// handshake answer and the session's own handshake, the remote-call packets with the signals the
+// client answers, the device-creation reply with its block name and the device information reply. The first input byte sets the size of the chunks the bytes arrive in.
 
 #include "HeadMountedDisplay/Service/BitStream.h"
 #include "HeadMountedDisplay/Service/NetClient.h"
@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -53,17 +56,53 @@ public:
         BitStream reply(bytes, count, false);
         CVR::DeviceInfo info;
         CVR::Service::NetClient::readHmdInfo(reply, info);
+
+        // The device-creation reply with its block name (the result bytes after the call's
+        // two leading bytes, as the client reads them).
+        if(count > 2)
+        {
+            BitStream created(bytes + 2, count - 2, false);
+            CVR::Service::DeviceNetworkInfo device;
+            CVR::Service::NetClient::readCreateReply(created, device);
+        }
     }
 
     Plugins::RPC1 rpc;
     CVR::Ptr<Plugins::SlotObserver> observer;
 };
+
+// The session's own handshake: the bytes arrive, framed, on an accepted connection (one end of
+// a socket pair), and the session reads them as a hello, answers and keeps or drops the
+// connection.
+void handshakeThroughSession(const uint8_t* data, size_t size)
+{
+    int ends[2];
+    if(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
+        return;
+    {
+        Session session;
+        SocketAddress loopback;
+        loopback.set("::1", 1, SOCK_STREAM);
+        session.onSocketAccept(nullptr, loopback, ends[0]);
+        uint8_t prefix[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        // The peer's end closes for writing after the message: every poll then has something
+        // to read, and the connection ends with the stream.
+        bool written = ::write(ends[1], prefix, 4) == 4 && ::write(ends[1], data, size) == ssize_t(size);
+        ::shutdown(ends[1], SHUT_WR);
+        for(int i = 0; written && i < 4 && session.hasActiveSockets(); ++i)
+            session.poll(false);
+        session.shutdown();
+    }
+    ::close(ends[1]);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size == 0)
         return 0;
+    if(size < 8192)
+        handshakeThroughSession(data + 1, size - 1);
     size_t chunk = size_t(data[0]) + 1;
     MessageReader reader;
     CVR::Ptr<PacketizedTCPSocket> socket = CVR::Ptr<PacketizedTCPSocket>::adopt(new PacketizedTCPSocket());

@@ -237,7 +237,7 @@ public:
                 polled.push_back({STDIN_FILENO, POLLIN, 0});
             size_t firstConnection = polled.size();
             for(auto& connection : connections)
-                polled.push_back({connection.fd, POLLIN, 0});
+                polled.push_back({connection.fd, short(POLLIN | (connection.outgoing.empty() ? 0 : POLLOUT)), 0});
             int ready = ::poll(polled.data(), nfds_t(polled.size()), 200);
             if(ready <= 0)
                 continue;
@@ -252,7 +252,13 @@ public:
             std::vector<int> closed;
             for(size_t i = firstConnection; i < polled.size(); ++i)
             {
-                if(polled[i].revents != 0 && !receive(polled[i].fd))
+                const short events = polled[i].revents;
+                bool open = true;
+                if((events & POLLOUT) != 0)
+                    open = flush(*find(polled[i].fd));
+                if(open && (events & ~POLLOUT) != 0)
+                    open = receive(polled[i].fd);
+                if(!open)
                     closed.push_back(polled[i].fd);
             }
             for(int fd : closed)
@@ -263,18 +269,23 @@ public:
     }
 
 private:
+    // Each client's socket is non-blocking, with its own outgoing buffer: a client that stops
+    // reading holds only its own answers, never the service (and is dropped once its buffer
+    // passes largestOutgoing).
     struct Connection
     {
         int fd = -1;
         bool ready = false;
         std::vector<uint8_t> pending;
+        std::vector<uint8_t> outgoing;
     };
+    static constexpr size_t largestOutgoing = 4 * 1024 * 1024;
 
     void accept()
     {
         sockaddr_in6 peer{};
         socklen_t length = sizeof peer;
-        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if(fd < 0)
             return;
         if(peer.sin6_family != AF_INET6 || !IN6_IS_ADDR_LOOPBACK(&peer.sin6_addr))
@@ -282,7 +293,7 @@ private:
             ::close(fd);
             return;
         }
-        connections.push_back({fd, false, {}});
+        connections.push_back({fd, false, {}, {}});
     }
 
     Connection* find(int fd)
@@ -312,6 +323,8 @@ private:
         Connection* connection = find(fd);
         uint8_t chunk[8096];
         ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
+        if(count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
         if(count <= 0)
             return false;
         connection->pending.insert(connection->pending.end(), chunk, chunk + count);
@@ -336,24 +349,34 @@ private:
         return true;
     }
 
-    bool sendMessage(int fd, const std::vector<uint8_t>& payload)
+    // Queues the framed message and sends what the socket takes now; false when the client is
+    // gone or has left too much unread.
+    bool sendMessage(Connection& connection, const std::vector<uint8_t>& payload)
     {
-        std::vector<uint8_t> framed(4 + payload.size());
         uint32_t length = uint32_t(payload.size());
         for(int i = 0; i < 4; ++i)
-            framed[size_t(i)] = uint8_t(length >> (8 * i));
-        std::copy(payload.begin(), payload.end(), framed.begin() + 4);
+            connection.outgoing.push_back(uint8_t(length >> (8 * i)));
+        connection.outgoing.insert(connection.outgoing.end(), payload.begin(), payload.end());
+        return flush(connection);
+    }
+
+    bool flush(Connection& connection)
+    {
         size_t sent = 0;
-        while(sent < framed.size())
+        while(sent < connection.outgoing.size())
         {
-            ssize_t result = ::send(fd, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+            ssize_t result =
+                ::send(connection.fd, connection.outgoing.data() + sent, connection.outgoing.size() - sent, MSG_NOSIGNAL);
             if(result < 0 && errno == EINTR)
                 continue;
+            if(result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
             if(result <= 0)
                 return false;
             sent += size_t(result);
         }
-        return true;
+        connection.outgoing.erase(connection.outgoing.begin(), connection.outgoing.begin() + long(sent));
+        return connection.outgoing.size() <= largestOutgoing;
     }
 
     bool handle(Connection& connection, const std::vector<uint8_t>& message)
@@ -375,11 +398,11 @@ private:
         Writer reply;
         reply.u8(rpcMessageIdentifier);
         if(answer(name, reader, reply))
-            return sendMessage(connection.fd, reply.bytes);
+            return sendMessage(connection, reply.bytes);
         Writer noHandler;
         noHandler.u8(rpcMessageIdentifier);
         noHandler.u8(NoHandler);
-        return sendMessage(connection.fd, noHandler.bytes);
+        return sendMessage(connection, noHandler.bytes);
     }
 
     bool handshake(Connection& connection, Reader& reader)
@@ -393,27 +416,28 @@ private:
         answer.u16(protocolMajor);
         answer.u16(protocolMinor);
         answer.u16(protocolPatch);
-        if(!sendMessage(connection.fd, answer.bytes) || !compatible)
+        // A refused client is closed once the refusal has gone out (or could not).
+        if(!sendMessage(connection, answer.bytes) || !compatible)
             return false;
         connection.ready = true;
         // The state a new client learns at once: no latency tester, the device count, a log line.
-        sendSignal(connection.fd, signalInitialServerState, [](Writer& w) { w.u8(0); });
-        sendSignal(connection.fd, signalHmdCountUpdate, [this](Writer& w) { w.s32(deviceCount); });
-        sendSignal(connection.fd, signalDefaultLogOutput, [](Writer& w) {
+        sendSignal(connection, signalInitialServerState, [](Writer& w) { w.u8(0); });
+        sendSignal(connection, signalHmdCountUpdate, [this](Writer& w) { w.s32(deviceCount); });
+        sendSignal(connection, signalDefaultLogOutput, [](Writer& w) {
             w.u32(0x100);
             w.string("Stand-in service ready\n");
         });
         return true;
     }
 
-    template <typename Parameters> void sendSignal(int fd, const char* name, Parameters parameters)
+    template <typename Parameters> void sendSignal(Connection& connection, const char* name, Parameters parameters)
     {
         Writer signal;
         signal.u8(rpcMessageIdentifier);
         signal.u8(Signal);
         signal.string(name);
         parameters(signal);
-        sendMessage(fd, signal.bytes);
+        sendMessage(connection, signal.bytes);
     }
 
     void takeSignal(const std::string& name, Reader& reader)
@@ -431,10 +455,19 @@ private:
         }
         else if(name == callSetNumberValues)
         {
+            // Every value is kept (as many as the message holds); the first also answers
+            // GetNumberValue_1 for the key.
             uint32_t count = 0;
+            if(!reader.u32(count))
+                return;
+            std::vector<double> values;
             double value = 0.0;
-            if(reader.u32(count) && count > 0 && reader.f64(value))
-                numbers[key] = value;
+            while(values.size() < count && reader.f64(value))
+                values.push_back(value);
+            if(values.empty())
+                return;
+            numbers[key] = values.front();
+            numberLists[key] = std::move(values);
         }
     }
 
@@ -534,7 +567,7 @@ private:
             return &device;
         device.sharedMemoryName =
             "/CorvidVR_Sensor_" + std::to_string(getpid()) + "_" + std::to_string(index);
-        int fd = shm_open(device.sharedMemoryName.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        int fd = shm_open(device.sharedMemoryName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
         if(fd < 0)
             return nullptr;
         void* mapped = MAP_FAILED;
@@ -606,6 +639,7 @@ private:
     std::map<uint32_t, Device> devices;
     std::mutex numbersLock;
     std::map<std::string, double> numbers{{"CenterPupilDepth", 0.0}, {"LoggingMask", 0.0}};
+    std::map<std::string, std::vector<double>> numberLists; // every value of SetNumberValues_1, by key
 };
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "HeadMountedDisplay/Device/DisplayDiscovery.h"
 #include "HeadMountedDisplay/Device/DisplayShim.h"
+#include "HeadMountedDisplay/Kernel/Log.h"
 #include "HeadMountedDisplay/Kernel/Profile.h"
 #include "HeadMountedDisplay/Kernel/ProfileManager.h"
 #include "HeadMountedDisplay/Rendering/DistortionRenderer.h"
 #include "HeadMountedDisplay/Rendering/HSWDisplay.h"
 #include "HeadMountedDisplay/Service/SharedMemory.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,6 +17,12 @@ namespace CVR
 {
 namespace CAPI
 {
+namespace
+{
+// Metres: a centring position farther than this from the tracker's origin is no centre.
+constexpr double farthestCentre = 100.0;
+}
+
 List<HMDState>& HMDState::allStates()
 {
     static List<HMDState> states;
@@ -28,11 +36,57 @@ HMDState* HMDState::fromDescription(const DeviceDescription* description)
     return static_cast<HMDState*>(static_cast<cvrHmdStruct*>(description->deviceState));
 }
 
+const char* HMDState::unusableDeviceValue(const DeviceInfo& info)
+{
+    const auto within = [](float value, float lowest, float highest) { return value >= lowest && value <= highest; };
+    const auto positive = [](float value, float highest) { return value > 0.0f && value <= highest; };
+    for(int i = 0; i < 2; ++i)
+    {
+        if(info.resolution[i] < 1 || info.resolution[i] > largestResolution)
+            return "resolution";
+        if(!positive(info.screenSize[i], 1.0f))
+            return "screen size";
+    }
+    if(!within(info.screenGap, 0.0f, 0.1f))
+        return "screen gap";
+    if(!positive(info.centreFromTop, 1.0f))
+        return "centre from top";
+    if(!positive(info.lensSeparation, 0.2f))
+        return "lens separation";
+    if(!positive(info.displayTiming[0], 1.0f))
+        return "vsync interval";
+    for(int i = 1; i < 5; ++i)
+        if(!within(info.displayTiming[i], 0.0f, 1.0f))
+            return "display timing";
+    for(float value : info.displayValues)
+        if(!std::isfinite(value))
+            return "display values";
+    for(float value : info.cameraFrustum)
+        if(!std::isfinite(value))
+            return "camera frustum";
+    return nullptr;
+}
+
 HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetworkInfo& networkInfo)
 {
-    DeviceInfo info;
-    if(client == nullptr || !client->getHmdInfo(networkInfo.netId, info))
+    // Whatever fails here, the device the service created is released once: by the state's
+    // destructor once a state exists, here before that.
+    if(client == nullptr)
         return nullptr;
+    DeviceInfo info;
+    if(!client->getHmdInfo(networkInfo.netId, info))
+    {
+        client->releaseHmd(networkInfo.netId);
+        return nullptr;
+    }
+    // Sizes, resolution, separation and timings from another process feed every division of
+    // the render geometry: zero, negative or huge ones would give NaN views or overflow.
+    if(const char* value = unusableDeviceValue(info))
+    {
+        logError("[HMDState] The service reported an unusable %s: device refused", value);
+        client->releaseHmd(networkInfo.netId);
+        return nullptr;
+    }
 
     Win32::DisplayShim::instance()->setFromServiceBlock(info.displayShim);
 
@@ -55,7 +109,7 @@ HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetw
         state = nullptr;
     }
     else
-        state->sensorReader.setBlock(state->sharedMemory->getData());
+        state->sensorReader.setBlockFile(state->sharedMemory->getDescriptor());
 
     if(userProfile != nullptr)
         userProfile->release();
@@ -104,18 +158,36 @@ void HMDState::updateRenderProfile(Profile* userProfile)
     client->setNumberValue(int32_t(netId), "CenterPupilDepth", double(renderState.renderProfile.centrePupilDepth()));
 
     float neckEye[2] = {0.0805f, 0.075f};
-    if(userProfile != nullptr)
-        userProfile->floatValues("NeckEyeDistance", neckEye, 2);
+    if(userProfile != nullptr && userProfile->boundedFloatValues("NeckEyeDistance", neckEye, 2, 0.0f, 0.5f) != 2)
+    {
+        neckEye[0] = 0.0805f;
+        neckEye[1] = 0.075f;
+    }
     const double neckModel[3] = {0.0, double(neckEye[1]), -double(neckEye[0])};
     client->setNumberValues(int32_t(netId), "NeckModelVector3f", neckModel, 3);
 
     double centred[7] = {0, 0, 0, 1, 0, 0, 0};
     if(userProfile != nullptr && userProfile->doubleValues("CenteredFromWorld", centred, 7) == 7)
     {
+        // A centring pose must be a usable rotation and a position within reach of the tracker;
+        // anything else (1e308 among them) would make every head pose unusable.
+        PoseRecord centre;
         for(int i = 0; i < 4; ++i)
-            sensorReader.centredFromWorld.orientation[i] = centred[i];
+            centre.orientation[i] = float(centred[i]);
         for(int i = 0; i < 3; ++i)
-            sensorReader.centredFromWorld.position[i] = centred[4 + i];
+            centre.position[i] = float(centred[4 + i]);
+        bool withinReach = true;
+        for(int i = 0; i < 3; ++i)
+            withinReach = withinReach && std::fabs(centred[4 + i]) <= farthestCentre;
+        if(!SensorStateReader::makeUsable(centre) || !withinReach)
+            userProfile->logRefused("CenteredFromWorld", "is no usable pose: refused");
+        else
+        {
+            for(int i = 0; i < 4; ++i)
+                sensorReader.centredFromWorld.orientation[i] = double(centre.orientation[i]);
+            for(int i = 0; i < 3; ++i)
+                sensorReader.centredFromWorld.position[i] = centred[4 + i];
+        }
     }
 }
 

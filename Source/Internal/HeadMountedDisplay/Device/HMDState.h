@@ -40,8 +40,14 @@ public:
     // The size of the service's sensor-state block.
     static constexpr uint32_t sensorBlockSize = 1184;
 
+    // The first of the device's values that is out of range ("resolution", "lens separation", ...),
+    // or null when all are usable.
+    static const char* unusableDeviceValue(const DeviceInfo& info);
+    static constexpr int32_t largestResolution = 16384;
+
     // A new state for the device the service created, or null when its information or its
-    // sensor-state block cannot be had.
+    // sensor-state block cannot be had or its values are unusable. The device is released at
+    // the service then.
     static HMDState* create(Service::NetClient* client, const Service::DeviceNetworkInfo& networkInfo);
 
     HMDState(const Service::DeviceNetworkInfo& networkInfo, const DeviceInfo& deviceInfo, Profile* userProfile,

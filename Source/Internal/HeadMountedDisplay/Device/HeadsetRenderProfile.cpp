@@ -7,6 +7,13 @@
 
 namespace CVR {
 
+namespace
+{
+constexpr float shortestNoseToPupil = 0.01f;
+constexpr float longestNoseToPupil = 0.06f;
+constexpr float longestEyeToPlate = 0.1f;
+}
+
 HeadsetRenderProfile::HeadsetRenderProfile()
 {
     for (EyeProfile& eye : eyes)
@@ -118,24 +125,27 @@ HeadsetRenderProfile HeadsetRenderProfile::build(const DeviceInfo& info, Profile
     Ptr<Profile> defaults = Ptr<Profile>::adopt(ProfileManager::instance()->defaultProfile(profile.deviceType));
     Profile* inUse = userProfile->boolValue("CustomEyeRender", true) ? userProfile : defaults.get();
 
+    // Values from the profile files are held to what a head and a headset can be; whatever is
+    // refused or clamped is logged with its file.
     float noses[2] = {0.032f, 0.032f};
-    if (inUse->floatValues("EyeToNoseDist", noses, 2) == 2)
+    if (inUse->boundedFloatValues("EyeToNoseDist", noses, 2, shortestNoseToPupil, longestNoseToPupil) == 2)
     {
         profile.eyes[0].noseToPupil = noses[0];
         profile.eyes[1].noseToPupil = noses[1];
     }
     else
     {
-        profile.eyes[0].noseToPupil = profile.eyes[1].noseToPupil = inUse->floatValue("IPD", 0.064f) * 0.5f;
+        profile.eyes[0].noseToPupil = profile.eyes[1].noseToPupil =
+            inUse->clampedFloat("IPD", 0.064f, 2 * shortestNoseToPupil, 2 * longestNoseToPupil) * 0.5f;
     }
 
     float plates[2] = {0, 0};
-    int found = inUse->floatValues("MaxEyeToPlateDist", plates, 2);
+    int found = inUse->boundedFloatValues("MaxEyeToPlateDist", plates, 2, 0.0f, longestEyeToPlate);
     if (found != 2)
-        found = defaults->floatValues("MaxEyeToPlateDist", plates, 2);
+        found = defaults->boundedFloatValues("MaxEyeToPlateDist", plates, 2, 0.0f, longestEyeToPlate);
     if (found == 2)
     {
-        const float dial = (10 - inUse->intValue("EyeReliefDial", 3)) * 0.001f;
+        const float dial = (10 - inUse->clampedInt("EyeReliefDial", 3, 0, 10)) * 0.001f;
         profile.eyes[0].relief = plates[0] - profile.eyeCupDepth - dial;
         profile.eyes[1].relief = plates[1] - profile.eyeCupDepth - dial;
     }

@@ -69,6 +69,13 @@ DeviceDescription* createDevice(int index)
 {
     if(!runtimeInitialized || serviceClient == nullptr)
         return nullptr;
+    // Without a connection there is nobody to ask: connecting again every few milliseconds to a
+    // peer that refused or broke the first one would only pile up sockets and log lines.
+    if(!serviceClient->isConnected(false, false))
+    {
+        serviceClient->setLastError("Not connected to service");
+        return nullptr;
+    }
     const double start = RuntimeTimer::seconds();
     Service::DeviceNetworkInfo networkInfo;
     for(;;)
@@ -76,6 +83,11 @@ DeviceDescription* createDevice(int index)
         networkInfo = Service::DeviceNetworkInfo();
         if(serviceClient->createHmd(uint32_t(index), networkInfo) && networkInfo.netId != -1)
             break;
+        if(networkInfo.refused)
+        {
+            serviceClient->setLastError("Unable to create HMD state");
+            return nullptr;
+        }
         if(RuntimeTimer::seconds() - start > createDeviceSeconds)
         {
             serviceClient->setLastError(serviceClient->isConnected(false, false) ? "No HMD Detected"
@@ -87,10 +99,10 @@ DeviceDescription* createDevice(int index)
         Thread::sleep(createDeviceRetryMs);
     }
 
+    // A state that cannot be made has released the device itself.
     HMDState* state = HMDState::create(serviceClient, networkInfo);
     if(state == nullptr)
     {
-        serviceClient->releaseHmd(networkInfo.netId);
         serviceClient->setLastError("Unable to create HMD state");
         return nullptr;
     }

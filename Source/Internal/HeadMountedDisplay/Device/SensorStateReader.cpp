@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace CVR
 {
@@ -12,7 +13,7 @@ namespace
 // The slot is copied as 32-bit words with atomic loads: the service writes it while we read,
 // and only the update counters tell whether the copy is whole. The loads acquire (no fences,
 // which ThreadSanitizer cannot follow): a word of a newer update brings that update's begin mark.
-void copySlot(const SensorStateBlock* block, uint32_t slot, PublishedSensorState& state)
+void copyMappedSlot(const SensorStateBlock* block, uint32_t slot, PublishedSensorState& state)
 {
     constexpr size_t wordCount = sizeof(PublishedSensorState) / 4;
     uint32_t words[wordCount];
@@ -23,6 +24,24 @@ void copySlot(const SensorStateBlock* block, uint32_t slot, PublishedSensorState
 }
 
 uint32_t loadCounter(const uint32_t& counter) { return __atomic_load_n(&counter, __ATOMIC_ACQUIRE); }
+
+bool readWhole(int descriptor, void* target, size_t bytes, off_t offset)
+{
+    return pread(descriptor, target, bytes, offset) == ssize_t(bytes);
+}
+
+bool allFinite(const double* values, int count)
+{
+    for(int i = 0; i < count; ++i)
+        if(!std::isfinite(values[i]) || !std::isfinite(float(values[i])))
+            return false;
+    return true;
+}
+
+// The rotation lengths below this (or non-finite ones) carry no direction worth normalising.
+constexpr double shortestUsableRotation = 1e-6;
+
+constexpr const char* unusablePose = "The head pose is not finite or has no usable rotation";
 
 void quaternionMultiply(const double* a, const double* b, double* result)
 {
@@ -66,22 +85,92 @@ void toFloats(const double* source, float* destination)
 double length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 } // namespace
 
+bool SensorStateReader::readCounters(uint32_t& begin, uint32_t& end) const
+{
+    if(block != nullptr)
+    {
+        end = loadCounter(block->updateEnd);
+        begin = loadCounter(block->updateBegin);
+        return true;
+    }
+    uint32_t counters[2];
+    if(!readWhole(blockFile, counters, sizeof counters, 0))
+        return false;
+    begin = counters[0];
+    end = counters[1];
+    return true;
+}
+
+bool SensorStateReader::copySlot(uint32_t slot, PublishedSensorState& state) const
+{
+    if(block != nullptr)
+    {
+        copyMappedSlot(block, slot, state);
+        return true;
+    }
+    return readWhole(blockFile, &state, sizeof state, off_t(sensorStateSlotOffset + (slot & 1) * sensorStateSlotSize));
+}
+
 bool SensorStateReader::readPublished(PublishedSensorState& state) const
 {
-    if(block == nullptr)
+    if(!hasBlock())
         return false;
-    for(;;)
+    for(int attempt = 0; attempt < readAttempts; ++attempt)
     {
-        uint32_t end = loadCounter(block->updateEnd);
-        copySlot(block, end, state);
-        uint32_t begin = loadCounter(block->updateBegin);
+        // The end counter is read before the copy and the begin counter after it.
+        uint32_t begin = 0, end = 0, ignored = 0;
+        if(!readCounters(ignored, end) || !copySlot(end, state) || !readCounters(begin, ignored))
+            return false;
         if(begin == end)
             return true;
         // An update is under way in begin's slot: the other one holds the last complete state.
-        copySlot(block, begin + 1, state);
-        if(loadCounter(block->updateBegin) == begin)
+        if(!copySlot(begin + 1, state))
+            return false;
+        uint32_t beginAgain = 0;
+        if(!readCounters(beginAgain, ignored))
+            return false;
+        if(beginAgain == begin)
             return true;
     }
+    return false;
+}
+
+bool SensorStateReader::noPose(TrackingState& state, bool& said, const char* why)
+{
+    if(!said)
+        logError("[SensorStateReader] %s: no pose", why);
+    said = true;
+    state.statusFlags = 0;
+    return false;
+}
+
+bool SensorStateReader::isUsable(const PoseRecord& pose, double* rotationLength)
+{
+    double orientation[4];
+    double position[3];
+    for(int i = 0; i < 4; ++i)
+        orientation[i] = pose.orientation[i];
+    for(int i = 0; i < 3; ++i)
+        position[i] = pose.position[i];
+    if(!allFinite(orientation, 4) || !allFinite(position, 3))
+        return false;
+    double length = std::sqrt(orientation[0] * orientation[0] + orientation[1] * orientation[1] +
+                              orientation[2] * orientation[2] + orientation[3] * orientation[3]);
+    if(!std::isfinite(length) || length < shortestUsableRotation)
+        return false;
+    if(rotationLength != nullptr)
+        *rotationLength = length;
+    return true;
+}
+
+bool SensorStateReader::makeUsable(PoseRecord& pose)
+{
+    double length = 1.0;
+    if(!isUsable(pose, &length))
+        return false;
+    for(int i = 0; i < 4; ++i)
+        pose.orientation[i] = float(double(pose.orientation[i]) / length);
+    return true;
 }
 
 DoublePose SensorStateReader::compose(const DoublePose& a, const DoublePose& b)
@@ -137,13 +226,16 @@ DoublePose SensorStateReader::predictPose(const DoubleMotionState& motion, doubl
 
 bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
 {
-    if(block == nullptr)
+    if(!hasBlock())
     {
         state.statusFlags = 0;
         return false;
     }
     PublishedSensorState published;
-    readPublished(published);
+    // A shrunk block or a writer that never lets go: no pose this time.
+    if(!readPublished(published))
+        return noPose(state, unreadableSaid, "The sensor state cannot be read whole (block shrunk or never still)");
+    unreadableSaid = false;
     state.headPose.timeSeconds = absoluteSeconds;
     uint32_t status = published.statusFlags;
     if((status & statusHmdConnected) == 0)
@@ -155,6 +247,11 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
         return false;
 
     const DoubleMotionState& motion = published.worldFromSensor;
+    // Motion that is not finite would carry on into the prediction and the reported velocities.
+    if(!allFinite(motion.angularVelocity, 3) || !allFinite(motion.linearVelocity, 3) ||
+       !allFinite(motion.angularAcceleration, 3) || !allFinite(motion.linearAcceleration, 3) ||
+       !std::isfinite(motion.timeSeconds))
+        return noPose(state, unusableSaid, unusablePose);
     double dt = absoluteSeconds - motion.timeSeconds;
     if(dt < 0.0)
         dt = 0.0;
@@ -176,6 +273,11 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     state.headPose.timeSeconds = motion.timeSeconds;
     DoublePose head = compose(compose(centredFromWorld, predictPose(motion, dt)), published.sensorToHeadCentre);
     toRecord(head, state.headPose.pose);
+    // A head pose that is not finite or has no usable rotation (a hostile or broken service, or a
+    // centring pose out of range) is no pose: the game's camera must never see it.
+    if(!makeUsable(state.headPose.pose))
+        return noPose(state, unusableSaid, unusablePose);
+    unusableSaid = false;
 
     toRecord(compose(centredFromWorld, published.worldFromCamera), state.cameraPose);
     DoublePose levelled;
@@ -197,10 +299,11 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
 
 void SensorStateReader::recenterPose()
 {
-    if(block == nullptr)
+    if(!hasBlock())
         return;
     PublishedSensorState published;
-    readPublished(published);
+    if(!readPublished(published))
+        return;
     DoublePose head = compose(published.worldFromSensor.pose, published.sensorToHeadCentre);
     const double x = head.orientation[0], y = head.orientation[1], z = head.orientation[2], w = head.orientation[3];
     double yaw = std::atan2(2 * (w * y + x * z), w * w - x * x - y * y + z * z);
@@ -212,6 +315,9 @@ void SensorStateReader::recenterPose()
     centre.orientation[2] = 0.0;
     centre.orientation[3] = std::cos(yaw / 2);
     std::memcpy(centre.position, head.position, sizeof centre.position);
+    // A head that is not finite gives no centre: the old one stays.
+    if(!allFinite(centre.orientation, 4) || !allFinite(centre.position, 3))
+        return;
     centredFromWorld = inverse(centre);
 }
 

@@ -3,7 +3,9 @@
 #include "HeadMountedDisplay/Kernel/Allocator.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace CVR {
 
@@ -26,22 +28,50 @@ int FILEFile::errorFromErrno(int code)
 FILEFile::FILEFile(const String& path, int flags) : path(path), flags(flags)
 {
     const char* mode = "rb";
+    int access = O_RDONLY;
     if (flags & openTruncate)
-        mode = (flags & openRead) ? "w+b" : "wb";
-    else if (flags & openAppend)
-        mode = (flags & openRead) ? "a+b" : "ab";
-    else if (flags & openWrite)
-        mode = "r+b";
-    errno = 0;
-    stream = fopen(path.toCStr(), mode);
-    int openError = errno;
-    struct stat info;
-    if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode))
     {
-        // A folder opens for reading here but is no file: it has no length and no bytes.
-        fclose(stream);
-        stream = nullptr;
-        openError = EISDIR;
+        mode = (flags & openRead) ? "w+b" : "wb";
+        access = ((flags & openRead) ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    }
+    else if (flags & openAppend)
+    {
+        mode = (flags & openRead) ? "a+b" : "ab";
+        access = ((flags & openRead) ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    }
+    else if (flags & openWrite)
+    {
+        mode = "r+b";
+        access = O_RDWR;
+    }
+    // Opened without blocking and checked before use: a FIFO (or a device) named as a profile
+    // would otherwise hold the opening thread until a writer comes, for good. Only regular files
+    // are files here; a folder opens for reading but has no length and no bytes.
+    errno = 0;
+    stream = nullptr;
+    int openError = 0;
+    const int descriptor = ::open(path.toCStr(), access | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        openError = errno;
+    else
+    {
+        struct stat info;
+        if (fstat(descriptor, &info) != 0)
+            openError = errno;
+        else if (S_ISDIR(info.st_mode))
+            openError = EISDIR;
+        else if (!S_ISREG(info.st_mode))
+            openError = EINVAL;
+        else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+            openError = errno;
+        else
+        {
+            stream = fdopen(descriptor, mode);
+            if (!stream)
+                openError = errno;
+        }
+        if (!stream)
+            ::close(descriptor);
     }
     if (stream)
         rewind(stream);

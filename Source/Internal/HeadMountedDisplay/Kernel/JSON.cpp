@@ -1,9 +1,11 @@
 #include "HeadMountedDisplay/Kernel/JSON.h"
 
 #include "HeadMountedDisplay/Kernel/Allocator.h"
+#include "HeadMountedDisplay/Kernel/Log.h"
 #include "HeadMountedDisplay/Kernel/SysFile.h"
 #include "HeadMountedDisplay/Kernel/Utf8.h"
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -111,8 +113,18 @@ JSON* JSON::load(const char* path, const char** error)
         setError(error, failedToOpen);
         return nullptr;
     }
-    // A length that cannot be taken (-1) or an empty file yields no document.
-    const int length = file->length();
+    // A length that cannot be taken (-1) or an empty file yields no document; neither does one
+    // larger than any profile or device file (its length is taken whole: a 4 GiB file must not
+    // pass as its length modulo 2^32).
+    const int64_t wholeLength = file->length64();
+    if (wholeLength > largestFile)
+    {
+        logError("[JSON] \"%s\" is larger than %d bytes: not read", path, largestFile);
+        file->close();
+        setError(error, failedToOpen);
+        return nullptr;
+    }
+    const int length = static_cast<int>(wholeLength);
     if (length < 1)
     {
         file->close();
@@ -330,8 +342,16 @@ const char* JSON::parseNumber(const char* text)
         }
     }
     const int power = scale + exponentSign * exponent;
-    // Dividing by the power of ten keeps values such as 1.778 exact to the last bit.
-    double result = power < 0 ? mantissa / pow(10.0, -power) : mantissa * pow(10.0, power);
+    // Dividing by the power of ten keeps values such as 1.778 exact to the last bit. A zero
+    // mantissa is 0 whatever its exponent (0e400 would be 0 times infinity); a value beyond the
+    // double range saturates at its largest value.
+    double result = 0;
+    if (mantissa != 0)
+    {
+        result = power < 0 ? mantissa / pow(10.0, -power) : mantissa * pow(10.0, power);
+        if (!isfinite(result))
+            result = isinf(mantissa) || power > 0 ? DBL_MAX : 0;
+    }
     if (negative)
         result = -result;
     type = JSON_Number;

@@ -24,7 +24,9 @@ class JSON : public RefCountBase<JSON>, public ListNode<JSON>
 public:
     // The root of the document, with one reference for the caller, or null. error (may be null)
     // receives a constant message, or null on success.
+    // Regular files of at most largestFile bytes only.
     static JSON* load(const char* path, const char** error = nullptr);
+    static constexpr int largestFile = 1024 * 1024;
     static JSON* parse(const char* text, const char** error = nullptr);
 
     static JSON* createBool(bool b);

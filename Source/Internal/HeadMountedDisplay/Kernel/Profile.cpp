@@ -1,5 +1,9 @@
 #include "HeadMountedDisplay/Kernel/Profile.h"
 
+#include "HeadMountedDisplay/Kernel/Log.h"
+
+#include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -81,14 +85,23 @@ int Profile::intValue(const char* key, int defaultValue)
 float Profile::floatValue(const char* key, float defaultValue)
 {
     JSON* found = item(key);
-    return found && found->type == JSON_Number ? static_cast<float>(found->number) : defaultValue;
+    if (!found || found->type != JSON_Number)
+        return defaultValue;
+    const float value = static_cast<float>(found->number);
+    if (!isfinite(value))
+    {
+        logRefused(key, "is not a finite number");
+        return defaultValue;
+    }
+    return value;
 }
 
 namespace
 {
-// The leading numbers of an array value, at most n of them; how many were read.
+// The leading numbers of an array value, at most n of them; how many were read (0 for an array
+// holding a number that is not finite in the asked type).
 template <class Number>
-int arrayNumbers(JSON* found, Number* out, int n)
+int arrayNumbers(const Profile& profile, const char* key, JSON* found, Number* out, int n)
 {
     if (!found || found->type != JSON_Array)
         return 0;
@@ -97,7 +110,13 @@ int arrayNumbers(JSON* found, Number* out, int n)
     {
         if (element->type != JSON_Number)
             break;
-        out[count++] = static_cast<Number>(element->number);
+        const Number value = static_cast<Number>(element->number);
+        if (!isfinite(value))
+        {
+            profile.logRefused(key, "holds a number that is not finite");
+            return 0;
+        }
+        out[count++] = value;
     }
     return count;
 }
@@ -105,12 +124,72 @@ int arrayNumbers(JSON* found, Number* out, int n)
 
 int Profile::floatValues(const char* key, float* out, int n)
 {
-    return arrayNumbers(item(key), out, n);
+    return arrayNumbers(*this, key, item(key), out, n);
 }
 
 int Profile::doubleValues(const char* key, double* out, int n)
 {
-    return arrayNumbers(item(key), out, n);
+    return arrayNumbers(*this, key, item(key), out, n);
+}
+
+int Profile::clampedInt(const char* key, int defaultValue, int lowest, int highest)
+{
+    const int value = intValue(key, defaultValue);
+    if (value >= lowest && value <= highest)
+        return value;
+    const int clamped = value < lowest ? lowest : highest;
+    char why[96];
+    snprintf(why, sizeof why, "of %d is outside %d to %d: %d taken", value, lowest, highest, clamped);
+    logRefused(key, why);
+    return clamped;
+}
+
+float Profile::clampedFloat(const char* key, float defaultValue, float lowest, float highest)
+{
+    const float value = floatValue(key, defaultValue);
+    if (value >= lowest && value <= highest)
+        return value;
+    const float clamped = value < lowest ? lowest : highest;
+    char why[128];
+    snprintf(why, sizeof why, "of %g is outside %g to %g: %g taken", double(value), double(lowest), double(highest),
+             double(clamped));
+    logRefused(key, why);
+    return clamped;
+}
+
+int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest, float highest)
+{
+    float read[16];
+    if (n > 16)
+        n = 16;
+    const int count = floatValues(key, read, n);
+    for (int i = 0; i < count; ++i)
+    {
+        if (!(read[i] >= lowest && read[i] <= highest))
+        {
+            char why[128];
+            snprintf(why, sizeof why, "holds %g, outside %g to %g: refused", double(read[i]), double(lowest),
+                     double(highest));
+            logRefused(key, why);
+            return 0;
+        }
+    }
+    memcpy(out, read, sizeof(float) * static_cast<size_t>(count));
+    return count;
+}
+
+void Profile::logRefused(const char* key, const char* why) const
+{
+    logError("[Profile] \"%s\" of %s %s", key ? key : "", sources.isEmpty() ? "the profile" : sources.toCStr(), why);
+}
+
+void Profile::addSource(const String& path)
+{
+    if (sources == path)
+        return;
+    if (!sources.isEmpty())
+        sources += " and ";
+    sources += path;
 }
 
 void Profile::setText(const char* key, const char* newText)
@@ -175,6 +254,28 @@ void Profile::setValue(const JSON* source)
     if (!source)
         return;
     const char* key = source->name.toCStr();
+    // A layer whose value has another type than the one before replaces it whole: the value
+    // then has the new layer's type (a number over a text would otherwise stay a text).
+    if (JSON* found = item(key))
+    {
+        const bool scalar = source->type == JSON_Bool || source->type == JSON_Number || source->type == JSON_String;
+        if (found->type != source->type && scalar)
+        {
+            JSON* replacement = source->copy();
+            replacement->name = key;
+            for (int i = 0; i < values.size(); ++i)
+            {
+                if (values[i] == found)
+                {
+                    values[i] = replacement;
+                    break;
+                }
+            }
+            index.set(String(key), replacement);
+            found->release();
+            return;
+        }
+    }
     switch (source->type)
     {
     case JSON_Bool:
@@ -226,6 +327,7 @@ bool Profile::loadDeviceFile(int productId, const char* serial)
         if (product && product->type == JSON_Number && product->number == productId && deviceSerial &&
             deviceSerial->value == serial)
         {
+            addSource(path);
             copyItems(member);
             return true;
         }

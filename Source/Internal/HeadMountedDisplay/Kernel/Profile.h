@@ -22,10 +22,25 @@ public:
     char* copyText(const char* key, char* buffer, int size);
     bool boolValue(const char* key, bool defaultValue);
     int intValue(const char* key, int defaultValue);
+    // A number that is not finite as a float is refused (logged with the profile's file): the default.
     float floatValue(const char* key, float defaultValue);
-    // Leading number elements of the key's array, at most n; returns the count copied.
+    // Leading number elements of the key's array, at most n; returns the count copied. An array
+    // holding a number that is not finite in the asked type is refused whole (logged; 0).
     int floatValues(const char* key, float* values, int n);
     int doubleValues(const char* key, double* values, int n);
+
+    // The key's number held to [lowest, highest]; a value outside it is clamped and logged with
+    // the profile's file.
+    int clampedInt(const char* key, int defaultValue, int lowest, int highest);
+    float clampedFloat(const char* key, float defaultValue, float lowest, float highest);
+    // floatValues, but an array with an element outside [lowest, highest] is refused (logged; 0).
+    int boundedFloatValues(const char* key, float* values, int n, float lowest, float highest);
+    // Logs that the key's value was refused and why, naming the profile's file.
+    void logRefused(const char* key, const char* why) const;
+
+    // The files the values came from (for log lines); empty for values set in code.
+    const String& sourceFiles() const { return sources; }
+    void addSource(const String& path);
 
     void setValue(const JSON* item);
     void setText(const char* key, const char* newText);
@@ -52,6 +67,7 @@ private:
     ArrayData<JSON*> values; // owned, one reference each
     String scratch;
     String folderPath;
+    String sources;
 };
 
 // The "vals" of the entry of a "TaggedData" array whose "tags" are exactly the n given tags (in

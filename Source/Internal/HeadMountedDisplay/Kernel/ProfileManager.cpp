@@ -77,18 +77,23 @@ void ProfileManager::loadCache(bool create)
 {
     Lock::Locker hold(&lock);
     cache.clear();
-    Ptr<JSON> database = Ptr<JSON>::adopt(JSON::load((profileFolderPath + "/ProfileDB.json").toCStr()));
+    cacheFile = profileFolderPath + "/ProfileDB.json";
+    Ptr<JSON> database = Ptr<JSON>::adopt(JSON::load(cacheFile.toCStr()));
     if (database)
     {
         if (isVersionMember(database->firstItem(), "Corvid Profile Version", 2))
             cache = database;
         return;
     }
-    Ptr<JSON> legacy = Ptr<JSON>::adopt(JSON::load((profileFolderPath + "/Profiles.json").toCStr()));
+    const String legacyFile = profileFolderPath + "/Profiles.json";
+    Ptr<JSON> legacy = Ptr<JSON>::adopt(JSON::load(legacyFile.toCStr()));
     if (legacy)
     {
         if (isVersionMember(legacy->firstItem(), "Corvid Profile Version", 1))
+        {
             convertLegacyProfiles(legacy.get());
+            cacheFile = legacyFile;
+        }
         return;
     }
     if (create)
@@ -112,6 +117,7 @@ Profile* ProfileManager::taggedProfile(const char* const* names, const char* con
         result->release();
         return nullptr;
     }
+    result->addSource(cacheFile);
     for (JSON* member = vals->firstItem(); member; member = vals->nextItem(member))
         result->setValue(member);
     return result;
@@ -159,6 +165,7 @@ Profile* ProfileManager::profile(const DeviceProfileKey& key, const char* user)
     {
         return result;
     }
+    result->addSource(cacheFile);
     if (!result->loadUser(cache.get(), user, textOrNull(key.productName), textOrNull(key.serial)))
     {
         result->release();

@@ -60,6 +60,7 @@ private:
 
     Lock lock{10000};   // every operation of the manager runs under it
     Ptr<JSON> cache;
+    String cacheFile; // the file the cache was read from, for log lines
     String defaultUserText;
     String profileFolderPath;
 };

@@ -1,6 +1,7 @@
 #include "HeadMountedDisplay/Service/NetClient.h"
 
 #include "HeadMountedDisplay/Kernel/Log.h"
+#include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 #include "HeadMountedDisplay/Service/SharedMemory.h"
 
 #include <cstring>
@@ -215,24 +216,36 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
     BitStream reply;
     if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply))
         return false;
+    const int32_t created = readCreateReply(reply, info);
+    if(info.refused && created != -1)
+        releaseHmd(created);
+    return info.netId != -1 && !info.refused;
+}
+
+int32_t NetClient::readCreateReply(BitStream& reply, DeviceNetworkInfo& info)
+{
     int32_t netId = -1;
     if(reply.readInt32(netId))
         info.netId = netId;
     String name;
     if(!reply.readString(name))
-        return false;
+    {
+        info.netId = -1;
+        return netId;
+    }
     if(info.netId == -1 && name.isEmpty())
-        return false; // no such device
+        return -1; // no such device
     // The name comes from another process and names a system object: only a plain name of
     // bounded length is taken.
     if(!SharedMemoryFactory::isValidName(name.toCStr(), uint32_t(name.size())))
     {
-        logError("[NetClient] The service named an unusable shared-memory block \"%s\"", name.toCStr());
+        logError("[NetClient] The service named an unusable shared-memory block \"%.*s\"", 64, name.toCStr());
         info.netId = -1;
-        return false;
+        info.refused = true;
+        return netId;
     }
     info.sharedMemoryName = name;
-    return true;
+    return netId;
 }
 
 void NetClient::releaseHmd(int32_t netId)
@@ -375,8 +388,27 @@ void NetClient::onDefaultLogOutput(BitStream* parameters, Net::ReceivePayload*)
     if(!parameters->readString(text))
         return;
     Log* log = Log::installed();
-    if(log != nullptr)
-        logTo(log, LogMessageType(messageType), "%s", (String("[From Service] ") + text).toCStr());
+    if(log == nullptr)
+        return;
+    const uint64_t now = PosixPlatform::monotonicNanoseconds();
+    if(serviceLogSecondStart == 0 || now - serviceLogSecondStart >= 1000000000ull)
+    {
+        if(serviceLogLinesLeftOut > 0)
+            logError("[NetClient] %d log lines of the service left out (more than %d a second)", serviceLogLinesLeftOut,
+                     serviceLogLinesPerSecond);
+        serviceLogSecondStart = now;
+        serviceLogLinesThisSecond = 0;
+        serviceLogLinesLeftOut = 0;
+    }
+    if(serviceLogLinesThisSecond >= serviceLogLinesPerSecond)
+    {
+        ++serviceLogLinesLeftOut;
+        return;
+    }
+    ++serviceLogLinesThisSecond;
+    // The service's own type, but never one of the debug types, which are not the peer's to choose.
+    const LogMessageType type = messageType == LogMessage_Error ? LogMessage_Error : LogMessage_Text;
+    logTo(log, type, "[From Service] %.*s", serviceLogLineLength, text.toCStr());
 }
 
 } // namespace Service

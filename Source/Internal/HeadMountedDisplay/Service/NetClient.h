@@ -24,6 +24,9 @@ struct DeviceNetworkInfo
 {
     int32_t netId = -1;
     String sharedMemoryName;
+    // The service answered with a device this client refuses (an unusable block name): asking
+    // again would only bring the same answer.
+    bool refused = false;
 };
 
 class NetSessionCommon : public Thread
@@ -67,6 +70,9 @@ public:
     bool getHmdInfo(int32_t netId, DeviceInfo& info);
     bool configureTracking(int32_t netId, uint32_t supportedCaps, uint32_t requiredCaps);
     // Reads the reply of "Hmd_GetHmdInfo_1"; a value that is not there leaves its field as it was.
+    // Reads the device-creation reply into info; the id the service gave (-1 for none). A reply
+    // naming an unusable block marks info refused (its id is then the caller's to release).
+    static int32_t readCreateReply(Net::BitStream& reply, DeviceNetworkInfo& info);
     static bool readHmdInfo(Net::BitStream& reply, DeviceInfo& info);
     double getNumberValue(int32_t netId, const char* key, double defaultValue);
     bool setNumberValue(int32_t netId, const char* key, double value);
@@ -106,6 +112,16 @@ private:
     std::atomic<bool> latencyTesterAvailable{false};
     std::atomic<int32_t> hmdCount{0};
     std::atomic<bool> hmdCountValid{false};
+    // The service's log lines are copied to the runtime's log at a bounded rate (a peer's flood
+    // would fill the disk behind stderr): at most serviceLogLinesPerSecond lines a second, each
+    // cut to serviceLogLineLength; what is left out is counted in one line. Client thread only.
+    uint64_t serviceLogSecondStart = 0;
+    int serviceLogLinesThisSecond = 0;
+    int serviceLogLinesLeftOut = 0;
+
+public:
+    static constexpr int serviceLogLinesPerSecond = 20;
+    static constexpr int serviceLogLineLength = 1000;
     String lastError;
     Ptr<Net::Plugins::SlotObserver> serverStateObserver;
     Ptr<Net::Plugins::SlotObserver> latencyTesterObserver;

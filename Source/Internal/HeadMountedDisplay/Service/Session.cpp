@@ -125,6 +125,7 @@ int Session::listen(const ListenParameters& parameters)
             return 2;
         Lock::Locker guard(&socketsLock);
         pushReference(listeningSockets, parameters.socket);
+        listeningSocketCount = listeningSockets.size();
         wake();
         return 0;
     }
@@ -185,6 +186,17 @@ ConnectResult Session::connect(const ConnectParameters& parameters)
             if(existing->transportKind == TransportPacketizedTcp &&
                static_cast<PacketizedTCPConnection*>(existing)->socket.get() == parameters.socket)
                 return ConnectAlreadyConnected;
+        }
+        // Every connection's socket must fit the poll set beside the listening sockets: one left
+        // out would never be served, and its connect would wait out its whole time.
+        int packetized = 0;
+        for(int i = 0; i < allConnections.size(); ++i)
+            packetized += allConnections[i]->transportKind == TransportPacketizedTcp ? 1 : 0;
+        if(packetized + listeningSocketCount.load() >= SocketPollSet::maximumSockets)
+        {
+            logError("[Session] Connect refused: all %d sockets the session serves are in use",
+                     SocketPollSet::maximumSockets);
+            return ConnectFailed;
         }
         if(parameters.socket->connect(parameters.peerAddress) < 0)
             return ConnectFailed;
@@ -390,6 +402,21 @@ void Session::removeReady(Connection* connection)
     }
 }
 
+void Session::dropConnection(PacketizedTCPConnection* connection)
+{
+    for(int i = 0; i < allConnections.size(); ++i)
+    {
+        if(allConnections[i] == connection)
+        {
+            removeReference(allConnections, i);
+            break;
+        }
+    }
+    removeReady(connection);
+    if(connection->socket)
+        connection->socket->close();
+}
+
 void Session::deliver(const ReceivePayload& payload)
 {
     Lock::Locker guard(&listenersLock);
@@ -473,6 +500,7 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
             connection->remotePatch = answer.patch;
             // Ready before the waiting connect wakes: its caller looks for a ready connection
             // at once.
+            refusalLogged = false;
             Lock::Locker guard(&connectionsLock);
             addReady(connection.get());
             connection->setState(Connected);
@@ -488,12 +516,18 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
         if(shown > 0)
             std::memcpy(received, answer.text, shown);
         received[shown] = 0;
-        logError("{ERR-001} [Session] REJECTED: CVRService did not authorize us: %s", received);
+        // Said once until a connection is made: the device search connects again and again.
+        if(!refusalLogged.exchange(true))
+            logError("{ERR-001} [Session] REJECTED: CVRService did not authorize us: %s", received);
         connection->setState(Closed);
         Lock::Locker guard(&connectionsLock);
-        Lock::Locker listenersGuard(&listenersLock);
-        for(int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onHandshakeRejected(connection.get());
+        {
+            Lock::Locker listenersGuard(&listenersLock);
+            for(int i = 0; i < listeners.size(); ++i)
+                listeners[i]->onHandshakeRejected(connection.get());
+        }
+        // Nothing more comes of a refused connection: kept open, each retry would leave one more.
+        dropConnection(connection.get());
         return;
     }
     case AwaitingHello:
@@ -521,6 +555,8 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
                  int(protocolPatch));
         connection->setState(Closed);
         sendHandshake(connection->socket.get(), refusalText);
+        Lock::Locker guard(&connectionsLock);
+        dropConnection(connection.get());
         return;
     }
     default:
@@ -601,8 +637,13 @@ void Session::poll(bool includeListeningSockets)
             socket->setConnecting(false);
             onSocketClosed(socket);
         }
-        else
-            set.add(socket);
+        else if(!set.add(socket))
+        {
+            // Never more than the set holds (connects are refused before that): should one be
+            // left over, it is closed with a line rather than silently never served.
+            logError("[Session] A socket does not fit the poll set of %d: closed", SocketPollSet::maximumSockets);
+            socket->close();
+        }
     }
     if(set.isEmpty())
         return;

@@ -201,6 +201,8 @@ private:
     Ptr<PacketizedTCPConnection> findConnection(TCPSocket* socket); // under connectionsLock
     void removeReady(Connection* connection);                       // under connectionsLock
     void addReady(Connection* connection);                          // under connectionsLock
+    // A connection whose handshake was refused (either way): out of the session, its socket closed.
+    void dropConnection(PacketizedTCPConnection* connection); // under connectionsLock
     void deliver(const ReceivePayload& payload);
     void sendHandshake(PacketizedTCPSocket* socket, const char* text);
     void wake();
@@ -217,6 +219,8 @@ private:
     ArrayData<PacketizedTCPSocket*> pollSockets;      // the polling thread's own
     int wakeDescriptor = -1;
     std::atomic<int> connectTimeoutMs{5000};
+    std::atomic<int> listeningSocketCount{0};
+    std::atomic<bool> refusalLogged{false}; // a refused handshake was logged since the last ready one
 };
 
 } // namespace Net

@@ -31,19 +31,24 @@ void* mapObject(int descriptor, uint32_t size, int32_t access)
 }
 
 // Opens an existing block; it must hold at least size bytes, or reading past its end would
-// fault (SIGBUS) rather than fail.
-void* openExisting(const char* name, uint32_t size, int32_t access)
+// fault (SIGBUS) rather than fail. The descriptor stays open on success (keptDescriptor) so that
+// readers can check the block again later: its owner may shrink it at any time.
+void* openExisting(const char* name, uint32_t size, int32_t access, int& keptDescriptor, bool& tooSmall)
 {
     int descriptor = shm_open(name, (access == SharedMemoryReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
     if(descriptor < 0)
         return nullptr;
     struct stat status{};
     void* view = nullptr;
+    tooSmall = false;
     if(fstat(descriptor, &status) == 0 && status.st_size >= off_t(size))
         view = mapObject(descriptor, size, access);
     else
-        logError("[SharedMemory] \"%s\" is smaller than the %u bytes expected", name, unsigned(size));
-    ::close(descriptor);
+        tooSmall = true;
+    if(view == nullptr)
+        ::close(descriptor);
+    else
+        keptDescriptor = descriptor;
     return view;
 }
 
@@ -64,8 +69,8 @@ void* createNew(const char* name, uint32_t size, int32_t rights, int32_t access)
 }
 } // namespace
 
-SharedMemory::SharedMemory(uint32_t size, void* data, uint64_t mappedBytes)
-    : size(size), data(data), mappedBytes(mappedBytes)
+SharedMemory::SharedMemory(uint32_t size, void* data, uint64_t mappedBytes, int descriptor)
+    : size(size), data(data), mappedBytes(mappedBytes), descriptor(descriptor)
 {
 }
 
@@ -73,6 +78,8 @@ SharedMemory::~SharedMemory()
 {
     if(data != nullptr)
         munmap(data, size_t(mappedBytes));
+    if(descriptor >= 0)
+        ::close(descriptor);
 }
 
 SharedMemoryFactory::SharedMemoryFactory() { registerForStop(); }
@@ -108,16 +115,20 @@ Ptr<SharedMemory> SharedMemoryFactory::open(const SharedMemoryParameters& parame
     }
     char name[maximumNameLength + 2];
     objectName(parameters.name, name, sizeof name);
+    bool tooSmall = false;
     for(int attempt = 0; attempt < openAttempts; ++attempt)
     {
         void* view = nullptr;
+        int descriptor = -1;
         if(parameters.openMode != SharedMemoryCreateOnly)
-            view = openExisting(name, parameters.size, parameters.access);
+            view = openExisting(name, parameters.size, parameters.access, descriptor, tooSmall);
         if(view == nullptr && parameters.openMode != SharedMemoryOpenOnly)
             view = createNew(name, parameters.size, parameters.rights, parameters.access);
         if(view != nullptr)
-            return Ptr<SharedMemory>::adopt(new SharedMemory(parameters.size, view, parameters.size));
+            return Ptr<SharedMemory>::adopt(new SharedMemory(parameters.size, view, parameters.size, descriptor));
     }
+    if(tooSmall)
+        logError("[SharedMemory] \"%s\" is smaller than the %u bytes expected", name, unsigned(parameters.size));
     return Ptr<SharedMemory>();
 }
 
@@ -145,8 +156,14 @@ uint32_t RenderFocusReader::getFocusWindow()
         }
         needsReopen = false;
     }
-    const auto* value = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapping->getData()) + 8);
-    return __atomic_load_n(value, __ATOMIC_RELAXED);
+    // Read through the descriptor: the service may shrink the record while we hold it.
+    uint32_t value = 0;
+    if(mapping->getDescriptor() < 0 || pread(mapping->getDescriptor(), &value, sizeof value, 8) != ssize_t(sizeof value))
+    {
+        needsReopen = true;
+        return 0;
+    }
+    return value;
 }
 } // namespace Win32
 

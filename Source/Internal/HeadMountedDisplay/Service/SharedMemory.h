@@ -36,18 +36,22 @@ struct SharedMemoryParameters
 class SharedMemory : public RefCountBase<SharedMemory>
 {
 public:
-    SharedMemory(uint32_t size, void* data, uint64_t mappedBytes);
+    SharedMemory(uint32_t size, void* data, uint64_t mappedBytes, int descriptor = -1);
     ~SharedMemory();
     SharedMemory(const SharedMemory&) = delete;
     SharedMemory& operator=(const SharedMemory&) = delete;
 
     uint32_t getSize() const { return size; }
     void* getData() const { return data; }
+    // The open object behind the mapping (-1 for none). Whoever reads a block another process
+    // may shrink reads through it (pread): a shrunk block then reads short instead of faulting.
+    int getDescriptor() const { return descriptor; }
 
 private:
     uint32_t size;
     void* data;
     uint64_t mappedBytes;
+    int descriptor;
 };
 
 class SharedMemoryFactory : public SystemSingletonBase<SharedMemoryFactory>, public NewOverrideBase

@@ -367,6 +367,8 @@ bool PacketizedTCPSocket::onReceive(SocketEvent_TCP* handler, const uint8_t* byt
         if(length > maximumMessageBytes)
         {
             // No message of this protocol is that long: the stream is not ours or is broken.
+            logError("[Socket] A peer announced a message of %llu bytes (at most %u): connection dropped",
+                     static_cast<unsigned long long>(length), unsigned(maximumMessageBytes));
             intact = false;
             remaining = 0;
             break;
@@ -418,11 +420,11 @@ int SocketPollSet::find(int handleToFind) const
     return -1;
 }
 
-void SocketPollSet::add(TCPSocketBase* socket)
+bool SocketPollSet::add(TCPSocketBase* socket)
 {
     int socketHandle = socket->beginHandleUse();
     if(socketHandle < 0)
-        return;
+        return true;
     int index = find(socketHandle);
     if(index >= 0)
         socket->endHandleUse(); // already held by the set
@@ -431,7 +433,7 @@ void SocketPollSet::add(TCPSocketBase* socket)
         if(count >= maximumSockets)
         {
             socket->endHandleUse();
-            return;
+            return false;
         }
         index = count++;
         entries[index] = pollfd{socketHandle, POLLIN, 0};
@@ -441,6 +443,7 @@ void SocketPollSet::add(TCPSocketBase* socket)
         largestHandle = socketHandle;
     if(socket->isConnecting())
         entries[index].events |= POLLOUT;
+    return true;
 }
 
 bool SocketPollSet::wait(int32_t microseconds, int32_t seconds)

@@ -180,7 +180,8 @@ public:
     ~SocketPollSet();
     SocketPollSet(const SocketPollSet&) = delete;
     SocketPollSet& operator=(const SocketPollSet&) = delete;
-    void add(TCPSocketBase* socket);
+    // False when the set is full (the socket is not held).
+    bool add(TCPSocketBase* socket);
     // True when at least one socket is ready.
     bool wait(int32_t microseconds, int32_t seconds);
     void dispatch(TCPSocketBase* socket, SocketEvent_TCP* handler);

@@ -18,6 +18,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace CVR;
 using CVR::Service::NetClient;
@@ -246,5 +251,109 @@ TEST(DeviceDescriptionSerial, ALongServiceSerialIsCutTo23CharactersAndTerminated
         buildDeviceDescription(state, &description);
         EXPECT_STREQ(description.serialNumber, c.stored) << c.serial;
         EXPECT_EQ(description.serialNumber[23], '\0');
+    }
+}
+
+namespace
+{
+std::vector<uint8_t> createReply(int32_t netId, const std::string& blockName)
+{
+    using ServiceTest::operator+;
+    uint32_t id = uint32_t(netId);
+    return ServiceTest::bytes({int(id >> 24), int(id >> 16 & 0xFF), int(id >> 8 & 0xFF), int(id & 0xFF)}) +
+           ServiceTest::wireString(blockName.c_str());
+}
+
+// A sensor block of the given size, named for this test process, removed with the object.
+class TestBlock
+{
+public:
+    explicit TestBlock(off_t size) : name("/HmdHostileTest_" + std::to_string(getpid()))
+    {
+        descriptor = shm_open(name.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        EXPECT_GE(descriptor, 0);
+        EXPECT_EQ(ftruncate(descriptor, size), 0);
+    }
+    ~TestBlock()
+    {
+        ::close(descriptor);
+        shm_unlink(name.c_str());
+    }
+    std::string name;
+    int descriptor = -1;
+};
+} // namespace
+
+// Hostile answers to the handshake and to the device creation: each ends with no device (the
+// caller goes on without the headset), the device released at most once, and one line naming
+// the fault.
+TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
+{
+    using namespace ServiceTest;
+    TestBlock smallBlock(100);
+    CVR::DeviceInfo zeroSeparation = usableDeviceInfo();
+    zeroSeparation.lensSeparation = 0.0f;
+    CVR::DeviceInfo hugeResolution = usableDeviceInfo();
+    hugeResolution.resolution[0] = 0x7FFFFFF0;
+    CVR::DeviceInfo negativeScreen = usableDeviceInfo();
+    negativeScreen.screenSize[1] = -0.07f;
+    CVR::DeviceInfo noVsync = usableDeviceInfo();
+    noVsync.displayTiming[0] = std::nanf("");
+
+    struct Case
+    {
+        const char* name;
+        ScriptedService::Script script;
+        const char* line;
+        const char* error;
+        int releases;
+    };
+    auto script = [](std::vector<uint8_t> handshakeAnswer, std::vector<uint8_t> create = {},
+                     std::vector<uint8_t> info = {}, bool createKnown = true) {
+        ScriptedService::Script result;
+        result.handshakeAnswer = std::move(handshakeAnswer);
+        result.create = std::move(create);
+        result.info = std::move(info);
+        result.createKnown = createKnown;
+        return result;
+    };
+    const std::vector<uint8_t> accept = framed(handshake("KsnvqeBB_Hruqbxhhkd", 1, 2, 0));
+    const Case cases[] = {
+        {"wrong version", script(framed(handshake("KsnvqeBB_Hruqbxhhkd", 2, 0, 0))), "REJECTED",
+         "Not connected to service", 0},
+        {"unknown answer", script(framed(handshake("Go away", 1, 2, 0))), "REJECTED", "Not connected to service", 0},
+        {"truncated frame", script(framed(bytes({0x00, 0x13}) + text("Ksnv"))), "REJECTED",
+         "Not connected to service", 0},
+        {"zero length", script(framed({})), "REJECTED", "Not connected to service", 0},
+        {"huge length", script(bytes({0xF0, 0xFF, 0xFF, 0x7F})), "announced a message of", "Not connected to service",
+         0},
+        {"path characters in the block name", script(accept, createReply(1, "../../dev/shm/x")),
+         "unusable shared-memory block", "Unable to create HMD state", 1},
+        {"a block smaller than its size", script(accept, createReply(1, smallBlock.name), deviceInfoReply(usableDeviceInfo())),
+         "is smaller than the 1184 bytes expected", "Unable to create HMD state", 1},
+        {"zero lens separation", script(accept, createReply(1, smallBlock.name), deviceInfoReply(zeroSeparation)),
+         "unusable lens separation", "Unable to create HMD state", 1},
+        {"resolution near 2^31", script(accept, createReply(1, smallBlock.name), deviceInfoReply(hugeResolution)),
+         "unusable resolution", "Unable to create HMD state", 1},
+        {"negative screen size", script(accept, createReply(1, smallBlock.name), deviceInfoReply(negativeScreen)),
+         "unusable screen size", "Unable to create HMD state", 1},
+        {"vsync interval NaN", script(accept, createReply(1, smallBlock.name), deviceInfoReply(noVsync)),
+         "unusable vsync interval", "Unable to create HMD state", 1},
+    };
+    for(const Case& c : cases)
+    {
+        ScriptedService service(c.script);
+        NetClient::setInstancePort(service.port);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(HmdCApi::initializeRuntime()) << c.name;
+        EXPECT_EQ(HmdCApi::createDevice(0), nullptr) << c.name;
+        EXPECT_STREQ(HmdCApi::getLastError(), c.error) << c.name;
+        HmdCApi::shutdownRuntime();
+        const std::string written = testing::internal::GetCapturedStderr();
+        size_t lines = 0;
+        for(size_t at = written.find(c.line); at != std::string::npos; at = written.find(c.line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << c.name << ":\n" << written;
+        EXPECT_EQ(service.releases(), c.releases) << c.name;
     }
 }

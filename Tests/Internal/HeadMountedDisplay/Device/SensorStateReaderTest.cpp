@@ -7,6 +7,9 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace CVR;
 
 namespace
@@ -195,8 +198,11 @@ TEST(SensorStateReaderTest, AReaderRacingTheWriterAlwaysGetsAWholeState)
     double previous = 0;
     for(int i = 0; i < 20000; ++i)
     {
+        // A reader that keeps meeting updates gives up after a few tries (no pose this time);
+        // whatever it does return is whole.
         PublishedSensorState copy;
-        ASSERT_TRUE(reader.readPublished(copy));
+        if(!reader.readPublished(copy))
+            continue;
         double n = copy.worldFromSensor.timeSeconds;
         ASSERT_EQ(copy.rawSampleSeconds, n);
         ASSERT_EQ(copy.lastVisionFrameLatency, n);
@@ -206,4 +212,104 @@ TEST(SensorStateReaderTest, AReaderRacingTheWriterAlwaysGetsAWholeState)
     }
     done = true;
     writer.join();
+}
+
+TEST(SensorStateReaderTest, AWriterThatNeverLetsGoGivesNoPoseInsteadOfHoldingTheReader)
+{
+    SensorBlock sensor;
+    sensor.publish(tracked(1.0));
+    // Begin counters that change without end, as a hostile or stuck writer's.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for(uint32_t n = 2; !done; ++n)
+            __atomic_store_n(&sensor.block.updateBegin, n, __ATOMIC_RELEASE);
+    });
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    // Every call returns (before, the reader spun for as long as the writer did); what it
+    // returns is one slot's content (update 1, or the slot never written).
+    bool slotContents = true;
+    for(int i = 0; i < 1000; ++i)
+    {
+        PublishedSensorState copy;
+        if(reader.readPublished(copy))
+            slotContents = slotContents && (copy.worldFromSensor.timeSeconds == 1.0 || copy.worldFromSensor.timeSeconds == 0.0);
+    }
+    done = true;
+    writer.join();
+    EXPECT_TRUE(slotContents);
+}
+
+TEST(SensorStateReaderTest, ABlockShrunkAfterOpeningReadsAsNoPose)
+{
+    // The service's block as a file of its own, read through its descriptor.
+    int descriptor = memfd_create("sensor-block", MFD_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    SensorBlock sensor;
+    sensor.publish(tracked(2.0));
+    ASSERT_EQ(pwrite(descriptor, &sensor.block, sizeof sensor.block, 0), ssize_t(sizeof sensor.block));
+    SensorStateReader reader;
+    reader.setBlockFile(descriptor);
+    TrackingState state;
+    ASSERT_TRUE(reader.getStateAt(2.0, state));
+    EXPECT_EQ(state.statusFlags, 0xA1u);
+
+    // Shrunk under a mapping, the next read of it would fault; through the descriptor it is short.
+    for(off_t size : {off_t(600), off_t(8), off_t(0)})
+    {
+        ASSERT_EQ(ftruncate(descriptor, size), 0);
+        EXPECT_FALSE(reader.getStateAt(2.0, state)) << size;
+        EXPECT_EQ(state.statusFlags, 0u) << size;
+        reader.recenterPose();
+    }
+    close(descriptor);
+}
+
+TEST(SensorStateReaderTest, PosesThatAreNotFiniteOrHaveNoRotationAreNoPose)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case
+    {
+        const char* name;
+        double orientation[4];
+        double position[3];
+        double angularVelocity;
+        double centreOrientationW;
+    };
+    const Case cases[] = {{"NaN rotation", {nan, 0, 0, 1}, {0, 0, 0}, 0, 1},
+                          {"infinite rotation", {0, inf, 0, 1}, {0, 0, 0}, 0, 1},
+                          {"zero rotation", {0, 0, 0, 0}, {0, 0, 0}, 0, 1},
+                          {"NaN position", {0, 0, 0, 1}, {0, nan, 0}, 0, 1},
+                          {"position beyond a float", {0, 0, 0, 1}, {1e308, 0, 0}, 0, 1},
+                          {"NaN angular velocity", {0, 0, 0, 1}, {0, 0, 0}, nan, 1},
+                          {"centre of 1e308", {0, 0, 0, 1}, {0, 0, 0}, 0, 1e308}};
+    for(const Case& c : cases)
+    {
+        SensorBlock sensor;
+        PublishedSensorState state = tracked(3.0);
+        std::memcpy(state.worldFromSensor.pose.orientation, c.orientation, sizeof c.orientation);
+        std::memcpy(state.worldFromSensor.pose.position, c.position, sizeof c.position);
+        state.worldFromSensor.angularVelocity[1] = c.angularVelocity;
+        sensor.publish(state);
+        SensorStateReader reader;
+        reader.setBlock(&sensor.block);
+        reader.centredFromWorld.orientation[3] = c.centreOrientationW;
+        TrackingState result;
+        EXPECT_FALSE(reader.getStateAt(3.0, result)) << c.name;
+        EXPECT_EQ(result.statusFlags, 0u) << c.name;
+    }
+
+    // A finite rotation of another length is handed on normalised.
+    SensorBlock sensor;
+    PublishedSensorState state = tracked(3.0);
+    state.worldFromSensor.pose.orientation[1] = 3.0;
+    state.worldFromSensor.pose.orientation[3] = 4.0;
+    sensor.publish(state);
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    TrackingState result;
+    ASSERT_TRUE(reader.getStateAt(3.0, result));
+    EXPECT_NEAR(result.headPose.pose.orientation[1], 0.6f, 1e-6);
+    EXPECT_NEAR(result.headPose.pose.orientation[3], 0.8f, 1e-6);
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
 class RuntimeTest : public ::testing::Test
 {
 protected:
@@ -21,4 +25,45 @@ protected:
         CVR::RuntimeSystem::stop();
         CVR::Log::defaultLog()->setMask(CVR::LogMask_Debug);
     }
+};
+
+// Keeps every runtime log line (with its prefix) while it exists, in place of the log installed
+// before it.
+class CapturedRuntimeLog : public CVR::Log
+{
+public:
+    CapturedRuntimeLog() : CVR::Log(CVR::LogMask_All), previous(CVR::Log::installed()) { CVR::Log::setInstalled(this); }
+    ~CapturedRuntimeLog() override { CVR::Log::setInstalled(previous); }
+
+    void logMessage(CVR::LogMessageType type, const char* format, va_list arguments) override
+    {
+        char line[2048];
+        va_list copy;
+        va_copy(copy, arguments);
+        const int length = CVR::Log::formatMessage(line, sizeof line, type, format, copy);
+        va_end(copy);
+        if(length < 0)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        captured += line;
+    }
+
+    std::string text()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return captured;
+    }
+    size_t count(const std::string& part)
+    {
+        const std::string all = text();
+        size_t found = 0;
+        for(size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1))
+            ++found;
+        return found;
+    }
+
+private:
+    CVR::Log* previous;
+    std::mutex lock;
+    std::string captured;
 };

@@ -219,6 +219,21 @@ TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
             return false;
         }));
         EXPECT_EQ(client->getHmdCount(), 2);
+
+        // A flood of log lines reaches the log at a bounded rate (the signals are handled in
+        // order: the count update after the flood says it has all been read).
+        std::vector<uint8_t> flood;
+        for(int i = 0; i < 1000; ++i)
+            flood = flood + framed(bytes({0x00, 0x00}) + wireString("DefaultLogOutput_1") + bytes({0, 0, 1, 0}) +
+                                   wireString("flood"));
+        service.sendRaw(flood);
+        signal("HMDCountUpdate_1", bytes({0, 0, 0, 3}));
+        EXPECT_TRUE(waitForCondition([&] { return client->getHmdCount() == 3; }));
+        size_t floodLines = 0;
+        for(const std::string& line : capture.take())
+            floodLines += line == "256 [From Service] flood" ? 1 : 0;
+        EXPECT_GE(floodLines, 1u);
+        EXPECT_LE(floodLines, 5u * NetClient::serviceLogLinesPerSecond); // a few seconds' worth at most
         // A lost connection makes the count unknown again.
         service.closeConnection();
         EXPECT_TRUE(waitForCondition([&] { return !client->isHmdCountValid(); }));

@@ -3,6 +3,9 @@
 // bytes as the tests spell them out, a thread that polls a session, and the stand-in service
 // program started on a port of its own.
 
+#include "HeadMountedDisplay/Device/DeviceInfo.h"
+#include "HeadMountedDisplay/Service/BitStream.h"
+#include "HeadMountedDisplay/Service/ServiceProtocol.h"
 #include "HeadMountedDisplay/Service/Session.h"
 #include "Support/TestPaths.h"
 
@@ -17,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +272,195 @@ public:
     uint16_t port = 0;
     pid_t process = -1;
     int keepAlive = -1;
+};
+
+// The device information reply as the service writes it, field by field in the reply's order.
+inline std::vector<uint8_t> deviceInfoReply(const CVR::DeviceInfo& info)
+{
+    CVR::Net::BitStream w;
+    auto word = [&](const void* field) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, field, 4);
+        w.writeUInt32(bits);
+    };
+    w.writeString(info.productName);
+    w.writeString(info.manufacturer);
+    word(&info.unusedNumber);
+    word(&info.deviceType);
+    word(&info.resolution[0]);
+    word(&info.resolution[1]);
+    for(int i = 0; i < 4; ++i)
+        word(&info.displayShim[i]);
+    word(&info.screenSize[0]);
+    word(&info.screenSize[1]);
+    word(&info.screenGap);
+    word(&info.centreFromTop);
+    word(&info.lensSeparation);
+    word(&info.desktopPosition[0]);
+    word(&info.desktopPosition[1]);
+    word(&info.shutterType);
+    for(int i = 0; i < 5; ++i)
+        word(&info.displayTiming[i]);
+    w.writeString(info.displayDeviceName);
+    word(&info.displayId);
+    w.writeString(info.serial);
+    w.writeByte(info.desktopFlag);
+    word(&info.vendorId);
+    word(&info.productId);
+    word(&info.cameraFrustum[3]);
+    word(&info.cameraFrustum[0]);
+    word(&info.cameraFrustum[2]);
+    word(&info.cameraFrustum[1]);
+    word(&info.firmwareMajor);
+    word(&info.firmwareMinor);
+    for(int i = 0; i < 4; ++i)
+        word(&info.displayValues[i]);
+    return std::vector<uint8_t>(w.getData(), w.getData() + w.getNumberOfBytesUsed());
+}
+
+// The stand-in's headset, as a hostile service would start from.
+inline CVR::DeviceInfo usableDeviceInfo()
+{
+    CVR::DeviceInfo info;
+    info.productName = "Scripted Headset";
+    info.manufacturer = "Corvid";
+    info.deviceType = 3;
+    info.resolution[0] = 1920;
+    info.resolution[1] = 1080;
+    info.screenSize[0] = 0.12576f;
+    info.screenSize[1] = 0.07074f;
+    info.centreFromTop = 0.03537f;
+    info.lensSeparation = 0.0635f;
+    info.shutterType = 2;
+    info.displayTiming[0] = 1.0f / 75.0f;
+    info.displayTiming[3] = 0.0059f;
+    info.displayTiming[4] = 0.0022f;
+    info.serial = "SCRIPTED0001";
+    info.productId = 0x21;
+    return info;
+}
+
+// A service on a free loopback port that follows a script: what it answers to each hello and to
+// the device calls. It serves one connection after another (the runtime connects again after a
+// refusal) until the test ends, and counts the device releases it is asked for.
+class ScriptedService
+{
+public:
+    struct Script
+    {
+        // The raw bytes answering a hello (framed by the script itself); empty: silence.
+        std::vector<uint8_t> handshakeAnswer = framed(handshake("KsnvqeBB_Hruqbxhhkd", 1, 2, 0));
+        // The result payloads of the device calls; "Hmd_Create_1" answered "no handler" when
+        // createKnown is false.
+        bool createKnown = true;
+        std::vector<uint8_t> create;
+        std::vector<uint8_t> info;
+    };
+
+    explicit ScriptedService(Script script) : script(std::move(script))
+    {
+        thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedService()
+    {
+        stopRequested = true;
+        thread.join();
+    }
+
+    int releases() const { return releaseCount.load(); }
+
+    LoopbackPeer peer;
+    uint16_t port = peer.port;
+
+private:
+    bool readSome(int descriptor, std::vector<uint8_t>& buffer)
+    {
+        while(!stopRequested)
+        {
+            pollfd waiting{descriptor, POLLIN, 0};
+            if(::poll(&waiting, 1, 20) != 1)
+                continue;
+            uint8_t chunk[4096];
+            ssize_t n = ::recv(descriptor, chunk, sizeof chunk, 0);
+            if(n <= 0)
+                return false;
+            buffer.insert(buffer.end(), chunk, chunk + n);
+            return true;
+        }
+        return false;
+    }
+
+    // The next framed message's payload from the connection; false when it ended.
+    bool nextMessage(int descriptor, std::vector<uint8_t>& buffer, std::vector<uint8_t>& payload)
+    {
+        for(;;)
+        {
+            if(buffer.size() >= 4)
+            {
+                size_t n = size_t(buffer[0]) | size_t(buffer[1]) << 8 | size_t(buffer[2]) << 16 | size_t(buffer[3]) << 24;
+                if(buffer.size() >= n + 4)
+                {
+                    payload.assign(buffer.begin() + 4, buffer.begin() + long(n) + 4);
+                    buffer.erase(buffer.begin(), buffer.begin() + long(n) + 4);
+                    return true;
+                }
+            }
+            if(!readSome(descriptor, buffer))
+                return false;
+        }
+    }
+
+    void send(int descriptor, const std::vector<uint8_t>& raw)
+    {
+        if(!raw.empty())
+            ::send(descriptor, raw.data(), raw.size(), MSG_NOSIGNAL);
+    }
+
+    void serveConnection(int descriptor)
+    {
+        std::vector<uint8_t> buffer;
+        std::vector<uint8_t> payload;
+        if(!nextMessage(descriptor, buffer, payload))
+            return;
+        send(descriptor, script.handshakeAnswer);
+        while(nextMessage(descriptor, buffer, payload))
+        {
+            // A call: identifier, kind, then the name as a 16-bit length and its text.
+            if(payload.size() < 4 || payload[1] != CVR::Net::BlockingCall)
+                continue;
+            size_t length = size_t(payload[2]) << 8 | payload[3];
+            std::string name(payload.begin() + 4, payload.begin() + 4 + long(std::min(length, payload.size() - 4)));
+            std::vector<uint8_t> result = bytes({CVR::Net::rpcMessageIdentifier, CVR::Net::Result});
+            if(name == CVR::Net::callCreateHmd)
+                result = script.createKnown ? result + script.create
+                                            : bytes({CVR::Net::rpcMessageIdentifier, CVR::Net::NoHandler});
+            else if(name == CVR::Net::callGetHmdInfo)
+                result = result + script.info;
+            else if(name == CVR::Net::callReleaseHmd)
+                ++releaseCount;
+            send(descriptor, framed(result));
+        }
+    }
+
+    void serve()
+    {
+        while(!stopRequested)
+        {
+            pollfd waiting{peer.listener, POLLIN, 0};
+            if(::poll(&waiting, 1, 20) != 1)
+                continue;
+            int descriptor = ::accept4(peer.listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if(descriptor < 0)
+                continue;
+            serveConnection(descriptor);
+            ::close(descriptor);
+        }
+    }
+
+    Script script;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> releaseCount{0};
+    std::thread thread;
 };
 
 } // namespace ServiceTest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -120,6 +121,12 @@ TEST_F(SessionTest, OnlyTheAcceptingAnswerOfMajorVersionOneMakesTheConnectionRea
         EXPECT_EQ(session.getReadyConnectionCount(), c.ready ? 1 : 0);
         const char* event = c.ready ? "first ready" : "first rejected";
         EXPECT_TRUE(waitForCondition([&] { return !first.take().empty() && first.take().back() == event; })) << event;
+        // A refused connection is closed by the client itself: kept open, each retry of the
+        // device search would leave one more socket behind.
+        if(!c.ready)
+        {
+            EXPECT_TRUE(peer.waitForClose()) << c.words << " " << c.major;
+        }
         peer.closeConnection();
         ASSERT_TRUE(waitForCondition([&] { return !session.hasActiveSockets(); }));
     }
@@ -181,5 +188,22 @@ TEST_F(SessionTest, TheAcceptingSideTakesVersionsOneZeroToOneTwoAndRefusesTheRes
         {
             EXPECT_TRUE(waitForCondition([&] { return !first.take().empty() && first.take().back() == "first ready"; }));
         }
+        else
+            EXPECT_TRUE(client.waitForClose()) << c.major << "." << c.minor; // the refusing side closes
     }
+}
+
+TEST_F(SessionTest, ASessionWhosePollSetIsFullRefusesTheConnectWithALine)
+{
+    CapturedRuntimeLog log;
+    SessionPoller poller(session);
+    // Connects that have not ended (their peers never answer) fill the set.
+    std::vector<std::unique_ptr<LoopbackPeer>> peers;
+    for(int i = 0; i < SocketPollSet::maximumSockets + 1; ++i)
+        peers.push_back(std::make_unique<LoopbackPeer>());
+    for(int i = 0; i < SocketPollSet::maximumSockets; ++i)
+        EXPECT_NE(session.connectPacketized(loopbackBind(), peers[size_t(i)]->address(), false), ConnectFailed) << i;
+    // The set is full now: one more is refused at once, with its line.
+    EXPECT_EQ(session.connectPacketized(loopbackBind(), peers.back()->address(), true), ConnectFailed);
+    EXPECT_EQ(log.count("Connect refused: all 64 sockets"), 1u) << log.text();
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "HeadMountedDisplay/Device/SensorStateReader.h"
 
 #include <cstdio>
 #include <sstream>
@@ -13,26 +14,35 @@ HeadMountedDisplay::~HeadMountedDisplay() { shutdown(); }
 
 void HeadMountedDisplay::initialize()
 {
-    if (!runtimeStarted)
-    {
-        CVR::HmdCApi::initializeRuntime();
-        runtimeStarted = true;
-    }
-    device = CVR::HmdCApi::createDevice(0);
-    if (!device)
+    if (search.joinable() || device)
+        return;
+    searchDone.store(false, std::memory_order_release);
+    runtimeStarted = true;
+    search = std::thread([this] { searchForDevice(); });
+}
+
+void HeadMountedDisplay::searchForDevice()
+{
+    CVR::HmdCApi::initializeRuntime();
+    CVR::DeviceDescription* opened = CVR::HmdCApi::createDevice(0);
+    if (!opened)
     {
         // The runtime keeps the reason; the player learns once why the view does not follow the head.
         const char* reason = CVR::HmdCApi::getLastError();
         logLine(std::string("Head-mounted display not found (") + (reason && *reason ? reason : "runtime not started") +
                 "): the view keeps its own orientation");
-        return;
     }
-    logLine(formatDeviceInfo(*device), 2);
-    if (CVR::HmdCApi::configureTracking(device, CVR::HmdCApi::trackingOrientation |
-                                                    CVR::HmdCApi::trackingMagYawCorrection |
-                                                    CVR::HmdCApi::trackingPosition,
-                                        0))
-        interpupillaryDistance = CVR::HmdCApi::getFloatProperty(device, "IPD", 0.064f);
+    else
+    {
+        logLine(formatDeviceInfo(*opened), 2);
+        if (CVR::HmdCApi::configureTracking(opened, CVR::HmdCApi::trackingOrientation |
+                                                        CVR::HmdCApi::trackingMagYawCorrection |
+                                                        CVR::HmdCApi::trackingPosition,
+                                            0))
+            foundInterpupillaryDistance = CVR::HmdCApi::getFloatProperty(opened, "IPD", 0.064f);
+    }
+    foundDevice = opened;
+    searchDone.store(true, std::memory_order_release);
 }
 
 std::string HeadMountedDisplay::formatDeviceInfo(const CVR::DeviceDescription& device)
@@ -55,15 +65,27 @@ void HeadMountedDisplay::applyTrackingState(const CVR::TrackingStateRecord& stat
 {
     if ((state.statusFlags & (CVR::HmdCApi::statusOrientationTracked | CVR::HmdCApi::statusPositionTracked)) == 0)
         return;
-    headOrientation = toGameOrientation(state.headPose.pose);
-    headPosition = Ogre::Vector3(state.headPose.pose.position[0], state.headPose.pose.position[1],
-                                 state.headPose.pose.position[2]);
+    // Checked again here, before the camera: a pose that is not finite or has no usable rotation
+    // would end in OGRE's bounding-box assertion on the render thread.
+    const CVR::PoseRecord& pose = state.headPose.pose;
+    if (!CVR::SensorStateReader::isUsable(pose))
+        return;
+    headOrientation = toGameOrientation(pose);
+    headPosition = Ogre::Vector3(pose.position[0], pose.position[1], pose.position[2]);
 }
 
 void HeadMountedDisplay::update()
 {
     if (!device)
-        return;
+    {
+        if (!search.joinable() || !searchDone.load(std::memory_order_acquire))
+            return;
+        search.join();
+        device = foundDevice;
+        interpupillaryDistance = foundInterpupillaryDistance;
+        if (!device)
+            return;
+    }
     if (InputManager* input = Singleton<InputManager>::instance)
         if (input->action(InputManager::recentreHeadAction).wasPressed())
             CVR::HmdCApi::recenterPose(device);
@@ -86,6 +108,12 @@ void HeadMountedDisplay::logPoseNow(std::chrono::steady_clock::time_point now)
 
 void HeadMountedDisplay::shutdown()
 {
+    // The search ends by itself within the runtime's connect and device budgets.
+    if (search.joinable())
+    {
+        search.join();
+        device = foundDevice;
+    }
     if (device)
     {
         CVR::HmdCApi::destroyDevice(device);

@@ -11,8 +11,10 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 class HeadMountedDisplay
 {
@@ -22,14 +24,18 @@ public:
     HeadMountedDisplay(const HeadMountedDisplay&) = delete;
     HeadMountedDisplay& operator=(const HeadMountedDisplay&) = delete;
 
-    // Render thread, once: starts the runtime and opens device 0; logs the device's description,
-    // or once that there is none.
+    // Render thread, once: starts the device search on a thread of its own and returns at once
+    // (a silent or hostile service must not hold the start). The search starts the runtime and
+    // opens device 0; it logs the device's description, or once that there is none.
     void initialize();
-    // Logic thread, every unsuspended pass: re-centres on input action 41, then reads the head
-    // pose at the frame's scan-out midpoint.
+    // Logic thread, every unsuspended pass: takes the device once the search has found it, then
+    // re-centres on input action 41 and reads the head pose at the frame's scan-out midpoint.
     void update();
-    // Releases the device and stops the runtime this object started (every runtime thread ends).
+    // Ends the search, releases the device and stops the runtime this object started (every
+    // runtime thread ends).
     void shutdown();
+    // True once the search has ended, with or without a device.
+    bool searchEnded() const { return searchDone.load(std::memory_order_acquire); }
 
     static std::string formatDeviceInfo(const CVR::DeviceDescription& device);
     // The game's form of a tracked head orientation (x, y, z, w): (w, -x, y, -z).
@@ -51,6 +57,15 @@ public:
 
 private:
     void logPoseNow(std::chrono::steady_clock::time_point now);
+    // The search thread's work: the runtime's calls, until the device is handed over, are made
+    // on that thread only.
+    void searchForDevice();
+
+    std::thread search;
+    // Written by the search thread before searchDone is set; read by the logic thread after.
+    CVR::DeviceDescription* foundDevice = nullptr;
+    float foundInterpupillaryDistance = 0.0f;
+    std::atomic<bool> searchDone{false};
 
     std::chrono::steady_clock::time_point lastPoseLine{};
     bool poseLineStarted = false;

@@ -133,6 +133,22 @@ TEST(HeadMountedDisplayPose, ATrackedOrientationIsStoredAsWMinusXYMinusZ)
     std::fill(state.headPose.pose.orientation, state.headPose.pose.orientation + 4, 0.0f);
     display.applyTrackingState(state);
     EXPECT_FLOAT_EQ(display.headOrientation.w, 0.927f);
+
+    // A tracked pose that is not finite or has no rotation never reaches the camera: the last
+    // pose stays (OGRE would assert on it in the render thread).
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    const float hostile[][7] = {{nan, 0, 0, 1, 0, 0, 0}, {0, inf, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
+                                {0, 0, 0, 1, nan, 0, 0}, {0, 0, 0, 1, 0, 0, -inf}};
+    for (const auto& pose : hostile)
+    {
+        std::copy(pose, pose + 4, state.headPose.pose.orientation);
+        std::copy(pose + 4, pose + 7, state.headPose.pose.position);
+        state.statusFlags = 0x01 | 0x02;
+        display.applyTrackingState(state);
+        EXPECT_FLOAT_EQ(display.headOrientation.w, 0.927f);
+        EXPECT_FLOAT_EQ(display.headPosition.y, 1.5f);
+    }
 }
 
 TEST_F(HeadMountedDisplayTest, FollowsTheStandInsHeadAndRecentresOnAction41)
@@ -144,7 +160,11 @@ TEST_F(HeadMountedDisplayTest, FollowsTheStandInsHeadAndRecentresOnAction41)
     Singleton<HeadMountedDisplay>::create();
     HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
     display->initialize();
-    ASSERT_NE(display->device, nullptr);
+    // The search runs on its own thread; an update takes the device once it is found.
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] {
+        display->update();
+        return display->device != nullptr;
+    }));
     EXPECT_TRUE(display->runtimeStarted);
     EXPECT_FLOAT_EQ(display->interpupillaryDistance, 0.064f);
     EXPECT_EQ(countOf(log(), "Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
@@ -183,6 +203,7 @@ TEST_F(HeadMountedDisplayTest, WithoutAServiceItKeepsTheIdentityAndSaysSoOnce)
     HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
     display->initialize();
     EXPECT_EQ(display->device, nullptr);
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] { return display->searchEnded(); }));
     recentre->pressed = true;
     for (int i = 0; i < 3; ++i)
         display->update();
@@ -195,4 +216,26 @@ TEST_F(HeadMountedDisplayTest, WithoutAServiceItKeepsTheIdentityAndSaysSoOnce)
 
     Singleton<HeadMountedDisplay>::destroy(); // stops the runtime it started
     EXPECT_FALSE(CVR::RuntimeSystem::isStarted());
+}
+
+TEST_F(HeadMountedDisplayTest, APeerThatNeverAnswersHoldsNeitherTheStartNorTheFrames)
+{
+    // Accepts the connection and stays silent: the handshake waits its whole time.
+    ServiceTest::LoopbackPeer silent;
+    CVR::Service::NetClient::setInstancePort(silent.port);
+
+    Singleton<HeadMountedDisplay>::create();
+    HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
+    display->initialize(); // returns at once: the search waits on its own thread
+    ASSERT_TRUE(silent.accept());
+    EXPECT_FALSE(display->searchEnded()); // the peer has not answered and cannot have
+    for (int i = 0; i < 3; ++i)
+        display->update(); // the frames go on without the headset
+    EXPECT_EQ(display->device, nullptr);
+    EXPECT_EQ(display->headOrientation, Ogre::Quaternion::IDENTITY);
+
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] { return display->searchEnded(); }));
+    display->update();
+    EXPECT_EQ(display->device, nullptr);
+    EXPECT_EQ(countOf(log(), "Head-mounted display not found"), 1u) << log();
 }
