@@ -1,6 +1,10 @@
 #include "HeadMountedDisplay/Kernel/JSON.h"
+#include "Internal/HeadMountedDisplay/Kernel/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cfloat>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,8 +60,12 @@ TEST(JSON, NumbersAsTheReaderTakesThem)
         {"1.778", 1.778, "1.778"},
         {"2E+3", 2000, "2E+3"},
         {"1.", 1, "1"},          // a point without a digit is not read
-        {"7e999999999999", HUGE_VAL, "7e999999999999"},
+        // Out of range: held at the largest double, or 0; a zero mantissa is 0 at any exponent.
+        {"7e999999999999", DBL_MAX, "7e999999999999"},
+        {"-1e400", -DBL_MAX, "-1e400"},
         {"1e-999999999999", 0, "1e-999999999999"},
+        {"0e400", 0, "0e400"},
+        {"-0.0e999", 0, "-0.0e999"},
     };
     for (const Case& c : cases)
     {
@@ -229,5 +237,43 @@ TEST(JSON, LoadingReadsWholeFilesAndEmptyFilesGiveNothing)
 
     unlink(full.c_str());
     unlink(empty.c_str());
+    rmdir(folder);
+}
+
+TEST(JSON, OnlyRegularFilesOfBoundedSizeAreLoaded)
+{
+    char folder[] = "/tmp/runtime-json-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/ProfileDB.json";
+    const std::string large = std::string(folder) + "/Devices.json";
+    const std::string huge = std::string(folder) + "/Profiles.json";
+    // A FIFO no writer ever opens: opening it must not wait for one.
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Just over the cap, and a document followed by 4 GiB of nothing (sparse): its length modulo
+    // 2^32 is the document alone.
+    const std::string document = "{\"Corvid Profile Version\": 2}";
+    for (const std::string& path : {large, huge})
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fputs(document.c_str(), file);
+        fclose(file);
+    }
+    ASSERT_EQ(truncate(large.c_str(), CVR::JSON::largestFile + 1), 0);
+    ASSERT_EQ(truncate(huge.c_str(), (int64_t(1) << 32) + int64_t(document.size())), 0);
+
+    CapturedRuntimeLog log;
+    for (const std::string& path : {fifo, large, huge})
+    {
+        const char* error = nullptr;
+        EXPECT_EQ(CVR::JSON::load(path.c_str(), &error), nullptr) << path;
+        EXPECT_NE(error, nullptr) << path;
+    }
+    const std::string written = log.text();
+    EXPECT_NE(written.find(large + "\" is larger than"), std::string::npos) << written;
+    EXPECT_NE(written.find(huge + "\" is larger than"), std::string::npos) << written;
+
+    for (const std::string& path : {fifo, large, huge})
+        unlink(path.c_str());
     rmdir(folder);
 }

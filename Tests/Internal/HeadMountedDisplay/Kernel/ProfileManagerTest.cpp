@@ -1,10 +1,14 @@
 #include "HeadMountedDisplay/Kernel/ProfileManager.h"
 
+#include "HeadMountedDisplay/Device/DeviceInfo.h"
+#include "HeadMountedDisplay/Device/HeadsetRenderProfile.h"
+
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 
 #include "Internal/HeadMountedDisplay/Kernel/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -289,6 +293,48 @@ TEST(RuntimeProfile, ValuesAreStoredAndChangedByKey)
     EXPECT_STREQ(buffer, "");
     profile->setFloats("Name", two, 2);
     EXPECT_EQ(profile->floatValues("Name", out, 2), 0) << "not an array: unchanged";
+}
+
+TEST_F(ProfileManagerTest, RefusedAndClampedValuesAreLoggedWithTheirFile)
+{
+    write("ProfileDB.json", R"({
+  "Corvid Profile Version": 2,
+  "Users": [{"User": "ann", "Name": "Ann"}],
+  "TaggedData": [
+    {"tags": [{"Product": "IrisHS1"}, {"Serial": "SERIAL1"}], "vals": {"DefaultUser": "ann"}},
+    {"tags": [{"User": "ann"}], "vals": {"EyeReliefDial": -2147483648, "IPD": 1e308, "EyeToNoseDist": [-1, 5],
+                                       "MaxEyeToPlateDist": [0.03, 0.03], "CustomEyeRender": true}}
+  ]
+})");
+    CapturedRuntimeLog log;
+    CVR::Ptr<CVR::Profile> profile = defaultUserProfile(hs1);
+    ASSERT_TRUE(profile);
+    CVR::DeviceInfo info;
+    info.deviceType = 3;
+    const CVR::HeadsetRenderProfile built = CVR::HeadsetRenderProfile::build(info, profile.get());
+    // The dial is held at 0 (INT_MIN would overflow 10 - dial), the nose distances refused and
+    // the IPD (beyond a float) refused for its default: every eye value stays finite and sane.
+    for (const CVR::EyeProfile& eye : built.eyes)
+    {
+        EXPECT_TRUE(std::isfinite(eye.relief));
+        EXPECT_NEAR(eye.relief, 0.03f - built.eyeCupDepth - 0.010f, 1e-6);
+        EXPECT_NEAR(eye.noseToPupil, 0.032f, 1e-6);
+    }
+    const std::string file = corvid + "/ProfileDB.json";
+    const std::string text = log.text();
+    for (const char* key : {"EyeReliefDial", "IPD", "EyeToNoseDist"})
+        EXPECT_NE(text.find(std::string("\"") + key + "\" of " + file), std::string::npos) << key << "\n" << text;
+}
+
+TEST(RuntimeProfile, ALayeredValueOfAnotherTypeTakesTheNewType)
+{
+    CVR::Ptr<CVR::Profile> profile = CVR::Ptr<CVR::Profile>::adopt(new CVR::Profile(CVR::String("/nowhere")));
+    profile->setText("EyeCup", "A");
+    CVR::Ptr<CVR::JSON> number = CVR::Ptr<CVR::JSON>::adopt(CVR::JSON::createNumber(5));
+    number->name = "EyeCup";
+    profile->setValue(number.get());
+    EXPECT_EQ(profile->intValue("EyeCup", -1), 5);
+    EXPECT_EQ(profile->valueCount(), 1);
 }
 
 TEST(ProfileKey, ProductNamesAreSanitised)
