@@ -5,12 +5,13 @@
 // sensor state in shared memory through the two-counter sequence lock, with a head that turns
 // slowly about the vertical axis.
 //
-//   HeadMountedDisplayService [--port N] [--devices N] [--exit-with-stdin]
+//   HeadMountedDisplayService [--port N] [--devices N] [--exit-with-stdin] [--broken-pose nan|infinite|zero]
 //
 // --port 0 takes any free port. The line "HeadMountedDisplayService listening on [::1]:<port>" on
 // the standard output says it is ready. --exit-with-stdin ends the program when its standard
 // input reaches its end (a test that starts it and dies takes it along). SIGINT or SIGTERM end
-// it; the shared-memory blocks are removed on the way out.
+// it; the shared-memory blocks are removed on the way out. --broken-pose publishes a head whose
+// orientation is NaN, infinite or all zero (a broken or hostile service, for the runtime's tests).
 
 #include "HeadMountedDisplay/Device/PublishedSensorState.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
@@ -166,8 +167,9 @@ struct Device
 class Service
 {
 public:
-    Service(uint16_t port, int deviceCount, bool exitWithStdin)
-        : requestedPort(port), deviceCount(deviceCount), exitWithStdin(exitWithStdin)
+    Service(uint16_t port, int deviceCount, bool exitWithStdin, double brokenOrientation)
+        : requestedPort(port), deviceCount(deviceCount), exitWithStdin(exitWithStdin),
+          brokenOrientation(brokenOrientation)
     {
     }
 
@@ -596,6 +598,9 @@ private:
             CVR::PublishedSensorState state;
             state.worldFromSensor.pose.orientation[1] = std::sin(yaw / 2);
             state.worldFromSensor.pose.orientation[3] = std::cos(yaw / 2);
+            if(brokenOrientation != 1.0)
+                for(double& part : state.worldFromSensor.pose.orientation)
+                    part = brokenOrientation;
             state.worldFromSensor.angularVelocity[1] = turnRate;
             state.worldFromSensor.timeSeconds = now;
             state.accelerometer[1] = 9.81f;
@@ -633,6 +638,7 @@ private:
     uint16_t requestedPort;
     int deviceCount;
     bool exitWithStdin;
+    double brokenOrientation; // every part of the published orientation; 1: a sound turning head
     int listener = -1;
     std::vector<Connection> connections;
     std::mutex devicesLock; // guards devices (the publisher walks them)
@@ -649,6 +655,7 @@ int main(int argc, char** argv)
     long port = servicePort;
     long deviceCount = 1;
     bool exitWithStdin = false;
+    double brokenOrientation = 1.0;
     for(int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -658,9 +665,17 @@ int main(int argc, char** argv)
             deviceCount = std::strtol(argv[++i], nullptr, 10);
         else if(option == "--exit-with-stdin")
             exitWithStdin = true;
+        else if(option == "--broken-pose" && i + 1 < argc && std::string(argv[i + 1]) == "nan")
+            brokenOrientation = (++i, std::nan(""));
+        else if(option == "--broken-pose" && i + 1 < argc && std::string(argv[i + 1]) == "infinite")
+            brokenOrientation = (++i, HUGE_VAL);
+        else if(option == "--broken-pose" && i + 1 < argc && std::string(argv[i + 1]) == "zero")
+            brokenOrientation = (++i, 0.0);
         else
         {
-            std::fprintf(stderr, "usage: %s [--port N] [--devices N] [--exit-with-stdin]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--devices N] [--exit-with-stdin] [--broken-pose nan|infinite|zero]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -674,7 +689,7 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    Service service(uint16_t(port), int(deviceCount), exitWithStdin);
+    Service service(uint16_t(port), int(deviceCount), exitWithStdin, brokenOrientation);
     if(!service.listen())
         return 1;
     service.run();

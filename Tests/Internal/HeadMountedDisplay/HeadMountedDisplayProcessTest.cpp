@@ -20,11 +20,12 @@ namespace
 {
 constexpr int servicePort = 30322;
 
-// The stand-in service on the service's own port; absent when the port is taken.
+// The stand-in service on the service's own port (publishing a broken head pose when one is
+// named: "nan", "infinite" or "zero"); absent when the port is taken.
 class StandInOnServicePort
 {
 public:
-    StandInOnServicePort()
+    explicit StandInOnServicePort(const char* brokenPose = nullptr)
     {
         int output[2];
         int input[2];
@@ -37,8 +38,11 @@ public:
         {
             dup2(output[1], STDOUT_FILENO);
             dup2(input[0], STDIN_FILENO);
-            execl(service, service, "--port", port.c_str(), "--exit-with-stdin",
-                  static_cast<char*>(nullptr));
+            if (brokenPose)
+                execl(service, service, "--port", port.c_str(), "--exit-with-stdin", "--broken-pose", brokenPose,
+                      static_cast<char*>(nullptr));
+            else
+                execl(service, service, "--port", port.c_str(), "--exit-with-stdin", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(output[1]);
@@ -114,8 +118,13 @@ TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
     GameProcess game(display, "null", selectHeadMountedDisplay);
     const Window window = start(game);
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(game.logContains("Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
-                                 "Firmware:     2.12\tResolution:   1920x1080"))
+    // The device search runs beside the start: the device comes when it is found.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return game.logContains("Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
+                                    "Firmware:     2.12\tResolution:   1920x1080");
+        },
+        stepLimit))
         << game.log();
 
     // The stand-in turns the head about the vertical axis: the samples the camera multiplies in
@@ -138,8 +147,9 @@ TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdent
     GameProcess game(display, "null", selectHeadMountedDisplay);
     const Window window = start(game);
     ASSERT_NE(window, 0u);
-    const std::string log = game.log();
     const std::string line = "Head-mounted display not found (Not connected to service)";
+    ASSERT_TRUE(waitFor([&] { return game.logContains(line); }, stepLimit)) << game.log();
+    const std::string log = game.log();
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
@@ -147,4 +157,23 @@ TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdent
     EXPECT_EQ(log.find("Head orientation ("), std::string::npos); // no device: no pose
 
     EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << game.log() << game.output();
+}
+
+// A service publishing a head pose that is NaN, infinite or without rotation: the game keeps the
+// view's own orientation (OGRE would abort the render thread on such a pose) and ends cleanly.
+TEST_F(HeadMountedDisplayProcessTest, ABrokenHeadPoseLeavesTheViewItsOwnOrientation)
+{
+    for (const char* pose : {"nan", "infinite", "zero"})
+    {
+        StandInOnServicePort service(pose);
+        if (!service.listening)
+            GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
+        GameProcess game(display, "null", selectHeadMountedDisplay);
+        const Window window = start(game);
+        ASSERT_NE(window, 0u) << pose;
+        ASSERT_TRUE(waitFor([&] { return headOrientations(game).size() >= 2; }, stepLimit)) << pose << game.log();
+        for (const std::string& sample : headOrientations(game))
+            EXPECT_EQ(sample, "1.0000, 0.0000, 0.0000, 0.0000") << pose;
+        EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << pose << game.log() << game.output();
+    }
 }
