@@ -272,12 +272,15 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     toFloats(motion.linearAcceleration, state.headPose.linearAcceleration);
     state.headPose.timeSeconds = motion.timeSeconds;
     DoublePose head = compose(compose(centredFromWorld, predictPose(motion, dt)), published.sensorToHeadCentre);
-    toRecord(head, state.headPose.pose);
     // A head pose that is not finite or has no usable rotation (a hostile or broken service, or a
-    // centring pose out of range) is no pose: the game's camera must never see it.
-    if(!makeUsable(state.headPose.pose))
+    // centring pose out of range) is no pose: neither the game's camera nor the timewarp may see
+    // it, so the state keeps the pose it had.
+    PoseRecord headRecord;
+    toRecord(head, headRecord);
+    if(!makeUsable(headRecord))
         return noPose(state, unusableSaid, unusablePose);
     unusableSaid = false;
+    state.headPose.pose = headRecord;
 
     toRecord(compose(centredFromWorld, published.worldFromCamera), state.cameraPose);
     DoublePose levelled;

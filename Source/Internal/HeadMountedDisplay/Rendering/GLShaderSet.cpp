@@ -137,11 +137,12 @@ bool ShaderSet::setUniform(const char* name, int floatCount, const float* values
     return false;
 }
 
+// The matrix is handed over row by row and GL transposes it on upload (setUniform passes
+// GL_TRUE): the program's matrix is the row-major one, M * v in GLSL is the CPU reference's
+// transform. (Reordering to columns as well would hand the program the transpose.)
 bool ShaderSet::setUniform4x4f(const char* name, const float rowMajor[16])
 {
-    float columns[16];
-    columnOrder4x4(rowMajor, columns);
-    return setUniform(name, 16, columns);
+    return setUniform(name, 16, rowMajor);
 }
 
 bool ShaderSet::setUniform3x4f(const char* name, const float rowMajor[16])

@@ -197,18 +197,18 @@ TEST_F(GLResourcesTest, LinkedSetsListUniformsAndBindSamplersInOrder)
     EXPECT_FLOAT_EQ(uploaded[1], 0.75f);
     EXPECT_FALSE(set->setUniform("NotAUniform", 2, offset));
 
-    // A row-major matrix reaches the program transposed.
+    // A row-major matrix reaches the program as that matrix (M * v in GLSL is the CPU
+    // reference's row-major product), not its transpose.
     float rowMajor[16];
     for (int i = 0; i < 16; ++i)
         rowMajor[i] = static_cast<float>(i);
     EXPECT_TRUE(set->setUniform4x4f("EyeRotationStart", rowMajor));
     GLfloat matrix[16] = {};
     gl->glGetUniformfv(set->program(), gl->glGetUniformLocation(set->program(), "EyeRotationStart"), matrix);
-    // glGetUniformfv returns column-major: column c, row r at 4c + r. The program's (r, c) is the
-    // row-major matrix's (c, r).
+    // glGetUniformfv returns column-major: column c, row r at 4c + r.
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_FLOAT_EQ(matrix[4 * c + r], rowMajor[4 * c + r]) << r << "," << c;
+            EXPECT_FLOAT_EQ(matrix[4 * c + r], rowMajor[4 * r + c]) << r << "," << c;
 }
 
 TEST_F(GLResourcesTest, BothVersionHeadersCompile)
