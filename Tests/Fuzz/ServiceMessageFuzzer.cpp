@@ -1,6 +1,7 @@
 // Fuzz target of the display-service link's readers of network input: the message framing, the
-// handshake answer and the session's own handshake, the remote-call packets with the signals the
-// client answers, the device-creation reply with its block name and the device information reply. The first input byte sets the size of the chunks the bytes arrive in.
+// handshake answer and the session's own handshake, the remote-call packets with the client's
+// signal handlers, the device-creation reply with its block name and the device information
+// reply. The first input byte sets the size of the chunks the bytes arrive in.
 
 #include "HeadMountedDisplay/Service/BitStream.h"
 #include "HeadMountedDisplay/Service/NetClient.h"
@@ -18,13 +19,16 @@ namespace
 {
 using namespace CVR::Net;
 
+// Every signal the client takes, read as the client's handlers read it.
 void readSignal(void*, BitStream* parameters, ReceivePayload*)
 {
-    parameters->resetReadPointer();
-    uint32_t type = 0;
+    bool latencyTester = false;
+    CVR::Service::NetClient::readServerState(*parameters, latencyTester);
+    int32_t count = 0;
+    CVR::Service::NetClient::readHmdCount(*parameters, count);
+    CVR::LogMessageType type = CVR::LogMessage_Text;
     CVR::String text;
-    parameters->readUInt32(type);
-    parameters->readString(text);
+    CVR::Service::NetClient::readLogOutput(*parameters, type, text);
 }
 
 class MessageReader : public SocketEvent_TCP
@@ -33,8 +37,9 @@ public:
     MessageReader()
     {
         observer = CVR::Ptr<Plugins::SlotObserver>::adopt(new Plugins::SlotObserver(Plugins::SlotDelegate(readSignal, nullptr)));
-        rpc.registerSlot(signalDefaultLogOutput, observer.get());
-        rpc.registerSlot(signalHmdCountUpdate, observer.get());
+        for(const char* signal : {signalDefaultLogOutput, signalHmdCountUpdate, signalInitialServerState,
+                                  signalLatencyTesterAvailable})
+            rpc.registerSlot(signal, observer.get());
     }
     ~MessageReader() override { observer->releaseObserver(); }
 

@@ -359,19 +359,46 @@ bool NetClient::setNumberValues(int32_t netId, const char* key, const double* va
     return signalService(Net::callSetNumberValues, parameters);
 }
 
+bool NetClient::readServerState(BitStream& parameters, bool& latencyTester)
+{
+    parameters.resetReadPointer();
+    uint8_t available = 0;
+    if(!parameters.readByte(available))
+        return false;
+    latencyTester = available != 0;
+    return true;
+}
+
+bool NetClient::readHmdCount(BitStream& parameters, int32_t& count)
+{
+    parameters.resetReadPointer();
+    return parameters.readInt32(count);
+}
+
+bool NetClient::readLogOutput(BitStream& parameters, LogMessageType& type, String& text)
+{
+    parameters.resetReadPointer();
+    uint32_t messageType = 0x100;
+    if(!parameters.readUInt32(messageType))
+        messageType = 0x100;
+    if(!parameters.readString(text))
+        return false;
+    // The service's own type, but never one of the debug types, which are not the peer's to choose.
+    type = messageType == LogMessage_Error ? LogMessage_Error : LogMessage_Text;
+    return true;
+}
+
 void NetClient::onServerState(BitStream* parameters, Net::ReceivePayload*)
 {
-    parameters->resetReadPointer();
-    uint8_t available = 0;
-    if(parameters->readByte(available))
-        latencyTesterAvailable = available != 0;
+    bool available = false;
+    if(readServerState(*parameters, available))
+        latencyTesterAvailable = available;
 }
 
 void NetClient::onHmdCountUpdate(BitStream* parameters, Net::ReceivePayload*)
 {
-    parameters->resetReadPointer();
     int32_t count = 0;
-    if(parameters->readInt32(count))
+    if(readHmdCount(*parameters, count))
     {
         hmdCount = count;
         hmdCountValid = true;
@@ -380,12 +407,9 @@ void NetClient::onHmdCountUpdate(BitStream* parameters, Net::ReceivePayload*)
 
 void NetClient::onDefaultLogOutput(BitStream* parameters, Net::ReceivePayload*)
 {
-    parameters->resetReadPointer();
-    uint32_t messageType = 0x100;
-    if(!parameters->readUInt32(messageType))
-        messageType = 0x100;
+    LogMessageType type = LogMessage_Text;
     String text;
-    if(!parameters->readString(text))
+    if(!readLogOutput(*parameters, type, text))
         return;
     Log* log = Log::installed();
     if(log == nullptr)
@@ -406,8 +430,6 @@ void NetClient::onDefaultLogOutput(BitStream* parameters, Net::ReceivePayload*)
         return;
     }
     ++serviceLogLinesThisSecond;
-    // The service's own type, but never one of the debug types, which are not the peer's to choose.
-    const LogMessageType type = messageType == LogMessage_Error ? LogMessage_Error : LogMessage_Text;
     logTo(log, type, "[From Service] %.*s", serviceLogLineLength, text.toCStr());
 }
 

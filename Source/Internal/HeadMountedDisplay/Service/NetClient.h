@@ -6,6 +6,7 @@
 // starts tracking and reads and writes number properties. It answers the service's four signals.
 
 #include "HeadMountedDisplay/Device/DeviceInfo.h"
+#include "HeadMountedDisplay/Kernel/Log.h"
 #include "HeadMountedDisplay/Kernel/String.h"
 #include "HeadMountedDisplay/Kernel/SystemSingleton.h"
 #include "HeadMountedDisplay/Kernel/Thread.h"
@@ -73,6 +74,10 @@ public:
     // Reads the device-creation reply into info; the id the service gave (-1 for none). A reply
     // naming an unusable block marks info refused (its id is then the caller's to release).
     static int32_t readCreateReply(Net::BitStream& reply, DeviceNetworkInfo& info);
+    // The service's signals as the client reads them; false for a signal too short to use.
+    static bool readServerState(Net::BitStream& parameters, bool& latencyTester);
+    static bool readHmdCount(Net::BitStream& parameters, int32_t& count);
+    static bool readLogOutput(Net::BitStream& parameters, LogMessageType& type, String& text);
     static bool readHmdInfo(Net::BitStream& reply, DeviceInfo& info);
     double getNumberValue(int32_t netId, const char* key, double defaultValue);
     bool setNumberValue(int32_t netId, const char* key, double value);
