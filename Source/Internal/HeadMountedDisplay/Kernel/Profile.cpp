@@ -132,29 +132,31 @@ int Profile::doubleValues(const char* key, double* out, int n)
     return arrayNumbers(*this, key, item(key), out, n);
 }
 
-int Profile::clampedInt(const char* key, int defaultValue, int lowest, int highest)
+namespace
 {
-    const int value = intValue(key, defaultValue);
+// The value held to [lowest, highest]; one that was not is logged with the profile's file.
+template <class Number>
+Number clampAndSay(const Profile& profile, const char* key, Number value, Number lowest, Number highest)
+{
     if (value >= lowest && value <= highest)
         return value;
-    const int clamped = value < lowest ? lowest : highest;
-    char why[96];
-    snprintf(why, sizeof why, "of %d is outside %d to %d: %d taken", value, lowest, highest, clamped);
-    logRefused(key, why);
+    const Number clamped = value < lowest ? lowest : highest;
+    char why[128];
+    snprintf(why, sizeof why, "of %g is outside %g to %g: %g taken", double(value), double(lowest), double(highest),
+             double(clamped));
+    profile.logRefused(key, why);
     return clamped;
+}
+}
+
+int Profile::clampedInt(const char* key, int defaultValue, int lowest, int highest)
+{
+    return clampAndSay(*this, key, intValue(key, defaultValue), lowest, highest);
 }
 
 float Profile::clampedFloat(const char* key, float defaultValue, float lowest, float highest)
 {
-    const float value = floatValue(key, defaultValue);
-    if (value >= lowest && value <= highest)
-        return value;
-    const float clamped = value < lowest ? lowest : highest;
-    char why[128];
-    snprintf(why, sizeof why, "of %g is outside %g to %g: %g taken", double(value), double(lowest), double(highest),
-             double(clamped));
-    logRefused(key, why);
-    return clamped;
+    return clampAndSay(*this, key, floatValue(key, defaultValue), lowest, highest);
 }
 
 int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest, float highest)
