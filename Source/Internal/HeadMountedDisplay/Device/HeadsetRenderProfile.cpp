@@ -77,7 +77,11 @@ HeadsetRenderProfile HeadsetRenderProfile::build(const DeviceInfo& info, Profile
 
     char eyeCup[17] = {};
     if (userProfile->copyText("EyeCup", eyeCup, sizeof eyeCup))
+    {
         profile.eyeCupType = eyeCupTypeFromName(eyeCup);
+        if (profile.eyeCupType == 0 && strcmp(eyeCup, "A") != 0)
+            userProfile->logRefused("EyeCup", "names no eye cup: \"A\" taken");
+    }
 
     switch (profile.deviceType)
     {

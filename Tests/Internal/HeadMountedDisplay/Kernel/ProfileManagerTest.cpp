@@ -303,7 +303,8 @@ TEST_F(ProfileManagerTest, RefusedAndClampedValuesAreLoggedWithTheirFile)
   "TaggedData": [
     {"tags": [{"Product": "IrisHS1"}, {"Serial": "SERIAL1"}], "vals": {"DefaultUser": "ann"}},
     {"tags": [{"User": "ann"}], "vals": {"EyeReliefDial": -2147483648, "IPD": 1e308, "EyeToNoseDist": [-1, 5],
-                                       "MaxEyeToPlateDist": [0.03, 0.03], "CustomEyeRender": true}}
+                                       "MaxEyeToPlateDist": [0.03, 0.03], "CustomEyeRender": true,
+                                       "EyeCup": "../../etc"}}
   ]
 })");
     CapturedRuntimeLog log;
@@ -322,7 +323,7 @@ TEST_F(ProfileManagerTest, RefusedAndClampedValuesAreLoggedWithTheirFile)
     }
     const std::string file = corvid + "/ProfileDB.json";
     const std::string text = log.text();
-    for (const char* key : {"EyeReliefDial", "IPD", "EyeToNoseDist"})
+    for (const char* key : {"EyeReliefDial", "IPD", "EyeToNoseDist", "EyeCup"})
         EXPECT_NE(text.find(std::string("\"") + key + "\" of " + file), std::string::npos) << key << "\n" << text;
 }
 
