@@ -3,6 +3,7 @@
 // draws them through each eye's lens-distortion mesh into the back buffer, then presents. One
 // class per render interface; the creation table picks it by the interface code.
 
+#include "HeadMountedDisplay/Device/TrackingRecords.h"
 #include "HeadMountedDisplay/Kernel/RefCount.h"
 #include "HeadMountedDisplay/Rendering/RenderApiRecords.h"
 
@@ -42,6 +43,8 @@ public:
 
     virtual bool initialize(const RenderApiConfig* config) = 0;
     virtual void setEyeTexture(int eye, const EyeTextureRecord* eyeTexture) = 0;
+    // The head pose the eye's picture was rendered with: its timewarp re-projects from it.
+    void setEyeRenderPose(int eye, const PoseRecord& pose) { eyeRenderPoses[eye == 0 ? 0 : 1] = pose; }
     virtual void finishFrame(bool swapBuffers) = 0;
 
     int getRenderApi() const { return renderApi; }
@@ -74,6 +77,7 @@ protected:
     DeviceRenderState* renderState;
     Ptr<GraphicsState> graphicsState;
     PostDistortionCallback postDistortionCallback = nullptr;
+    PoseRecord eyeRenderPoses[2];
 };
 
 }}  // namespace CVR::CAPI

@@ -325,7 +325,7 @@ void DistortionRenderer::renderDistortion(Texture* leftEye, Texture* rightEye)
         if (caps & capTimewarp)
         {
             float start[16], end[16];
-            RenderStateAccess::eyeTimewarpMatrices(device, renderState, eye, start, end);
+            RenderStateAccess::eyeTimewarpMatrices(device, renderState, eye, eyeRenderPoses[eye], start, end);
             distortionShaders->setUniform4x4f("EyeRotationStart", start);
             distortionShaders->setUniform4x4f("EyeRotationEnd", end);
         }

@@ -5,6 +5,7 @@
 
 #include "HeadMountedDisplay/Device/DeviceRenderState.h"
 #include "HeadMountedDisplay/Device/DistortionMesh.h"
+#include "HeadMountedDisplay/Device/HmdCApi.h"
 #include "HeadMountedDisplay/Device/StereoGeometry.h"
 #include "HeadMountedDisplay/Kernel/Allocator.h"
 
@@ -111,12 +112,18 @@ void orthoProjection(const DeviceRenderState* renderState, int eye, float out[16
 }
 
 // The rotations come from the device state's sensor reader and frame timing, which a device
-// handle reaches through its state; without one (no device state is built in this runtime) both
-// are the identity, so the picture is not re-projected.
-void eyeTimewarpMatrices(DeviceDescription*, const DeviceRenderState*, int, float start[16], float end[16])
+// handle reaches through its state; without one both are the identity, so the picture is not
+// re-projected.
+void eyeTimewarpMatrices(DeviceDescription* device, const DeviceRenderState*, int eye, const PoseRecord& renderPose,
+                         float start[16], float end[16])
 {
-    for (int i = 0; i < 16; ++i)
-        start[i] = end[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    RowMatrix4 matrices[2];
+    for (RowMatrix4& matrix : matrices)
+        for (int i = 0; i < 16; ++i)
+            matrix.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    HmdCApi::getEyeTimewarpMatrices(device, eye, renderPose, matrices);
+    copyMatrix(matrices[0], start);
+    copyMatrix(matrices[1], end);
 }
 
 }}}  // namespace CVR::CAPI::RenderStateAccess

@@ -9,6 +9,7 @@
 
 namespace CVR {
 struct DeviceDescription;
+struct PoseRecord;
 struct DeviceRenderState;
 class FrameTimingEstimator;
 }  // namespace CVR
@@ -44,9 +45,10 @@ void renderScaleOffset(const DeviceRenderState* renderState, int eye, const int 
 // The eye's orthographic projection for flat overlays such as the warning panel.
 void orthoProjection(const DeviceRenderState* renderState, int eye, float out[16]);
 
-// The eye's start and end timewarp rotations for the pose the eye was rendered with.
-void eyeTimewarpMatrices(DeviceDescription* device, const DeviceRenderState* renderState, int eye, float start[16],
-                         float end[16]);
+// The eye's start and end timewarp rotations for the pose the eye was rendered with: the
+// device's own (its sensor state at the eye's scan-out), the identity without a device state.
+void eyeTimewarpMatrices(DeviceDescription* device, const DeviceRenderState* renderState, int eye,
+                         const PoseRecord& renderPose, float start[16], float end[16]);
 
 double timeSeconds();
 // Spins until the runtime timer reaches the time; returns the seconds waited (0 for the past).
