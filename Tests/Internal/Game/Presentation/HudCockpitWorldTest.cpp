@@ -303,6 +303,7 @@ TEST_F(HudCockpitWorldTest, CockpitMessagesWaitForTheMessageAreaToFallIdle)
     for (size_t piece = 0; piece < std::size(starts); ++piece)
     {
         SCOPED_TRACE(piece);
+        clock->gameMs += 1000000; // long after any message a piece showed and timed itself
         cockpit->reset();
         hud->showMessage(1.0f, Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z, 0.2f, "held", 0.0f, 10.0f, 0.5f);
         starts[piece]();
