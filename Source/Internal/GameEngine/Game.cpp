@@ -135,6 +135,8 @@ Game::~Game()
 
 void Game::createManagers()
 {
+    // The languages read their files before the log opens; what they have to say waits for it.
+    LogManager::holdLinesUntilOpen();
     Singleton<EngineLanguage>::create();
     Singleton<GameLanguage>::create();
     Singleton<LogManager>::create();

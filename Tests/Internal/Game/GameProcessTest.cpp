@@ -4,6 +4,8 @@
 
 #include "GameProcessSupport.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace GameProcessSupport;
@@ -83,6 +85,50 @@ TEST_F(GameProcessTest, AGraphicsSetUpFailureExitsWithAnErrorAfterAnOrderedShutd
         ASSERT_NE(graphics, std::string::npos) << log;
         EXPECT_NE(log.find("Destroying GameClock", graphics), std::string::npos) << log;
         EXPECT_EQ(log.find("State switch"), std::string::npos) << log;
+    }
+}
+
+// Hostile language files on a fresh copy: a folder or a pipe in place of the game's text table
+// and broken language settings. The game starts and closes as ever (the pipe does not hold it),
+// and its log names each file, though they are read before the log opens.
+TEST_F(GameProcessTest, HostileLanguageFilesLeaveALineAndTheGameRuns)
+{
+    for (const bool pipe : {false, true})
+    {
+        SCOPED_TRACE(pipe ? "a pipe in place of the text table" : "a folder in place of the text table");
+        GameProcess game(display, "null", [&](const fs::path& root) {
+            // The media are shared: this copy gets a text table folder of its own, the rest linked.
+            const fs::path media = fs::read_symlink(root / "Media");
+            fs::remove(root / "Media");
+            for (const fs::path& folder : {root / "Media", root / "Media" / "Textures", root / "Media" / "Textures" / "Ads"})
+                fs::create_directory(folder);
+            for (const auto& entry : fs::directory_iterator(media))
+                if (entry.path().filename() != "Textures")
+                    fs::create_directory_symlink(entry.path(), root / "Media" / entry.path().filename());
+            for (const auto& entry : fs::directory_iterator(media / "Textures"))
+                if (entry.path().filename() != "Ads")
+                    fs::create_symlink(entry.path(), root / "Media" / "Textures" / entry.path().filename());
+            for (const auto& entry : fs::directory_iterator(media / "Textures" / "Ads"))
+                if (entry.path().filename() != "m_0.png")
+                    fs::copy(entry.path(), root / "Media" / "Textures" / "Ads" / entry.path().filename());
+            const fs::path table = root / "Media" / "Textures" / "Ads" / "m_0.png";
+            if (pipe)
+                ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+            else
+                fs::create_directory(table);
+            std::ofstream(root / "Configuration" / "Options" / "EngineLanguage.xml") << "<ENGINELANGUAGE><LANGUAGE";
+            std::ofstream(root / "Configuration" / "Options" / "GameLanguage.xml") << "\x01\x02 not xml";
+        });
+        const Window window = start(game);
+        ASSERT_NE(window, 0u);
+        const std::string log = game.log();
+        for (const char* line : {"m_0.png is not a regular file", "EngineLanguage.xml\" cannot be read",
+                                 "GameLanguage.xml\" cannot be read"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << " missing in:\n" << log;
+        display.requestClose(window);
+        int status = -1;
+        ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
+        EXPECT_EQ(status, 0) << game.output();
     }
 }
 

@@ -72,12 +72,6 @@ Ogre::Vector3 normalisedIfLong(Ogre::Vector3 v)
     return length > 0.0f ? v / length : v;
 }
 
-// The goal modes of the boss trial and versus: they have no end rule for sub-state 5 and no
-// dream to travel to, so their closings end the run towards the title (goal event 29).
-bool challengeMode(const GoalManager* goals)
-{
-    return goals && (goals->mode == 2 || goals->mode == 3);
-}
 }
 
 EventPresenter::EventPresenter()
@@ -604,10 +598,8 @@ void EventPresenter::stepStage()
         completeMission(32);
         if (GoalManager* goals = Singleton<GoalManager>::instance)
         {
-            if (challengeMode(goals))
-                goals->onEvent(29);
-            else
-                goals->subState = 5;
+            goals->subState = 5;
+            goals->onStageClosed();
         }
         step = endStep;
         break;
@@ -906,8 +898,8 @@ void EventPresenter::stepClosing()
             for (int id : {204, 205, 206})
                 hud->addNotification(language ? language->getText(id) : Ogre::UTFString(), false);
         }
-        if (challengeMode(goals))
-            goals->onEvent(29);
+        if (goals)
+            goals->onStageClosed();
         step = endStep;
         break;
     }

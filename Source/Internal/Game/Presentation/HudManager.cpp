@@ -1077,8 +1077,14 @@ int64_t HudManager::saturatedProduct(int64_t value, int64_t factor)
 {
     int64_t product = 0;
     if (__builtin_mul_overflow(value, factor, &product))
-        return std::numeric_limits<int64_t>::max();
+        return (value < 0) != (factor < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     return product;
+}
+
+HudManager::PopupValues HudManager::popupValues(const ScorePopup& popup, int difficulty)
+{
+    const int64_t k = difficulty == 2 ? 2 : difficulty == 3 ? 4 : 1;
+    return {saturatedProduct(popup.score, k), saturatedProduct(popup.chainPoints, k), saturatedProduct(popup.points, k)};
 }
 
 std::string HudManager::rankStars(int wonTrials)

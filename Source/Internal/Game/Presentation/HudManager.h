@@ -177,9 +177,17 @@ public:
     std::vector<LevelRecord> levelRecords;
     // Queued score pop-ups, shown one per render step.
     std::vector<ScorePopup> scorePopups;
-    // The score text's product, the largest 64-bit value when it overflows; the chain and
-    // point products are not saturated.
+    // A product that stops at the largest (or smallest) 64-bit value instead of overflowing.
     static int64_t saturatedProduct(int64_t value, int64_t factor);
+    // A pop-up's score, chain points and hit points times the difficulty's factor (2 for
+    // difficulty 2, 4 for 3, else 1), each saturated.
+    struct PopupValues
+    {
+        int64_t score = 0;
+        int64_t chainPoints = 0;
+        int64_t points = 0;
+    };
+    static PopupValues popupValues(const ScorePopup& popup, int difficulty);
     // The star prefix of a rank announcement for the count of won trials.
     static std::string rankStars(int wonTrials);
     // A rank announcement's text: the stars of the session's won trials, the rank label, "." and

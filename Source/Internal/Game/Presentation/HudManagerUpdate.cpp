@@ -417,12 +417,10 @@ void HudManager::updateHitAxis()
 void HudManager::showScorePopup(const ScorePopup& popup)
 {
     const ScoreManager* score = Singleton<ScoreManager>::instance;
-    const int difficulty = score ? score->difficulty : 1;
-    const int64_t k = difficulty == 2 ? 2 : difficulty == 3 ? 4 : 1;
-    // Only the score saturates; the chain and point products stay as they come.
-    const int64_t s = saturatedProduct(popup.score, k);
-    const int64_t c = popup.chainPoints * k;
-    const int64_t p = popup.points * k;
+    const PopupValues values = popupValues(popup, score ? score->difficulty : 1);
+    const int64_t s = values.score;
+    const int64_t c = values.chainPoints;
+    const int64_t p = values.points;
     scoreText = std::to_string(s);
     if (scorePrompter)
         scorePrompter->setText(popup.values[0], popup.values[1], scoreText, popup.animate != 0, popup.values[2]);

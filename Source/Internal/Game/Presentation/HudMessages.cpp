@@ -11,9 +11,8 @@
 
 namespace
 {
-// The message area keeps a text for its display and fade time; the pieces count that time
-// themselves (a HUD without a scene has no prompter to ask), and also take the area as idle once
-// its prompter shows nothing.
+// A HUD without a scene has no message prompter to ask: there the pieces count a shown text's
+// display and fade time themselves.
 uint32_t busyUntil = 0;
 }
 
@@ -24,10 +23,11 @@ bool isIdle()
     const HudManager* hud = Singleton<HudManager>::instance;
     if (!hud)
         return false;
-    if (static_cast<int32_t>(HudPlacement::gameNow() - busyUntil) >= 0)
-        return true;
-    const Prompter* prompter = hud->getMessagePrompter();
-    return prompter && HudPrompters::isIdle(prompter);
+    // Idle means the message prompter shows and holds nothing, whoever gave it its text: a
+    // message of the event presenter or a level item is not replaced by a cockpit warning.
+    if (const Prompter* prompter = hud->getMessagePrompter())
+        return HudPrompters::isIdle(prompter);
+    return static_cast<int32_t>(HudPlacement::gameNow() - busyUntil) >= 0;
 }
 
 void hide()

@@ -515,7 +515,7 @@ void BackupManager::showProgressNotifications()
         if (notificationFlags[kind])
         {
             if (log)
-                log->showEntry(static_cast<int>(kind), NotificationLog::getTitleText(static_cast<int>(kind)),
+                log->markEntry(static_cast<int>(kind), NotificationLog::getTitleText(static_cast<int>(kind)),
                                NotificationLog::getDataText(static_cast<int>(kind)));
             notificationFlags.reset(kind);
         }

@@ -67,6 +67,7 @@ public:
     void clearCurrentBackup();
     void deleteSlot(int slot);
     void showFeedback();
+    // Marks the notification kinds the saved progress has reached, without announcing them again.
     void showProgressNotifications();
     // Requests a save after delay seconds of game time.
     void requestSave(float delay);

@@ -187,6 +187,13 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure, std::
     for (const DataSet& set : result.dataSets)
         if (set.CurrentGoalIndex < 0)
             return fail(failure, "a data set has a negative goal index");
+    if (result.LevelIndex > maxIndex)
+        return fail(failure, "\"LevelIndex\" " + std::to_string(result.LevelIndex) + " is above " +
+                                 std::to_string(maxIndex) + ", past any levels file");
+    for (const DataSet& set : result.dataSets)
+        if (set.CurrentGoalIndex > maxIndex)
+            return fail(failure, "\"CurrentGoalIndex\" " + std::to_string(set.CurrentGoalIndex) + " is above " +
+                                     std::to_string(maxIndex) + ", past any goals file");
     std::string notes;
     for (int32_t BackupRecord::*counter :
          {&BackupRecord::AllTimeAIPwnagesCounter, &BackupRecord::CurrentWeaponUpsCollectedCounter,
@@ -209,19 +216,26 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure, std::
         result.Scr = 0;
     }
     RecordText::clampFutureStamp(result.Date, result.Time, notes);
-    if (clamped)
-        *clamped = notes;
     result.ArmorIndex = std::clamp(result.ArmorIndex, 0, std::max(0, masks - 1));
     result.Lvl = std::clamp(result.Lvl, 1, 100);
     result.Ext = std::clamp(result.Ext, 0, 2);
     result.Dif = std::clamp(result.Dif, 0, 3);
 
+    // Save numbers run from 1 to 4294967295 and wrap to 1; 0 stands for a file without one.
     if (const XmlElement* order = root->firstChildElement("SEQUENCE"))
     {
         int64_t value = 0;
-        if (order->queryInt64Attribute("Value", &value) == XmlElement::queryFound && value > 0 && value <= UINT32_MAX)
+        if (order->queryInt64Attribute("Value", &value) == XmlElement::queryFound && value >= 0 && value <= UINT32_MAX)
             result.sequence = static_cast<uint32_t>(value);
+        else
+        {
+            const std::string* text = order->attribute("Value");
+            RecordText::addNote(notes, "\"SEQUENCE\" " + (text ? "\"" + *text + "\"" : std::string("without a value")) +
+                                           " is no save number; taken as 0");
+        }
     }
+    if (clamped)
+        *clamped = notes;
     *this = std::move(result);
     return true;
 }

@@ -58,14 +58,18 @@ public:
     // Bounds of what a backup file may hold: list lengths, text lengths.
     static constexpr int maxListLength = 1000;
     static constexpr size_t maxTextLength = 256;
+    // The largest level or goal index a backup may hold: the goals reader stops at 10000 records
+    // and no levels file comes near it. A larger one is no save of this game.
+    static constexpr int32_t maxIndex = 10000;
 
     // Reads a parsed backup document. False (record reset, reason in failure) when an element or
     // attribute is missing or does not scan, a list is shorter than its "Number" or longer than
     // maxListLength, a text is too long or holds control characters, a mask holds anything but
     // '0', '1' and 'X', the date or time is not a stamp, the check code does not match, or an
-    // index lies outside the record's own lists or below zero. Level, score settings, ArmorIndex,
-    // negative counters, score and telos level and a date in the future are brought into their
-    // ranges; what was changed is told in clamped.
+    // index lies outside the record's own lists, below zero or above maxIndex. Level, score
+    // settings, ArmorIndex,
+    // negative counters, score and telos level, a date in the future and a "SEQUENCE" that is no
+    // save number are brought into their ranges; what was changed is told in clamped.
     bool read(const XmlDocument& document, std::string* failure = nullptr, std::string* clamped = nullptr);
     // Loads and reads a backup file; false (record reset) on any failure, logged with the file's
     // name unless the file is simply not there. Values brought into range are logged too.

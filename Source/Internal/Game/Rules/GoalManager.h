@@ -92,6 +92,10 @@ public:
     void setBonusRingState(int state);
     void onKeyCollected();
     void onAddOnsCollected();
+    // The event presenter has closed a stage (a stage presentation or a defeated trial boss). The
+    // boss trial and versus have no end rule for sub-state 5 and no dream to travel to, so there
+    // the run ends towards the title (goal event 29); the other modes go on by their own rules.
+    void onStageClosed();
 
     int32_t mode = -1; // -1 none, 0 story, 1 level, 2 boss trial, 3 versus
     MissionManager missionManager;

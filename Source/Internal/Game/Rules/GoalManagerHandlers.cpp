@@ -394,6 +394,14 @@ void GoalManager::onPresentStage()
             human ? human->getCameraRig() : nullptr);
 }
 
+void GoalManager::onStageClosed()
+{
+    if (mode != 2 && mode != 3)
+        return;
+    noteHandler("onStageClosed");
+    onEvent(29);
+}
+
 void GoalManager::onVersusRoundWon()
 {
     noteHandler("onVersusRoundWon");

@@ -116,6 +116,10 @@ bool RankingRecord::read(const XmlDocument& document, std::string* failure, std:
                                            " taken as 0");
             entry.value = 0;
         }
+        // Names are shown as UTF-8 text; a broken byte would show as nothing or as another name.
+        if (const size_t broken = RecordText::replaceBrokenUtf8(entry.name))
+            RecordText::addNote(notes, "the name of entry " + std::to_string(index) + " holds " + std::to_string(broken) +
+                                           " byte(s) that are not UTF-8, taken as \"?\"");
         clampColour(entry.red, "ColourR", notes);
         clampColour(entry.green, "ColourG", notes);
         clampColour(entry.blue, "ColourB", notes);

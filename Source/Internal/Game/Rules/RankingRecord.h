@@ -31,8 +31,8 @@ public:
     // Reads a parsed ranking document. True when every element and attribute was there, the
     // entries numbered as "Number" says (at most maxEntries), the names and dates plain short
     // texts, the stamps dates and times and the stored code matches; the record then holds what
-    // was read, with negative scores and colours outside 0..1 brought into range and a stamp in
-    // the future taken as now (told in clamped). On false the record is left empty and failure
+    // was read, with negative scores and colours outside 0..1 brought into range, bytes of a name
+    // that are not UTF-8 taken as '?' and a stamp in the future taken as now (told in clamped). On false the record is left empty and failure
     // says why.
     bool read(const XmlDocument& document, std::string* failure = nullptr, std::string* clamped = nullptr);
     // Loads and reads a ranking file; false (record empty) for a missing, malformed or altered

@@ -198,6 +198,64 @@ bool isPlainText(const std::string& text, size_t maxLength)
 
 namespace
 {
+// The length of the well-formed UTF-8 sequence at the start of bytes (at most size long), 0 when
+// none starts there.
+size_t utf8SequenceLength(const unsigned char* bytes, size_t size)
+{
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    }
+    if (length == 0 || length > size || bytes[1] < low || bytes[1] > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((bytes[k] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+} // namespace
+
+size_t replaceBrokenUtf8(std::string& text)
+{
+    size_t replaced = 0;
+    size_t position = 0;
+    while (position < text.size())
+    {
+        const size_t length =
+            utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + position, text.size() - position);
+        if (length == 0)
+        {
+            text[position] = '?';
+            ++replaced;
+            ++position;
+        }
+        else
+            position += length;
+    }
+    return replaced;
+}
+
+namespace
+{
 // Digit runs separated by the separator, with the given widths (0: one to six digits).
 bool hasFields(const std::string& text, char separator, const int (&widths)[3])
 {

@@ -47,6 +47,10 @@ void syncFolder(const std::string& folder);
 // True when the text holds no control character (below 32, or 127) and is at most maxLength
 // bytes long: the texts of the record files are names and stamps, never free text.
 bool isPlainText(const std::string& text, size_t maxLength);
+// Replaces every byte that does not belong to a well-formed UTF-8 sequence (a stray or cut-off
+// sequence, an overlong form, a surrogate, a value past U+10FFFF) with '?'. Returns how many
+// bytes were replaced.
+size_t replaceBrokenUtf8(std::string& text);
 // True when the text has the form YYYY-MM-DD (a year of one to six digits) or HH:MM:SS.
 bool isDateText(const std::string& text);
 bool isTimeText(const std::string& text);

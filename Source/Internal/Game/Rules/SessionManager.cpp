@@ -13,6 +13,8 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 // The controller actions of flight and fire that the dream levels hold back.
@@ -37,6 +39,15 @@ void applyMusicFactor(float factor)
         sound->setMusicFactor(factor);
         sound->scaleMusicVolumes();
     }
+}
+
+// Whether the name is a plain file name (no folder part) of a regular file in the folder.
+bool namesFileIn(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        return false;
+    struct stat status;
+    return ::stat((folder + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 ControllerList* playerControllers(const SessionManager& session)
@@ -98,8 +109,19 @@ void SessionManager::loadFinalColour(const std::string& levelsPath)
 void SessionManager::loadColours(const std::string& path, std::vector<Ogre::ColourValue>& list)
 {
     list.clear();
-    for (const ColourName& entry : ColourList::load(path))
+    // A colour's ship file must be a unit file: another name would leave the player without a
+    // ship when that colour is chosen.
+    const std::string unitFolder = dataFolder + "Units//";
+    size_t index = 0;
+    for (ColourName entry : ColourList::load(path))
     {
+        if (!namesFileIn(unitFolder, entry.unitFileName))
+        {
+            logLine("Colour list \"" + path + "\": colour " + std::to_string(index) + " names the ship file \"" +
+                    entry.unitFileName + "\", which is no unit file; \"" + defaultShipFile + "\" is used");
+            entry.unitFileName = defaultShipFile;
+        }
+        ++index;
         list.push_back(entry.colour);
         colourNames.push_back(entry);
     }

@@ -27,8 +27,10 @@ public:
 
     void loadPrimeColours(const std::string& levelsPath);
     void loadFinalColour(const std::string& levelsPath);
-    // Fills the list (warm or cool) and appends its colours to colourNames.
+    // Fills the list (warm or cool) and appends its colours to colourNames. A ship file that is
+    // no file of the data folder's units is replaced by defaultShipFile, with a line.
     void loadColours(const std::string& path, std::vector<Ogre::ColourValue>& list);
+    static constexpr const char* defaultShipFile = "Ship.xml";
     void buildProgressionTable();
     // Every save slot's backups are read again.
     void refreshBackupSlots();

@@ -3,9 +3,13 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "Platform/Platform.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +26,24 @@ size_t sequenceLength(unsigned char lead)
 }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Cuts a line to at most maximumLineBytes, at the start of a UTF-8 sequence. True when cut.
+bool cutLongLine(std::string& line)
+{
+    if (line.size() <= maximumLanguageLineBytes)
+        return false;
+    size_t end = maximumLanguageLineBytes;
+    while (end > 0 && isContinuation(static_cast<unsigned char>(line[end])))
+        --end;
+    line.resize(end);
+    return true;
+}
+
+void logTableLine(const std::string& text)
+{
+    Platform::outputDebugString(text + "\n");
+    logLine(text);
+}
 
 std::string expandLineBreaks(const std::string& line)
 {
@@ -117,6 +139,8 @@ LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vect
             line.pop_back();
         if (line.empty() || line.compare(0, 2, "//") == 0)
             continue;
+        if (cutLongLine(line))
+            ++result.cut;
 
         if (result.stored >= table.size())
         {
@@ -131,20 +155,58 @@ LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vect
         std::ostringstream message;
         message << "Language text table " << source << " has " << result.dropped
                 << " line(s) more than its " << table.size() << " entries; they are ignored";
-        Platform::outputDebugString(message.str() + "\n");
-        logLine(message.str());
+        logTableLine(message.str());
     }
+    if (result.cut > 0)
+        logTableLine("Language text table " + source + " has " + std::to_string(result.cut) + " line(s) longer than " +
+                     std::to_string(maximumLanguageLineBytes) + " bytes; they are cut there");
     return result;
 }
 
 LanguageTextTableResult loadLanguageTextTable(const std::string& path, std::vector<Ogre::UTFString>& table)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a regular file of a sane size is read: a folder fails the read, and a pipe or a
+    // device would wait for a writer or read for ever. The open must not wait either.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        if (errno != ENOENT)
+            logTableLine("Language text table " + path + " cannot be opened (" + std::strerror(errno) +
+                         "); its texts stay blank");
         return LanguageTextTableResult();
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    }
+    struct stat status;
+    std::string refusal;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        refusal = "is not a regular file";
+    else if (static_cast<unsigned long long>(status.st_size) > maximumLanguageFileBytes)
+        refusal = "is larger than " + std::to_string(maximumLanguageFileBytes) + " bytes";
+    std::string text;
+    if (refusal.empty())
+    {
+        text.resize(static_cast<size_t>(status.st_size));
+        size_t filled = 0;
+        while (filled < text.size())
+        {
+            const ssize_t got = ::read(descriptor, &text[filled], text.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                if (got < 0)
+                    refusal = std::string("cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            filled += static_cast<size_t>(got);
+        }
+        text.resize(filled);
+    }
+    ::close(descriptor);
+    if (!refusal.empty())
+    {
+        logTableLine("Language text table " + path + " " + refusal + "; its texts stay blank");
         return LanguageTextTableResult();
+    }
     return readLanguageTextTable(text, table, path);
 }
 

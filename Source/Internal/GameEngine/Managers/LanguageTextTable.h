@@ -13,17 +13,26 @@ struct LanguageTextTableResult
     bool opened = false;   // the file could be read
     size_t stored = 0;     // entries filled from the file, from entry 0 on
     size_t dropped = 0;    // kept lines beyond the table's size, not stored
+    size_t cut = 0;        // lines cut to maximumLanguageLineBytes
 };
+
+// The shipped tables are a few kilobytes with lines under a few hundred bytes; a file past these
+// bounds is refused, a line past them cut (a huge text would only slow every screen drawing it).
+constexpr size_t maximumLanguageFileBytes = 1024 * 1024;
+constexpr size_t maximumLanguageLineBytes = 1024;
 
 // Fills table entries in order from the text: an optional UTF-8 byte-order mark is skipped,
 // lines end at LF (a CR before it is dropped), empty lines and lines starting with "//" are
 // skipped, a backslash followed by 'n' becomes a line break. Entries past the last kept line
-// keep their value; lines beyond the table's size are dropped and counted. Malformed UTF-8
-// becomes U+FFFD. `source` names the text in the one log line written when lines are dropped.
+// keep their value; lines beyond the table's size are dropped and counted, lines longer than
+// maximumLanguageLineBytes are cut at a character's start. Malformed UTF-8 becomes U+FFFD.
+// `source` names the text in the one log line written when lines are dropped (and in the one
+// when lines are cut).
 LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vector<Ogre::UTFString>& table,
                                               const std::string& source);
 
-// The same on a file; a file that cannot be opened leaves the table as it was.
+// The same on a file; a file that cannot be opened, is not a regular file or is larger than
+// maximumLanguageFileBytes leaves the table as it was, with a log line (a missing file without).
 LanguageTextTableResult loadLanguageTextTable(const std::string& path, std::vector<Ogre::UTFString>& table);
 
 // UTF-8 to a shown text; never throws, invalid or cut-off sequences become U+FFFD.

@@ -45,6 +45,12 @@ public:
 
     Logger* getLogger() const { return logger.get(); }
 
+    // From now until a log opens, lines written without a log (logLine, logLineOrDebugOutput)
+    // are kept, up to heldLineLimit of them, and openLog writes them first: the files read
+    // before the log exists (the language settings and tables) still leave their line.
+    static void holdLinesUntilOpen();
+    static constexpr size_t heldLineLimit = 100;
+
 private:
     std::unique_ptr<Logger> logger;
 };

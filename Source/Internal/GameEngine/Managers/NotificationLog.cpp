@@ -59,11 +59,16 @@ void NotificationLog::showEntry(int index, int titleText, int dataText)
 {
     if (index < 0 || index >= getEntryCount())
         return;
-    Entry& entry = entries[static_cast<size_t>(index)];
-    const bool newlyMarked = !entry.shown;
-    entry = {true, titleText, dataText};
+    const bool newlyMarked = !entries[static_cast<size_t>(index)].shown;
+    markEntry(index, titleText, dataText);
     if (newlyMarked)
         pending.push_back(index);
+}
+
+void NotificationLog::markEntry(int index, int titleText, int dataText)
+{
+    if (index >= 0 && index < getEntryCount())
+        entries[static_cast<size_t>(index)] = {true, titleText, dataText};
 }
 
 void NotificationLog::hide()

@@ -36,6 +36,9 @@ public:
     // Marks entry index shown with its title and data text ids; a newly marked entry is queued
     // for display. Nothing out of range; marking again only refreshes the texts.
     void showEntry(int index, int titleText, int dataText);
+    // Marks the entry as showEntry does without queueing it: progress restored from the saves
+    // was announced when it was made, and replaying it would hold the log overlay for minutes.
+    void markEntry(int index, int titleText, int dataText);
 
     bool hasPending() const { return !pending.empty(); }
     // Whether the display step has work: a kind waits, or one is on show until its time is up.

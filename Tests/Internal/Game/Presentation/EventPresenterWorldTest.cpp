@@ -207,11 +207,11 @@ TEST_F(EventPresenterWorldTest, EachClosingHandsTheRunOn)
     };
     const Case cases[] = {
         {7, 1.0f, 0, 5, "onPresentStage"}, // the stage film: the mode's end rule
-        {7, 1.0f, 2, 1, ""},               // the boss trial has none: towards the title
+        {7, 1.0f, 2, 1, "onStageClosed"},  // the boss trial has none: the goal manager ends the run
         {19, 0.5f, 3, 0, "returnControl"},
         {20, 0.5f, 3, 2, "showWinnerScreen"},
         {21, 0.5f, 0, 3, ""}, // the story's flags: the next state
-        {22, 0.5f, 2, 1, ""}, // the trial boss defeated: towards the title
+        {22, 0.5f, 2, 1, "onStageClosed"}, // the trial boss defeated: the goal manager ends the run
         {23, 0.0f, 0, 4, ""}, // duration 0: the fade starts as soon as time has passed
     };
     session->storyFlag = true;

@@ -18,6 +18,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace
@@ -274,6 +276,44 @@ TEST_F(HudCockpitWorldTest, TheOrbitDisplaysWarningAndSpiralRayRunOnGameTime)
     EXPECT_EQ(orbit->rayProgress.front(), 1.0f);
     cockpit->reset();
     EXPECT_EQ(orbit->warningBoost, 0.0f);
+}
+
+// The orbit warning and the armour messages wait while the HUD's message area shows another
+// message (one the pieces did not give, with no time of theirs counted), and take the area once
+// its prompter has nothing left to show.
+TEST_F(HudCockpitWorldTest, CockpitMessagesWaitForTheMessageAreaToFallIdle)
+{
+    build(true);
+    hud->createMessageArea("Latin", "Glow", 3, 0.1f, Ogre::ColourValue::White);
+    Prompter* prompter = hud->getMessagePrompter();
+    ASSERT_NE(prompter, nullptr);
+    unit->armourMaximum = 4;
+    unit->armourCount = 2;
+    const std::function<void()> starts[] = {
+        [&] { cockpit->orbitDisplay->restart(); },
+        [&] {
+            unit->startInvulnerability(3.0f);
+            cockpit->spiritModel->setState(4);
+        },
+        [&] {
+            unit->startInvulnerability(1.0f);
+            cockpit->spiritModel->setState(2);
+        },
+    };
+    for (size_t piece = 0; piece < std::size(starts); ++piece)
+    {
+        SCOPED_TRACE(piece);
+        clock->gameMs += 1000000; // long after any message a piece showed and timed itself
+        cockpit->reset();
+        hud->showMessage(1.0f, Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z, 0.2f, "held", 0.0f, 10.0f, 0.5f);
+        starts[piece]();
+        steps(4);
+        EXPECT_EQ(hud->message.asUTF8(), "held");
+        prompter->clear();
+        steps(1);
+        EXPECT_NE(hud->message.asUTF8(), "held");
+        EXPECT_FALSE(prompter->isIdle());
+    }
 }
 
 // The pause menu opens over a dimmed picture: the backdrop follows the menu's fade in and out.

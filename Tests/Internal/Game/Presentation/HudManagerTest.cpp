@@ -1,7 +1,7 @@
-// The HUD's rules that hold without a scene: the ticker queue and its order, the score pop-up
-// queue and its saturation, the pop-up slots, the pending markers' area colours for 0, 1 and
-// many areas, the pause menu's hand-over to the controls screen and back, and the compass's
-// phases. The parts themselves are drawn in the game modes' window tests.
+// The HUD's rules that hold without a scene: the ticker queue and its order, the score pop-up queue
+// and the saturation of its three products, the pop-up slots, the pending markers' area colours for
+// 0, 1 and many areas, the pause menu's hand-over to the controls screen and back, and the
+// compass's phases. The parts themselves are drawn in the game modes' window tests.
 
 #include "Game/Presentation/Compass.h"
 #include "Game/Presentation/HudManager.h"
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,7 +93,7 @@ TEST_F(HudManagerTest, ARequestWithoutTextFadesOutAndReturnsToIdle)
     EXPECT_EQ(hud->compass->phase, Compass::Idle);
 }
 
-TEST_F(HudManagerTest, ScorePopupsShowOnePerRenderStepAndOnlyTheScoreSaturates)
+TEST_F(HudManagerTest, ScorePopupsShowOnePerRenderStepAndTheirThreeProductsSaturate)
 {
     HeldSingleton<ScoreManager> score;
     score->difficulty = 3; // four times the points
@@ -121,6 +122,19 @@ TEST_F(HudManagerTest, ScorePopupsShowOnePerRenderStepAndOnlyTheScoreSaturates)
     EXPECT_EQ(HudManager::saturatedProduct(std::numeric_limits<int64_t>::max() / 2 + 1, 2),
               std::numeric_limits<int64_t>::max());
     EXPECT_EQ(HudManager::saturatedProduct(-5, 4), -20);
+    EXPECT_EQ(HudManager::saturatedProduct(std::numeric_limits<int64_t>::min() / 2 - 1, 4),
+              std::numeric_limits<int64_t>::min());
+    // The chain and point products saturate as the score does, at every difficulty's factor.
+    const int64_t large = std::numeric_limits<int64_t>::max() / 3;
+    popup.score = popup.chainPoints = popup.points = large;
+    for (const auto& [difficulty, expected] :
+         std::vector<std::pair<int, int64_t>>{{1, large}, {2, 2 * large}, {3, std::numeric_limits<int64_t>::max()}})
+    {
+        const HudManager::PopupValues values = HudManager::popupValues(popup, difficulty);
+        EXPECT_EQ(values.score, expected) << difficulty;
+        EXPECT_EQ(values.chainPoints, expected) << difficulty;
+        EXPECT_EQ(values.points, expected) << difficulty;
+    }
     // The point pop-ups cycle through slots 2 to 5.
     std::vector<int> slots = {2};
     for (int step = 0; step < 5; ++step)

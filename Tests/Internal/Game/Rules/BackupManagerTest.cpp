@@ -370,6 +370,11 @@ TEST_F(BackupSlotTest, AFreshCaptureClearsCompletionsAndTheSlotsShowTheirProgres
         EXPECT_FALSE(log->entries[static_cast<size_t>(kind)].shown) << kind;
     EXPECT_EQ(log->entries[18].titleText, 378);
     EXPECT_TRUE(backups->notificationFlags.none());
+    // Restored progress is marked, not announced again: nothing waits for the log overlay, and a
+    // kind reached in play still is.
+    EXPECT_TRUE(log->pending.empty());
+    log->show(19);
+    EXPECT_EQ(log->pending, (std::vector<int>{19}));
 }
 
 TEST_F(BackupSlotTest, RestoringTakesTheScoreSettingsOnlyFromABackupThatFitsTheCatalogue)

@@ -45,7 +45,8 @@ RankingRecord goodRanking()
 }
 
 // A record file with hostile contents: how the good record is changed, whether the reader refuses
-// it (else it clamps), a piece of the line it logs, and a check of what it kept.
+// it (else it clamps), a piece of the line it logs (empty: it reads as it stands, without a
+// line), and a check of what it kept.
 template <typename Record>
 struct HostileCase
 {
@@ -70,8 +71,13 @@ void expectReadAsTheCaseSays(const HostileCase<Record>& c, Record record, Sign s
     Record read;
     EXPECT_EQ(read.load(path), !c.refused);
     EXPECT_EQ(read.isEmpty(), c.refused);
-    EXPECT_EQ(log.count("\"" + path + "\""), before + 1);
-    EXPECT_GE(log.count(c.logged), 1);
+    // A record read as it stands (no piece of a line given) leaves no line; the others one.
+    const bool plain = !c.refused && !*c.logged;
+    EXPECT_EQ(log.count("\"" + path + "\""), before + (plain ? 0 : 1));
+    if (!plain)
+    {
+        EXPECT_GE(log.count(c.logged), 1);
+    }
     if (c.check)
     {
         EXPECT_TRUE(c.check(read));
@@ -106,10 +112,34 @@ TEST_F(RecordHostileFilesTest, HostileBackupsAreRefusedOrClampedWithTheirFileNam
          [](const BackupRecord& r) { return r.Zizir == 0; }},
         {"a negative counter", [](BackupRecord& r) { r.AllTimeSoulsCounter = -7; }, false,
          "\"AllTimeSoulsCounter\" -7 taken as 0", [](const BackupRecord& r) { return r.AllTimeSoulsCounter == 0; }},
+        {"a level index past any levels file", [](BackupRecord& r) { r.LevelIndex = 100000; }, true,
+         "\"LevelIndex\" 100000 is above 10000", nullptr},
+        {"a goal index past any goals file", [](BackupRecord& r) { r.dataSets[0].CurrentGoalIndex = 100000; }, true,
+         "\"CurrentGoalIndex\" 100000 is above 10000", nullptr},
+        {"the last save number before the wrap", [](BackupRecord& r) { r.sequence = 4294967295u; }, false, "",
+         [](const BackupRecord& r) { return r.sequence == 4294967295u; }},
     };
     for (const HostileCase<BackupRecord>& c : cases)
         expectReadAsTheCaseSays(
             c, goodBackup(), [](BackupRecord& r) { r.Cod = r.computeCheckCode(); }, scratch / "hostile.xml", log);
+    // A save number the game never writes is taken as none, aloud (it is kept beside the code).
+    BackupRecord record = goodBackup();
+    record.Cod = record.computeCheckCode();
+    ASSERT_TRUE(record.write(scratch / "sequence.xml"));
+    const std::string good = readWholeFile(scratch / "sequence.xml");
+    for (const char* value : {"4294967296", "-1", "many"})
+    {
+        SCOPED_TRACE(value);
+        std::string text = good;
+        const std::string from = "<SEQUENCE Value=\"0\"";
+        text.replace(text.find(from), from.size(), std::string("<SEQUENCE Value=\"") + value + "\"");
+        writeWholeFile(scratch / "sequence.xml", text);
+        BackupRecord read;
+        EXPECT_TRUE(read.load(scratch / "sequence.xml"));
+        EXPECT_EQ(read.sequence, 0u);
+        EXPECT_EQ(log.count("sequence.xml\": \"SEQUENCE\" \"" + std::string(value) + "\" is no save number"), 1)
+            << log.text();
+    }
 }
 
 TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNamed)
@@ -126,6 +156,13 @@ TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNa
          [](const RankingRecord& r) { return r.entries[1].red == 0.0f; }},
         {"a date in the future", [](RankingRecord& r) { r.date = "2099-01-01"; }, false, "lies in the future",
          [](const RankingRecord& r) { return r.date == "2024-04-17"; }},
+        {"a name that is not UTF-8", [](RankingRecord& r) { r.entries[1].name = "K\xC3YR\xE2\x82IN\x80"; }, false,
+         "the name of entry 1 holds 4 byte(s) that are not UTF-8", [](const RankingRecord& r) {
+             return r.entries[1].name == "K?YR??IN?";
+         }},
+        {"a UTF-8 name", [](RankingRecord& r) { r.entries[1].name = "K\xC3\xBCRA \xE6\x97\xA5"; }, false, "", [](const RankingRecord& r) {
+             return r.entries[1].name == "K\xC3\xBCRA \xE6\x97\xA5";
+         }},
     };
     for (const HostileCase<RankingRecord>& c : cases)
         expectReadAsTheCaseSays(

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace
 {
 const char* const warmList = "<COLOURS Number=\"3\">\n"
@@ -41,6 +44,9 @@ protected:
     {
         std::filesystem::create_directories(scratch.path / "Colours");
         std::filesystem::create_directories(scratch.path / "Levels");
+        std::filesystem::create_directories(scratch.path / "Units");
+        for (const char* ship : {"ShipRed.xml", "ShipBlack.xml", "ShipCool.xml", "ShipBlue.xml"})
+            writeWholeFile(scratch / (std::string("Units/") + ship), "<UNIT/>");
         writeWholeFile(scratch / "Colours/ColoursWarm.xml", warmList);
         writeWholeFile(scratch / "Colours/ColoursCool.xml", coolList);
         writeWholeFile(scratch / "Levels/LevelsDefault.xml", levels);
@@ -58,7 +64,7 @@ TEST_F(SessionColoursTest, ColourListsAreScaledToTheirBrightnessWithTheirShipFil
     ASSERT_EQ(session.coolColours.size(), 2u);
     ASSERT_EQ(session.colourNames.size(), 5u);
     EXPECT_EQ(session.colourNames[3].unitFileName, "ShipCool.xml");
-    EXPECT_EQ(session.colourNames[2].unitFileName, "");
+    EXPECT_EQ(session.colourNames[2].unitFileName, SessionManager::defaultShipFile); // it names none
 
     // The first exact match: the cool red equals the warm red, whose file wins; anything else
     // one step off answers the first entry's file.
@@ -125,6 +131,32 @@ TEST_F(SessionColoursTest, ARenamedOrMiscountedColourListIsSaidWithTheFile)
     EXPECT_EQ(log.count("ColoursCool.xml\": a colour list without its root \"COLOURS\"; the list stays empty"), 1)
         << log.text();
     EXPECT_EQ(log.count("ColoursWarm.xml\": the colour list names 3 colours but holds 4; 3 are read"), 1);
+}
+
+// A colour whose ship file names no unit file (none at all, a missing file, a path out of the
+// units' folder, a folder) takes the standard ship, with a line naming the colour list.
+TEST_F(SessionColoursTest, ShipFilesThatNameNoUnitTakeTheStandardShipWithALine)
+{
+    std::filesystem::create_directories(scratch.path / "Units/Folder.xml");
+    const char* const names[] = {"", "Nothing.xml", "../Levels/LevelsDefault.xml", "Folder.xml"};
+    std::string list = "<COLOURS Number=\"5\">\n";
+    for (const char* name : names)
+        list += std::string("<COLOUR><ColourData RGBX=\"1\" AssociatedUnitFileName=\"") + name + "\"/></COLOUR>\n";
+    list += "<COLOUR><ColourData RGBX=\"1\" AssociatedUnitFileName=\"ShipCool.xml\"/></COLOUR>\n</COLOURS>\n";
+    writeWholeFile(scratch / "Colours/ColoursCool.xml", list);
+    CapturedLog log;
+    SessionManager session(scratch.folder());
+    ASSERT_EQ(session.colourNames.size(), 3u + 5u);
+    for (size_t index = 0; index < std::size(names); ++index)
+    {
+        SCOPED_TRACE(names[index]);
+        EXPECT_EQ(session.colourNames[3 + index].unitFileName, SessionManager::defaultShipFile);
+        EXPECT_EQ(log.count("ColoursCool.xml\": colour " + std::to_string(index) + " names the ship file \"" +
+                            names[index] + "\", which is no unit file"),
+                  1)
+            << log.text();
+    }
+    EXPECT_EQ(session.colourNames.back().unitFileName, "ShipCool.xml");
 }
 
 TEST_F(SessionColoursTest, TheProgressionTableGrowsByAQuarterAndStopsAtItsEnd)

@@ -202,8 +202,9 @@ TEST_F(TwoColourGameModeTest, VersusPlayersStartBesideTheirTotems)
     }
 }
 
-// The boss trial ends when the ship dies and when the trial boss dies: the presentation that
-// follows hands the run to the title (sub-state 1, state 18), not to an end rule the mode lacks.
+// The boss trial ends when the ship dies and when the trial boss dies: once the presentation that
+// follows has closed the stage, the goal manager hands the run to the title (sub-state 1, state
+// 18), not to an end rule the mode lacks.
 TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
 {
     for (const bool bossDies : {false, true})
@@ -228,6 +229,8 @@ TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
         EXPECT_EQ(goals->subState, 1);
         const std::string handler = bossDies ? "onTrialBossDefeated" : "onPresentStage";
         EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), handler), 1);
+        // The goal manager's rule for the closed stage ends the run, not the presenter.
+        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), "onStageClosed"), 1);
         EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
     }
 }

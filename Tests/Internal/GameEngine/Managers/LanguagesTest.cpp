@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -117,6 +121,79 @@ TEST(LanguageTextTable, MissingFileLeavesTheTable)
     const LanguageTextTableResult result = loadLanguageTextTable("/nonexistent/folder/d_0.png", table);
     EXPECT_FALSE(result.opened);
     EXPECT_EQ(asUtf8(table), (std::vector<std::string>{" ", " "}));
+}
+
+// A hostile text table: a folder, a pipe with no writer or a huge file in its place is refused
+// with a line naming it (without waiting on the pipe), and the table keeps its blanks; very long
+// lines are cut at a character's start.
+TEST_F(LanguagesTest, RefusesWhatIsNotASaneTextTableWithALine)
+{
+    const fs::path logPath = folder / "Log.txt";
+    Singleton<LogManager>::create();
+    Singleton<LogManager>::instance->openLog(logPath.string());
+    const std::string table = prefix("m_0.png");
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"a folder", [&] { fs::create_directory(table); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }},
+        {"a huge file", [&] { writeFile(table, std::string(maximumLanguageFileBytes + 1, 'a')); }},
+    };
+    for (const auto& [name, make] : cases)
+    {
+        SCOPED_TRACE(name);
+        fs::remove_all(table);
+        make();
+        std::vector<Ogre::UTFString> texts(2, Ogre::UTFString(" "));
+        EXPECT_FALSE(loadLanguageTextTable(table, texts).opened);
+        EXPECT_EQ(asUtf8(texts), (std::vector<std::string>{" ", " "}));
+        const std::string log = readFile(logPath);
+        EXPECT_NE(log.rfind("Language text table " + table + " "), std::string::npos) << log;
+    }
+    fs::remove_all(table);
+
+    // Lines past the bound are cut on a character boundary, with one line for the file.
+    std::string wide = "a";
+    while (wide.size() + 3 <= maximumLanguageLineBytes + 10)
+        wide += "\xE6\x97\xA5";
+    writeFile(table, wide + "\nshort\n" + std::string(maximumLanguageLineBytes * 3, 'b') + "\n");
+    std::vector<Ogre::UTFString> texts(3, Ogre::UTFString(" "));
+    const LanguageTextTableResult result = loadLanguageTextTable(table, texts);
+    EXPECT_EQ(result.cut, 2u);
+    EXPECT_EQ(asUtf8(texts)[0], wide.substr(0, 1 + (maximumLanguageLineBytes - 1) / 3 * 3));
+    EXPECT_EQ(asUtf8(texts)[1], "short");
+    EXPECT_EQ(asUtf8(texts)[2], std::string(maximumLanguageLineBytes, 'b'));
+    Singleton<LogManager>::destroy();
+    EXPECT_NE(readFile(logPath).find("has 2 line(s) longer than"), std::string::npos);
+}
+
+// Broken settings and tables are read before the game opens its log: their lines are kept and
+// written first when it opens.
+TEST_F(LanguagesTest, LinesFromBeforeTheLogOpensReachTheLog)
+{
+    writeFile(settings("GameLanguage.xml"), "<GAMELANGUAGE><LANGUAGETYPE Value=\"4");
+    fs::create_directory(prefix("m_0.png"));
+    LogManager::holdLinesUntilOpen();
+    {
+        GameLanguage game(prefix("m_"), settings("GameLanguage.xml"));
+        EXPECT_EQ(game.getLanguageId(), 0);
+    }
+    const fs::path logPath = folder / "Log.txt";
+    Singleton<LogManager>::create();
+    Singleton<LogManager>::instance->openLog(logPath.string());
+    logLine("opened");
+    Singleton<LogManager>::destroy();
+    const std::string log = readFile(logPath);
+    const size_t settingsLine = log.find(settings("GameLanguage.xml") + "\" cannot be read");
+    const size_t tableLine = log.find("Language text table " + prefix("m_0.png") + " is not a regular file");
+    EXPECT_NE(settingsLine, std::string::npos) << log;
+    EXPECT_NE(tableLine, std::string::npos) << log;
+    EXPECT_LT(std::max(settingsLine, tableLine), log.find("opened")) << log;
+
+    // Once a log has opened, lines without one are no longer kept for the next.
+    logLine("after");
+    Singleton<LogManager>::create();
+    Singleton<LogManager>::instance->openLog(logPath.string());
+    Singleton<LogManager>::destroy();
+    EXPECT_EQ(readFile(logPath), "");
 }
 
 TEST(LanguageTextTable, FontAndFileByLanguage)

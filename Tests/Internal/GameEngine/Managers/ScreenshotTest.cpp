@@ -22,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -398,4 +401,21 @@ TEST(ColourRampImage, RowsRampFromBlackToTheColourOrToGrey)
     }
     EXPECT_FALSE(saveColourRampImage(GraphicsTestEnvironment::temporaryFolder() + "/missing/folder/ramp.png",
                                      Ogre::ColourValue::White));
+}
+
+// A picture is replaced, never rewritten in place: a second name of the old file keeps the old
+// picture whole, and no temporary file stays behind.
+TEST(ColourRampImage, ReplacesThePictureThroughATemporaryFile)
+{
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+    const std::string fileName = GraphicsTestEnvironment::temporaryFolder() + "/replaced.png";
+    const std::string otherName = GraphicsTestEnvironment::temporaryFolder() + "/replaced-link.png";
+    std::remove(otherName.c_str());
+    ASSERT_TRUE(saveColourRampImage(fileName, Ogre::ColourValue(1, 0, 0, 1)));
+    ASSERT_EQ(::link(fileName.c_str(), otherName.c_str()), 0);
+    ASSERT_TRUE(saveColourRampImage(fileName, Ogre::ColourValue(0, 0, 1, 1)));
+    EXPECT_GT(loadPng(otherName).getColourAt(0, 15, 0).r, 0.9f);
+    EXPECT_GT(loadPng(fileName).getColourAt(0, 15, 0).b, 0.9f);
+    EXPECT_NE(::access((fileName + ".tmp").c_str(), F_OK), 0);
+    std::remove(otherName.c_str());
 }

@@ -3,12 +3,53 @@
 #include "GameEngine/Managers/LogManager.h"
 
 #include <OgreColourValue.h>
+#include <OgreDataStream.h>
 #include <OgreImage.h>
 #include <OgrePixelFormat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
+
+namespace
+{
+// Writes the bytes beside the file under a temporary name and renames that over the file, so a
+// reader never meets a half-written picture and a failed write leaves the old one whole.
+bool replaceFile(const std::string& fileName, const Ogre::DataStreamPtr& encoded)
+{
+    const std::string temporaryName = fileName + ".tmp";
+    std::FILE* file = std::fopen(temporaryName.c_str(), "wb");
+    if (!file)
+    {
+        logLine("Image \"" + fileName + "\" could not be written: " + std::strerror(errno));
+        return false;
+    }
+    std::vector<char> bytes(encoded->size());
+    const size_t read = bytes.empty() ? 0 : encoded->read(bytes.data(), bytes.size());
+    bool written = read == bytes.size() && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporaryName.c_str(), fileName.c_str()) != 0)
+    {
+        logLine("Image \"" + fileName + "\" could not be written: " + std::strerror(errno));
+        std::remove(temporaryName.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string extensionOf(const std::string& fileName)
+{
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    return fileName.substr(dot + 1);
+}
+}
 
 bool saveArgbImage(const std::string& fileName, const void* pixels, unsigned width, unsigned height)
 {
@@ -26,8 +67,7 @@ bool saveArgbImage(const std::string& fileName, const void* pixels, unsigned wid
         Ogre::PixelUtil::bulkPixelConversion(source, target);
         Ogre::Image image;
         image.loadDynamicImage(rgba.data(), width, height, 1, Ogre::PF_BYTE_RGBA);
-        image.save(fileName);
-        return true;
+        return replaceFile(fileName, image.encode(extensionOf(fileName)));
     }
     catch (const std::exception& error)
     {
