@@ -128,14 +128,21 @@ finish()
 # and the plain tests (whose processes wait on Xvfb, on timers and on each other) leave. Each
 # sanitizer's tests start when its own build is done, without waiting for the other's. The game
 # modes' whole-program runs (GameModeProcess*) are left to the plain build: under the sanitizers
-# the modes run in the test process (the game-mode window tests), and the game process suites run
-# the program with its default mode, the test levels, from start to end.
+# the modes run in the test process (the game-mode window tests). The other whole-program runs
+# run under ThreadSanitizer, and under AddressSanitizer only the program's start and end (see
+# the filters below).
 sanitizer_run()
 {
   local name=$1 jobs=$2 folder=$3
   shift 3
-  local -a filter=()
-  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread)
+  # ThreadSanitizer: the tests that start threads, the whole-program runs among them (the game's
+  # render, logic and loader threads as the program runs them), but the game modes' (the modes'
+  # threads run under it in the game-mode window tests). AddressSanitizer: every test but the
+  # whole-program runs, whose code the window tests run in the test process (every state and
+  # every mode of the program, its start and its shutdown); of those only the program's own start
+  # and end (GameProcessTest) runs, for what is the program's alone (its options, its exit).
+  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|Showcase)Process')
+  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^GameModeProcess')
   (
     renice -n 10 -p "$BASHPID" >/dev/null
     export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
@@ -143,7 +150,7 @@ sanitizer_run()
       -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF "$@"
   ) || return
   while [ ! -e "$plain_tests_done" ]; do sleep 1; done
-  test_jobs=$jobs timed "$name tests" run_tests "$folder" "${filter[@]}" -E '^GameModeProcess'
+  test_jobs=$jobs timed "$name tests" run_tests "$folder" "${filter[@]}"
 }
 
 # AddressSanitizer with UBSan builds everything and runs every test, one per core; ThreadSanitizer
