@@ -22,8 +22,8 @@
 #   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
 #   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
 #   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
-#   SHARD_SECONDS (12, or 30 in a sanitizer build) and GROUP_SUITES (ON for window binaries), then
-#   calls game_suite_tests().
+#   SHARD_SECONDS (12, or 30 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
+#   SKIPPED_CASES ("Suite.Case" names this build does not run), then calls game_suite_tests().
 
 if(NOT SUITE_SECONDS_FILE)
   set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
@@ -78,7 +78,7 @@ macro(game_suite_group)
       set(group_seconds 1)
     endif()
     string(APPEND script
-      "add_test([==[${group_name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${group_filter}.*]==])\n"
+      "add_test([==[${group_name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${group_filter}.*${skipped}]==])\n"
       "set_tests_properties([==[${group_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
       " TIMEOUT ${group_timeout} COST ${group_seconds}"
       " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] ${TEST_PROPERTIES})\n")
@@ -118,10 +118,19 @@ function(game_suite_tests)
       list(APPEND suites "${suite}")
       set(cases_${suite} "")
     elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND NOT suite STREQUAL "")
-      list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+      set(case "${CMAKE_MATCH_1}")
+      list(FIND SKIPPED_CASES "${suite}.${case}" skipped_at)
+      if(skipped_at EQUAL -1)
+        list(APPEND cases_${suite} "${case}")
+      endif()
     endif()
   endforeach()
 
+  # The cases this build leaves out, as a negative filter after every test's own.
+  set(skipped "")
+  if(SKIPPED_CASES)
+    string(REPLACE ";" ":" skipped "-${SKIPPED_CASES}")
+  endif()
   set(script "")
   # The suites of a window binary that run whole in one process (neither a process suite nor
   # sharded) are grouped: a group's suites run one after another in one process, on one X server
@@ -198,7 +207,7 @@ function(game_suite_tests)
       foreach(shard RANGE ${last})
         set(name "${suite}.shard${shard}")
         string(APPEND script
-          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
           " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==]"
           " TIMEOUT ${timeout} COST ${cost}${properties})\n")
@@ -214,7 +223,7 @@ function(game_suite_tests)
     else()
       math(EXPR timeout "120 + ${CASE_SECONDS} * ${count}")
       string(APPEND script
-        "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
         " TIMEOUT ${timeout} COST ${seconds}${properties})\n")
     endif()
