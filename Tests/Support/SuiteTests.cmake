@@ -22,7 +22,7 @@
 #   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
 #   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
 #   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
-#   SHARD_SECONDS (12, or 30 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
+#   SHARD_SECONDS (12, or 60 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
 #   SKIPPED_CASES ("Suite.Case" names this build does not run), then calls game_suite_tests().
 
 if(NOT SUITE_SECONDS_FILE)
