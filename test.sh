@@ -93,8 +93,6 @@ export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:s
 # script fails when any of them failed.
 logs=$PWD/build/test-logs
 mkdir -p "$logs"
-plain_tests_done=$logs/plain-tests-done
-rm -f "$plain_tests_done"
 failed=()
 
 # background <name> <niceness> <command...>: runs the command with its output in
@@ -121,40 +119,48 @@ finish()
 }
 
 # sanitizer_run <name> <test jobs> <build folder> <build.sh options...>: builds a sanitizer
-# folder, then runs its tests once the plain tests are over (at the niceness it was started with;
-# the build at niceness 10, below the main build and every test run). The sanitizer builds compile
+# folder, then runs its tests (at the niceness it was started with, below the plain tests; the
+# build at niceness 10, below the main build and every test run). The sanitizer builds compile
 # in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about 1.7 GB per
 # compiler run), each with half the cores: they fill the cores that the main build's last steps
 # and the plain tests (whose processes wait on Xvfb, on timers and on each other) leave. Each
-# sanitizer's tests start when its own build is done, without waiting for the other's. The game
+# sanitizer's tests start when its own build is done, without waiting for the other's or for the
+# plain tests: they too take the cores the plain tests leave, and the plain tests, which wait on
+# the game's log and not on the clock, keep the first call on the cores by their niceness. The game
 # modes' whole-program runs (GameModeProcess*) are left to the plain build: under the sanitizers
-# the modes run in the test process (the game-mode window tests), and the game process suites run
-# the program with its default mode, the test levels, from start to end.
+# the modes run in the test process (the game-mode window tests). The other whole-program runs
+# run under ThreadSanitizer, and under AddressSanitizer only the program's start and end (see
+# the filters below).
 sanitizer_run()
 {
   local name=$1 jobs=$2 folder=$3
   shift 3
-  local -a filter=()
-  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread)
+  # ThreadSanitizer: the tests that start threads, the whole-program runs among them (the game's
+  # render, logic and loader threads as the program runs them), but the game modes' (the modes'
+  # threads run under it in the game-mode window tests). AddressSanitizer: every test but the
+  # whole-program runs, whose code the window tests run in the test process (every state and
+  # every mode of the program, its start and its shutdown); of those only the program's own start
+  # and end (GameProcessTest) runs, for what is the program's alone (its options, its exit).
+  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|Showcase)Process')
+  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^GameModeProcess')
   (
     renice -n 10 -p "$BASHPID" >/dev/null
     export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
     timed "$name build" unity_build "$folder" -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DGAME_MEDIA_FROM="$PWD" \
       -DGAME_BENCHMARKS=OFF -DGAME_FUZZ=OFF "$@"
   ) || return
-  while [ ! -e "$plain_tests_done" ]; do sleep 1; done
-  test_jobs=$jobs timed "$name tests" run_tests "$folder" "${filter[@]}" -E '^GameModeProcess'
+  test_jobs=$jobs timed "$name tests" run_tests "$folder" "${filter[@]}"
 }
 
 # AddressSanitizer with UBSan builds everything and runs every test, one per core; ThreadSanitizer
 # builds and runs the tests that start threads (label render-thread), half as many at a time.
 # ThreadSanitizer's programs run several times slower than AddressSanitizer's, so its tests go
 # first where the two want the same core: the AddressSanitizer run has a lower priority (the tests
-# wait for what they need, so theirs only take longer).
+# wait for what they need, so theirs only take longer). Both come after the plain tests.
 cores=$(nproc)
 background "AddressSanitizer" 5 sanitizer_run AddressSanitizer "$cores" build-asan -DGAME_SANITIZE=address
 asan=$background_pid
-background "ThreadSanitizer" 0 sanitizer_run ThreadSanitizer $(( (cores + 1) / 2 )) build-tsan -DGAME_SANITIZE=thread \
+background "ThreadSanitizer" 2 sanitizer_run ThreadSanitizer $(( (cores + 1) / 2 )) build-tsan -DGAME_SANITIZE=thread \
   --target GameRuntime --target EngineTests --target GameTests --target HeadMountedDisplayRuntimeTests
 tsan=$background_pid
 
@@ -165,7 +171,6 @@ if [ "$build_status" = 0 ]; then
 else
   failed+=("build")
 fi
-touch "$plain_tests_done"
 finish "AddressSanitizer" "$asan"
 tsan_status=0
 wait "$tsan" || tsan_status=$?

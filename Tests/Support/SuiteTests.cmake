@@ -9,6 +9,10 @@
 # case ("<Suite>.<Case>", "--gtest_filter=<Suite>.<Case>"); a suite that took twice SHARD_SECONDS
 # or more (Support/SuiteSeconds.txt) runs in shards of about SHARD_SECONDS ("<Suite>.shard<i>",
 # GoogleTest's own sharding: each shard starts the renderer once for its share of the cases).
+# In a window binary (GROUP_SUITES) the other suites run in groups of about SHARD_SECONDS
+# ("<Suite>+<Suite>+...", "--gtest_filter=<Suite>.*:<Suite>.*..."): a suite of a second or two
+# would spend most of its time starting Xvfb and the renderer. Suites therefore leave no state
+# behind for the next suite of their process (singletons, pools, the clock).
 #
 # CTest starts the tests in the order of their COST, the longest first. A suite's cost is its
 # seconds in Support/SuiteSeconds.txt (measured, see there), else an estimate from its cases.
@@ -18,7 +22,8 @@
 #   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
 #   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
 #   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
-#   SHARD_SECONDS (12, or 30 in a sanitizer build), then calls game_suite_tests().
+#   SHARD_SECONDS (12, or 60 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
+#   SKIPPED_CASES ("Suite.Case" names this build does not run), then calls game_suite_tests().
 
 if(NOT SUITE_SECONDS_FILE)
   set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
@@ -55,6 +60,35 @@ function(game_suite_seconds)
   endforeach()
 endfunction()
 
+# Adds the test of the suites gathered in group_suites (none when empty) and starts the next
+# group. Its name joins the suites' names with "+", so "ctest -R <Suite>" still finds a suite.
+# A group is skipped only when none of its cases passed; a skipped case alone does not hide the
+# other suites' results.
+macro(game_suite_group)
+  if(group_suites)
+    list(LENGTH group_suites group_size)
+    if(group_size EQUAL 1)
+      set(group_name "${group_suites}")
+    else()
+      string(REPLACE ";" "+" group_name "${group_suites}")
+    endif()
+    string(REPLACE ";" ".*:" group_filter "${group_suites}")
+    math(EXPR group_timeout "120 + ${CASE_SECONDS} * ${group_count}")
+    if(group_seconds LESS 1)
+      set(group_seconds 1)
+    endif()
+    string(APPEND script
+      "add_test([==[${group_name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${group_filter}.*${skipped}]==])\n"
+      "set_tests_properties([==[${group_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+      " TIMEOUT ${group_timeout} COST ${group_seconds}"
+      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] ${TEST_PROPERTIES})\n")
+    math(EXPR group_index "${group_index} + 1")
+  endif()
+  set(group_suites "")
+  set(group_seconds 0)
+  set(group_count 0)
+endmacro()
+
 function(game_suite_tests)
   if(NOT EXISTS "${TEST_EXECUTABLE}")
     message(FATAL_ERROR "Test binary ${TEST_EXECUTABLE} does not exist")
@@ -84,11 +118,27 @@ function(game_suite_tests)
       list(APPEND suites "${suite}")
       set(cases_${suite} "")
     elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND NOT suite STREQUAL "")
-      list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+      set(case "${CMAKE_MATCH_1}")
+      list(FIND SKIPPED_CASES "${suite}.${case}" skipped_at)
+      if(skipped_at EQUAL -1)
+        list(APPEND cases_${suite} "${case}")
+      endif()
     endif()
   endforeach()
 
+  # The cases this build leaves out, as a negative filter after every test's own.
+  set(skipped "")
+  if(SKIPPED_CASES)
+    string(REPLACE ";" ":" skipped "-${SKIPPED_CASES}")
+  endif()
   set(script "")
+  # The suites of a window binary that run whole in one process (neither a process suite nor
+  # sharded) are grouped: a group's suites run one after another in one process, on one X server
+  # with one renderer start, up to about SHARD_SECONDS together.
+  set(group_suites "")
+  set(group_seconds 0)
+  set(group_count 0)
+  set(group_index 0)
   foreach(suite IN LISTS suites)
     set(cases ${cases_${suite}})
     list(LENGTH cases count)
@@ -157,18 +207,27 @@ function(game_suite_tests)
       foreach(shard RANGE ${last})
         set(name "${suite}.shard${shard}")
         string(APPEND script
-          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
           " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==]"
           " TIMEOUT ${timeout} COST ${cost}${properties})\n")
       endforeach()
+    elseif(GROUP_SUITES)
+      list(APPEND group_suites "${suite}")
+      math(EXPR group_count "${group_count} + ${count}")
+      string(REGEX REPLACE "\\..*" "" whole "${seconds}")
+      math(EXPR group_seconds "${group_seconds} + ${whole}")
+      if(group_seconds GREATER_EQUAL SHARD_SECONDS)
+        game_suite_group()
+      endif()
     else()
       math(EXPR timeout "120 + ${CASE_SECONDS} * ${count}")
       string(APPEND script
-        "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
         " TIMEOUT ${timeout} COST ${seconds}${properties})\n")
     endif()
   endforeach()
+  game_suite_group()
   file(WRITE "${CTEST_FILE}" "${script}")
 endfunction()

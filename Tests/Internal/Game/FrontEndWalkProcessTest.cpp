@@ -385,11 +385,11 @@ TEST_F(FrontEndWalkProcessTest, TheNameEntryLeadsThroughTheRankingsToTheStageSel
     ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '{'")) << game->log();
     // '{' and Return ask whether to sign; the question opens on "no", up moves to "yes".
     const Expected signing = expect(21, 22);
+    // The game logs when the question takes answers and which one is selected.
+    ASSERT_TRUE(pressUntil("Return", "Name entry question: question open, answer 1 selected")) << game->log();
+    ASSERT_TRUE(pressUntil("Up", "Name entry question: answer 0 selected")) << game->log();
     for (int round = 0; round < 4 && countInLog(*game, signing.switchLine) == 0; ++round)
     {
-        display.pressKey(window, "Return", 0.4);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        display.pressKey(window, "Up", 0.4);
         display.pressKey(window, "Return", 0.4);
         waitFor([&] { return countInLog(*game, signing.switchLine) > 0; }, std::chrono::seconds(6));
     }

@@ -63,14 +63,11 @@ protected:
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
 
-    // The nose direction of the first or the last position line ("heading (x, y, z)"); zero
-    // before one came.
-    static std::array<float, 3> firstHeading(const GameProcess& game) { return heading(game, false); }
-    static std::array<float, 3> lastHeading(const GameProcess& game) { return heading(game, true); }
-    static std::array<float, 3> heading(const GameProcess& game, bool last)
+    // The nose direction of the last position line ("heading (x, y, z)"); zero before one came.
+    static std::array<float, 3> lastHeading(const GameProcess& game)
     {
         const std::string log = game.log();
-        const size_t at = last ? log.rfind("heading (") : log.find("heading (");
+        const size_t at = log.rfind("heading (");
         std::array<float, 3> heading{0.0f, 0.0f, 0.0f};
         if (at != std::string::npos)
             std::sscanf(log.c_str() + at, "heading (%f, %f, %f)", &heading[0], &heading[1], &heading[2]);
@@ -133,16 +130,13 @@ protected:
 
     // Flies on (thrust held) until an enemy is within 600 units (the guns' reach), or, with
     // bossComes, until the boss has come at least 50 units for the ship. The wait is a bound
-    // for a fault only: the enemies come within about 20 s of play. An asteroid streamed in at
-    // the start may knock the ship off its heading towards the goal before the enemies are
-    // placed (they come once a tenth of the way is covered), and it may then never cover it:
-    // false, with nothing reported, when no enemy came and the heading is not the one the ship
-    // started with.
-    bool meetEnemy(GameProcess& game, bool bossComes)
+    // for a fault only: the enemies come within about 20 s of play. The ship starts with its
+    // start volume clear of blocks and asteroids, along its heading towards the goal, so nothing
+    // knocks it off its way before the enemies are placed (once a tenth of the way is covered).
+    void meetEnemy(GameProcess& game, bool bossComes)
     {
         constexpr float reach = 600.0f;
         constexpr float bossWay = 50.0f;
-        const std::array<float, 3> start = firstHeading(game);
         display.setKey("w", true);
         const bool met = waitFor(
             [&] {
@@ -153,20 +147,14 @@ protected:
             },
             std::chrono::seconds(120));
         display.setKey("w", false);
-        if (!met && alignment(start, lastHeading(game)) < 0.95f)
-            return false;
         EXPECT_TRUE(met) << (bossComes ? "the boss did not come for the ship in:\n" : "no enemy came near in:\n")
                          << game.log();
-        return true;
     }
 
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
     // held until the game logs the altar's fall, brings it down and gives the flight back.
-    // A bolt glancing back off the altar may knock the held ship round before the altar falls;
-    // the guns then miss it for good, or the ship faces away from the goal once it has fallen.
-    // False, with nothing reported, when that happened.
-    bool bringAltarDown(GameProcess& game, Window window)
+    void bringAltarDown(GameProcess& game, Window window)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
         const auto position = [&] {
@@ -186,25 +174,17 @@ protected:
 
         const std::string fell = "Dream levels: the altar fell";
         EXPECT_FALSE(game.logContains(fell)) << game.log();
-        const std::array<float, 3> aim = lastHeading(game);
         display.setButton(1, true);
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
         display.setButton(1, false);
-        // A knock may also come while the last bolts bring the altar down: the ship then faces
-        // away from the goal, where the souls will be placed.
         const std::array<float, 3> atFall = lastHeading(game);
-        if (alignment(aim, atFall) < 0.95f)
-            return false;
-        EXPECT_TRUE(fallen) << game.log();
-        if (!fallen)
-            return true;
+        ASSERT_TRUE(fallen) << game.log();
         // The fall itself leaves the ship facing the goal ahead.
         const size_t linesAtFall = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_GT(alignment(atFall, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
-        return true;
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
@@ -270,7 +250,7 @@ protected:
     void playAndLeave(int stateId, int leftTo)
     {
         std::unique_ptr<GameProcess> game;
-        Window window = startState(game, stateId);
+        const Window window = startState(game, stateId);
         ASSERT_NE(window, 0u);
         // The ship is placed during the start; its position line comes every 2 s. A short push
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
@@ -280,30 +260,18 @@ protected:
         // (the pointer is not moved before, so the ship keeps it). The goals place the enemies
         // ahead once the ship has covered a tenth of its way, and they come within the guns'
         // reach; the boss trial's boss is there from the start and comes for the ship. The dream
-        // first has its altar brought down, and brings souls. False when a knock spoiled the
-        // opening (see bringAltarDown and meetEnemy).
-        const auto opening = [&] {
-            if (stateId != 32)
-                return meetEnemy(*game, stateId == 30);
-            if (!bringAltarDown(*game, window))
-                return false;
+        // first has its altar brought down, and brings souls.
+        ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+        before = positions().back();
+        if (stateId != 32)
+            meetEnemy(*game, stateId == 30);
+        else
+        {
+            bringAltarDown(*game, window);
+            if (HasFatalFailure())
+                return;
             before = positions().back();
             meetSouls(*game);
-            return true;
-        };
-        // A knocked ship starts the mode again (twice at the most).
-        for (int start = 0;; ++start)
-        {
-            if (start > 0)
-            {
-                window = startState(game, stateId);
-                ASSERT_NE(window, 0u);
-            }
-            ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-            before = positions().back();
-            if (opening())
-                break;
-            ASSERT_LT(start, 2) << "the ship was knocked off its way at every start:\n" << game->log();
         }
         if (HasFatalFailure())
             return;

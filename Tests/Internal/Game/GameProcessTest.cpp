@@ -261,10 +261,9 @@ TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
     press("Return", "Name entry: on to place 1");
     press("Up", "Name entry: place 1 shows '}'");
     press("Up", "Name entry: place 1 shows '{'");
-    display.pressKey(window, "Return", 0.4);
-    // The question opens on "no"; up moves to "yes".
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    display.pressKey(window, "Up", 0.4);
+    // The question opens on "no" (the game logs when it takes answers); up moves to "yes".
+    press("Return", "Name entry question: question open, answer 1 selected");
+    press("Up", "Name entry question: answer 0 selected");
     display.pressKey(window, "Return", 0.4);
     EXPECT_TRUE(waitForLog(*game, "Name entry: \"B\" signed")) << game->log();
     EXPECT_TRUE(waitForLog(*game, "State switch 21 -> 22")) << game->log();

@@ -588,6 +588,9 @@ void MenuSelector::stepMode()
         {
             enterMode(Question);
             placeCursors();
+            // Answers are read from here on; presses while the question fades in are not taken.
+            if (!logName.empty())
+                logLine(logName + ": question open, answer " + std::to_string(answerIndex) + " selected", 2);
         }
         break;
     }
@@ -834,6 +837,8 @@ void MenuSelector::handleInput()
             squashCursors();
             placeCursors();
             playSound(moveSound);
+            if (!logName.empty())
+                logLine(logName + ": answer " + std::to_string(answerIndex) + " selected", 2);
         }
         return;
     }

@@ -680,6 +680,7 @@ void PlayStateSceneHandler::reset()
             clouds->shiftPositions(jump);
         if (AsteroidManager* asteroids = the<AsteroidManager>())
             asteroids->shiftOrigin(jump);
+        clearStartVolumes();
     }
     recentreWorld();
 }

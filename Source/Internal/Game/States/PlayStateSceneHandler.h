@@ -157,6 +157,10 @@ protected:
     static void sendStartGoalEvent(int code, void (GoalManager::*handler)());
     // The player unit at the goal manager's start pose.
     static void placePlayerUnitAtStart();
+    // Clears the start volume of each player's ship where it stands (the session's player unit,
+    // and the second player's in versus) of blocks and asteroids: called once the mode's start has
+    // placed the ships and built the field, and after every level reset.
+    static void clearStartVolumes();
     // Every human unit's armour made 4 and refilled, with its invulnerable start and spirit state.
     static void prepareHumanUnits();
     // The default HUD start; startTexts adds the start messages (the story and score-attack

@@ -10,6 +10,7 @@
 #include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/Rules/StartVolume.h"
 #include "Game/States/GameModeRules.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -414,7 +415,12 @@ void PlayStateSceneHandler::runStartSteps(std::initializer_list<StartStep> steps
         case StartStep::BuildHud: buildHud(); break;
         case StartStep::PlaceGlyphSprite: placeGlyphSprite(); break;
         case StartStep::StartHud: startHud(); break;
-        case StartStep::BuildSpaceBackdrop: buildSpaceBackdrop(); break;
+        case StartStep::BuildSpaceBackdrop:
+            // Every mode builds its field after placing the ships: their start volumes are
+            // cleared of what the field and the level put there.
+            buildSpaceBackdrop();
+            clearStartVolumes();
+            break;
         case StartStep::RecentreWorld: recentreWorld(); break;
         case StartStep::ResetClock:
             if (GameClock* clock = the<GameClock>())
@@ -469,6 +475,24 @@ void PlayStateSceneHandler::placePlayerUnitAtStart()
     session->playerUnit->setOrientation(goals->startOrientation);
     if (!goals->startDirection.isZeroLength())
         session->playerUnit->setDirection(goals->startDirection);
+}
+
+void PlayStateSceneHandler::clearStartVolumes()
+{
+    const SessionManager* session = the<SessionManager>();
+    if (!session)
+        return;
+    int cleared = 0;
+    for (const Unit* unit : {session->playerUnit, session->secondPlayerUnit})
+    {
+        if (!unit)
+            continue;
+        Ogre::Vector3 position;
+        unit->getPosition(position);
+        cleared += StartVolume(position, unit->getDirection()).clear();
+    }
+    if (cleared > 0)
+        logLine("Play state: " + std::to_string(cleared) + " blocks and asteroids cleared from the start volume", 2);
 }
 
 void PlayStateSceneHandler::prepareHumanUnits()

@@ -78,6 +78,7 @@ SigningStateSceneHandler::SigningStateSceneHandler() : RecordScreen("SigningStat
                             {Ogre::UTFString()}, {std::string()}, {true}, 0.8f, Ogre::UTFString(), false, false,
                             nullptr, std::string());
     menu->setOwner(this);
+    menu->setLogName("Name entry question");
     menu->setCursorsHidden(true);
     for (ModelObject* side : {menu->getLeftCursor(), menu->getRightCursor()})
         if (side)

@@ -4,6 +4,8 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Rules/StartVolume.h"
 #include "Game/States/ArcadeGameMode.h"
 #include "Game/States/BossTrialGameMode.h"
 #include "Game/States/DreamLevelsGameMode.h"
@@ -11,13 +13,20 @@
 #include "Game/States/StoryGameMode.h"
 #include "Game/States/TestLevelsGameMode.h"
 #include "Game/States/VersusGameMode.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 
 #include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/Game/States/GameModeTestSupport.h"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace
@@ -57,7 +66,73 @@ float fadeInSeconds()
             return record.duration;
     return -1.0f;
 }
+// The least distance between the bounding boxes of the element's bodies and the segment from a
+// to b, sampled every 2 units along the segment (a box may come nearer between two samples by at
+// most 1 unit).
+float boxDistance(Element& element, const Ogre::Vector3& a, const Ogre::Vector3& b)
+{
+    float least = std::numeric_limits<float>::max();
+    for (int index = 0; index < element.getHullCount(); ++index)
+    {
+        Component* hull = element.getHull(index);
+        const btRigidBody* body = hull ? hull->getBody() : nullptr;
+        if (!body)
+            continue;
+        btVector3 low;
+        btVector3 high;
+        body->getAabb(low, high);
+        const int samples = std::max(1, static_cast<int>(a.distance(b) / 2.0f));
+        for (int sample = 0; sample <= samples; ++sample)
+        {
+            const Ogre::Vector3 p = a + (b - a) * (static_cast<float>(sample) / static_cast<float>(samples));
+            const Ogre::Vector3 inBox(std::clamp(p.x, low.x(), high.x()), std::clamp(p.y, low.y(), high.y()),
+                                      std::clamp(p.z, low.z(), high.z()));
+            least = std::min(least, p.distance(inBox));
+        }
+    }
+    return least;
+}
 } // namespace
+
+TEST_F(GameModeTest, EachModesStartVolumeHoldsNoBlockOrAsteroid)
+{
+    for (int mode : {29, 30, 31, 32, 33, 34, 35})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(enter(mode));
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        ASSERT_NE(session->playerUnit, nullptr);
+        std::vector<Element*> solids;
+        for (const ElementPool& pool : Singleton<AsteroidManager>::instance->getPools())
+            for (const ElementPool::Entry& entry : pool.getActive())
+                solids.push_back(entry.object);
+        const size_t asteroids = solids.size();
+        EXPECT_GT(asteroids, 0u);
+        for (const ElementPool::Entry& entry : Singleton<BlockManager>::instance->getPool().getActive())
+            solids.push_back(entry.object);
+        std::vector<const Unit*> ships = {session->playerUnit};
+        if (mode == 31)
+        {
+            ASSERT_NE(session->secondPlayerUnit, nullptr);
+            ships.push_back(session->secondPlayerUnit);
+        }
+        for (const Unit* ship : ships)
+        {
+            Ogre::Vector3 start;
+            ship->getPosition(start);
+            const Ogre::Vector3 ahead = start + ship->getDirection().normalisedCopy() * StartVolume::lengthAhead;
+            for (size_t index = 0; index < solids.size(); ++index)
+            {
+                Element* solid = solids[index];
+                if (solid->isDying() || solid->isDead())
+                    continue;
+                EXPECT_GE(boxDistance(*solid, start, ahead), StartVolume::radius - 1.0f)
+                    << (index < asteroids ? "an asteroid" : "a block") << " in the start volume";
+            }
+        }
+        enter(1);
+    }
+}
 
 TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
 {

@@ -132,6 +132,11 @@ void Affector::updateVisuals()
     setMaterialParameters(colour, colour, nullptr, false);
     if (showsAlpha())
         setAlphaTarget(colour.a * 0.1f * q);
+    else if (!isPermanent() && elapsed >= lifeTime)
+        // A body that shows no alpha of its own stays faint for its models while it lives (the
+        // radial ray's 0.0001); at its end it is hidden, or it would never count as finished
+        // and its pool would never take it back.
+        setAlphaTarget(0.0f);
 }
 
 void Affector::updateFollow()

@@ -1,0 +1,110 @@
+#include "Game/Rules/StartVolume.h"
+
+#include "Game/World/Elements/Element.h"
+#include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+
+namespace
+{
+Ogre::Vector3 endOf(const Ogre::Vector3& position, const Ogre::Vector3& direction)
+{
+    if (direction.isZeroLength())
+        return position;
+    return position + direction.normalisedCopy() * StartVolume::lengthAhead;
+}
+
+// An element still in play: not vanishing, dying or dead.
+bool inPlay(Element* element)
+{
+    return element && element->isBuilt() && !element->isDying() && !element->isDead();
+}
+}
+
+StartVolume::StartVolume(const Ogre::Vector3& position, const Ogre::Vector3& direction)
+    : start(position), end(endOf(position, direction))
+{
+}
+
+Ogre::Vector3 StartVolume::nearestAxisPoint(const Ogre::Vector3& point) const
+{
+    const Ogre::Vector3 axis = end - start;
+    const float squaredLength = axis.squaredLength();
+    if (squaredLength <= 0.0f)
+        return start;
+    const float along = std::clamp((point - start).dotProduct(axis) / squaredLength, 0.0f, 1.0f);
+    return start + axis * along;
+}
+
+float StartVolume::reachOf(const Element& element)
+{
+    Ogre::Vector3 position;
+    element.getPosition(position);
+    float reach = 0.0f;
+    const int count = element.getHullCount();
+    for (int index = 0; index < count; ++index)
+    {
+        Component* hull = const_cast<Element&>(element).getHull(index);
+        const btRigidBody* body = hull ? hull->getBody() : nullptr;
+        if (!body || !body->getCollisionShape())
+            continue;
+        btVector3 low;
+        btVector3 high;
+        body->getAabb(low, high);
+        // The corner of the box farthest from the position on each axis.
+        const Ogre::Vector3 far(std::max(std::abs(low.x() - position.x), std::abs(high.x() - position.x)),
+                                std::max(std::abs(low.y() - position.y), std::abs(high.y() - position.y)),
+                                std::max(std::abs(low.z() - position.z), std::abs(high.z() - position.z)));
+        reach = std::max(reach, far.length());
+    }
+    return reach;
+}
+
+bool StartVolume::meets(const Element& element) const
+{
+    Ogre::Vector3 position;
+    element.getPosition(position);
+    const float reach = radius + reachOf(element);
+    return position.squaredDistance(nearestAxisPoint(position)) < reach * reach;
+}
+
+int StartVolume::clear() const
+{
+    int cleared = 0;
+    if (const AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
+        for (const ElementPool& pool : asteroids->getPools())
+            for (const ElementPool::Entry& entry : pool.getActive())
+            {
+                Element* asteroid = entry.object;
+                if (!inPlay(asteroid) || !meets(*asteroid))
+                    continue;
+                Ogre::Vector3 position;
+                asteroid->getPosition(position);
+                const Ogre::Vector3 axisPoint = nearestAxisPoint(position);
+                Ogre::Vector3 away = position - axisPoint;
+                if (away.isZeroLength())
+                {
+                    // On the axis: out sideways, square to the heading.
+                    const Ogre::Vector3 axis = end - start;
+                    away = axis.isZeroLength() ? Ogre::Vector3::UNIT_Y : axis.perpendicular();
+                }
+                // A little beyond the edge, so that rounding leaves it out.
+                const float distance = (radius + reachOf(*asteroid)) * 1.01f;
+                asteroid->setPosition(axisPoint + away.normalisedCopy() * distance);
+                ++cleared;
+            }
+    if (BlockManager* blocks = Singleton<BlockManager>::instance)
+        for (const ElementPool::Entry& entry : blocks->getPool().getActive())
+            if (inPlay(entry.object) && meets(*entry.object))
+            {
+                entry.object->vanishNow();
+                ++cleared;
+            }
+    return cleared;
+}
