@@ -533,11 +533,54 @@ TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
     EXPECT_EQ(hud->pauseMenuState, 2);
 
     hud->pauseMenuState = 0;
-    Singleton<SessionManager>::instance->viewMode = 2;
-    menu->moveSelection(1);
-    menu->accept();
-    state.onPauseMenuChoice();
-    EXPECT_EQ(Singleton<SessionManager>::instance->viewMode, 0);
+    clock->timeScale = 1.0f;
+}
+
+// Exit asks its yes/no question first (the question opens on no): no returns to the paused menu
+// with exit still selected and the run going on; yes leaves the run.
+TEST_F(PlayStateTest, ThePauseMenusExitAsksFirstAndNoReturnsToTheMenu)
+{
+    RecordingPlayState state;
+    state.buildHud();
+    HudManager* hud = Singleton<HudManager>::instance;
+    MenuSelector* menu = hud->pauseMenu;
+    PressedInput input;
+    const auto inputStep = [&] { state.handleInput(); };
+    const auto settle = [&](int mode) {
+        for (int pass = 0; pass < 20 && menu->getMode() != mode; ++pass)
+        {
+            realPasses(1);
+            inputStep();
+        }
+        return menu->getMode();
+    };
+    SessionManager* session = Singleton<SessionManager>::instance;
+    session->viewMode = 2;
+    clock->timeScale = 1.0f;
+    state.togglePause();
+    ASSERT_EQ(settle(MenuSelector::Active), MenuSelector::Active);
+    input.press(MenuSelector::previousAction, inputStep);
+    ASSERT_EQ(menu->getSelectedIndex(), 2);
+
+    input.press(MenuSelector::acceptAction, inputStep);
+    ASSERT_EQ(settle(MenuSelector::Question), MenuSelector::Question);
+    EXPECT_EQ(session->viewMode, 2);
+    input.press(MenuSelector::acceptAction, inputStep);
+    EXPECT_EQ(settle(MenuSelector::Active), MenuSelector::Active);
+    EXPECT_EQ(menu->getSelectedIndex(), 2);
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    EXPECT_EQ(session->viewMode, 2);
+
+    input.press(MenuSelector::acceptAction, inputStep);
+    ASSERT_EQ(settle(MenuSelector::Question), MenuSelector::Question);
+    input.press(MenuSelector::previousAction, inputStep);
+    input.press(MenuSelector::acceptAction, inputStep);
+    for (int pass = 0; pass < 20 && session->viewMode != 0; ++pass)
+    {
+        realPasses(1);
+        inputStep();
+    }
+    EXPECT_EQ(session->viewMode, 0);
     clock->timeScale = 1.0f;
 }
 
