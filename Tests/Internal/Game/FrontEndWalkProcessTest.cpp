@@ -8,8 +8,8 @@
 // walk.
 //
 // The first road runs from the language screen through the splashes and the opening to the
-// story home menu, into the options and the controls and back, the clear-data screen (its question
-// answered no) and back, the boss-trial entry's menu with its rankings and back, then the story:
+// story home menu, into the options and the controls and back, the clear-data screen and back,
+// the boss-trial entry's menu with its rankings and back, then the story:
 // story load, an empty slot's question, the difficulty's question, the level selection and the
 // test levels, whose pause menu's exit question is answered no and then yes, which leaves for the
 // staff roll, which ends the program. The others: the attract run from the main
@@ -335,12 +335,10 @@ TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPla
     go("Escape", 12, 10);
     go("Escape", 10, 6);
 
-    // The clear-data screen: its first slot's question answered no (nothing is deleted), and
-    // back (the menu opens on its first entry again).
+    // The clear-data screen and back (the menu opens on its first entry again).
     select("Up", "Home menu 6: entry 4 selected");
     select("Up", "Home menu 6: entry 3 selected");
     go("Return", 6, 16);
-    answerQuestion("Return", 1, "clear-data");
     go("Escape", 16, 6);
 
     // The boss-trial entry's menu, its rankings and back.

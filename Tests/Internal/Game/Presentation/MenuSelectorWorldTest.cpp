@@ -6,6 +6,7 @@
 
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ TEST_F(MenuSelectorWorldTest, ARowSetAnewSettlesToTheTintOfTheOtherRows)
     const Ogre::UTFString a("A"), b("B");
     const std::vector<Ogre::UTFString> captions(3, Ogre::UTFString("ROW"));
     menu = std::make_unique<MenuSelector>(0.4f, "Latin", "Glow", nullptr, Ogre::Vector3(0, 0, 5),
-                                          Ogre::ColourValue(0.1f, 0.2f, 0.6f, 1.0f), Ogre::ColourValue(0, 0, 0, 0),
+                                          Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f), Ogre::ColourValue(0, 0, 0, 0),
                                           captions, std::vector<Ogre::UTFString>(3), std::vector<std::string>(3),
                                           std::vector<bool>(3, false), 0.6f,
                                           std::vector<std::vector<Ogre::UTFString>>{{a, b}, {a, b}},
@@ -47,7 +48,9 @@ TEST_F(MenuSelectorWorldTest, ARowSetAnewSettlesToTheTintOfTheOtherRows)
     clock->renderStep = true;
     clock->renderStepSeconds = 0.1f;
     menu->update();
-    EXPECT_GT(menu->getRowValueColour(0).r, resting.r + 0.05f) << "lit when set";
+    const Ogre::ColourValue lit = menu->getRowValueColour(0);
+    EXPECT_GT(std::abs(lit.r - resting.r) + std::abs(lit.g - resting.g) + std::abs(lit.b - resting.b), 0.1f)
+        << "lit when set";
     for (int step = 0; step < 15; ++step)
         menu->update();
     const Ogre::ColourValue settled = menu->getRowValueColour(0);

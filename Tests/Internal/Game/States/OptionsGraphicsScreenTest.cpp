@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
 #include "GameEngine/Managers/Subsystems/OptionEntry.h"
+#include "GameEngine/Scene/Scene.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
@@ -130,6 +131,9 @@ TEST(OptionsGraphicsScreenTest, TheLanguageRowShowsItsNameInTheLanguagesFont)
     {
         SCOPED_TRACE(id);
         language.setLanguageId(id);
+        // Each screen sets up its camera rig on the scene, as a state switch's new scene would.
+        GraphicsTestEnvironment::graphics()->syncWithRenderThread();
+        GraphicsTestEnvironment::graphics()->getCurrentScene()->clear();
         ConfigStateSceneHandler screen;
         ASSERT_NE(screen.getMenu(), nullptr);
         EXPECT_EQ(screen.getMenu()->getRowFont(ConfigStateSceneHandler::Language), language.getFontName(id));

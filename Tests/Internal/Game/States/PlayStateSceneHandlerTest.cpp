@@ -39,6 +39,10 @@
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
 
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -457,6 +461,11 @@ TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
     RecordingPlayState state;
     state.buildHud();
     RenderCapture capture(scene->getSceneManager(), "PauseMenuCapture");
+    // The capture looks through the player's camera, in front of which the HUD's menu hangs.
+    Ogre::SceneNode* eye = scene->getSceneManager()->getRootSceneNode()->createChildSceneNode();
+    eye->attachObject(capture.camera);
+    eye->setPosition(rig->mount->camera->getDerivedPosition());
+    eye->setOrientation(rig->mount->camera->getDerivedOrientation());
     const auto middle = [](const std::vector<uint8_t>& pixels) {
         return RenderCapture::countBright(pixels, 0.3f, 0.4f, 0.7f, 0.6f, 120);
     };
@@ -469,6 +478,8 @@ TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
     state.togglePause();
     realPasses(6);
     EXPECT_EQ(middle(capture.render()), 0);
+    eye->detachAllObjects();
+    scene->getSceneManager()->destroySceneNode(eye);
 }
 
 TEST_F(PlayStateTest, ThePlayersKeysPauseChooseInTheMenuAndShowTheMap)

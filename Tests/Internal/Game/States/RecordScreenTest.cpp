@@ -168,6 +168,8 @@ TEST(RankingTableTest, TheColumnsHoldEveryShownEntryOnTwoLines)
 
 TEST_F(RecordScreenTest, TheRankingLeadsToTheStageSelectOnlyAfterTheNameEntry)
 {
+    // The record at index 0 is the saved table's own.
+    score->loadCurrentTable();
     score->newEntryIndex = 0;
     game->previousStateId = 21;
     auto ranking = open<RankingStateSceneHandler>(22);
