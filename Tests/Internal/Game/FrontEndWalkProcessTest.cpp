@@ -220,7 +220,9 @@ protected:
         EXPECT_TRUE(figures.colours >= fewestColours && figures.commonestShare <= largestShare)
             << "the question " << picture << " shows a blank picture";
         if (countInLog(*game, highlighted) == before)
+        {
             ASSERT_TRUE(pressUntil(answer == 0 ? "Up" : "Down", highlighted)) << game->log();
+        }
         ASSERT_TRUE(pressUntil("Return", "answer " + std::to_string(answer) + " accepted")) << game->log();
     }
 
