@@ -128,11 +128,14 @@ def game_english():
     t[78] = "Yes"
     t[79] = "No"
     t[80] = "Locked"
+    # The home menus' entries (89 stands for the first entry of the main and the score-attack
+    # home alike, which start a story or a score attack: a word that fits both; 92 leads to the
+    # screen that clears saved stories).
     t[84] = "Story"
-    t[86] = "Arcade"
-    t[89] = "Versus"
-    t[91] = "Boss trial"
-    t[92] = "Options"
+    t[86] = "Score attack"
+    t[89] = "Play"
+    t[91] = "Options"
+    t[92] = "Save data"
     t[93] = "Exit"
     t[95] = "Rankings"
     t[96] = "Continue"
@@ -265,7 +268,8 @@ def game_english():
     t[313] = "Score"
     t[314] = "Level"
     t[316] = "LEVEL UP"
-    t[328] = "Notifications"
+    # The story home's boss-trial entry; also the title of a notification of an unknown kind.
+    t[328] = "Boss trial"
     t[336] = "Difficulty"
     t[337] = "Easy"
     t[338] = "Medium"
@@ -304,7 +308,8 @@ def game_english():
     t[404] = "Area sealed"
     t[405] = "Goal reached"
     t[407] = "Choose a difficulty"
-    t[411] = "Load"
+    # The clear-data question's first answer.
+    t[411] = "Delete"
     t[412] = "Glow"
     t[413] = "Quality"
     t[414] = "Omega marker"
@@ -351,6 +356,25 @@ TRANSLATIONS = {
 }
 
 
+# The words of the home menus, the boss-trial menu's score attack and the clear-data question, in
+# languages 1 to 7 (English is in game_english): every entry a player meets first reads in the
+# chosen language.
+MENU_WORDS = {
+    84: ["Geschichte", "Histoire", "Historia", "Storia", "ストーリー", "故事", "História"],
+    86: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
+         "Ataque de pontos"],
+    89: ["Spielen", "Jouer", "Jugar", "Gioca", "プレイ", "开始游戏", "Jogar"],
+    91: ["Optionen", "Options", "Opciones", "Opzioni", "オプション", "选项", "Opções"],
+    92: ["Spielstände", "Sauvegardes", "Partidas guardadas", "Salvataggi", "セーブデータ", "存档", "Dados guardados"],
+    95: ["Bestenliste", "Classement", "Clasificación", "Classifica", "ランキング", "排行榜", "Classificação"],
+    328: ["Bossprüfung", "Épreuve des boss", "Prueba de jefes", "Prova dei boss", "ボストライアル", "首领挑战",
+          "Prova dos chefes"],
+    341: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
+          "Ataque de pontos"],
+    411: ["Löschen", "Supprimer", "Borrar", "Elimina", "削除", "删除", "Apagar"],
+}
+
+
 def write_table(path, title, lines):
     # Written beside the table and renamed over it, so an interrupted build leaves no torn table.
     partial = path + ".part"
@@ -379,6 +403,9 @@ def main():
             e[k] = v
         for k, v in TRANSLATIONS.get(lang, {}).get("game", {}).items():
             g[k] = v
+        if lang > 0:
+            for k, words in MENU_WORDS.items():
+                g[k] = words[lang - 1]
         name = LANGUAGES[lang]
         write_table(os.path.join(folder, "d_%d.png" % lang), "Engine texts: %s" % name, e)
         write_table(os.path.join(folder, "m_%d.png" % lang), "Game texts: %s" % name, g)

@@ -1,15 +1,18 @@
 // The roads a player takes through the front end, walked in the real game with real key events
 // ("Bin/Game --state N" from the road's first screen): every state switch is waited for in the
 // log (a key is pressed again until what it does shows, since under load a press can fall
-// between two input reads), every screen reached is captured from the X server and must show a
-// picture (not black, not one colour), no error line may be logged, and each game must end with
-// status 0. A switch that does not come is a dead end and fails the walk.
+// between two input reads), every screen reached and every yes/no question met is captured from
+// the X server and must show a picture (not black, not one colour), every question is answered
+// (the answer highlighted, then accepted, each seen in the log), no error line may be logged,
+// and each game must end with status 0. A switch that does not come is a dead end and fails the
+// walk.
 //
 // The first road runs from the language screen through the splashes and the opening to the
 // story home menu, into the options and the controls and back, the clear-data screen and back,
-// the boss-trial entry's menu with its rankings and back, then the story: story load, an empty
-// slot, the difficulty's question, the level selection and the test levels, whose pause menu
-// leaves for the staff roll, which ends the program. The others: the attract run from the main
+// the boss-trial entry's menu with its rankings and back, then the story:
+// story load, an empty slot's question, the difficulty's question, the level selection and the
+// test levels, whose pause menu's exit question is answered no and then yes, which leaves for the
+// staff roll, which ends the program. The others: the attract run from the main
 // home menu and back home with the accept key; a run's end (a score attack whose ship has no
 // life) at the stage select and home; the name entry, the rankings and the stage select, whose
 // third row ends a test-mode run's program; the ship selection through the prologue into the
@@ -108,7 +111,7 @@ protected:
         const auto shown = [&] { return figures.colours >= fewestColours && figures.commonestShare <= largestShare; };
         waitFor(
             [&] {
-                figures = capture(stateId);
+                figures = capture("state-" + std::to_string(stateId));
                 return shown() && figures.hash != lastPicture;
             },
             std::chrono::seconds(30));
@@ -119,7 +122,8 @@ protected:
                              << " colours, the commonest on " << figures.commonestShare * 100.0 << "%";
     }
 
-    PictureFigures capture(int stateId)
+    // Captures the window's screen and saves a small copy under the name.
+    PictureFigures capture(const std::string& name)
     {
         PictureFigures figures;
         Display* x = display.display;
@@ -144,7 +148,7 @@ protected:
         const fs::path folder = fs::path(testPath(GAME_TEST_ROOT)) / "Screenshots" / "FrontEndWalk";
         std::error_code ignored;
         fs::create_directories(folder, ignored);
-        std::ofstream picture(folder / ("state-" + std::to_string(stateId) + ".ppm"), std::ios::binary);
+        std::ofstream picture(folder / (name + ".ppm"), std::ios::binary);
         picture << "P6\n" << width / 4 << " " << height / 4 << "\n255\n";
         for (int y = 0; y + 3 < height; y += 4)
             for (int column = 0; column + 3 < width; column += 4)
@@ -196,12 +200,39 @@ protected:
     {
         std::string switchLine;
         size_t readsBefore = 0;
+        size_t switchesBefore = 0;
     };
 
     Expected expect(int from, int to) const
     {
-        return {"State switch " + std::to_string(from) + " -> " + std::to_string(to),
-                countInLog(*game, "State " + std::to_string(to) + " reads input")};
+        const std::string line = "State switch " + std::to_string(from) + " -> " + std::to_string(to);
+        return {line, countInLog(*game, "State " + std::to_string(to) + " reads input"), countInLog(*game, line)};
+    }
+
+    // Opens a yes/no question with the key (pressed again until the menu shows it), captures it
+    // and answers it: 0 yes, 1 no, highlighted first where the question opened on the other.
+    void answerQuestion(const std::string& key, int answer, const std::string& picture)
+    {
+        const std::string highlighted = "answer " + std::to_string(answer) + " highlighted";
+        const size_t before = countInLog(*game, highlighted);
+        ASSERT_TRUE(pressUntil(key, " shown, answer ")) << "no question after " << key << "\n" << game->log();
+        const PictureFigures figures = capture("question-" + picture);
+        EXPECT_TRUE(figures.colours >= fewestColours && figures.commonestShare <= largestShare)
+            << "the question " << picture << " shows a blank picture";
+        if (countInLog(*game, highlighted) == before)
+        {
+            ASSERT_TRUE(pressUntil(answer == 0 ? "Up" : "Down", highlighted)) << game->log();
+        }
+        ASSERT_TRUE(pressUntil("Return", "answer " + std::to_string(answer) + " accepted")) << game->log();
+    }
+
+    // The switch an answer brought about: it must come, and the new state read input.
+    void follow(const Expected& expected, int to)
+    {
+        ASSERT_TRUE(waitFor([&] { return countInLog(*game, expected.switchLine) > expected.switchesBefore; },
+                            startLimit))
+            << "dead end: " << expected.switchLine << " did not come after the answer\n" << game->log();
+        arrive(expected, to);
     }
 
     // The switch has come: the new state (but for the end of the program) must read input.
@@ -222,21 +253,13 @@ protected:
                           format(secondsSinceStart()));
     }
 
-    // Leaves a home menu through its exit entry: back highlights it and asks its question, up
-    // answers yes; each step is pressed again until it shows.
+    // Leaves a home menu through its exit entry: back highlights it and asks its question,
+    // which is answered yes.
     void exitHome(int home)
     {
         const Expected expected = expect(home, 20);
-        const std::string asked = "Home menu " + std::to_string(home) + ": back, entry";
-        for (int round = 0; round < 4 && countInLog(*game, expected.switchLine) == 0; ++round)
-        {
-            pressUntil("Escape", asked, 4);
-            display.pressKey(window, "Up", 0.4);
-            display.pressKey(window, "Return", 0.4);
-            waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, std::chrono::seconds(6));
-        }
-        ASSERT_GT(countInLog(*game, expected.switchLine), 0u) << "dead end: the home menu's exit\n" << game->log();
-        arrive(expected, 20);
+        answerQuestion("Escape", 0, "home-" + std::to_string(home) + "-exit");
+        follow(expected, 20);
     }
 
     // Moves a menu's highlight with the key until the log says the entry is selected.
@@ -245,13 +268,21 @@ protected:
         ASSERT_TRUE(pressUntil(key, selectedLine, 8)) << selectedLine << " never came:\n" << game->log();
     }
 
-    // Leaves a mode through its pause menu's exit (the third entry) for the given state.
-    void leaveThroughPause(int from, int to)
+    // Leaves a mode through its pause menu's exit (the third entry) for the given state: exit
+    // asks first; a no (when asked for) returns to the paused menu, the yes leaves.
+    void leaveThroughPause(int from, int to, bool noFirst = false)
     {
         ASSERT_TRUE(pressUntil("p", "Play state: paused, the pause menu opens")) << game->log();
         select("Down", "Pause menu: entry 1 selected");
         select("Down", "Pause menu: entry 2 selected");
-        go("Return", from, to);
+        if (noFirst)
+        {
+            answerQuestion("Return", 1, "pause-exit-no");
+            EXPECT_EQ(countInLog(*game, "State switch " + std::to_string(from) + " -> "), 0u) << game->log();
+        }
+        const Expected expected = expect(from, to);
+        answerQuestion("Return", 0, "pause-exit");
+        follow(expected, to);
     }
 
     // The program must end with status 0 and have logged no error but the allowed ones.
@@ -323,10 +354,14 @@ TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPla
     // The story: an empty slot asks for the difficulty, whose question's yes leads to the level
     // selection, and its accept into play.
     go("Return", 6, 15);
-    go("Return", 15, 14);
-    go("Return", 14, 37);
+    Expected expected = expect(15, 14);
+    answerQuestion("Return", 0, "story-load");
+    follow(expected, 14);
+    expected = expect(14, 37);
+    answerQuestion("Return", 0, "difficulty");
+    follow(expected, 37);
     go("Return", 37, 33);
-    leaveThroughPause(33, 20);
+    leaveThroughPause(33, 20, true);
     endFromStaffRoll();
 }
 
@@ -383,18 +418,11 @@ TEST_F(FrontEndWalkProcessTest, TheNameEntryLeadsThroughTheRankingsToTheStageSel
     ASSERT_TRUE(pressUntil("Return", "Name entry: on to place 1")) << game->log();
     ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '}'")) << game->log();
     ASSERT_TRUE(pressUntil("Up", "Name entry: place 1 shows '{'")) << game->log();
-    // '{' and Return ask whether to sign; the question opens on "no", up moves to "yes".
+    // '{' and Return ask whether to sign; the question opens on "no", yes signs.
     const Expected signing = expect(21, 22);
-    // The game logs when the question takes answers and which one is selected.
-    ASSERT_TRUE(pressUntil("Return", "Name entry question: question open, answer 1 selected")) << game->log();
-    ASSERT_TRUE(pressUntil("Up", "Name entry question: answer 0 selected")) << game->log();
-    for (int round = 0; round < 4 && countInLog(*game, signing.switchLine) == 0; ++round)
-    {
-        display.pressKey(window, "Return", 0.4);
-        waitFor([&] { return countInLog(*game, signing.switchLine) > 0; }, std::chrono::seconds(6));
-    }
+    answerQuestion("Return", 0, "name-entry");
+    follow(signing, 22);
     ASSERT_TRUE(game->logContains("Name entry: \"B\" signed")) << game->log();
-    arrive(signing, 22);
     go("Return", 22, 36);
     select("Down", "Stage select: entry 2 selected");
     go("Return", 36, endOfProgram);

@@ -3,8 +3,8 @@
 // it; the dream's souls come to it once its guns have brought the altar down), the ship answers
 // the flying keys (its logged position changes), the pointer turns it (its logged heading
 // changes) and stays in the window while it aims, every weapon group fires without the ship
-// crashing into its shots, the pause menu opens and its exit leaves the mode for the state after
-// it, Escape there ends the program, and the run ends with status 0 and no error line in the log.
+// crashing into its shots, the pause menu opens and its exit, once its question is answered yes,
+// leaves the mode for the state after it, Escape there ends the program, and the run ends with status 0 and no error line in the log.
 
 #include "GameProcessSupport.h"
 
@@ -57,7 +57,21 @@ protected:
         ASSERT_EQ(selectedMenuEntry(game.log()), entry) << game.log();
         for (int tries = 0; tries < 3 && !game.logContains(chosen); ++tries)
         {
+            const size_t asked = occurrences(game.log(), "Pause menu: question on entry");
             holdKeys(window, {"Return"}, 0.5);
+            // An entry that asks first (exit) opens its question on no: up moves to yes.
+            if (waitFor([&] { return occurrences(game.log(), "Pause menu: question on entry") > asked; },
+                        std::chrono::seconds(3)))
+            {
+                const size_t yes = occurrences(game.log(), "Pause menu: answer 0 highlighted");
+                for (int move = 0; move < 3 && occurrences(game.log(), "Pause menu: answer 0 highlighted") == yes; ++move)
+                {
+                    holdKeys(window, {"Up"}, 0.5);
+                    waitFor([&] { return occurrences(game.log(), "Pause menu: answer 0 highlighted") > yes; },
+                            std::chrono::seconds(2));
+                }
+                holdKeys(window, {"Return"}, 0.5);
+            }
             waitFor([&] { return game.logContains(chosen); }, std::chrono::seconds(5));
         }
         EXPECT_TRUE(game.logContains(chosen)) << game.log();

@@ -262,8 +262,8 @@ TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
     press("Up", "Name entry: place 1 shows '}'");
     press("Up", "Name entry: place 1 shows '{'");
     // The question opens on "no" (the game logs when it takes answers); up moves to "yes".
-    press("Return", "Name entry question: question open, answer 1 selected");
-    press("Up", "Name entry question: answer 0 selected");
+    press("Return", "Name entry question: question on entry");
+    press("Up", "Name entry question: answer 0 highlighted");
     display.pressKey(window, "Return", 0.4);
     EXPECT_TRUE(waitForLog(*game, "Name entry: \"B\" signed")) << game->log();
     EXPECT_TRUE(waitForLog(*game, "State switch 21 -> 22")) << game->log();

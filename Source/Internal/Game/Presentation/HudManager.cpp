@@ -280,8 +280,9 @@ HudManager::PieceRecord makePiece(const std::string& name, std::vector<int> node
 void HudManager::createMenuSelector(float characterHeight, const std::string& font, const std::string& material,
                                     int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour,
                                     const std::vector<Ogre::UTFString>& labels,
-                                    const std::vector<Ogre::UTFString>&, const std::vector<std::string>&,
-                                    const std::vector<bool>& entryFlags, float spacing)
+                                    const std::vector<Ogre::UTFString>& secondTexts,
+                                    const std::vector<std::string>& meshes, const std::vector<bool>& entryFlags,
+                                    float spacing)
 {
     if (pauseMenu)
         return;
@@ -289,9 +290,14 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
     for (bool entryFlag : entryFlags)
         piece.flag = piece.flag || entryFlag;
     pieces.push_back(piece);
-    // The overlay menu's characters are a fraction of the screen: the 3D menu's caption height
-    // over its distance from the camera.
-    pauseMenu = new MenuSelector(labels, colour, characterHeight / std::max(1.0f, position.z) * 0.35f, font);
+    // The 3D list: entries that ask their question before they count (exit) do so here too.
+    pauseMenu = new MenuSelector(characterHeight, font, material, anchor(node), position, colour, black, labels,
+                                 secondTexts, meshes, entryFlags, spacing, Ogre::UTFString(), true, true, nullptr,
+                                 std::string());
+    pauseMenu->setKeepTitle(true);
+    pauseMenu->setLogName("Pause menu");
+    // Drawn over the dimmed backdrop, which is an overlay (the render queue before the top one).
+    pauseMenu->raiseToOverlayLayers(MenuSelector::topLayer);
     createPauseDim();
 }
 

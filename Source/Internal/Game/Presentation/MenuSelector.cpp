@@ -588,9 +588,8 @@ void MenuSelector::stepMode()
         {
             enterMode(Question);
             placeCursors();
-            // Answers are read from here on; presses while the question fades in are not taken.
-            if (!logName.empty())
-                logLine(logName + ": question open, answer " + std::to_string(answerIndex) + " selected", 2);
+            logQuestion("question on entry " + std::to_string(selectedIndex) + " shown, answer " +
+                        std::to_string(answerIndex) + " highlighted");
         }
         break;
     }
@@ -820,6 +819,7 @@ void MenuSelector::handleInput()
         {
             playSound(acceptSound);
             questionState = a == 0 ? 2 : 0;
+            logQuestion("answer " + std::to_string(a) + " accepted");
         }
         else if (pressed(cancelAction))
         {
@@ -837,8 +837,7 @@ void MenuSelector::handleInput()
             squashCursors();
             placeCursors();
             playSound(moveSound);
-            if (!logName.empty())
-                logLine(logName + ": answer " + std::to_string(answerIndex) + " selected", 2);
+            logQuestion("answer " + std::to_string(a) + " highlighted");
         }
         return;
     }
@@ -883,6 +882,12 @@ void MenuSelector::moveSelection(int step)
     setSelectedIndex(target);
     playSound(moveSound);
     logSelection();
+}
+
+void MenuSelector::logQuestion(const std::string& what) const
+{
+    // Menus without a log name of their own ask their questions as "Menu".
+    logLine((logName.empty() ? std::string("Menu") : logName) + ": " + what, 2);
 }
 
 void MenuSelector::logSelection() const
@@ -964,6 +969,20 @@ void MenuSelector::swapRowValueTexts(int rowA, int rowB)
     capturing = false;
 }
 
+Ogre::ColourValue MenuSelector::getRowValueColour(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rowValueTexts.size()) || !rowValueTexts[static_cast<size_t>(row)])
+        return Ogre::ColourValue::White;
+    return rowValueTexts[static_cast<size_t>(row)]->main->getColour();
+}
+
+std::string MenuSelector::getRowFont(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rowValueTexts.size()) || !rowValueTexts[static_cast<size_t>(row)])
+        return std::string();
+    return rowValueTexts[static_cast<size_t>(row)]->main->getFontName();
+}
+
 void MenuSelector::setSelectedRowValueText(const Ogre::UTFString& text)
 {
     if (selectedIndex >= getRowCount())
@@ -1032,12 +1051,17 @@ ModelObject* MenuSelector::getEntry(int index) const
 
 // ---- Appearance.
 
+Ogre::ColourValue MenuSelector::tint() const
+{
+    const float length = std::sqrt(colour.r * colour.r + 1.3225f * colour.g * colour.g + 0.9025f * colour.b * colour.b);
+    const float f = length < 1e-6f ? 0.0f : 0.5f / length;
+    return Ogre::ColourValue(f * colour.r, f * colour.g, f * colour.b, colour.a);
+}
+
 void MenuSelector::setColour(const Ogre::ColourValue& value)
 {
     colour = value;
-    const float length = std::sqrt(value.r * value.r + 1.3225f * value.g * value.g + 0.9025f * value.b * value.b);
-    const float f = length < 1e-6f ? 0.0f : 0.5f / length;
-    const Ogre::ColourValue a(f * value.r, f * value.g, f * value.b, value.a);
+    const Ogre::ColourValue a = tint();
     const Ogre::ColourValue b(0.5f * a.r, 0.5f * a.g, 0.5f * a.b, 0.5f * a.a);
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
     std::vector<ModelObject*> models{leftCursor, rightCursor};
@@ -1138,18 +1162,18 @@ void MenuSelector::setFirstAnswerColour(const Ogre::ColourValue& value)
         answers.front()->main->setColour(value, 0.6f);
 }
 
-void MenuSelector::raiseToOverlayLayers()
+void MenuSelector::raiseToOverlayLayers(int layer)
 {
-    const int textGroup = ModelObject::renderQueueGroupOfLayer(10);
+    const int textGroup = ModelObject::renderQueueGroupOfLayer(layer);
     std::vector<ModelObject*> models{leftCursor, rightCursor};
     models.insert(models.end(), entries.begin(), entries.end());
     models.insert(models.end(), gears.begin(), gears.end());
     for (ModelObject* model : models)
         if (model)
-            model->setRenderLayer(10, false);
+            model->setRenderLayer(layer, false);
     for (Prompter* prompter : {caption, secondCaption, thirdCaption})
         if (prompter)
-            prompter->applyRenderLayer(10, 100);
+            prompter->applyRenderLayer(layer, 100);
     std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
     pairs.insert(pairs.end(), answers.begin(), answers.end());
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
@@ -1163,7 +1187,7 @@ void MenuSelector::raiseToOverlayLayers()
                 pair->second->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 99);
         }
     if (selectorBox)
-        selectorBox->setRenderLayer(9, false);
+        selectorBox->setRenderLayer(layer - 1, false);
     for (std::vector<ModelObject*>& models : rowValueModels)
         for (ModelObject* model : models)
             model->setRenderLayer(3, false);
@@ -1338,21 +1362,22 @@ void MenuSelector::updateMessage()
 
 void MenuSelector::fadeRowHighlights()
 {
-    const float length = std::sqrt(colour.r * colour.r + 1.3225f * colour.g * colour.g + 0.9025f * colour.b * colour.b);
-    const float f = length < 1e-6f ? 0.0f : 0.5f / length;
+    // From white back to the colour every other row's text rests in; the step that ends the
+    // fade leaves the row in exactly that colour.
+    const Ogre::ColourValue resting = readableTextColour(tint());
     for (size_t row = 0; row < rowHighlights.size(); ++row)
     {
         const float w = rowHighlights[row];
         if (w <= 0.0f)
             continue;
-        if (row < rowValueTexts.size() && rowValueTexts[row])
-        {
-            const Ogre::ColourValue target((1.0f - f * colour.r) * w + f * colour.r,
-                                           (1.0f - f * colour.g) * w + f * colour.g,
-                                           (1.0f - f * colour.b) * w + f * colour.b, rowValueTexts[row]->main->getColour().a);
-            rowValueTexts[row]->main->setColour(target, 0.6f);
-        }
         rowHighlights[row] = std::max(0.0f, w - stepSeconds());
+        if (row >= rowValueTexts.size() || !rowValueTexts[row])
+            continue;
+        MovableText* text = rowValueTexts[row]->main;
+        const float shown = rowHighlights[row] > 0.0f ? w : 0.0f;
+        const Ogre::ColourValue target((1.0f - resting.r) * shown + resting.r, (1.0f - resting.g) * shown + resting.g,
+                                       (1.0f - resting.b) * shown + resting.b, text->getColour().a);
+        text->setColour(target, 0.6f);
     }
 }
 
@@ -1407,6 +1432,28 @@ void MenuSelector::setAllAlpha(float alpha)
     setCaptionTextAlpha(alpha);
     setTitleAlpha(alpha);
     setModelAlpha(selectorBox, alpha);
+}
+
+void MenuSelector::setOverlayHidden(bool hidden)
+{
+    if (overlay || !hasScene)
+    {
+        overlayHidden = hidden;
+        refreshOverlay();
+        return;
+    }
+    if (hidden == overlayHidden)
+        return;
+    overlayHidden = hidden;
+    if (hidden)
+        setAllAlpha(0.0f);
+    else if (mode == Active)
+    {
+        setPartsAlpha(1.0f);
+        setModelAlpha(selectorBox, 1.0f);
+        setTitleAlpha(1.0f);
+        setCaptionTextAlpha(1.0f);
+    }
 }
 
 // ---- Overlay form.

@@ -134,7 +134,8 @@ public:
     // whenever the stack holds two handlers or more.
     void setOwner(const StateSceneHandler* handler) { owner = handler; }
     // A menu with a log name writes "<name>: open, entry N selected" once it is open and
-    // "<name>: entry N selected" on every move (players' runs and process tests read them).
+    // "<name>: entry N selected" on every move (players' runs and process tests read them). Every
+    // menu logs its question's steps, under "Menu" when it has no name.
     void setLogName(const std::string& name) { logName = name; }
 
     // ---- What the owner reads after handleInput.
@@ -184,14 +185,13 @@ public:
     void forceAccept() { forcedAccept = true; }
     // Shows a message in place of the menu for half a second, as a refusal does.
     void showMessage(const Ogre::UTFString& text);
-    // Moves every part onto the overlay render layers (menus drawn over a running scene).
-    void raiseToOverlayLayers();
-    // Overlay form: keeps the overlay hidden whatever the mode (a screen stands over the menu).
-    void setOverlayHidden(bool hidden)
-    {
-        overlayHidden = hidden;
-        refreshOverlay();
-    }
+    // Moves every part onto the overlay render layers (menus drawn over a running scene): the
+    // entries and texts onto the given layer, the selector box onto the one below it.
+    static constexpr int topLayer = 12;
+    void raiseToOverlayLayers(int layer = 10);
+    // Keeps the menu hidden whatever the mode (a screen stands over the menu); shown again, an
+    // active menu shows its list as before.
+    void setOverlayHidden(bool hidden);
     bool isOverlayHidden() const { return overlayHidden; }
     void layout();
 
@@ -208,6 +208,10 @@ public:
     // The shown value text of the selected row; empty when the selected entry has no row.
     Ogre::UTFString getSelectedRowValueText() const;
     Ogre::UTFString getRowValueText(int row) const;
+    // The colour the row's value text is drawn in now (white without a scene).
+    Ogre::ColourValue getRowValueColour(int row) const;
+    // The font of the row's value text (empty without a scene).
+    std::string getRowFont(int row) const;
     int findRowByValueText(const Ogre::UTFString& text) const;
     int countEntriesWithCaption(const Ogre::UTFString& text) const;
     bool isEntryLocked(int entry) const;
@@ -247,6 +251,8 @@ private:
     void blinkCapturedRow();
     void updateMessage();
     void fadeRowHighlights();
+    // The menu colour normalised to brightness 0.5 (the models' tint).
+    Ogre::ColourValue tint() const;
     void setPartsAlpha(float alpha);
     void setAllAlpha(float alpha);
     void setQuestionAlpha(float answers, float gears);
@@ -258,6 +264,9 @@ private:
     bool hasRowWithValues(int entry, int atLeast) const;
     bool isTopOwner() const;
     void logSelection() const;
+    // The yes/no question's steps (shown, answer moved, answer accepted) for players' runs and
+    // process tests.
+    void logQuestion(const std::string& what) const;
 
     // The action tests; each stamps the last input time when it finds its action pressed.
     bool pressed(int action);

@@ -327,17 +327,33 @@ bool BackupRecord::write(const std::string& path) const
     return document.saveFile(path);
 }
 
+namespace
+{
+// Orders two records by their date (by its numbers, then by its text) and time: below 0 when a
+// was saved before b, 0 when both carry the same stamp.
+int compareSaveStamps(const BackupRecord& a, const BackupRecord& b)
+{
+    const int64_t aDate = RecordText::dateValue(a.Date);
+    const int64_t bDate = RecordText::dateValue(b.Date);
+    if (aDate != bDate)
+        return aDate > bDate ? 1 : -1;
+    if (a.Date != b.Date)
+        return a.Date > b.Date ? 1 : -1;
+    if (a.Time != b.Time)
+        return a.Time > b.Time ? 1 : -1;
+    return 0;
+}
+}
+
 bool isLaterBackup(const BackupRecord& a, const BackupRecord& b)
 {
     if (a.sequence != 0 && b.sequence != 0)
         return static_cast<int32_t>(a.sequence - b.sequence) > 0;
-    const int64_t aDate = RecordText::dateValue(a.Date);
-    const int64_t bDate = RecordText::dateValue(b.Date);
-    if (aDate != bDate)
-        return aDate > bDate;
-    if (a.Date != b.Date)
-        return a.Date > b.Date;
-    if (a.Time != b.Time)
-        return a.Time > b.Time;
-    return a.sequence > b.sequence;
+    const int order = compareSaveStamps(a, b);
+    return order != 0 ? order > 0 : a.sequence > b.sequence;
+}
+
+bool isSavedLater(const BackupRecord& a, const BackupRecord& b)
+{
+    return compareSaveStamps(a, b) > 0;
 }

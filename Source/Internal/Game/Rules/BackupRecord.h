@@ -83,3 +83,6 @@ public:
 // it, counted on past its wrap at 2^32 (the later one is less than 2^31 ahead); otherwise later
 // date (by its numbers), later time, then the higher sequence number.
 bool isLaterBackup(const BackupRecord& a, const BackupRecord& b);
+// True when a's date and time are later than b's. Sequence numbers count per slot, so backups of
+// different slots are ordered by this alone.
+bool isSavedLater(const BackupRecord& a, const BackupRecord& b);

@@ -177,7 +177,6 @@ void ScoreManager::resetRun()
     multiplierStage = 0;
     charge = 0.0f;
     newEntryIndex = -1;
-    std::fill(std::begin(runColour), std::end(runColour), 1.0f);
     transitionProgress = 0.0f;
     transition = 0;
     transitionStart = now;
@@ -206,7 +205,6 @@ bool ScoreManager::tryEnterScore()
     if (currentRankingSlot < 0)
     {
         newEntryIndex = -1;
-        std::fill(std::begin(runColour), std::end(runColour), 1.0f);
         return false;
     }
     for (size_t index = 0; index < scoreTable.size(); ++index)
@@ -228,13 +226,9 @@ bool ScoreManager::tryEnterScore()
         scoreTable.push_back(entry);
         sortTable(scoreTable);
         newEntryIndex = static_cast<int32_t>(index);
-        const SessionManager* session = Singleton<SessionManager>::instance;
-        if (session && session->player)
-            std::copy(std::begin(session->player->colour), std::end(session->player->colour), std::begin(runColour));
         return true;
     }
     newEntryIndex = -1;
-    std::fill(std::begin(runColour), std::end(runColour), 1.0f);
     return false;
 }
 

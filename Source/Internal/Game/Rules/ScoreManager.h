@@ -71,7 +71,8 @@ public:
     int32_t multiplierStage = 0; // the multiplier is stage + 1
     float charge = 0.0f;
     int32_t newEntryIndex = -1;
-    float runColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The colour the ranking screen pulses a new record's row in and gives its flakes.
+    static constexpr float highlightColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float transitionProgress = 0.0f;
     int32_t transition = 0; // 0 none, 1 stage rising, 2 stage falling
     uint32_t transitionStart = 0;

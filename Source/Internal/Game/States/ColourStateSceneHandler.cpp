@@ -394,8 +394,9 @@ void ColourStateSceneHandler::confirmStep()
     if (SoundManager* sound = the<SoundManager>())
         sound->playMusic(-1, false);
     ScreenSteps::playSound(70);
+    // The leave flash runs on game time (real time while the clock stands).
     ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f);
+    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
     ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
     ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
     const size_t chosen = static_cast<size_t>(cellIndex());

@@ -101,9 +101,11 @@ void ConfigStateSceneHandler::buildMenu()
     }
     std::vector<std::string> rowFonts(entryCount, font);
     rowFonts[Controls] = rowFonts[Resolution] = rowFonts[MasterVolume] = rowFonts[Exit] = "Latin";
-    // The names stand in their own scripts; the "MultiLanguage" font (Droid Sans Fallback) has no
-    // Latin letters, so the Latin font shows them.
-    rowFonts[Language] = "Latin";
+    // The language row shows one name at a time, the name of the language in use (a change
+    // switches the language and builds the menu again): in that language's font, "MultiLanguage"
+    // for the languages written in it, whose names need its glyphs. That font (Droid Sans
+    // Fallback) has no Latin letters, so the other languages' names keep the Latin font.
+    rowFonts[Language] = font;
 
     const SessionManager* session = Singleton<SessionManager>::instance;
     const Ogre::ColourValue colour = session ? session->getPlayerColour() : Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);

@@ -525,7 +525,10 @@ void ControlsStateSceneHandler::requestNextState()
     {
         reloadProfile();
         const Game* game = Singleton<Game>::instance;
-        leaveFor(game ? game->previousStateId : GameState::quit);
+        // Started as the first state there is no screen to return to: exit leads home (a
+        // request of no state would leave a black screen that reads no input).
+        const int previous = game ? game->previousStateId : GameState::quit;
+        leaveFor(!game || Game::isStartableState(previous) ? previous : game->homeStateId);
         return;
     }
     default:

@@ -249,7 +249,9 @@ void DemoEndStateSceneHandler::update()
 
 void DemoEndStateSceneHandler::handleInput()
 {
-    if (phase < 2 || phase > 5 || !isSkipRequested())
+    // While the game's back fade runs the input is locked: a skip then would start a second
+    // fade and a second next state that race the back's.
+    if (isInputLocked() || phase < 2 || phase > 5 || !isSkipRequested())
         return;
     ScreenSteps::playSound(skipSound);
     fadeOutSeconds = 0.5f;

@@ -135,8 +135,9 @@ void HelpStateSceneHandler::leaveWithFlash()
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(-1, false);
     ScreenSteps::playSound(70);
+    // The leave flash runs on game time (real time while the clock stands).
     ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f);
+    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
     ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
     ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
     phase = MenuPhase::Waiting;

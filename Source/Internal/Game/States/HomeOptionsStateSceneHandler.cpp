@@ -96,20 +96,24 @@ void HomeOptionsStateSceneHandler::buildMenu()
     EngineLanguage* engine = Singleton<EngineLanguage>::instance;
     GameLanguage* language = Singleton<GameLanguage>::instance;
     int values[3] = {0, 0, 0};
-    if (menu)
+    const bool rebuilding = menu != nullptr;
+    if (rebuilding)
     {
         for (int row = 0; row < 3; ++row)
             values[row] = menu->getEntryValue(row);
     }
     else if (language)
     {
-        // The screen opens on the language in use, not on language 0.
-        values[LanguageRow] = std::min(std::max(language->getLanguageId(), 0), offeredLanguages - 1);
+        // The screen opens on the language in use, not on language 0. A language the row does
+        // not offer (the last one) stays in use: the row then stands on its first language.
+        const int inUse = language->getLanguageId();
+        values[LanguageRow] = inUse >= 0 && inUse < offeredLanguages ? inUse : 0;
     }
     setMenu(nullptr);
-    if (engine)
+    // Only a language chosen on the row switches the languages; entering leaves them as they are.
+    if (rebuilding && engine)
         engine->setLanguageId(values[LanguageRow]);
-    if (language)
+    if (rebuilding && language)
         language->setLanguageId(values[LanguageRow]);
 
     const std::vector<Ogre::UTFString> captions = {

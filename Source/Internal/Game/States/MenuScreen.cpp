@@ -46,10 +46,10 @@ bool ScreenSteps::effectsIdle()
     return !screenEffects || screenEffects->isEmpty();
 }
 
-void ScreenSteps::queueEffect(int kind, float seconds)
+void ScreenSteps::queueEffect(int kind, float seconds, bool gameTime)
 {
     if (ScreenEffects* screenEffects = effects())
-        screenEffects->queueEffect(kind, seconds);
+        screenEffects->queueEffect(kind, seconds, gameTime);
 }
 
 void ScreenSteps::startEffect(int kind, float seconds, bool gameTime)

@@ -51,8 +51,9 @@ namespace ScreenSteps
 ScreenEffects* effects();
 // True when no screen effect is queued or running (also without a window).
 bool effectsIdle();
-// Appends an effect on real time that waits for everything queued before it.
-void queueEffect(int kind, float seconds);
+// Appends an effect that waits for everything queued before it; on real time, or with gameTime
+// on game time while the clock runs.
+void queueEffect(int kind, float seconds, bool gameTime = false);
 // Starts an effect in parallel with the others (on game time only while the clock runs).
 void startEffect(int kind, float seconds, bool gameTime);
 void stopEffect(int kind);

@@ -34,6 +34,7 @@
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/MenuScreen.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Landmarks/BlackHole.h"
 #include "Game/World/Landmarks/Planet.h"
@@ -152,14 +153,6 @@ void translateActiveOf(const Ogre::Vector3& offset)
 {
     if (Manager* manager = the<Manager>())
         translateActive(manager->getPool(), offset);
-}
-
-Ogre::UTFString gameText(int index, const char* fallback)
-{
-    GameLanguage* language = the<GameLanguage>();
-    Ogre::UTFString text = language ? language->getText(index) : Ogre::UTFString();
-    // Without the language tables the menu still has to be usable.
-    return text.empty() ? Ogre::UTFString(fallback) : text;
 }
 
 std::string languageFont()
@@ -765,7 +758,7 @@ void PlayStateSceneHandler::buildHudWith(HudLayout layout)
     const std::string glow = "Glow";
 
     hud->createMenuSelector(0.4f, font, glow, 1, Ogre::Vector3(0.0f, 0.0f, 3.0f), colour,
-                            {gameText(126, "RESUME"), gameText(113, "CONTROLS"), gameText(93, "EXIT")},
+                            pauseMenuCaptions(),
                             {Ogre::UTFString(), Ogre::UTFString(), Ogre::UTFString()},
                             {"moderesume.mesh", "modecontrols.mesh", "modeexit.mesh"}, {false, false, true}, 0.8f);
     hud->createPrompter(font, glow, 2, Ogre::Vector3(0.0f, 2.0f, 7.0f), 0.4f, colour);
@@ -791,6 +784,13 @@ void PlayStateSceneHandler::buildHudWith(HudLayout layout)
         hud->buildSolarMap(3, colour);
     }
     hud->applyAreaColours();
+}
+
+std::vector<Ogre::UTFString> PlayStateSceneHandler::pauseMenuCaptions()
+{
+    // Without the language tables the menu still has to be usable.
+    return {ScreenSteps::gameText(126, "Resume"), ScreenSteps::gameText(113, "Controls"),
+            ScreenSteps::gameText(93, "Exit")};
 }
 
 Ogre::ColourValue PlayStateSceneHandler::hudColour()

@@ -13,12 +13,14 @@
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
+#include <OgreUTFString.h>
 #include <OgreVector.h>
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 class GoalManager;
 
@@ -81,6 +83,8 @@ public:
     // The HUD's height factor for a camera aspect ratio: 3.2 at 5:4 or narrower, 2.2 at 16:9 or
     // wider, linear between.
     static float hudHeightFactor(float aspectRatio);
+    // The pause menu's captions: resume, controls, exit.
+    static std::vector<Ogre::UTFString> pauseMenuCaptions();
     // Where the altar totem stands for a player pose: 44.8 units ahead of the player, along the
     // ship's forward axis (+Z, where its nose and guns point), turned half a turn about the
     // player's up axis so that it faces the ship. Along -Z it would stand behind the ship, out of

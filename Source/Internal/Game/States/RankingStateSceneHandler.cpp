@@ -170,14 +170,14 @@ RankingStateSceneHandler::RankingStateSceneHandler() : RecordScreen("RankingStat
     newRecordIndex = score ? score->newEntryIndex : -1;
     if (newRecordIndex >= rankCount)
         newRecordIndex = -1;
+    // The table first: it may find that the saved table lacks the run's entry.
+    fillTable();
     pulse = 0.0f;
     if (newRecordIndex >= 0)
     {
         highlightPoint = Ogre::Vector3(0.5f, 1.85f, 0.0f) +
                          (7.0f - 1.83f * static_cast<float>(newRecordIndex)) * rowHeight * Ogre::Vector3::UNIT_Y;
-        const Ogre::ColourValue highlight =
-            score ? Ogre::ColourValue(score->runColour[0], score->runColour[1], score->runColour[2], 1.0f)
-                  : Ogre::ColourValue::White;
+        const Ogre::ColourValue highlight = highlightColour();
         for (int index = 0; index < flakeCount; ++index)
         {
             const float u1 = random01(), u2 = random01(), u3 = random01();
@@ -191,7 +191,6 @@ RankingStateSceneHandler::RankingStateSceneHandler() : RecordScreen("RankingStat
             flakes.push_back(flake);
         }
     }
-    fillTable();
     phase = MenuPhase::Entering;
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         if (!sound->isPlaying(rankingMusic))
@@ -217,10 +216,29 @@ RankingStateSceneHandler::~RankingStateSceneHandler()
 void RankingStateSceneHandler::fillTable()
 {
     ScoreManager* score = Singleton<ScoreManager>::instance;
+    // The run's entry as the working table holds it. When its save failed, the saved table read
+    // below lacks it and the row at its index is another player's: no row is highlighted then.
+    const bool runEntryKnown =
+        score && newRecordIndex >= 0 && newRecordIndex < static_cast<int>(score->scoreTable.size());
+    const ScoreEntry runEntry = runEntryKnown ? score->scoreTable[static_cast<size_t>(newRecordIndex)] : ScoreEntry();
     if (score)
         score->loadCurrentTable();
     const std::vector<ScoreEntry> none;
     const std::vector<ScoreEntry>& table = score ? score->scoreTable : none;
+    if (runEntryKnown)
+    {
+        const bool saved = newRecordIndex < static_cast<int>(table.size()) &&
+                           table[static_cast<size_t>(newRecordIndex)].value == runEntry.value &&
+                           table[static_cast<size_t>(newRecordIndex)].name == runEntry.name &&
+                           table[static_cast<size_t>(newRecordIndex)].date == runEntry.date;
+        if (!saved)
+        {
+            logLine("Ranking: the saved table lacks the run's entry " + std::to_string(newRecordIndex) +
+                        "; no row is highlighted",
+                    1);
+            newRecordIndex = -1;
+        }
+    }
     texts = buildTableTexts(table, newRecordIndex);
     for (int i = 0; i < texts.shownEntries; ++i)
     {
@@ -253,16 +271,18 @@ void RankingStateSceneHandler::onBack()
     ScreenSteps::requestState(nextState());
 }
 
+Ogre::ColourValue RankingStateSceneHandler::highlightColour()
+{
+    const float* colour = ScoreManager::highlightColour;
+    return Ogre::ColourValue(colour[0], colour[1], colour[2], colour[3]);
+}
+
 void RankingStateSceneHandler::animateHighlight(float delta)
 {
     pulse += (pulse <= 0.5f ? 2.0f : 0.7f) * 1.5f * delta;
     pulse = std::clamp(pulse, 0.0f, 1.0f);
     const Ogre::ColourValue a = prime(0.6f), b = prime(0.4f);
-    const ScoreManager* score = Singleton<ScoreManager>::instance;
-    const Ogre::ColourValue t = ScreenParts::atBrightness(
-        score ? Ogre::ColourValue(score->runColour[0], score->runColour[1], score->runColour[2], 1.0f)
-              : Ogre::ColourValue::White,
-        0.9f);
+    const Ogre::ColourValue t = ScreenParts::atBrightness(highlightColour(), 0.9f);
     Ogre::ColourValue nameColour, valueColour;
     if (pulse <= 0.5f)
     {

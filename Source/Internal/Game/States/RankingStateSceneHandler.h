@@ -82,6 +82,8 @@ public:
     int getNewRecordIndex() const { return newRecordIndex; }
     float getPulse() const { return pulse; }
     const Ogre::Vector3& getHighlightPoint() const { return highlightPoint; }
+    // The score manager's highlight colour (white), which the new record pulses to.
+    static Ogre::ColourValue highlightColour();
     int getFlakeCount() const { return static_cast<int>(flakes.size()); }
 
 private:

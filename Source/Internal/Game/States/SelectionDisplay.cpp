@@ -119,10 +119,11 @@ void SelectionStateSceneHandler::buildScene()
     }
 
     horizon = makeModel("horizon.mesh", 1.0f, Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY, 0, 1.0f);
-    // The bare camera shows +X on the right: the left marker stands at negative x.
-    leftMarker =
-        makeModel("hudleft.mesh", 0.5f, Ogre::Vector3(-2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
-    rightMarker = makeModel("hudright.mesh", 0.5f, Ogre::Vector3(2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
+    // The bare camera looks along +Z from behind the scene, so world +X shows on the screen's
+    // left: the left marker stands at positive x.
+    leftMarker = makeModel("hudleft.mesh", 0.5f, Ogre::Vector3(2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
+    rightMarker =
+        makeModel("hudright.mesh", 0.5f, Ogre::Vector3(-2.5f, 2.72f, 0.0f), Ogre::Quaternion::IDENTITY, 3, 0.3f);
     for (size_t j = 0; j < bars.size(); ++j)
         bars[j] = makeModel("hudbar.mesh", 1.0f, Ogre::Vector3(0.0f, -(2.07f + 0.31f * static_cast<float>(j)), 0.0f),
                             Ogre::Quaternion::IDENTITY, 1, 1.0f);
@@ -335,9 +336,9 @@ void SelectionStateSceneHandler::animateDisplay()
         if (g != 0)
             continue;
         const float after = gearProgress[0];
-        // The title comes in from the left after a forward step (the bare camera shows +X on
-        // the right), the labels from the other side.
-        const float s = forward ? -10.0f : 10.0f;
+        // The title comes in from the screen's left after a forward step (world +X shows on the
+        // left), the labels from the other side.
+        const float s = forward ? 10.0f : -10.0f;
         if (titleAnchor)
             titleAnchor->setNodePosition(Ogre::Vector3((1.0f - e) * s, titleAnchor->getNodePosition().y, 0.0f));
         setTextAlpha(titleText, 0.08f);

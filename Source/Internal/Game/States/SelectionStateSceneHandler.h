@@ -99,6 +99,9 @@ public:
     const std::vector<std::string>& getUnitFiles() const { return unitFiles; }
     float getLeftPulse() const { return leftMarkerPulse; }
     float getRightPulse() const { return rightMarkerPulse; }
+    const ModelObject* getLeftMarker() const { return leftMarker; }
+    const ModelObject* getRightMarker() const { return rightMarker; }
+    const ModelObject* getTitleAnchor() const { return titleAnchor; }
     bool isForward() const { return forward; }
 
 private:

@@ -98,8 +98,9 @@ void StoryLoadStateSceneHandler::buildScene()
         const int backup = latest ? latestBackupIndex(*backups, slot) : 0;
         slots.push_back(describeSlot(slot, backup, latest));
         SaveSlotRows::refreshPicture(slot, backup, latest, "Story load");
-        // A later slot is the newest only when its backup is strictly newer.
-        if (latest && (newest < 0 || isLaterBackup(*latest, *backups->getLatestBackup(newest))))
+        // A later slot is the newest only when its backup was saved strictly later (by date and
+        // time: each slot counts its own save numbers).
+        if (latest && (newest < 0 || isSavedLater(*latest, *backups->getLatestBackup(newest))))
             newest = slot;
     }
 

@@ -320,8 +320,8 @@ TEST_F(HudCockpitWorldTest, CockpitMessagesWaitForTheMessageAreaToFallIdle)
 TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
 {
     hud->createMenuSelector(0.4f, "Latin", "Glow", HudManager::menuNode, Ogre::Vector3(0, 0, 3),
-                            Ogre::ColourValue(0.1f, 0.2f, 0.5f, 1.0f), {"Resume", "Controls", "Exit"}, {}, {},
-                            {false, false, true}, 0.8f);
+                            Ogre::ColourValue(0.1f, 0.2f, 0.5f, 1.0f), {"Resume", "Controls", "Exit"}, {"", "", ""},
+                            {"moderesume.mesh", "modecontrols.mesh", "modeexit.mesh"}, {false, false, true}, 0.8f);
     ASSERT_NE(hud->pauseMenu, nullptr);
     const std::string name = "HudPauseDim" + std::to_string(reinterpret_cast<uintptr_t>(hud)) + "_Overlay";
     Ogre::Overlay* dim = Ogre::OverlayManager::getSingleton().getByName(name);

@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override
     {
-        Game::setStartStateId(10);
+        Game::setStartStateId(startState);
         HeadlessGameFixture::SetUp();
         folder = fs::temp_directory_path() / ("ControlsScreenTest_" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -177,12 +177,20 @@ protected:
     }
 
     FactoryLayer layer;
+    int startState = 10;
     fs::path folder;
     std::unique_ptr<InputManager> input;
     KeyboardReading* keyboard = nullptr;
     MouseReading* mouse = nullptr;
     JoystickReading* pad = nullptr;
     uint32_t frameNumber = 1;
+};
+
+// The controls screen as the first state ("--state 12"): no screen came before it.
+class ControlsFirstStateTest : public ControlsScreenTest
+{
+protected:
+    ControlsFirstStateTest() { startState = 12; }
 };
 
 // Row 8 stands for block position 24 (forward, W), row 9 for 25 (back, S), row 10 for 12
@@ -442,4 +450,16 @@ TEST_F(ControlsScreenTest, APadMovesChoosesAndLeavesTheMenus)
     ASSERT_TRUE(waitUntil([&] { return controls->getMenu()->getMode() == MenuSelector::Active; }));
     pressPadButton(1);
     ASSERT_TRUE(waitUntil([&] { return game->currentStateId == 10; }));
+}
+
+// Started in the controls screen, its exit entry leads home rather than to a state of no screen.
+TEST_F(ControlsFirstStateTest, ExitLeadsHomeWhenNoScreenCameBefore)
+{
+    auto* screen = dynamic_cast<ControlsStateSceneHandler*>(top());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->getPhase() == MenuPhase::Running &&
+                                       screen->getMenu()->getMode() == MenuSelector::Active; }));
+    ASSERT_EQ(screen->getMenu()->getSelectedIndex(), ControlsStateSceneHandler::exitEntry);
+    pressKey(Return);
+    EXPECT_TRUE(waitUntil([&] { return game->currentStateId == game->homeStateId; }));
 }

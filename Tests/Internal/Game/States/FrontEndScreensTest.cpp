@@ -1,5 +1,5 @@
-// The front-end screens built on the menu framework, in a game object run without a window: the
-// options screen applying and saving each setting (a file that cannot be written stays marked
+// The front-end screens built on the menu framework, in a game object run without a window: what
+// every menu entry says, in two languages; the options screen applying and saving each setting (a file that cannot be written stays marked
 // unsaved and is named in the log), its language row's mapping between rows and language ids,
 // the menu that moves only while its screen is on top, and the difficulty and help screens'
 // next states. The graphics rows run on the shared window.
@@ -9,6 +9,8 @@
 #include "Game/States/ConfigStateSceneHandler.h"
 #include "Game/States/DifficultyStateSceneHandler.h"
 #include "Game/States/HelpStateSceneHandler.h"
+#include "Game/States/MenuScreen.h"
+#include "Game/States/PlayStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
 #include "GameEngine/Managers/EngineLanguage.h"
@@ -27,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -339,4 +342,59 @@ TEST_F(HelpScreenTest, ThePendingPlayStateFollowsTheSkipAction)
     // A picture twice as wide as high on a 4:3 screen is wider than the screen.
     EXPECT_FLOAT_EQ(HelpStateSceneHandler::pictureWidth(2.0f, 1.0f, 4.0f / 3.0f), 1.5f);
     EXPECT_FLOAT_EQ(HelpStateSceneHandler::pictureWidth(512.0f, 512.0f, 16.0f / 9.0f), 0.5625f);
+}
+
+// What the menus say: every entry's caption, in the default language, is the word for what the
+// entry leads to; in a second language no caption is left in the default one (no text missing
+// from the tables, no fallback shown).
+TEST_F(FrontEndScreensTest, EveryMenuEntryIsNamedForWhereItLeads)
+{
+    struct Caption
+    {
+        int stateId; // the screen; 0 for the pause menu
+        int entry;
+        const char* word;
+    };
+    const Caption captions[] = {
+        // The main home: a story (first and third mode flags), a score attack, ...
+        {8, 0, "Play"}, {8, 1, "Score attack"}, {8, 2, "Rankings"}, {8, 3, "Options"}, {8, 4, "Exit"},
+        {7, 0, "Play"}, {7, 1, "Rankings"}, {7, 2, "Options"}, {7, 3, "Exit"},
+        // The story home: the story load, the boss trial's menu, the options, the save data
+        // (the clear-data screen), the end.
+        {6, 0, "Story"}, {6, 1, "Boss trial"}, {6, 2, "Options"}, {6, 3, "Save data"}, {6, 4, "Exit"},
+        {9, 0, "Score attack"}, {9, 1, "Rankings"}, {9, 2, "Back"},
+        {10, ConfigStateSceneHandler::Controls, "Controls"}, {10, ConfigStateSceneHandler::Exit, "Back"},
+        {0, 0, "Resume"}, {0, 1, "Controls"}, {0, 2, "Exit"},
+    };
+    const auto labelsOf = [](int stateId) {
+        if (stateId == 0)
+            return PlayStateSceneHandler::pauseMenuCaptions();
+        std::unique_ptr<StateSceneHandler> handler(createStateSceneHandler(stateId));
+        auto* screen = dynamic_cast<MenuScreen*>(handler.get());
+        EXPECT_NE(screen, nullptr) << stateId;
+        return screen && screen->getMenu() ? screen->getMenu()->getLabels() : std::vector<Ogre::UTFString>();
+    };
+    GameLanguage* language = Singleton<GameLanguage>::instance;
+    ASSERT_NE(language, nullptr);
+    ASSERT_EQ(language->getLanguageId(), 0);
+    std::map<int, std::vector<Ogre::UTFString>> english, japanese;
+    for (const Caption& c : captions)
+        if (!english.count(c.stateId))
+            english[c.stateId] = labelsOf(c.stateId);
+    language->setLanguageId(5);
+    for (const Caption& c : captions)
+        if (!japanese.count(c.stateId))
+            japanese[c.stateId] = labelsOf(c.stateId);
+    language->setLanguageId(0);
+    for (const Caption& c : captions)
+    {
+        SCOPED_TRACE("state " + std::to_string(c.stateId) + " entry " + std::to_string(c.entry));
+        const auto entry = static_cast<size_t>(c.entry);
+        ASSERT_LT(entry, english[c.stateId].size());
+        ASSERT_LT(entry, japanese[c.stateId].size());
+        EXPECT_EQ(english[c.stateId][entry].asUTF8(), c.word);
+        const std::string translated = japanese[c.stateId][entry].asUTF8();
+        EXPECT_FALSE(translated.empty() || translated == "-" || translated == " ");
+        EXPECT_NE(translated, c.word) << "left in the default language";
+    }
 }

@@ -492,3 +492,34 @@ TEST_F(IntroScreenTest, TheOptionsSubMenuStartsOnTheLanguageInUseAndListsTheTabl
     runUntilSwitch(3.0f);
     EXPECT_EQ(game->currentStateId, 8);
 }
+
+// The language row offers languages 0 to 6: entered in the last language, the sub-menu keeps it.
+TEST_F(IntroScreenTest, TheOptionsSubMenuKeepsALanguageItsRowDoesNotOffer)
+{
+    start(8);
+    useOwnLanguages();
+    Singleton<GameLanguage>::instance->setLanguageId(7);
+    Singleton<EngineLanguage>::instance->setLanguageId(7);
+    game->requestedStateId = 11;
+    runUntilSwitch(1.0f);
+    ASSERT_NE(dynamic_cast<HomeOptionsStateSceneHandler*>(top()), nullptr);
+    EXPECT_EQ(Singleton<GameLanguage>::instance->getLanguageId(), 7);
+    EXPECT_EQ(Singleton<EngineLanguage>::instance->getLanguageId(), 7);
+}
+
+// The back key's fade locks the input: a skip pressed meanwhile is not taken, so that it cannot
+// start a fade and a next state of its own that race the back's.
+TEST_F(IntroScreenTest, TheOpeningTakesNoSkipDuringTheBackFade)
+{
+    HeldSingleton<SessionManager> session;
+    start(5);
+    auto* opening = dynamic_cast<OpeningStateSceneHandler*>(top());
+    ASSERT_NE(opening, nullptr);
+    runFor(5.5f);
+    ASSERT_EQ(opening->getPhase(), 4);
+    // The lock the game's back sequence sets before its fade (the switch home that ends it
+    // would delete the screen under the test).
+    opening->lockInput();
+    press(MenuSelector::acceptAction);
+    EXPECT_EQ(opening->getPhase(), 4);
+}

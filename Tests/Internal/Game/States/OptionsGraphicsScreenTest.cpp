@@ -5,9 +5,12 @@
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/ConfigStateSceneHandler.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
 #include "GameEngine/Managers/Subsystems/OptionEntry.h"
+#include "GameEngine/Scene/Scene.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
@@ -111,5 +114,31 @@ TEST(OptionsGraphicsScreenTest, GraphicsRowsApplyAndSaveAndAFailedWriteStaysUnsa
     graphics->syncWithRenderThread();
     graphics->settings = keptSettings;
     graphics->applySettings();
+    fs::remove_all(folder);
+}
+
+// The language row names the language in use in that language's font: the names of Japanese and
+// Chinese need the "MultiLanguage" font's glyphs, which the Latin font lacks.
+TEST(OptionsGraphicsScreenTest, TheLanguageRowShowsItsNameInTheLanguagesFont)
+{
+    ASSERT_NE(GraphicsTestEnvironment::graphics(), nullptr);
+    const fs::path folder = fs::path(GraphicsTestEnvironment::temporaryFolder()) / "OptionsLanguageRowTest";
+    fs::create_directories(folder);
+    GameLanguage* kept = Singleton<GameLanguage>::instance;
+    GameLanguage language(GameLanguage::defaultTextPrefix, (folder / "GameLanguage.xml").string());
+    Singleton<GameLanguage>::instance = &language;
+    for (const int id : {0, 5, 6, 7})
+    {
+        SCOPED_TRACE(id);
+        language.setLanguageId(id);
+        // Each screen sets up its camera rig on the scene, as a state switch's new scene would.
+        GraphicsTestEnvironment::graphics()->syncWithRenderThread();
+        GraphicsTestEnvironment::graphics()->getCurrentScene()->clear();
+        ConfigStateSceneHandler screen;
+        ASSERT_NE(screen.getMenu(), nullptr);
+        EXPECT_EQ(screen.getMenu()->getRowFont(ConfigStateSceneHandler::Language), language.getFontName(id));
+    }
+    EXPECT_EQ(language.getFontName(5), "MultiLanguage");
+    Singleton<GameLanguage>::instance = kept;
     fs::remove_all(folder);
 }

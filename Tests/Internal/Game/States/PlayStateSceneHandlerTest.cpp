@@ -39,6 +39,10 @@
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
 
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -457,6 +461,11 @@ TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
     RecordingPlayState state;
     state.buildHud();
     RenderCapture capture(scene->getSceneManager(), "PauseMenuCapture");
+    // The capture looks through the player's camera, in front of which the HUD's menu hangs.
+    Ogre::SceneNode* eye = scene->getSceneManager()->getRootSceneNode()->createChildSceneNode();
+    eye->attachObject(capture.camera);
+    eye->setPosition(rig->mount->camera->getDerivedPosition());
+    eye->setOrientation(rig->mount->camera->getDerivedOrientation());
     const auto middle = [](const std::vector<uint8_t>& pixels) {
         return RenderCapture::countBright(pixels, 0.3f, 0.4f, 0.7f, 0.6f, 120);
     };
@@ -469,6 +478,8 @@ TEST_F(PlayStateTest, ThePauseMenusEntriesShowInTheMiddleOfTheScreenWhilePaused)
     state.togglePause();
     realPasses(6);
     EXPECT_EQ(middle(capture.render()), 0);
+    eye->detachAllObjects();
+    scene->getSceneManager()->destroySceneNode(eye);
 }
 
 TEST_F(PlayStateTest, ThePlayersKeysPauseChooseInTheMenuAndShowTheMap)
@@ -533,11 +544,54 @@ TEST_F(PlayStateTest, TheMenuChoicesOpenTheControlsAndLeaveTheRun)
     EXPECT_EQ(hud->pauseMenuState, 2);
 
     hud->pauseMenuState = 0;
-    Singleton<SessionManager>::instance->viewMode = 2;
-    menu->moveSelection(1);
-    menu->accept();
-    state.onPauseMenuChoice();
-    EXPECT_EQ(Singleton<SessionManager>::instance->viewMode, 0);
+    clock->timeScale = 1.0f;
+}
+
+// Exit asks its yes/no question first (the question opens on no): no returns to the paused menu
+// with exit still selected and the run going on; yes leaves the run.
+TEST_F(PlayStateTest, ThePauseMenusExitAsksFirstAndNoReturnsToTheMenu)
+{
+    RecordingPlayState state;
+    state.buildHud();
+    HudManager* hud = Singleton<HudManager>::instance;
+    MenuSelector* menu = hud->pauseMenu;
+    PressedInput input;
+    const auto inputStep = [&] { state.handleInput(); };
+    const auto settle = [&](int mode) {
+        for (int pass = 0; pass < 20 && menu->getMode() != mode; ++pass)
+        {
+            realPasses(1);
+            inputStep();
+        }
+        return menu->getMode();
+    };
+    SessionManager* session = Singleton<SessionManager>::instance;
+    session->viewMode = 2;
+    clock->timeScale = 1.0f;
+    state.togglePause();
+    ASSERT_EQ(settle(MenuSelector::Active), MenuSelector::Active);
+    input.press(MenuSelector::previousAction, inputStep);
+    ASSERT_EQ(menu->getSelectedIndex(), 2);
+
+    input.press(MenuSelector::acceptAction, inputStep);
+    ASSERT_EQ(settle(MenuSelector::Question), MenuSelector::Question);
+    EXPECT_EQ(session->viewMode, 2);
+    input.press(MenuSelector::acceptAction, inputStep);
+    EXPECT_EQ(settle(MenuSelector::Active), MenuSelector::Active);
+    EXPECT_EQ(menu->getSelectedIndex(), 2);
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    EXPECT_EQ(session->viewMode, 2);
+
+    input.press(MenuSelector::acceptAction, inputStep);
+    ASSERT_EQ(settle(MenuSelector::Question), MenuSelector::Question);
+    input.press(MenuSelector::previousAction, inputStep);
+    input.press(MenuSelector::acceptAction, inputStep);
+    for (int pass = 0; pass < 20 && session->viewMode != 0; ++pass)
+    {
+        realPasses(1);
+        inputStep();
+    }
+    EXPECT_EQ(session->viewMode, 0);
     clock->timeScale = 1.0f;
 }
 

@@ -168,6 +168,8 @@ TEST(RankingTableTest, TheColumnsHoldEveryShownEntryOnTwoLines)
 
 TEST_F(RecordScreenTest, TheRankingLeadsToTheStageSelectOnlyAfterTheNameEntry)
 {
+    // The record at index 0 is the saved table's own.
+    score->loadCurrentTable();
     score->newEntryIndex = 0;
     game->previousStateId = 21;
     auto ranking = open<RankingStateSceneHandler>(22);
@@ -179,6 +181,37 @@ TEST_F(RecordScreenTest, TheRankingLeadsToTheStageSelectOnlyAfterTheNameEntry)
     EXPECT_EQ(ranking->nextState(), game->secondHomeStateId);
     ranking->onBack();
     EXPECT_EQ(game->requestedStateId, game->secondHomeStateId);
+}
+
+// The new record pulses to white, whatever the run's colour. A saved record is highlighted; when
+// its save failed, the saved table read by the screen lacks it and the row at its index is
+// another player's, which is not highlighted.
+TEST_F(RecordScreenTest, TheRankingHighlightsTheRunsRecordOnlyWhenItWasSaved)
+{
+    EXPECT_EQ(RankingStateSceneHandler::highlightColour(), Ogre::ColourValue::White);
+    score->currentRankingSlot = 0;
+    for (const bool saved : {true, false})
+    {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        score->loadCurrentTable();
+        ScoreEntry run = score->scoreTable.front();
+        run.value = 90000;
+        run.name = saved ? "SAVED" : "LOST";
+        score->scoreTable.insert(score->scoreTable.begin(), run);
+        score->scoreTable.pop_back();
+        score->newEntryIndex = 0;
+        if (saved)
+        {
+            ASSERT_TRUE(score->saveRanking());
+        }
+        auto ranking = open<RankingStateSceneHandler>(22);
+        EXPECT_EQ(ranking->getNewRecordIndex(), saved ? 0 : -1);
+        // The saved record (the first round's) is in the table both times, highlighted only
+        // while it is the run's own.
+        EXPECT_EQ(ranking->getTexts().highlightName.find("SAVED") != std::string::npos, saved);
+        EXPECT_EQ(ranking->getTexts().names.find("SAVED") != std::string::npos, !saved);
+        EXPECT_EQ(ranking->getFlakeCount(), saved ? RankingStateSceneHandler::flakeCount : 0);
+    }
 }
 
 TEST_F(RecordScreenTest, TheNameWheelWrapsDeletesAdvancesAndBuildsTheName)
@@ -355,6 +388,32 @@ TEST_F(RecordScreenTest, TheStoryLoadShowsEverySlotAndLeadsToPlayOrANewStory)
     const auto described = StoryLoadStateSceneHandler::describeSlot(0, 1, &unknown);
     EXPECT_NE(described.caption.asUTF8().find(".10"), std::string::npos) << described.caption.asUTF8();
     EXPECT_EQ(described.picture, "Slot_0_Backup_1");
+}
+
+// Each slot counts its own save numbers: the slot saved last by date and time is selected, not
+// the one whose backup carries the highest number.
+TEST_F(RecordScreenTest, TheStoryLoadSelectsTheSlotSavedLastByDateAndTime)
+{
+    struct Save
+    {
+        int slot;
+        uint32_t sequence;
+        const char* date;
+        const char* time;
+    };
+    const Save saves[] = {{0, 9, "2024-04-18", "10:00:00"},
+                          {1, 2, "2024-04-18", "11:30:00"},
+                          {2, 40, "2024-04-17", "23:59:59"}};
+    for (const Save& save : saves)
+    {
+        BackupRecord record = usedRecord(10, 0, save.date, 0);
+        record.Time = save.time;
+        record.sequence = save.sequence;
+        record.Cod = record.computeCheckCode();
+        ASSERT_TRUE(record.write(scratch / ("Slot_" + std::to_string(save.slot) + "_Backup_0.xml")));
+    }
+    auto screen = open<StoryLoadStateSceneHandler>(15);
+    EXPECT_EQ(screen->getMenu()->getSelectedIndex(), 1);
 }
 
 // Without loaded backups the list holds only exit, which leads home.

@@ -9,6 +9,14 @@
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/HumanPlayer.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <OgreCamera.h>
 
 #include "Internal/Game/States/GameModeTestSupport.h"
 
@@ -54,6 +62,23 @@ protected:
         for (const auto& entry : units->getPools()[static_cast<size_t>(player->getIndex())].getActive())
             count += entry.typeId == type ? 1 : 0;
         return count;
+    }
+
+    // Where the model stands across the window seen by the current scene's camera: -1 at the
+    // left edge, 1 at the right (2 without a camera).
+    static float screenX(const ModelObject* model)
+    {
+        Singleton<GraphicsManager>::instance->syncWithRenderThread();
+        Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
+        CameraRig* rig = scene ? scene->getFirstCameraRig() : nullptr;
+        const CameraHandler* handler = rig ? rig->getCurrentHandler() : nullptr;
+        const Ogre::Camera* camera = handler && handler->getMount() ? handler->getMount()->camera : nullptr;
+        if (!camera || !model)
+            return 2.0f;
+        const Ogre::Vector3 at = model->getWorldPosition();
+        const Ogre::Vector4 seen =
+            camera->getProjectionMatrix() * camera->getViewMatrix() * Ogre::Vector4(at.x, at.y, at.z, 1.0f);
+        return seen.w > 0.0f ? seen.x / seen.w : 2.0f;
     }
 
     static int shotsOf(const Player* owner)
@@ -103,10 +128,17 @@ TEST_F(SelectionScreenTest, TheFlightShipFiresAtTheWavesAndLeavingTakesTheManage
     flight->getPosition(position);
     EXPECT_LT(position.distance(SelectionStateSceneHandler::flightAnchor), 0.01f);
 
-    // A step with a single ship shows the same ship again, still in play.
+    // The left marker shows on the window's left, the right one on its right.
+    EXPECT_LT(screenX(selection->getLeftMarker()), -0.1f);
+    EXPECT_GT(screenX(selection->getRightMarker()), 0.1f);
+
+    // A step with a single ship shows the same ship again, still in play; after a forward step
+    // the title comes in from the window's left.
     ASSERT_TRUE(runUntil([&] { return selection->getPhase() == MenuPhase::Running; }));
     selection->step(1);
     EXPECT_EQ(selection->getSelectedShip(), 0);
+    ASSERT_TRUE(renderPass());
+    EXPECT_LT(screenX(selection->getTitleAnchor()), -0.1f);
     EXPECT_TRUE(runUntil([&] { return inPlay(selection->getFlightShip(0)); }));
 
     ASSERT_TRUE(enter(1));

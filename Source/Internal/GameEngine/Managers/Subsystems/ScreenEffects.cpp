@@ -247,12 +247,14 @@ void ScreenEffects::startEffect(float duration, int kind, bool gameTime)
     records.push_back(record);
 }
 
-void ScreenEffects::queueEffect(int kind, float duration)
+void ScreenEffects::queueEffect(int kind, float duration, bool gameTime)
 {
     EffectRecord record;
     record.waitsForKind = 0;
     record.kind = kind;
     record.duration = duration;
+    const GameClock* clock = Singleton<GameClock>::instance;
+    record.gameTime = gameTime && clock && clock->timeScale != 0.0f;
     records.push_back(record);
 }
 

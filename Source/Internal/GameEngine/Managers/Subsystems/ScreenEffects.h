@@ -80,8 +80,9 @@ public:
     // Appends a record that waits only for records of its own kind. The game-time flag is kept
     // only while the clock's time scale is not 0.
     void startEffect(float duration, int kind, bool gameTime);
-    // Appends a real-time record that starts once everything queued before it is gone.
-    void queueEffect(int kind, float duration);
+    // Appends a record that starts once everything queued before it is gone; on real time, or
+    // with gameTime on game time while the clock's time scale is not 0.
+    void queueEffect(int kind, float duration, bool gameTime = false);
     // Marks every record of the kind (or allKinds) to be completed; returns how many.
     int stopEffect(int kind);
     // Completes every marked record as if its time had run out.

@@ -224,6 +224,15 @@ TEST_F(ScreenEffectsTest, GameTimeRecordsFollowGameTimeOnlyWhileItRuns)
     clock->timeScale = 0.0f;
     effects->startEffect(1.0f, SE::FadeToBlack, true);
     EXPECT_EQ(effects->getRecords()[0].gameTime, 0);
+
+    // A record queued behind the others (a screen's leave flash) takes the flag the same way.
+    effects->queueEffect(SE::WhiteFlash, 0.3f, true);
+    EXPECT_EQ(effects->getRecords()[1].gameTime, 0);
+    clock->timeScale = 1.0f;
+    effects->queueEffect(SE::WhiteFlash, 0.3f, true);
+    EXPECT_EQ(effects->getRecords()[2].gameTime, 1);
+    effects->queueEffect(SE::FadeToBlack, 0.5f);
+    EXPECT_EQ(effects->getRecords()[3].gameTime, 0);
 }
 
 TEST_F(ScreenEffectsTest, LogoSpritesAreCentredAgainAfterAResize)
