@@ -10,6 +10,7 @@
 //   AsteroidDrawBenchmark [frames] [figures file]
 
 #include "BenchmarkData.h"
+#include "BenchmarkGraphics.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Fields/Asteroid.h"
@@ -166,17 +167,9 @@ int main(int argc, char** argv)
     clock->logicStepSeconds = 0.01f;
     clock->renderStepSeconds = 0.01f;
     clock->renderIdle = true;
-    Singleton<GraphicsManager>::create();
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    const std::filesystem::path settings = std::filesystem::temp_directory_path() / "AsteroidDrawBenchmarkGraphics.xml";
-    graphics->settingsPath = settings.string();
-    if (!graphics->startRenderThread())
-    {
-        std::fprintf(stderr, "AsteroidDrawBenchmark: no render window (%s); run it under xvfb-run\n",
-                     graphics->getStartFailure().c_str());
-        Singleton<GraphicsManager>::destroy();
+    GraphicsManager* graphics = BenchmarkGraphics::start("AsteroidDrawBenchmark");
+    if (!graphics)
         return 1;
-    }
     Scene* scene = graphics->getCurrentScene();
     CameraRig* rig = scene ? scene->addCameraRig("AsteroidDrawBenchmark", 1) : nullptr;
     Ogre::SceneManager* sceneManager = scene ? scene->getSceneManager() : nullptr;
@@ -234,6 +227,6 @@ int main(int argc, char** argv)
     Singleton<GraphicsManager>::destroy();
     Singleton<GameClock>::destroy();
     Singleton<RandomGenerator>::destroy();
-    std::filesystem::remove(settings);
+    std::filesystem::remove(BenchmarkGraphics::settingsPath("AsteroidDrawBenchmark"));
     return status;
 }
