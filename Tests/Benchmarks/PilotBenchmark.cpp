@@ -6,6 +6,7 @@
 // build from Bin/ (the unit files): PilotBenchmark [frames]
 
 #include "BenchmarkData.h"
+#include "BenchmarkGraphics.h"
 #include "BenchmarkPlayer.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
@@ -107,16 +108,9 @@ int main(int argc, char** argv)
     clock->renderStepSeconds = 0.01f;
     clock->renderStep = true;
     clock->renderIdle = true;
-    Singleton<GraphicsManager>::create();
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    graphics->settingsPath = (std::filesystem::temp_directory_path() / "PilotBenchmarkGraphics.xml").string();
-    if (!graphics->startRenderThread())
-    {
-        std::fprintf(stderr, "PilotBenchmark: no render window (%s); run it under xvfb-run\n",
-                     graphics->getStartFailure().c_str());
-        Singleton<GraphicsManager>::destroy();
+    GraphicsManager* graphics = BenchmarkGraphics::start("PilotBenchmark");
+    if (!graphics)
         return 1;
-    }
     Scene* scene = graphics->getCurrentScene();
     CameraRig* rig = scene ? scene->addCameraRig("PilotBenchmark", 1) : nullptr;
     if (!rig)
@@ -160,6 +154,6 @@ int main(int argc, char** argv)
     Singleton<GraphicsManager>::destroy();
     Singleton<GameClock>::destroy();
     Singleton<RandomGenerator>::destroy();
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "PilotBenchmarkGraphics.xml");
+    std::filesystem::remove(BenchmarkGraphics::settingsPath("PilotBenchmark"));
     return 0;
 }

@@ -10,6 +10,7 @@
 //   PlayStateBenchmark [seconds of game time per mode] [state ...]
 
 #include "BenchmarkData.h"
+#include "BenchmarkGraphics.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/BackupManager.h"
@@ -150,17 +151,9 @@ int main(int argc, char** argv)
     clock->logicStepSeconds = 0.01f;
     clock->renderStepSeconds = 0.01f;
     clock->renderIdle = true;
-    Singleton<GraphicsManager>::create();
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    const std::filesystem::path settings = std::filesystem::temp_directory_path() / "PlayStateBenchmarkGraphics.xml";
-    graphics->settingsPath = settings.string();
-    if (!graphics->startRenderThread())
-    {
-        std::fprintf(stderr, "PlayStateBenchmark: no render window (%s); run it under xvfb-run\n",
-                     graphics->getStartFailure().c_str());
-        Singleton<GraphicsManager>::destroy();
+    GraphicsManager* graphics = BenchmarkGraphics::start("PlayStateBenchmark");
+    if (!graphics)
         return 1;
-    }
     Singleton<DelayedFunctionQueue>::create();
     Singleton<PhysicsManager>::create();
     // The graphics manager's set-up made the notification log.
@@ -220,6 +213,6 @@ int main(int argc, char** argv)
     Singleton<GraphicsManager>::destroy();
     Singleton<GameClock>::destroy();
     Singleton<RandomGenerator>::destroy();
-    std::filesystem::remove(settings);
+    std::filesystem::remove(BenchmarkGraphics::settingsPath("PlayStateBenchmark"));
     return 0;
 }

@@ -6,16 +6,35 @@
 # get scripted input (thrust, fire, turning mouse); the screens none. For each run it also gives
 # the time from the game's start to its first picture that is not black (first-frame-probe.c,
 # built here with the C compiler) and the time of each state switch, from the switch's log line
-# to the new state's first input read ("State N reads input"), as seen by polling the log. Run by
-# hand on an idle machine (./test.sh does not run it); it prints the load average beside the
+# to the new state's first input read ("State N reads input"), as seen by polling the log, and the
+# CPU time per rendered frame of the render thread and of the rasteriser threads and the logic
+# thread's CPU time per second (/proc/<pid>/task/*/stat, over the averaged loop lines), which move
+# far less with the machine's load than the rates. Run by hand on an idle machine (./test.sh does not run it); it prints the load average beside the
 # figures, since on a shared machine the rates only compare with a run made just before or after.
 #   Tests/Benchmarks/modes-rate.sh [seconds] [all | state ...]
+# On a shared machine pin it for comparisons: taskset -c 4-7 Tests/Benchmarks/modes-rate.sh ...
 # seconds: how long each state is held after its first input read (default 60). The game is the
 # repository's Bin/Game (or $GAME_ROOT/Bin/Game); its graphics options are set to 1280 x 720
 # windowed for the run and put back afterwards.
 set -euo pipefail
 root=${GAME_ROOT:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 bin="$root/Bin"
+
+# The moment (microseconds) and each thread of a process with its CPU time in clock ticks:
+# "time <us> <pid>" then "<tid> <name> <ticks>" lines (the name has no spaces in this game's threads).
+thread_times() {
+  echo "time ${EPOCHREALTIME/./} $1"
+  local stat tid rest fields
+  for stat in /proc/$1/task/*/stat; do
+    IFS= read -r rest <"$stat" 2>/dev/null || continue
+    tid=${rest%% *}
+    name=${rest#*(}
+    name=${name%%)*}
+    fields=(${rest##*) })
+    # After the name: state is field 3, utime 14 and stime 15 of the whole line.
+    echo "$tid $name $((fields[11] + fields[12]))"
+  done
+}
 
 # One state inside the X server xvfb-run started (the script calls itself so): start the game with
 # the first-frame probe beside it, note when the switch lines come, wait for its input, drive it (a
@@ -59,7 +78,14 @@ if [ "${1:-}" = "--run-mode" ]; then
   window=$(xdotool search --pid $game 2>/dev/null | head -1 || true)
   end=$((SECONDS + seconds))
   x=640
+  sampled=0
   while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
+    # The threads' CPU times are taken with the second loop line (the start-up behind) and at
+    # the end, so they cover the loop lines that are averaged.
+    if [ $sampled -eq 0 ] && [ "$(grep -c "Loop: " Log.txt 2>/dev/null || true)" -ge 2 ]; then
+      thread_times $game >"$log.cpu0"
+      sampled=1
+    fi
     if [ "$state" -ge 29 ] && [ "$state" -le 35 ]; then
       # Polled input: keys are held long enough for several captures.
       xdotool mousemove ${window:+--window $window} $x 360 keydown w keydown space sleep 0.8 \
@@ -69,6 +95,7 @@ if [ "${1:-}" = "--run-mode" ]; then
       sleep 1
     fi
   done
+  [ $sampled -eq 1 ] && thread_times $game >"$log.cpu1"
   kill $game 2>/dev/null || true
   wait $game 2>/dev/null || true
   kill $prober 2>/dev/null || true
@@ -137,5 +164,25 @@ for state in "${states[@]}"; do
           if ($(i + 1) == "batches," && $i + 0 > b) b = $i + 0 } n++ }
       END { printf "  mean: %.1f render, %.1f logic steps per second; busiest frame %d batches\n", r / n, l / n, b }'
   fi
-  rm -f "$log" "$log.frame" "$log.switches"
+  # CPU per rendered frame of the render thread (the game's busiest thread besides the main one,
+  # which runs the logic) and of the rasteriser threads together, and the logic thread's CPU
+  # per second: the serial part of a frame moves far less with the machine's load than the rates.
+  if [ -s "$log.cpu0" ] && [ -s "$log.cpu1" ] && [ -n "$lines" ]; then
+    frames_per_second=$(echo "$lines" | awk '{ for (i = 1; i < NF; i++) if ($(i + 1) == "render") r += $i; n++ } END { print r / n }')
+    awk -v fps="$frames_per_second" -v tick="$(getconf CLK_TCK)" '
+      FNR == 1 { if (NR == 1) { t0 = $2; main = $3 } else t1 = $2; next }
+      NR == FNR { start[$1] = $3; name[$1] = $2; next }
+      { used[$1] = ($3 - start[$1]) * 1000 / tick; name[$1] = $2 }
+      END {
+        seconds = (t1 - t0) / 1e6; frames = fps * seconds
+        for (tid in used) {
+          if (name[tid] ~ /^llvmpipe/) raster += used[tid]
+          else if (tid == main) logic = used[tid]
+          else if (used[tid] > render) render = used[tid]
+        }
+        if (frames > 0 && seconds > 0)
+          printf "  CPU: render thread %.2f ms per frame, rasteriser threads %.2f ms per frame, logic thread %.0f ms per second (over %.0f s)\n", render / frames, raster / frames, logic / seconds, seconds
+      }' "$log.cpu0" "$log.cpu1"
+  fi
+  rm -f "$log" "$log.frame" "$log.switches" "$log.cpu0" "$log.cpu1"
 done

@@ -2,6 +2,7 @@
 
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/GameClockWait.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/GameLayer.h"
@@ -18,6 +19,7 @@
 #include "GameEngine/StateSceneHandler.h"
 #include "Platform/Platform.h"
 #include "Platform/ProcessSignals.h"
+#include "Platform/ThreadWait.h"
 
 #include <OgreRenderWindow.h>
 #include <OgreVector.h>
@@ -42,6 +44,21 @@ int startStateId = GameState::testLevels;
 GameLayer& layer()
 {
     return *gameLayer;
+}
+
+// A pass that was neither a render step nor a logic step is followed by a sleep until the clock's
+// next step is due, or until the frame in flight is finished (a render step may then be due at
+// once): the loop holds no core between its steps, and the software renderer's threads get it.
+void waitForNextStep(const GameClock& clock, const GraphicsManager* graphics)
+{
+    if (clock.renderStep || clock.logicStep)
+        return;
+    const int64_t microseconds = GameClockWait::microsecondsToNextStep(clock);
+    const uint32_t drawing = static_cast<uint32_t>(RenderState::FrameRequested);
+    if (graphics && clock.renderStateSource && clock.renderStateSource->load() == drawing)
+        Platform::waitWhileEqual(*clock.renderStateSource, drawing, microseconds);
+    else
+        Platform::sleepMicroseconds(microseconds);
 }
 
 // Destroys a singleton only when it exists: after a failed start-up the later managers were
@@ -252,10 +269,8 @@ void Game::run()
                 requestedStateId = GameState::quit;
             }
             frame();
-            // The loop never sleeps; a pass with no step to do gives way to other ready threads.
-            const GameClock* clock = Singleton<GameClock>::instance;
-            if (!clock->renderStep && !clock->logicStep)
-                Platform::yieldThread();
+            if (!quitRequested && currentStateId == requestedStateId)
+                waitForNextStep(*Singleton<GameClock>::instance, Singleton<GraphicsManager>::instance);
         }
     }
     catch (const std::exception& error)

@@ -1,4 +1,5 @@
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/GameClockWait.h"
 
 #include "GameEngine/Foundation/Singleton.h"
 
@@ -106,6 +107,51 @@ void GameClock::update()
     gameTime.advance(gameDeltaMs);
 
     updateStatistics();
+}
+
+namespace
+{
+// Real milliseconds (before the speed factor) until the game time owed reaches a logic quantum;
+// UINT64_MAX while game time stands still.
+uint64_t realMsToNextLogicStep(const GameClock& clock)
+{
+    if (clock.timeScale <= 0.0f)
+        return UINT64_MAX;
+    const float owedMs = (logicQuantumSeconds - clock.logicAccumulator) * 1000.0f -
+                         static_cast<float>(clock.gameMs - clock.lastLogicStepGameMs);
+    const float neededGameMs = std::ceil(owedMs);
+    if (neededGameMs <= 0.0f)
+        return 0;
+    return static_cast<uint64_t>(std::max(0.0f, std::ceil((neededGameMs - clock.gameMsFraction) / clock.timeScale)));
+}
+}
+
+// Follows the rules of GameClock::decideSteps.
+int64_t GameClockWait::microsecondsToNextStep(const GameClock& clock)
+{
+    const uint32_t sinceRender = clock.realMs - clock.lastRenderStepRealMs;
+    const bool renderThreadRunning = clock.renderStateSource && clock.renderStateSource->load() != 0;
+    uint64_t realMsToStep = UINT64_MAX;
+    // After a frame hand-off with time running, the next step is a logic step, however late.
+    const bool logicFirst = renderThreadRunning && clock.awaitingLogicStep && clock.timeScale != 0.0f;
+    if (clock.renderIdle && !logicFirst)
+        realMsToStep = sinceRender >= renderIntervalMs ? 0 : renderIntervalMs - sinceRender;
+    uint64_t toLogic = realMsToNextLogicStep(clock);
+    // A due logic step still waits when the next frame is expected sooner than a logic pass
+    // takes; it comes once that frame is overdue.
+    if (toLogic == 0 && renderThreadRunning && !clock.awaitingLogicStep &&
+        clock.averageRenderMs - sinceRender <= clock.averageLogicPassMs)
+        toLogic = clock.averageRenderMs + 1 - sinceRender;
+    realMsToStep = std::min(realMsToStep, toLogic);
+    if (realMsToStep == UINT64_MAX)
+        return longestMicroseconds;
+    const uint64_t speed = std::max<uint32_t>(1, clock.speedFactor);
+    const uint64_t targetMs = clock.counterMsExact + (realMsToStep + speed - 1) / speed;
+    const int64_t ticks = Platform::queryPerformanceCounter() - clock.baseCounter;
+    const int64_t frequency = std::max<int64_t>(1, Platform::queryPerformanceFrequency());
+    const int64_t nowMicroseconds = (ticks / frequency) * 1000000 + (ticks % frequency) * 1000000 / frequency;
+    const int64_t wait = static_cast<int64_t>(targetMs) * 1000 - nowMicroseconds;
+    return std::clamp(wait, shortestMicroseconds, longestMicroseconds);
 }
 
 void GameClock::decideSteps()

@@ -22,6 +22,7 @@
 #include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 #include "GameEngine/Managers/Subsystems/WindowCloseRequest.h"
 #include "Platform/Platform.h"
+#include "Platform/ThreadWait.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OgreConfigFile.h>
@@ -238,6 +239,8 @@ void GraphicsManager::signalFrameDone()
         setRenderState(RenderState::FrameFinished);
     }
     renderStateCondition.notify_all();
+    // The main loop may sleep on the state itself between its steps.
+    Platform::wakeWaiters(renderState);
 }
 
 void GraphicsManager::waitForRenderThread()

@@ -1,4 +1,5 @@
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/GameClockWait.h"
 
 #include "Platform/LocalDateTime.h"
 #include "Platform/Platform.h"
@@ -264,6 +265,79 @@ TEST_F(GameClockTest, LogicStepWaitsForAFrameAboutToFinish)
         EXPECT_FALSE(clock.renderStep);
         EXPECT_EQ(clock.logicStep, c.logic) << c.averageRenderMs << " " << c.sinceRender;
         EXPECT_FALSE(clock.awaitingLogicStep);
+    }
+}
+
+// A loop that sleeps for the clock's wait after every pass that is no step must wake in time for
+// each step: a second of it gives every render and logic step a loop with no waits gives, at the
+// rates of its time scale and speed factor, and next to no passes without a step. The render
+// thread's frame takes 3 ms and wakes the loop when it ends, as the graphics manager does.
+TEST_F(GameClockTest, WaitingForTheNextStepMissesNoStep)
+{
+    const struct
+    {
+        bool renderThread;
+        float timeScale;
+        uint32_t speedFactor;
+        int renderSteps; // in one second of counter time, at least
+        int logicSteps;
+    } cases[] = {
+        {false, 1.0f, 1, 124, 99},
+        {false, 0.5f, 1, 124, 49},
+        {false, 0.0f, 1, 124, 0},
+        {false, 1.0f, 2, 124, 99}, // twice as fast: the steps follow real time, not the counter
+        {true, 1.0f, 1, 95, 95},
+        {true, 0.0f, 1, 95, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "render thread " << c.renderThread << ", time scale " << c.timeScale
+                                        << ", speed " << c.speedFactor);
+        GameClock clock;
+        std::atomic<uint32_t> renderState{c.renderThread ? 1u : 0u};
+        clock.renderStateSource = &renderState;
+        clock.timeScale = c.timeScale;
+        clock.speedFactor = c.speedFactor;
+        const int64_t start = counter;
+        int64_t frameEnds = -1; // counter time at which the frame in flight is finished
+        int renderSteps = 0, logicSteps = 0, idlePasses = 0;
+        const int64_t oneSecond = 1000 * ticksPerMs / c.speedFactor;
+        while (counter - start < oneSecond)
+        {
+            clock.update();
+            if (frameEnds >= 0 && counter >= frameEnds && !clock.renderStep)
+            {
+                clock.renderIdle = true; // the frame is settled on this pass
+                frameEnds = -1;
+            }
+            if (clock.renderStep)
+            {
+                ++renderSteps;
+                if (c.renderThread)
+                {
+                    clock.renderIdle = false;
+                    frameEnds = counter + 3 * ticksPerMs;
+                }
+            }
+            logicSteps += clock.logicStep;
+            if (clock.renderStep || clock.logicStep)
+                continue;
+            ++idlePasses;
+            const int64_t wait = GameClockWait::microsecondsToNextStep(clock);
+            ASSERT_GE(wait, GameClockWait::shortestMicroseconds);
+            ASSERT_LE(wait, GameClockWait::longestMicroseconds);
+            int64_t wake = counter + wait * 1000;
+            if (frameEnds >= 0 && frameEnds < wake)
+                wake = frameEnds;
+            counter = wake;
+        }
+        EXPECT_GE(renderSteps, c.renderSteps);
+        EXPECT_LE(renderSteps, 126);
+        EXPECT_GE(logicSteps, c.logicSteps);
+        EXPECT_LE(logicSteps, 101);
+        // Without waits such a second makes hundreds of thousands of passes.
+        EXPECT_LE(idlePasses, 400);
+        clock.renderStateSource = nullptr;
     }
 }
 
