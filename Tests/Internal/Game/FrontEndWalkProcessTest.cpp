@@ -8,8 +8,8 @@
 // The first road runs from the language screen through the splashes and the opening to the
 // story home menu, into the options and the controls and back, the clear-data screen and back,
 // the boss-trial entry's menu with its rankings and back, then the story: story load, an empty
-// slot, the difficulty's question, the level selection and the test levels, whose pause menu
-// leaves for the staff roll, which ends the program. The others: the attract run from the main
+// slot, the difficulty's question, the level selection and the new story, whose pause menu
+// leaves for the home menu, whose exit leads to the staff roll, which ends the program. The others: the attract run from the main
 // home menu and back home with the accept key; a run's end (a score attack whose ship has no
 // life) at the stage select and home; the name entry, the rankings and the stage select, whose
 // third row ends a test-mode run's program; the ship selection through the prologue into the
@@ -82,9 +82,15 @@ protected:
     // Starts the game in the given state, waits for it to read input and checks its picture.
     void begin(int stateId, const std::function<void(const fs::path&)>& prepare = {})
     {
+        beginWith(stateId, {"--state", std::to_string(stateId)}, prepare);
+    }
+
+    // Starts the game with the given start options, which must lead to the given state.
+    void beginWith(int stateId, const std::vector<std::string>& arguments,
+                   const std::function<void(const fs::path&)>& prepare = {})
+    {
         started = Clock::now();
-        game = std::make_unique<GameProcess>(display, "null", prepare,
-                                             std::vector<std::string>{"--state", std::to_string(stateId)});
+        game = std::make_unique<GameProcess>(display, "null", prepare, arguments);
         window = start(*game, stateId);
         ASSERT_NE(window, 0u) << game->log();
         timings.push_back("start in state " + std::to_string(stateId) + ": reads input at " +
@@ -245,13 +251,31 @@ protected:
         ASSERT_TRUE(pressUntil(key, selectedLine, 8)) << selectedLine << " never came:\n" << game->log();
     }
 
-    // Leaves a mode through its pause menu's exit (the third entry) for the given state.
+    // Leaves a mode through its pause menu's exit (the third entry) for the given state. The exit
+    // may ask whether to leave: a second accept takes a question that opens on yes, up and accept
+    // one that opens on no (as the home menu's exit question).
     void leaveThroughPause(int from, int to)
     {
         ASSERT_TRUE(pressUntil("p", "Play state: paused, the pause menu opens")) << game->log();
         select("Down", "Pause menu: entry 1 selected");
         select("Down", "Pause menu: entry 2 selected");
-        go("Return", from, to);
+        const Expected expected = expect(from, to);
+        const auto left = [&] {
+            return waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, std::chrono::seconds(5));
+        };
+        for (int round = 0; round < 3 && !left(); ++round)
+        {
+            display.pressKey(window, "Return", 0.4);
+            if (left())
+                break;
+            display.pressKey(window, "Return", 0.4);
+            if (left())
+                break;
+            display.pressKey(window, "Up", 0.4);
+            display.pressKey(window, "Return", 0.4);
+        }
+        ASSERT_GT(countInLog(*game, expected.switchLine), 0u) << "dead end: the pause menu's exit\n" << game->log();
+        arrive(expected, to);
     }
 
     // The program must end with status 0 and have logged no error but the allowed ones.
@@ -325,8 +349,9 @@ TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPla
     go("Return", 6, 15);
     go("Return", 15, 14);
     go("Return", 14, 37);
-    go("Return", 37, 33);
-    leaveThroughPause(33, 20);
+    go("Return", 37, 29);
+    leaveThroughPause(29, 6);
+    exitHome(6);
     endFromStaffRoll();
 }
 
@@ -409,6 +434,73 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
     go("Return", 38, 25);
     go("Return", 25, 32);
     leaveThroughPause(32, 6);
+    exitHome(6);
+    endFromStaffRoll();
+}
+
+// A new player's first game, by keys and pointer alone from the first screen "./run.sh" shows
+// (the language screen of a first run): the story home, the story load's empty first slot, the
+// difficulty and the level selection lead into the story (29), not the test levels. There the
+// ship flies on along its start heading, which faces the first goal, firing its guns and its
+// turret (which aims at the nearest enemy itself), until its marker is collected and the story
+// writes its first backup into the chosen slot, and until an enemy is destroyed; it turns with
+// the pointer on the way. The pause menu's exit leads home, where the story load shows the slot
+// used, and continuing it starts the story at the saved area and level with the saved score.
+TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
+{
+    beginWith(1, {"--front-end"});
+    go("Return", 1, 2);
+    go("", 2, 4);
+    go("", 4, 5);
+    ASSERT_TRUE(waitForLog(*game, "Opening: phase 2", startLimit)) << game->log();
+    go("Return", 5, 6);
+
+    go("Return", 6, 15);
+    ASSERT_TRUE(game->logContains("Story load: slot 1 empty")) << game->log();
+    go("Return", 15, 14);
+    go("Return", 14, 37);
+    go("Return", 37, 29);
+    ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)")) << game->log();
+
+    // The first position line gives the start heading, later ones show the pointer's turn.
+    ASSERT_TRUE(waitForLog(*game, "Player unit at (")) << game->log();
+    const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
+    const size_t linesAtStart = headings().size();
+    const std::string startHeading = headings().back();
+    display.setKey("w", true);
+    display.setKey("r", true);
+    display.setButton(1, true);
+    // A short sweep to the right and back: the ship turns and comes back near its heading.
+    display.movePointer(window, 8, 0, 20);
+    display.movePointer(window, -8, 0, 20);
+    const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
+    const bool killed = waitForLog(*game, "Kill: a unit of type", std::chrono::seconds(180));
+    display.setButton(1, false);
+    display.setKey("r", false);
+    display.setKey("w", false);
+    ASSERT_TRUE(killed) << "no enemy was destroyed in:\n" << game->log();
+    ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
+    std::vector<std::string> seen = headings();
+    EXPECT_NE(std::find_if(seen.begin() + static_cast<std::ptrdiff_t>(linesAtStart), seen.end(),
+                           [&](const std::string& heading) { return heading != startHeading; }),
+              seen.end())
+        << "the ship never turned in:\n" << game->log();
+
+    // What the last backup holds: "area A, level L, score S".
+    const std::vector<std::string> backups = bracketedLogValues(*game, "Backup written: slot 0, backup ");
+    ASSERT_FALSE(backups.empty());
+    const std::string& last = backups.back();
+    const size_t area = last.find("area ");
+    ASSERT_NE(area, std::string::npos) << last;
+    const std::string holds = last.substr(area, last.find('\n', area) - area);
+
+    leaveThroughPause(29, 6);
+    go("Return", 6, 15);
+    EXPECT_TRUE(game->logContains("Story load: slot 1 used, " + holds)) << holds << "\n" << game->log();
+    go("Return", 15, 29);
+    EXPECT_TRUE(waitForLog(*game, "Goals: the story starts in " + holds + " (from the slot's latest backup)"))
+        << holds << "\n" << game->log();
+    leaveThroughPause(29, 6);
     exitHome(6);
     endFromStaffRoll();
 }
