@@ -260,10 +260,12 @@ protected:
         select("Down", "Pause menu: entry 1 selected");
         select("Down", "Pause menu: entry 2 selected");
         const Expected expected = expect(from, to);
+        // A game may have left this way before: only a new switch counts.
+        const size_t before = countInLog(*game, expected.switchLine);
         const auto left = [&] {
-            return waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, std::chrono::seconds(5));
+            return waitFor([&] { return countInLog(*game, expected.switchLine) > before; }, std::chrono::seconds(5));
         };
-        for (int round = 0; round < 3 && !left(); ++round)
+        for (int round = 0; round < 3 && countInLog(*game, expected.switchLine) == before; ++round)
         {
             display.pressKey(window, "Return", 0.4);
             if (left())
@@ -274,7 +276,7 @@ protected:
             display.pressKey(window, "Up", 0.4);
             display.pressKey(window, "Return", 0.4);
         }
-        ASSERT_GT(countInLog(*game, expected.switchLine), 0u) << "dead end: the pause menu's exit\n" << game->log();
+        ASSERT_GT(countInLog(*game, expected.switchLine), before) << "dead end: the pause menu's exit\n" << game->log();
         arrive(expected, to);
     }
 
@@ -443,8 +445,8 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
 // difficulty and the level selection lead into the story (29), not the test levels. There the
 // ship flies on along its start heading, which faces the first goal, firing its guns and its
 // turret (which aims at the nearest enemy itself), until its marker is collected and the story
-// writes its first backup into the chosen slot, and until an enemy is destroyed; it turns with
-// the pointer on the way. The pause menu's exit leads home, where the story load shows the slot
+// writes its first backup into the chosen slot; then it brakes, turns with the pointer and fights
+// on until an enemy is destroyed (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
 // used, and continuing it starts the story at the saved area and level with the saved score.
 TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
 {
@@ -459,32 +461,41 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     ASSERT_TRUE(game->logContains("Story load: slot 1 empty")) << game->log();
     go("Return", 15, 14);
     go("Return", 14, 37);
-    go("Return", 37, 29);
+    // From here the pointer rests in the window's middle, where the mouse aims from: a pointer
+    // left elsewhere by the menus' keys is taken back to the middle when play starts, which the
+    // aim reads as a sweep.
+    const Expected story = expect(37, 29);
+    for (int tries = 0; tries < 6 && countInLog(*game, story.switchLine) == 0; ++tries)
+    {
+        ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown Return sleep 0.4 keyup Return").c_str()), 0);
+        waitFor([&] { return countInLog(*game, story.switchLine) > 0; }, std::chrono::seconds(4));
+    }
+    ASSERT_GT(countInLog(*game, story.switchLine), 0u) << "dead end: the level selection\n" << game->log();
+    arrive(story, 29);
     ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)")) << game->log();
 
-    // The first position line gives the start heading, later ones show the pointer's turn.
+    // The start heading faces the first goal: flown straight on, the ship meets its marker and
+    // collects it, which completes the goal and writes the backup.
     ASSERT_TRUE(waitForLog(*game, "Player unit at (")) << game->log();
-    const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
-    const size_t linesAtStart = headings().size();
-    const std::string startHeading = headings().back();
     display.setKey("w", true);
     display.setKey("r", true);
     display.setButton(1, true);
-    // A short sweep to the right and back: the ship turns and comes back near its heading.
-    display.movePointer(window, 8, 0, 20);
-    display.movePointer(window, -8, 0, 20);
     const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
+    display.setKey("w", false);
+    ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
+    // Then the ship brakes, turns with the pointer and fights on until an enemy is destroyed.
+    display.setKey("x", true);
+    const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
+    const size_t linesBefore = headings().size();
+    const std::string before = headings().back();
+    display.movePointer(window, 10, 0, 40);
+    EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
+    EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
     const bool killed = waitForLog(*game, "Kill: a unit of type", std::chrono::seconds(180));
     display.setButton(1, false);
     display.setKey("r", false);
-    display.setKey("w", false);
+    display.setKey("x", false);
     ASSERT_TRUE(killed) << "no enemy was destroyed in:\n" << game->log();
-    ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
-    std::vector<std::string> seen = headings();
-    EXPECT_NE(std::find_if(seen.begin() + static_cast<std::ptrdiff_t>(linesAtStart), seen.end(),
-                           [&](const std::string& heading) { return heading != startHeading; }),
-              seen.end())
-        << "the ship never turned in:\n" << game->log();
 
     // What the last backup holds: "area A, level L, score S".
     const std::vector<std::string> backups = bracketedLogValues(*game, "Backup written: slot 0, backup ");
