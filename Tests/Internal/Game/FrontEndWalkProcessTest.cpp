@@ -445,8 +445,8 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
 // difficulty and the level selection lead into the story (29), not the test levels. There the
 // ship flies on along its start heading, which faces the first goal, firing its guns and its
 // turret (which aims at the nearest enemy itself), until its marker is collected and the story
-// writes its first backup into the chosen slot; then it brakes, turns with the pointer and fights
-// on until an enemy is destroyed (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
+// writes its first backup into the chosen slot; then it stays there and turns with the pointer in
+// small steps until its guns have destroyed an enemy (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
 // used, and continuing it starts the story at the saved area and level with the saved score.
 TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
 {
@@ -483,18 +483,22 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
     display.setKey("w", false);
     ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
-    // Then the ship brakes, turns with the pointer and fights on until an enemy is destroyed.
-    display.setKey("x", true);
+    // Then the ship stays among the first goal's enemies, which come for it, and turns with the
+    // pointer in small steps, sweeping its guns across them, until one is destroyed.
     const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
-    display.movePointer(window, 10, 0, 40);
-    EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
-    EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
-    const bool killed = waitForLog(*game, "Kill: a unit of type", std::chrono::seconds(180));
+    const std::string kill = "Kill: a unit of type";
+    for (int sweep = 0; sweep < 60 && (sweep == 0 || !game->logContains(kill)); ++sweep)
+    {
+        display.movePointer(window, 6, 0, 10);
+        waitForLog(*game, kill, std::chrono::seconds(3));
+    }
+    const bool killed = game->logContains(kill);
     display.setButton(1, false);
     display.setKey("r", false);
-    display.setKey("x", false);
+    EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
+    EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
     ASSERT_TRUE(killed) << "no enemy was destroyed in:\n" << game->log();
 
     // What the last backup holds: "area A, level L, score S".
