@@ -445,7 +445,7 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
 // difficulty and the level selection lead into the story (29), not the test levels. There the
 // ship flies on along its start heading, which faces the first goal, firing its guns and its
 // turret (which aims at the nearest enemy itself), until its marker is collected and the story
-// writes its first backup into the chosen slot; then it stays there and turns with the pointer in
+// writes its first backup into the chosen slot; then it flies on and turns with the pointer in
 // small steps until its guns have destroyed an enemy (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
 // used, and continuing it starts the story at the saved area and level with the saved score.
 TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
@@ -481,10 +481,10 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     display.setKey("r", true);
     display.setButton(1, true);
     const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
-    display.setKey("w", false);
     ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
-    // Then the ship stays among the first goal's enemies, which come for it, and turns with the
-    // pointer in small steps, sweeping its guns across them, until one is destroyed.
+    // Then the ship flies on among the first goal's enemies, which come for it (a ship that stops
+    // is worn down by them), and turns with the pointer in small steps, sweeping its guns across
+    // them, until one is destroyed.
     const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
@@ -495,6 +495,7 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
         waitForLog(*game, kill, std::chrono::seconds(3));
     }
     const bool killed = game->logContains(kill);
+    display.setKey("w", false);
     display.setButton(1, false);
     display.setKey("r", false);
     EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
