@@ -263,7 +263,8 @@ def game_english():
     t[307] = "SLOW DOWN"
     t[308] = "The final light has been set free"
     t[309] = "The gates of the previous area are open"
-    t[310] = "Incoming!"
+    # Shown when the player's ship is lost and the run ends.
+    t[310] = "Ship lost. Run over."
     t[312] = "Wrong order"
     t[313] = "Score"
     t[314] = "Level"

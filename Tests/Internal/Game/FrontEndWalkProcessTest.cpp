@@ -9,10 +9,10 @@
 //
 // The first road runs from the language screen through the splashes and the opening to the
 // story home menu, into the options and the controls and back, the clear-data screen and back,
-// the boss-trial entry's menu with its rankings and back, then the story:
-// story load, an empty slot's question, the difficulty's question, the level selection and the
-// test levels, whose pause menu's exit question is answered no and then yes, which leaves for the
-// staff roll, which ends the program. The others: the attract run from the main
+// the boss-trial entry's menu with its rankings and back, then the story: story load, an empty
+// slot's question, the difficulty's question, the level selection and the new story, whose pause
+// menu's exit question is answered no and then yes, which leaves for the home menu, whose exit
+// leads to the staff roll, which ends the program. The others: the attract run from the main
 // home menu and back home with the accept key; a run's end (a score attack whose ship has no
 // life) at the stage select and home; the name entry, the rankings and the stage select, whose
 // third row ends a test-mode run's program; the ship selection through the prologue into the
@@ -85,9 +85,15 @@ protected:
     // Starts the game in the given state, waits for it to read input and checks its picture.
     void begin(int stateId, const std::function<void(const fs::path&)>& prepare = {})
     {
+        beginWith(stateId, {"--state", std::to_string(stateId)}, prepare);
+    }
+
+    // Starts the game with the given start options, which must lead to the given state.
+    void beginWith(int stateId, const std::vector<std::string>& arguments,
+                   const std::function<void(const fs::path&)>& prepare = {})
+    {
         started = Clock::now();
-        game = std::make_unique<GameProcess>(display, "null", prepare,
-                                             std::vector<std::string>{"--state", std::to_string(stateId)});
+        game = std::make_unique<GameProcess>(display, "null", prepare, arguments);
         window = start(*game, stateId);
         ASSERT_NE(window, 0u) << game->log();
         timings.push_back("start in state " + std::to_string(stateId) + ": reads input at " +
@@ -360,8 +366,9 @@ TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPla
     expected = expect(14, 37);
     answerQuestion("Return", 0, "difficulty");
     follow(expected, 37);
-    go("Return", 37, 33);
-    leaveThroughPause(33, 20, true);
+    go("Return", 37, 29);
+    leaveThroughPause(29, 6, true);
+    exitHome(6);
     endFromStaffRoll();
 }
 
@@ -437,6 +444,87 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
     go("Return", 38, 25);
     go("Return", 25, 32);
     leaveThroughPause(32, 6);
+    exitHome(6);
+    endFromStaffRoll();
+}
+
+// A new player's first game, by keys and pointer alone from the first screen "./run.sh" shows
+// (the language screen of a first run): the story home, the story load's empty first slot, the
+// difficulty and the level selection lead into the story (29), not the test levels. There the
+// ship flies on along its start heading, which faces the first goal, firing its guns and its
+// turret (which aims at the nearest enemy itself), until its marker is collected and the story
+// writes its first backup into the chosen slot; then it flies on and turns with the pointer in
+// small steps until its guns have destroyed an enemy (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
+// used, and continuing it starts the story at the saved area and level with the saved score.
+TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
+{
+    beginWith(1, {"--front-end"});
+    go("Return", 1, 2);
+    go("", 2, 4);
+    go("", 4, 5);
+    ASSERT_TRUE(waitForLog(*game, "Opening: phase 2", startLimit)) << game->log();
+    go("Return", 5, 6);
+
+    go("Return", 6, 15);
+    ASSERT_TRUE(game->logContains("Story load: slot 1 empty")) << game->log();
+    go("Return", 15, 14);
+    go("Return", 14, 37);
+    // From here the pointer rests in the window's middle, where the mouse aims from: a pointer
+    // left elsewhere by the menus' keys is taken back to the middle when play starts, which the
+    // aim reads as a sweep.
+    const Expected story = expect(37, 29);
+    for (int tries = 0; tries < 6 && countInLog(*game, story.switchLine) == 0; ++tries)
+    {
+        ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown Return sleep 0.4 keyup Return").c_str()), 0);
+        waitFor([&] { return countInLog(*game, story.switchLine) > 0; }, std::chrono::seconds(4));
+    }
+    ASSERT_GT(countInLog(*game, story.switchLine), 0u) << "dead end: the level selection\n" << game->log();
+    arrive(story, 29);
+    ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)")) << game->log();
+
+    // The start heading faces the first goal: flown straight on, the ship meets its marker and
+    // collects it, which completes the goal and writes the backup.
+    ASSERT_TRUE(waitForLog(*game, "Player unit at (")) << game->log();
+    display.setKey("w", true);
+    display.setKey("r", true);
+    display.setButton(1, true);
+    const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
+    ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
+    // Then the ship flies on among the first goal's enemies, which come for it (a ship that stops
+    // is worn down by them), and turns with the pointer in small steps, sweeping its guns across
+    // them, until one is destroyed.
+    const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
+    const size_t linesBefore = headings().size();
+    const std::string before = headings().back();
+    const std::string kill = "Kill: a unit of type";
+    for (int sweep = 0; sweep < 60 && (sweep == 0 || !game->logContains(kill)); ++sweep)
+    {
+        display.movePointer(window, 6, 0, 10);
+        waitForLog(*game, kill, std::chrono::seconds(3));
+    }
+    const bool killed = game->logContains(kill);
+    display.setKey("w", false);
+    display.setButton(1, false);
+    display.setKey("r", false);
+    EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
+    EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
+    ASSERT_TRUE(killed) << "no enemy was destroyed in:\n" << game->log();
+
+    // What the last backup holds: "area A, level L, score S".
+    const std::vector<std::string> backups = bracketedLogValues(*game, "Backup written: slot 0, backup ");
+    ASSERT_FALSE(backups.empty());
+    const std::string& last = backups.back();
+    const size_t area = last.find("area ");
+    ASSERT_NE(area, std::string::npos) << last;
+    const std::string holds = last.substr(area, last.find('\n', area) - area);
+
+    leaveThroughPause(29, 6);
+    go("Return", 6, 15);
+    EXPECT_TRUE(game->logContains("Story load: slot 1 used, " + holds)) << holds << "\n" << game->log();
+    go("Return", 15, 29);
+    EXPECT_TRUE(waitForLog(*game, "Goals: the story starts in " + holds + " (from the slot's latest backup)"))
+        << holds << "\n" << game->log();
+    leaveThroughPause(29, 6);
     exitHome(6);
     endFromStaffRoll();
 }

@@ -151,7 +151,10 @@ protected:
     {
         constexpr float reach = 600.0f;
         constexpr float bossWay = 50.0f;
-        display.setKey("w", true);
+        // The boss comes for a ship that waits: a ship flying on at full speed may pass it, and
+        // the distance then grows whatever the boss does.
+        if (!bossComes)
+            display.setKey("w", true);
         const bool met = waitFor(
             [&] {
                 const std::vector<EnemySighting> sightings = enemySightings(game);

@@ -276,6 +276,7 @@ bool BackupManager::save(bool fresh)
         }
         *empty = record;
         lastSavedBackup = target;
+        logSaved(record, target);
         return true;
     }
 
@@ -306,7 +307,16 @@ bool BackupManager::save(bool fresh)
     records.erase(records.begin());
     records.push_back(record);
     lastSavedBackup = last;
+    logSaved(record, last);
     return true;
+}
+
+void BackupManager::logSaved(const BackupRecord& record, int backup) const
+{
+    logLine("Backup written: slot " + std::to_string(currentSlot) + ", backup " + std::to_string(backup) + ", area " +
+                std::to_string(record.AreaIndex) + ", level " + std::to_string(record.LevelIndex) + ", score " +
+                std::to_string(record.Scr),
+            2);
 }
 
 void BackupManager::finishInterruptedSave(int slot)

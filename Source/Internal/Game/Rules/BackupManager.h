@@ -96,6 +96,8 @@ private:
     void waitForScreenshot() const;
     // One step of a rotation: backup from moves to backup to, its picture with it.
     void moveBackup(int slot, int from, int to);
+    // Says which backup of the current slot was written, with the area, level and score it holds.
+    void logSaved(const BackupRecord& record, int backup) const;
 
     // The last backup refused for not fitting the levels, so that it is logged once.
     mutable std::string refusalLogged;

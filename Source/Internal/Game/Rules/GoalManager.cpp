@@ -414,6 +414,14 @@ void GoalManager::startCatalogue(bool story)
         }
         catalogue->setCurrent(area, level);
     }
+    if (story)
+    {
+        const ScoreManager* score = Singleton<ScoreManager>::instance;
+        logLine("Goals: the story starts in area " + std::to_string(area) + ", level " + std::to_string(level) +
+                    ", score " + std::to_string(score ? score->score : 0) +
+                    (backup ? " (from the slot's latest backup)" : " (a new story)"),
+                2);
+    }
     if (backup)
     {
         AllTimeAIPwnagesCounter = backup->AllTimeAIPwnagesCounter;

@@ -60,6 +60,9 @@ void BossTrialGameMode::placePlayerUnits()
     GameModeRules::setPlayerColour(session->player, session->firstColour);
     session->playerUnit = units->createPlayerShip(session->player, goals->playerStartPosition, goals->startOrientation,
                                                   goals->startDirection, "");
+    // A new ship holds no armour; the trial gives it the same armour as every other mode's start,
+    // or its first hit would end the run.
+    prepareHumanUnits();
     GameModeRules::applyPlayerScreens(session->firstColour, 0.6f);
     GameModeRules::setPlayerColour(session->adversaryPlayer, session->secondColour);
     units->spawnLevelUnits();

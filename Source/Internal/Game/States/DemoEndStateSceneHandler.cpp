@@ -65,7 +65,7 @@ DemoEndStateSceneHandler::DemoEndStateSceneHandler()
 void DemoEndStateSceneHandler::buildFlakeScene()
 {
     buildFiguresAndFlakes("grays.mesh");
-    prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f, scaled(playerColour, 0.7f),
+    prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f, ScreenSetUp::readableTextColour(playerColour),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), true, true);
     finishSetUp();
     ScreenSteps::playSound(skipSound);

@@ -113,6 +113,17 @@ std::string LevelSelectionStateSceneHandler::levelsFileFor(bool firstModeFlag, b
     return "..//XML//Levels//LevelsScoreAttack.xml";
 }
 
+int LevelSelectionStateSceneHandler::playStateAfter(int previousState, int pendingPlayState)
+{
+    constexpr int difficultyState = 14;
+    constexpr int survivalMenuState = 9;
+    if (previousState == difficultyState && pendingPlayState == storyState)
+        return storyState;
+    if (previousState == survivalMenuState)
+        return scoreAttackState;
+    return playState;
+}
+
 int LevelSelectionStateSceneHandler::pickShowcaseEntry(int count, unsigned& counter, bool attractRunning)
 {
     // A missing or empty levels file has no area to show: no ship, and no division by zero.
@@ -161,6 +172,8 @@ const std::array<int, LevelSelectionStateSceneHandler::cueCount>& LevelSelection
 
 LevelSelectionStateSceneHandler::LevelSelectionStateSceneHandler()
 {
+    if (const Game* game = the<Game>())
+        playStateChosen = playStateAfter(game->previousStateId, game->pendingPlayStateId);
     cues.fill(true);
     buildScene();
     createManagers();
@@ -591,7 +604,9 @@ void LevelSelectionStateSceneHandler::requestStep()
     if (!frameHandedOver())
         return;
     const SessionManager* session = the<SessionManager>();
-    ScreenSteps::requestState(session && session->attractLoop ? attractState : playState);
+    const int next = session && session->attractLoop ? attractState : playStateChosen;
+    logLine("Level selection: state " + std::to_string(next) + " follows", 2);
+    ScreenSteps::requestState(next);
 }
 
 // ---- Pages.

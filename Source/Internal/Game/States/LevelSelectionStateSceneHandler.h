@@ -5,6 +5,9 @@
 // paged panel) and, page by page, demonstrates the controls on the ship while it shows the keys
 // and joystick inputs bound to each demonstrated action. Accept leaves for the test levels (33),
 // or for the selection screen (38) during an attract run; back leads to the staff roll (20).
+// Two roads lead into a mode of their own instead of the test levels: a new story (the difficulty
+// screen after the story load) into the story (29), and the survival menu's score attack into the
+// score attack (34); without that a new story never wrote its slot.
 // The seven pages loop until the player leaves. Logic thread only.
 
 #include "Game/States/MenuScreen.h"
@@ -32,6 +35,8 @@ public:
     static constexpr int playState = 33;
     static constexpr int attractState = 38;
     static constexpr int backState = 20;
+    static constexpr int storyState = 29;
+    static constexpr int scoreAttackState = 34;
 
     LevelSelectionStateSceneHandler();
     ~LevelSelectionStateSceneHandler() override;
@@ -44,6 +49,10 @@ public:
 
     // The levels file the session's mode flags choose and whether its first area is dropped.
     static std::string levelsFileFor(bool firstModeFlag, bool secondModeFlag, bool& dropFirst);
+    // The play state accept leads to, by the state the screen was entered from and the game's
+    // pending play state: the story after a new story's difficulty screen (14 with 29 pending),
+    // the score attack after the survival menu (9), the test levels on every other road.
+    static int playStateAfter(int previousState, int pendingPlayState);
     // The entry shown of count entries: the counter advances to (c + 1) mod count and the entry
     // is min(c, count - 1) during an attract run, else 0. -1 (the counter kept) without entries.
     static int pickShowcaseEntry(int count, unsigned& counter, bool attractRunning);
@@ -91,6 +100,7 @@ private:
     void resetPageFields();
 
     int page = -1;
+    int playStateChosen = playState; // by the road the screen was entered on
     std::array<float, pageCount> pageDurations{};
     float pageTransition = 1.0f;
     uint32_t transitionTime = 0;

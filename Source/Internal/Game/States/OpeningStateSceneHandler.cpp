@@ -97,7 +97,7 @@ OpeningStateSceneHandler::OpeningStateSceneHandler()
     logo[2] = keep(new ModelObject("vantora2.mesh", Ogre::Vector3::UNIT_SCALE, logo[0], Ogre::Vector3::ZERO,
                                    Ogre::Quaternion::IDENTITY));
     prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f,
-                            ScreenSetUp::scaledColour(playerColour, 0.7f), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f),
+                            ScreenSetUp::readableTextColour(playerColour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f),
                             true, voicesOn());
     finishSetUp();
     if (SoundManager* sound = Singleton<SoundManager>::instance)

@@ -1,5 +1,6 @@
 #include "Game/States/PlayerPositionLog.h"
 
+#include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -13,6 +14,7 @@
 #include <OgreVector.h>
 
 #include <cstdio>
+#include <cstring>
 
 void PlayerPositionLog::update(const Element* unit)
 {
@@ -36,7 +38,7 @@ void PlayerPositionLog::update(const Element* unit)
     unit->getOrientation(orientation);
     // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too.
     const Ogre::Vector3 heading = orientation.zAxis();
-    char line[200];
+    char line[256];
     int length = std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)",
                                position.x, position.y, position.z, heading.x, heading.y, heading.z);
     // The nearest unit of another team, so that a run driven from outside can tell that enemies
@@ -50,6 +52,15 @@ void PlayerPositionLog::update(const Element* unit)
         if (length > 0 && static_cast<size_t>(length) < sizeof(line))
             std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), ", nearest enemy %.1f away",
                           position.distance(enemyPosition));
+    }
+    // Where the compass points (the current goal), as an offset from the ship, so that a run
+    // driven from outside can steer for it.
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (goals && (goals->mode == 0 || goals->mode == 1))
+    {
+        const Ogre::Vector3 goal = goals->getGoalPosition() - position;
+        const size_t used = std::strlen(line);
+        std::snprintf(line + used, sizeof(line) - used, ", goal offset (%.1f, %.1f, %.1f)", goal.x, goal.y, goal.z);
     }
     logLine(line, 2);
 }

@@ -34,7 +34,7 @@ PrologueStateSceneHandler::PrologueStateSceneHandler()
     globe->setRenderLayer(2, false);
     globe->setAlpha(0.0f);
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
-    prompter = makePrompter(mainModel, mainOffset, 0.1f, ScreenSetUp::scaledColour(playerColour, 0.7f), black, true,
+    prompter = makePrompter(mainModel, mainOffset, 0.1f, ScreenSetUp::readableTextColour(playerColour), black, true,
                             true);
     if (arcade)
     {

@@ -12,6 +12,8 @@
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int bareCameraHandler = 5;
@@ -29,6 +31,15 @@ Ogre::ColourValue ScreenSetUp::scaledColour(Ogre::ColourValue colour, float brig
     scaleColourToBrightness(colour, brightness);
     colour.a = alpha;
     return colour;
+}
+
+Ogre::ColourValue ScreenSetUp::readableTextColour(const Ogre::ColourValue& colour)
+{
+    Ogre::ColourValue text = scaledColour(colour, 1.6f);
+    text.r = std::min(text.r, 1.0f);
+    text.g = std::min(text.g, 1.0f);
+    text.b = std::min(text.b, 1.0f);
+    return text;
 }
 
 Ogre::ColourValue ScreenSetUp::secondColourOf(const std::vector<Ogre::ColourValue>& list)

@@ -85,7 +85,9 @@ Ogre::UTFString StageSelectStateSceneHandler::statusCaption(int bestProgress, in
 StageSelectStateSceneHandler::StageSelectStateSceneHandler()
 {
     const SessionManager* shared = session();
-    testMode = shared && shared->storyFlag;
+    // A test-levels run ends here in the test mode even when it was reached from a menu that
+    // cleared the story flag (a score-attack entry's level selection).
+    testMode = (shared && shared->storyFlag) || previousState() == testLevelsState;
     arcadeMode = !testMode && shared && shared->arcadeFlag;
 
     // The score notifications of a score-attack run.

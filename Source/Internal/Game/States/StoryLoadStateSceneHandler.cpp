@@ -97,6 +97,11 @@ void StoryLoadStateSceneHandler::buildScene()
         const BackupRecord* latest = backups->isSlotUsed(slot) ? backups->getLatestBackup(slot) : nullptr;
         const int backup = latest ? latestBackupIndex(*backups, slot) : 0;
         slots.push_back(describeSlot(slot, backup, latest));
+        logLine("Story load: slot " + std::to_string(slot + 1) +
+                    (latest ? " used, area " + std::to_string(latest->AreaIndex) + ", level " +
+                                  std::to_string(latest->LevelIndex) + ", score " + std::to_string(latest->Scr)
+                            : std::string(" empty")),
+                2);
         SaveSlotRows::refreshPicture(slot, backup, latest, "Story load");
         // A later slot is the newest only when its backup was saved strictly later (by date and
         // time: each slot counts its own save numbers).

@@ -14,6 +14,7 @@
 #include "Game/States/TestLevelsGameMode.h"
 #include "Game/States/VersusGameMode.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "Game/World/LevelStructures/BlockManager.h"
 #include "GameEngine/Physics/Component.h"
@@ -216,6 +217,16 @@ TEST_F(GameModeTest, TheFactoryBuildsTheModeOfEachPlayState)
         ASSERT_FALSE(game->getHandlers().empty());
         EXPECT_TRUE(c.is(game->getHandlers().back()));
         EXPECT_TRUE(game->getHandlers().back()->isPlayState());
+        // The one-player modes start the ship with its four armour pieces: the boss trial's
+        // started it with none, and its first hit ended the run.
+        if (c.mode == 29 || c.mode == 30 || c.mode == 33 || c.mode == 34)
+        {
+            const SessionManager* session = Singleton<SessionManager>::instance;
+            const UnitHuman* ship = session && session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr;
+            ASSERT_NE(ship, nullptr);
+            EXPECT_EQ(ship->armourMaximum, 4u);
+            EXPECT_EQ(ship->armourCount, 4u);
+        }
         enter(1);
     }
 }

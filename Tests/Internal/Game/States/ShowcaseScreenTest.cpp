@@ -252,6 +252,25 @@ TEST(LevelSelectionRulesTest, TheShowcaseEntryRotatesInAttractRunsAndAnEmptyCata
     EXPECT_TRUE(LevelSelectionStateSceneHandler::describeActionBinding(-2, 16).empty());
 }
 
+TEST(LevelSelectionRulesTest, ANewStoryLeadsIntoTheStoryAndTheSurvivalMenuIntoTheScoreAttack)
+{
+    struct Road
+    {
+        int previous;
+        int pending;
+        int next;
+    };
+    // The difficulty screen of a new story (the story load leaves 29 pending), the survival
+    // menu's score attack, and every other road: a home menu, the difficulty screen with another
+    // play state pending, a start from the command line, the controls screen.
+    for (const Road& road : {Road{14, 29, 29}, Road{9, 0, 34}, Road{9, 29, 34}, Road{6, 29, 33}, Road{8, 0, 33},
+                             Road{14, 0, 33}, Road{14, 30, 33}, Road{-1, 0, 33}, Road{12, 29, 33}})
+    {
+        SCOPED_TRACE(std::to_string(road.previous) + " with " + std::to_string(road.pending) + " pending");
+        EXPECT_EQ(LevelSelectionStateSceneHandler::playStateAfter(road.previous, road.pending), road.next);
+    }
+}
+
 TEST_F(ShowcaseScreensTest, TheLevelSelectionPagesRunInOrderWithTheirCuesAndLoop)
 {
     LevelSelectionStateSceneHandler screen;

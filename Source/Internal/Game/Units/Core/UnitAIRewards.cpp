@@ -20,6 +20,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
@@ -67,6 +68,9 @@ void UnitAI::reportKillFirst()
 void UnitAI::reportKillSecond()
 {
     const int64_t points = UnitRewards::killPoints(unitValue, getMaximumLife());
+    logLine("Kill: a unit of type " + std::to_string(getUnitType()) + " destroyed by the player, " +
+                std::to_string(points) + " points",
+            2);
     if (hasVitalHulls())
         if (SoundManager* sounds = Singleton<SoundManager>::instance)
             sounds->playEffect(86, Ogre::Vector3::ZERO, 1.5f, 0.05f);
