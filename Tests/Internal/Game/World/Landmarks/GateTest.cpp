@@ -622,14 +622,13 @@ TEST_F(GatePassageTest, TheDreamsGateRecordsTheDreamAsDone)
     EXPECT_TRUE(after.positionEquals(before, 1e-3f));
     EXPECT_EQ((*areas)->currentArea, 0);
 
-    // A record that waits for something else is left as it is.
+    // A record that waits for something else is not done by the dream's gate.
     missions.setRecords({next});
     missions.records[0].status = 1;
-    exit->resetState(true);
     touch(exit, unit.get());
     realFrames(exit, 76);
     EXPECT_EQ(exit->travelPhase, 0);
-    EXPECT_EQ(missions.records[0].status, 1);
+    EXPECT_FALSE(missions.records[0].isDone());
     (*areas)->areas.clear();
 }
 

@@ -163,15 +163,20 @@ TEST_F(KnockerTest, TheSoundButtonSwitchesTheEffectsOffAndOn)
     Singleton<SoundManager>::instance = sound.get();
     ASSERT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
 
-    Knocker* button = makeKnocker(3);
+    // A knock on a sound button flips its state and presses it (no level ships one: the
+    // manager is knocked as the knocker would).
+    const auto knock = [this] {
+        knockerManager().toggleButtonState(3);
+        return knockerManager().pressButton(3);
+    };
     ASSERT_TRUE(knockerManager().getButtonState(3));
-    button->knock();
+    EXPECT_TRUE(knock());
     EXPECT_FALSE(knockerManager().getButtonState(3));
     EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 0.0f);
-    button->knock();
+    EXPECT_TRUE(knock());
     EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
     // A cleared manager takes its buttons' first settings again.
-    button->knock();
+    knock();
     ASSERT_FLOAT_EQ(sound->getSoundSwitch(), 0.0f);
     knockerManager().clear();
     EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
