@@ -15,7 +15,6 @@
 #include "Game/Rules/MissionManager.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/Landmarks/Planet.h"
 #include "Game/World/Landmarks/PlanetManager.h"
@@ -741,7 +740,7 @@ void HudManager::showMessage(float glideSeconds, const Ogre::Vector3& from, cons
     messageTo = to;
     messageGlideSeconds = glideSeconds;
     messageGlideStart = gameMs();
-    logShellCall("HUD", "showMessage(" + std::to_string(glideSeconds) + ", \"" + oneLine(text) + "\")");
+    logLine("HUD: showMessage(" + std::to_string(glideSeconds) + ", \"" + oneLine(text) + "\")", 3);
 }
 
 void HudManager::hideMessage()
@@ -775,7 +774,7 @@ bool HudManager::addNotification(const Ogre::UTFString& text, bool idleOnly)
         return false;
     const bool queued = queueTickerText(text);
     if (queued)
-        logShellCall("HUD", "ticker \"" + oneLine(text) + "\"");
+        logLine("HUD: ticker \"" + oneLine(text) + "\"", 3);
     return queued;
 }
 
@@ -809,7 +808,7 @@ void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float f
     std::ostringstream call;
     call << "showWarning(\"" << oneLine(text) << "\", " << seconds << ", " << fadeSeconds << ", "
          << (flashing ? "flashing" : "steady") << ")";
-    logShellCall("HUD", call.str());
+    logLine("HUD: " + call.str(), 3);
 }
 
 void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)
@@ -963,7 +962,7 @@ void HudManager::setSpiritState(int state)
     ++spiritStateChanges;
     if (cockpit && cockpit->spiritModel)
         cockpit->spiritModel->requestState(state);
-    logShellCall("HUD", "spirit model state " + std::to_string(state));
+    logLine("HUD: spirit model state " + std::to_string(state), 3);
 }
 
 void HudManager::flashBonusRings(int kind)
@@ -1027,6 +1026,16 @@ void HudManager::setFrontPanelAlpha(float alpha)
     frontPanelAlpha = alpha;
     if (cockpit && cockpit->spiritModel && cockpit->spiritModel->frontPanel)
         cockpit->spiritModel->frontPanel->setAlpha(alpha);
+}
+
+void HudManager::showSpiritPads(bool shown)
+{
+    if (!cockpit || !cockpit->spiritModel)
+        return;
+    HudSpiritModel& spirit = *cockpit->spiritModel;
+    spirit.showPads = shown;
+    spirit.hidePads = !shown;
+    spirit.padsShownAt = gameMs();
 }
 
 void HudManager::alignSpiritPads(const Ogre::Vector3& target1, const Ogre::Vector3& target2, bool leftSide)

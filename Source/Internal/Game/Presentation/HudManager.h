@@ -266,6 +266,8 @@ public:
     void startSpiritSparks();
     // The cockpit view's front panel: 0.5 in the cockpit view, else 0 (set only when it differs).
     void setFrontPanelAlpha(float alpha);
+    // The spirit model's pads shown (or hidden), stamped now.
+    void showSpiritPads(bool shown);
     // The spirit model's pads aim beside the two aim points.
     void alignSpiritPads(const Ogre::Vector3& target1, const Ogre::Vector3& target2, bool leftSide);
     // Goal event 16, the stage presentation: the panels hidden, the cockpit reset and only its

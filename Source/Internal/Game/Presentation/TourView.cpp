@@ -180,6 +180,8 @@ Prompter* TourView::makePrompter(ModelObject* anchor)
     auto* prompter = new Prompter(hudFont(), "Glow", anchor, Ogre::Vector3::ZERO, 0.1f, Ogre::ColourValue::White,
                                   Ogre::ColourValue::Black, true, true);
     prompter->applyRenderLayer(10, 65535);
+    // The views' texts are voiced while they type.
+    prompter->typingSound = true;
     return prompter;
 }
 

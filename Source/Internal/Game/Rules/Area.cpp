@@ -1,13 +1,13 @@
 #include "Game/Rules/Area.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/HumanPlayer.h"
@@ -18,10 +18,12 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/OverlayManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/Scene.h"
 
 #include <OgreSceneManager.h>
@@ -230,7 +232,13 @@ void Area::enter()
     else
         activatePlayerUnit(true);
 
-    logShellCall("Route animator", "markers take the area's main colour");
+    if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        if (RouteAnimator* animator = graphics->routeAnimator)
+        {
+            const Ogre::ColourValue halved(mainColour.r * 0.5f, mainColour.g * 0.5f, mainColour.b * 0.5f, mainColour.a);
+            for (RouteAnimator::Marker& marker : animator->markers)
+                marker.setColours(mainColour, halved);
+        }
     applyScreenMaterials();
     if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
     {
@@ -303,6 +311,10 @@ void Area::activatePlayerUnit(bool resetMotion)
     if (unit)
     {
         recolourPlayerUnit(*unit);
+        // A ship switched during an event: the presenter follows the new one.
+        if (old && old != unit)
+            if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
+                presenter->replaceObject(old->getMainHull(), unit->getMainHull());
         if (HighlightAnimator* highlights = Singleton<HighlightAnimator>::instance)
         {
             Ogre::ColourValue own;

@@ -6,7 +6,6 @@
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Items/Item.h"
@@ -148,7 +147,8 @@ void AreaCatalogue::load(const std::string& path)
     savedUnitArea = 1;
     unitAreaSaved = pendingUnitRestore = mainColourMode = false;
     buildCompletions();
-    logShellCall("Graphics manager", "limbus colour stored");
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->storedColour = getLimbusColour();
 }
 
 void AreaCatalogue::buildCompletions()
@@ -283,7 +283,8 @@ void AreaCatalogue::announceUnsealing()
         // The presenter shows the gate through its main hull's model.
         presenter->queue.push_back({8, 4.0f, rig, gate->getMainHull()});
         if (gate->leadsElsewhere())
-            logShellCall("Gate manager", "pending gate set");
+            if (GateManager* gates = Singleton<GateManager>::instance)
+                gates->pendingGate = gate;
     }
 }
 

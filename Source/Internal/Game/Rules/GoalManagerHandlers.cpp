@@ -8,10 +8,10 @@
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/Level.h"
 #include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -39,7 +39,9 @@
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/Scene.h"
 
@@ -534,7 +536,11 @@ void GoalManager::startBossFight(int unitType)
 void GoalManager::onVersusOver()
 {
     noteHandler("onVersusOver");
-    logShellCall("Camera rigs", "current handlers stopped");
+    // Every camera rests where it is: the bare handler takes the pose over and follows nothing.
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (Scene* scene = graphics ? graphics->getCurrentScene() : nullptr)
+        for (CameraRig* rig : scene->cameraRigs)
+            rig->setCameraHandler(CameraRig::bare);
     if (Unit* unit = playerUnit())
         if (Element* held = unit->getHeldObject())
             unit->releaseObject(held);
@@ -552,7 +558,15 @@ void GoalManager::showWinnerScreen()
         const Player* current = session->player;
         if (current && session->firstColour == Ogre::ColourValue(current->colour[0], current->colour[1],
                                                                    current->colour[2], current->colour[3]))
+        {
             std::swap(session->firstColour, session->secondColour);
+            if (OverlayManager* overlays = graphics ? graphics->overlayManager : nullptr)
+            {
+                Ogre::ColourValue overlayColour = session->firstColour;
+                scaleColourToBrightness(overlayColour, 1.0f);
+                overlays->setPendingTextColour(overlayColour);
+            }
+        }
         if (MaterialColourManager* materials = graphics ? graphics->materialColourManager : nullptr)
             for (const char* name : {"WinnerScreen0", "WinnerScreen1", "WinnerScreen2"})
                 materials->createColourTexture(name, session->firstColour, 0.6f);
@@ -563,7 +577,6 @@ void GoalManager::showWinnerScreen()
         effects->setPanelMaterial(4, "WinnerScreen1");
         effects->setPanelMaterial(5, "WinnerScreen2");
     }
-    logShellCall("Graphics manager", "overlay colour from the main colour");
     subState = 2;
 }
 

@@ -4,7 +4,6 @@
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Items/ItemManager.h"

@@ -1,8 +1,10 @@
 #include "Game/Rules/SessionManager.h"
 
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/BackupRecord.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Units/Players/Player.h"
+#include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -13,12 +15,16 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace
 {
 // The controller actions of flight and fire that the dream levels hold back.
 const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
+// The player's weapon actions that exchange their bindings in pairs.
+const int weaponSlotPairs[][2] = {{8, 12}, {18, 19}, {20, 21}, {22, 23}, {24, 25}};
 
 // A colour of the levels file; components outside 0 to 1 are brought into it with a line naming
 // the file.
@@ -193,6 +199,35 @@ bool SessionManager::arePlayerActionsSuspended() const
         return false;
     ControllerList* controllers = playerControllers(*this);
     return controllers && controllers->getTrailingCount(12) != 0;
+}
+
+void SessionManager::swapPlayerWeaponSlots()
+{
+    ControllerList* controllers = playerControllers(*this);
+    if (!controllers)
+        return;
+    for (const auto& pair : weaponSlotPairs)
+        controllers->swapActions(pair[0], pair[1]);
+    logLine("Session: the player's weapon slots are swapped", 3);
+}
+
+void SessionManager::updateBestProgress()
+{
+    const BackupManager* backups = Singleton<BackupManager>::instance;
+    if (!backups)
+        return;
+    int best = 0;
+    for (int slot = 0; slot < backups->getSlotCount(); ++slot)
+        if (const BackupRecord* latest = backups->getUsedLatestBackup(slot))
+            best = std::max(best, static_cast<int>(latest->Zizir));
+    bestProgress = best;
+}
+
+void SessionManager::hideListedElements()
+{
+    for (Element* element : listedElements)
+        if (element)
+            element->vanish(0.0f);
 }
 
 const Ogre::ColourValue& SessionManager::getAreaColour(size_t index)

@@ -44,6 +44,16 @@ public:
     void suspendPlayerActions();
     void resumePlayerActions();
     bool arePlayerActionsSuspended() const;
+    // Whether leaving the controls screen must hand the player's ship its slots again: the dream
+    // levels run and hold the player's actions back (the same test as arePlayerActionsSuspended).
+    bool canQuickRestart() const { return arePlayerActionsSuspended(); }
+    // Exchanges the bindings of the player's paired weapon actions (8 and 12, 18 and 19, 20 and
+    // 21, 22 and 23, 24 and 25). Its own inverse: callers swap once per occasion.
+    void swapPlayerWeaponSlots();
+    // The largest telos level among the save slots' latest backups, kept as bestProgress.
+    void updateBestProgress();
+    // Every listed element made inactive (taken out of the world).
+    void hideListedElements();
     bool checkModeFlags() const { return storyFlag || arcadeFlag; }
     // The progression factor of the telos level (the last entry past the end).
     float getProgression() const;
@@ -112,6 +122,8 @@ public:
     bool thirdModeFlag = false;
     bool inPlay = false;
     uint32_t zizirLevel = 0;
+    // The best telos level reached in any save slot (updateBestProgress).
+    int bestProgress = 0;
     int startArea = 0;
     int startLevel = 0;
     int viewMode = 0;

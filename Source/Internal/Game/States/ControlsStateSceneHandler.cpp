@@ -113,7 +113,7 @@ ControlsStateSceneHandler::ControlsStateSceneHandler(bool pushedOver) : pushedOv
 ControlsStateSceneHandler::~ControlsStateSceneHandler()
 {
     // The table matches the file again, whether the player saved or not.
-    reloadProfile();
+    reloadProfileOnLeave();
 }
 
 void ControlsStateSceneHandler::buildScene()
@@ -523,7 +523,7 @@ void ControlsStateSceneHandler::requestNextState()
         return;
     case Exit:
     {
-        reloadProfile();
+        reloadProfileOnLeave();
         const Game* game = Singleton<Game>::instance;
         // Started as the first state there is no screen to return to: exit leads home (a
         // request of no state would leave a black screen that reads no input).
@@ -581,6 +581,21 @@ void ControlsStateSceneHandler::reloadProfile()
 {
     if (InputManager* input = inputManager(); input && input->actionCount() > 0)
         input->reloadProfile();
+}
+
+void ControlsStateSceneHandler::reloadProfileOnLeave()
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    const bool restart = session && session->canQuickRestart();
+    reloadProfile();
+    // The reload rebuilt the actions from the file: over the dream levels the ship gets its
+    // swapped slots and its held actions back, once on the fresh table. (Swapping again without
+    // a reload in between would undo it; holding the actions again is what lets the destructor's
+    // reload see the dream once more.)
+    if (!restart)
+        return;
+    session->swapPlayerWeaponSlots();
+    session->suspendPlayerActions();
 }
 
 void ControlsStateSceneHandler::leaveFor(int stateId)

@@ -103,6 +103,8 @@ private:
     void markSaved();
     // Reads the profile file again, dropping the changes not saved.
     void reloadProfile();
+    // The reload when the screen is left, with what it takes from the dream levels.
+    void reloadProfileOnLeave();
     // Leaves for the state (over the running states: back into the game).
     void leaveFor(int stateId);
     bool isControllerRow(int row) const { return row != pauseRow; }

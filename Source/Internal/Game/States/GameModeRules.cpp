@@ -11,7 +11,6 @@
 #include "Game/Rules/Level.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/States/PlayStateSceneHandler.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Players/ComputerPlayer.h"

@@ -27,6 +27,7 @@ constexpr int homeMusicTrack = 13;
 constexpr int attractStartState = 2;
 constexpr int endOfProgramState = 20;
 constexpr int openingState = 5;
+constexpr int scoreAttackHomeState = 7;
 // General actions of the hidden switches.
 constexpr int musicSwitchActionA = 6;
 constexpr int attractSwitchActionA = 7;
@@ -98,6 +99,9 @@ HomeMenuScreen::HomeMenuScreen(int stateId, std::vector<Entry> entryTable, const
         if (BackupManager* backups = Singleton<BackupManager>::instance)
             backups->showProgressNotifications();
 
+    // The main and the story home refresh the best progress the test mode's stars show.
+    if (session && stateId != scoreAttackHomeState)
+        session->updateBestProgress();
     buildBackdrop(rigName);
     if (stateId == GameState::home)
     {

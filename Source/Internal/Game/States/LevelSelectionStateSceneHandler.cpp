@@ -386,7 +386,10 @@ void LevelSelectionStateSceneHandler::loadShowcase()
         if (ship)
         {
             if (UnitHuman* human = ship->asUnitHuman())
+            {
                 human->setGaugesShown(false);
+                human->setCompassActive(true);
+            }
             ship->setInputEnabled(false);
             showcaseShips.push_back(ship);
             logLine("Level selection: showing \"" + unitFile + "\" (area entry " + std::to_string(shown) + ")", 2);

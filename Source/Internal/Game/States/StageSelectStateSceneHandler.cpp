@@ -221,7 +221,7 @@ void StageSelectStateSceneHandler::buildScene()
         caption = concatenateText(caption, Ogre::UTFString(std::to_string(shownScore(score->score, score->difficulty))));
     }
     if (testMode)
-        caption = statusCaption(shared ? static_cast<int>(shared->zizirLevel) : 0,
+        caption = statusCaption(shared ? shared->bestProgress : 0,
                                 score ? static_cast<int>(score->level) : 1);
 
     // Row 0 names its stages by their avatar models; a stage without one by its number.
@@ -404,6 +404,9 @@ int StageSelectStateSceneHandler::nextStateOfRow(int row)
     default:
         if (shared)
             shared->travelFlag = true;
+        // Back out of the modes: the next story starts in the first area's ship.
+        if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
+            catalogue->unitArea = 0;
         if (previousState() == rankingState)
             return testMode ? homeState() : secondHomeState();
         return testMode ? homeState() : rankingState;

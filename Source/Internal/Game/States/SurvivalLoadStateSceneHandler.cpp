@@ -2,6 +2,7 @@
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/BackupManager.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/States/ScreenSetUp.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -34,6 +35,8 @@ int SurvivalLoadStateSceneHandler::nextStateOf(int chosen, int homeState)
 
 SurvivalLoadStateSceneHandler::SurvivalLoadStateSceneHandler()
 {
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->updateBestProgress();
     buildBackdrop("SurvivalLoadStateSceneHandler");
     const std::vector<Ogre::UTFString> captions = {ScreenSteps::gameText(341, "Score attack"),
                                                    ScreenSteps::gameText(95, "Rankings"),

@@ -203,6 +203,7 @@ Ogre::SphereSceneQuery* GraphicsManager::getSphereQuery(float radius, const Ogre
 
 void GraphicsManager::resetScenes()
 {
+    storedColour = Ogre::ColourValue::White;
     syncWithRenderThread();
     clearDebugLines();
     for (auto& entry : scenes)

@@ -174,6 +174,9 @@ public:
     ScreenEffects* screenEffects = nullptr;
     CompositorController* compositorController = nullptr; // null while compositors are off
     MaterialColourManager* materialColourManager = nullptr;
+    // The colour the game stores for its effects (the limbus colour once a levels file is read);
+    // white after every scene reset. The debris of the white effect bits takes it.
+    Ogre::ColourValue storedColour = Ogre::ColourValue::White;
 
     std::vector<VideoModeEntry> videoModes;
     // Lines the game keeps in world points (moved with the world's floating origin).

@@ -297,7 +297,7 @@ Audio::Sound* SoundManager::startEffect(const SoundId& id, const Ogre::Vector3& 
                               : engine->play2D(sources[id], false, true, false);
     if (sound)
     {
-        sound->setVolume(effectsFactor * volume * masterVolume / 100.0f * volumeFactors[id]);
+        sound->setVolume(soundSwitch * effectsFactor * volume * masterVolume / 100.0f * volumeFactors[id]);
         if (pitchSpread != 0.0f)
         {
             const float offset = randomSource ? randomSource(-pitchSpread, pitchSpread)
@@ -374,7 +374,8 @@ void SoundManager::updateTracked(float intensity, int slot, const Ogre::Vector3&
     sound->setVelocity(toAudio(toListenerVelocity(Ogre::Vector3::ZERO)));
     sound->setPlaybackSpeed(std::min(intensity * 0.1f, 4.3f));
     sound->setIsLooped(true);
-    sound->setVolume(masterVolume / 100.0f * effectsFactor * std::min(intensity * gainPerIntensity, 1.0f) * fadeCurrent);
+    sound->setVolume(soundSwitch * masterVolume / 100.0f * effectsFactor * std::min(intensity * gainPerIntensity, 1.0f) *
+                     fadeCurrent);
     sound->setIsPaused(false);
 }
 

@@ -10,6 +10,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,6 +90,10 @@ public:
     // The music factor outside the options (the attract loop of the home menus silences music and
     // brings it back); the options derive it from the music switch again.
     void setMusicFactor(float factor) { musicFactor = factor; }
+    // The in-world sound switch (a knocker button): 1.0 lets the effects play at their volume,
+    // 0.0 silences every effect started from then on.
+    void setSoundSwitch(float value) { soundSwitch = std::clamp(value, 0.0f, 1.0f); }
+    float getSoundSwitch() const { return soundSwitch; }
     // Multiplies the present volume of every music sound (channels A and B, incoming and outgoing
     // track; each sound once) by music factor x master volume / 100. Nothing while audio is off.
     void scaleMusicVolumes();
@@ -155,6 +160,7 @@ private:
     int masterVolume = 100;
     float effectsFactor = 0.3f;
     float musicFactor = 1.0f;
+    float soundSwitch = 1.0f;
     bool musicEnabled = true;
     Audio::SoundEngine* engine = nullptr; // owned
 

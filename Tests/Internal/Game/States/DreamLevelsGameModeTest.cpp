@@ -4,12 +4,16 @@
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/ControlsStateSceneHandler.h"
 #include "Game/States/DreamLevelsGameMode.h"
+#include "Game/States/StateFactory.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputSource.h"
 #include "GameEngine/Managers/Subsystems/Input/Controller.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 
@@ -267,4 +271,62 @@ TEST_F(DreamLevelsGameModeTest, PausingWorksOnItsOneiricLevel)
     EXPECT_EQ(clock->timeScale, 0.0f);
     dream->togglePause();
     EXPECT_NE(clock->timeScale, 0.0f);
+}
+
+namespace
+{
+// The game modes' layer with the real controls screen, pushed over the running states.
+class DreamControlsLayer : public GameModeLayer
+{
+public:
+    StateSceneHandler* createStateHandler(int stateId) override
+    {
+        if (started && stateId == GameState::controls)
+            return createStateSceneHandler(stateId);
+        return GameModeLayer::createStateHandler(stateId);
+    }
+};
+
+class DreamControlsTest : public GameModeTest
+{
+protected:
+    static void SetUpTestSuite() { startGame(new DreamControlsLayer()); }
+
+    // The key bound to block position k of the first controller, -1 for none.
+    static int keyOf(int k)
+    {
+        const InputManager* input = Singleton<InputManager>::instance;
+        const InputSource* source =
+            input->findBindingByDevice(input->controllerActionIndex(0, k), InputSource::keyboardDevice);
+        return source ? source->index : -1;
+    }
+};
+} // namespace
+
+// Mended: leaving the controls screen over the dream reloaded the profile and so gave back the
+// actions the altar holds; the screen's exit row and its destructor each swapped the weapon slots
+// as well, the second swap undoing the first. Each leave now swaps once on the reloaded table and
+// holds the actions again.
+TEST_F(DreamControlsTest, LeavingTheControlsScreenSwapsTheWeaponSlotsOnce)
+{
+    ASSERT_TRUE(enter(32));
+    SessionManager* session = Singleton<SessionManager>::instance;
+    ASSERT_TRUE(session->canQuickRestart());
+    const int fire = keyOf(8);
+    const int boost = keyOf(12);
+    ASSERT_NE(fire, boost);
+    for (int leave = 0; leave < 2; ++leave)
+    {
+        SCOPED_TRACE(leave);
+        game->requestedStateId = GameState::controlsOverlay;
+        ASSERT_TRUE(runUntil([&] { return mode<ControlsStateSceneHandler>() != nullptr; }));
+        game->beginBack();
+        ASSERT_TRUE(runUntil([&] { return mode<DreamLevelsGameMode>() != nullptr; }));
+        EXPECT_EQ(keyOf(8), boost);
+        EXPECT_EQ(keyOf(12), fire);
+        // The altar still holds the actions back.
+        EXPECT_TRUE(session->arePlayerActionsSuspended());
+    }
+    // The next tests find the profile as the file has it.
+    Singleton<InputManager>::instance->reloadProfile();
 }

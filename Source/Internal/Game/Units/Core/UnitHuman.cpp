@@ -121,6 +121,7 @@ void UnitHuman::setUp()
     inputEnabled = true;
     showcase = false;
     compassShown = guidanceShown = true;
+    spiritPadsShown = false;
     foePointerShown = foePointerEnabled = true;
     gaugesShown = gaugesVisible = true;
     bubbleShown = true;

@@ -114,6 +114,8 @@ public:
 
     virtual void toggleInvertedAim();
     virtual void setGuidanceShown(bool shown) { guidanceShown = shown; }
+    // Whether the frame update drives the in-world compass and the guidance.
+    void setCompassActive(bool active) { compassShown = guidanceShown = active; }
     virtual void setFoePointerEnabled(bool enabled) { foePointerEnabled = enabled; }
     virtual void setGaugesShown(bool shown) { gaugesVisible = shown; }
     virtual void applyHudAlpha(float factor);
@@ -229,6 +231,7 @@ protected:
     bool showcase = false;
     bool selected = false;
     bool guidanceShown = false;
+    bool spiritPadsShown = false;
     bool foePointerShown = false;
     bool foePointerEnabled = false;
     bool gaugesShown = false;

@@ -470,7 +470,14 @@ void UnitHuman::updateCrosshairs(const CameraHandler& camera, int handlerIndex, 
     fade(aimCrosshair.get(), alpha);
     fade(weaponCrosshair.get(), alpha);
     fade(crosshairFour.get(), 0.0f);
-    // The spirit model's pads aim beside the two crosshairs.
+    // The spirit model's pads show while the crosshairs do (asked once per change) and aim beside
+    // them.
+    const bool padsShown = alpha > 0.0f;
+    if (hud && padsShown != spiritPadsShown)
+    {
+        spiritPadsShown = padsShown;
+        hud->showSpiritPads(padsShown);
+    }
     if (hud)
         hud->alignSpiritPads(aimCrosshair ? aimCrosshair->getNodePosition() : aimPoint,
                              weaponCrosshair ? weaponCrosshair->getNodePosition() : aimPoint, false);

@@ -410,7 +410,7 @@ void UnitManager::destroyUnitsExcept(const std::vector<int>* keptTypes)
         }
 }
 
-void UnitManager::resetHumanWeaponry()
+void UnitManager::notifyOwnedUnits()
 {
     for (ElementPool& pool : pools)
         for (size_t index = pool.getActive().size(); index-- > 0;)

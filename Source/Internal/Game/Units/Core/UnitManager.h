@@ -87,7 +87,9 @@ public:
     void recycleUnits();
     // Destroys every living AI unit whose type is not listed (any type with a null or empty list).
     void destroyUnitsExcept(const std::vector<int>* keptTypes);
-    void resetHumanWeaponry();
+    // The weaponry of every human unit let go of what it aimed at or held: the level's units are
+    // gone (a gate travel).
+    void notifyOwnedUnits();
     // Places the units the level's missions ask for (out of the world), and the trial boss and
     // the seasonal guests where they belong.
     void spawnLevelUnits();

@@ -1,6 +1,6 @@
 #include "Game/Units/Modules/Module.h"
 
-#include "Game/ShellLog.h"
+#include "Game/LogText.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -15,9 +15,9 @@ Module::~Module() = default;
 
 namespace
 {
-// Whether a shell line (level 3) would be written: without a log that takes it, the lines are
+// Whether a debug line (level 3) would be written: without a log that takes it, the lines are
 // not formatted at all (pooled units pass through these calls at every reuse).
-bool shellLinesWritten()
+bool debugLinesWritten()
 {
     const LogManager* manager = Singleton<LogManager>::instance;
     const Logger* logger = manager ? manager->getLogger() : nullptr;
@@ -27,9 +27,9 @@ bool shellLinesWritten()
 
 void Module::log(const std::string& call) const
 {
-    if (quiet || !shellLinesWritten())
+    if (quiet || !debugLinesWritten())
         return;
-    logShellCall("Module " + section + " of compound " + describe(owner), call);
+    logLine("Module " + section + " of compound " + describe(owner) + ": " + call, 3);
 }
 
 void Module::logFirst(const std::string& call, bool& logged) const

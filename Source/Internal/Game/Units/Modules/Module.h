@@ -1,8 +1,8 @@
 #pragma once
 // A system of a compound: one of the module containers read from a unit file (movement,
 // reactors, healers, weaponry). The compound drives every system through this interface. The
-// base does nothing; containers that are still shells (the weaponry) log each call that reaches
-// the base with its arguments, the calls made every step (logic and frame steps, their control
+// base does nothing; containers that keep a debug log (the weaponry) write each call that reaches
+// the base with its arguments to the engine's log, the calls made every step (logic and frame steps, their control
 // steps, the alpha of fades) once per system so the log stays readable. The built containers
 // switch that logging off.
 
@@ -23,8 +23,8 @@ class XmlElement;
 class Module
 {
 public:
-    // Section is the tag the container reads from the root; a built container passes logged
-    // false, a shell true.
+    // Section is the tag the container reads from the root; a container that keeps no debug log
+    // passes logged false.
     Module(Compound* owner, XmlElement* root, const std::string& section, bool logged = true);
     virtual ~Module();
     Module(const Module&) = delete;

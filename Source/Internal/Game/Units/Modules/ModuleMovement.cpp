@@ -1,6 +1,6 @@
 #include "Game/Units/Modules/ModuleMovement.h"
 
-#include "Game/ShellLog.h"
+#include "Game/LogText.h"
 #include "GameEngine/Foundation/GameClock.h"
 
 void ModuleMovement::reset()

@@ -2,7 +2,7 @@
 
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
+#include "Game/LogText.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/Fields/Affector.h"
@@ -10,6 +10,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
+#include "GameEngine/Managers/LogManager.h"
 
 #include <algorithm>
 #include <string>
@@ -290,6 +291,8 @@ void Weapon::swapLockTargets(int first, int second)
 void Weapon::hitWithHook(Projectile* hook, btCollisionShape*, Element* other, btCollisionShape*,
                          const Ogre::Vector3& point)
 {
-    logShellCall("Weapon " + describe(this),
-                 "hitWithHook(" + describe(hook) + ", " + describe(other) + ", " + describe(point) + ")");
+    // Only the hook weapon holds what its hook hits; the others only note it.
+    logLine("Weapon " + describe(this) + ": hitWithHook(" + describe(hook) + ", " + describe(other) + ", " +
+                describe(point) + ")",
+            3);
 }

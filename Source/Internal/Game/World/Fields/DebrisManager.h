@@ -62,8 +62,9 @@ public:
     void preloadPieces(const std::vector<int32_t>* excludedFamilies);
     // Every active piece hidden and freed.
     void recycleAll();
-    // A burst of drifting debris around the players: the default burst without kinds (or with no
-    // kind 0), else the listed burst kinds. Logged until the bursts are built.
+    // Bursts of debris around the human players' ships (at the origin without one): the default
+    // burst unless the list holds kind 0, then one burst of every other listed kind (2, 5, 6).
+    // Pieces are built when the pool has none free: the states ask for bursts while set up.
     void spawnBurst(const std::vector<int32_t>* kinds);
     int burstCount = 0;
     void shiftOrigin(const Ogre::Vector3& offset);

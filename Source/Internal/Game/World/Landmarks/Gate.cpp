@@ -4,7 +4,7 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
+#include "Game/Rules/GoalManager.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Fields/AffectorManager.h"
@@ -45,6 +45,10 @@ namespace
 // The widest view a passage opens to: just short of half a turn, where a frustum still has a
 // front (about 172 degrees).
 constexpr float maximumFieldOfView = 3.0f;
+// The goal notice of the record a dream's gate completes.
+constexpr int32_t oneiricGoalNotice = 40;
+// How long a unit a one-way gate pushes shows its timed effect.
+constexpr float pushEffectSeconds = 1.0f;
 
 RandomGenerator& draw()
 {
@@ -83,6 +87,21 @@ void setInputLock(bool locked)
         else
             game->getHandlers().back()->unlockInput();
     }
+}
+
+// The catalogue's area of that index; null for a negative index, one past the list or no catalogue.
+const Area* catalogueArea(int index)
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    if (!catalogue || index < 0 || index >= catalogue->getAreaCount())
+        return nullptr;
+    return &catalogue->areas[static_cast<size_t>(index)];
+}
+
+const Area* currentArea()
+{
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    return catalogue ? catalogue->getCurrentArea() : nullptr;
 }
 
 ModelObject* attachedModel(const std::string& mesh, const Ogre::Vector3& scale, Component* hull)
@@ -426,8 +445,8 @@ void Gate::beginTravel(Element* unit)
     savedFieldOfView = rigs.empty() || !rigs.front()->mount ? CameraMount::defaultFieldOfView
                                                             : rigs.front()->mount->getFieldOfView();
     setInputLock(true);
-    if (areaIndex >= 0)
-        logShellCall("Area", "applyScreenMaterials of area " + std::to_string(areaIndex));
+    if (const Area* area = catalogueArea(areaIndex))
+        area->applyScreenMaterials();
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playEffect(travelSound, Ogre::Vector3::ZERO, 1.0f);
 }
@@ -614,7 +633,8 @@ void Gate::travelCameraRoute()
                 }
                 if (AltarBackdrop* backdrop = Singleton<AltarBackdrop>::instance)
                     backdrop->showPlanets();
-                logShellCall("Area", "clearFog");
+                if (const Area* area = currentArea())
+                    area->clearFog();
             }
             if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
                 if (graphics->compositorController)
@@ -666,7 +686,8 @@ void Gate::travelCameraRoute()
         if (PlanetManager* planets = Singleton<PlanetManager>::instance)
             planets->hidePlanets();
     }
-    logShellCall("Area", "applyFog(-1.0)");
+    if (const Area* area = currentArea())
+        area->applyFog(-1.0f);
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         if (graphics->compositorController)
             graphics->compositorController->disableMotionBlur();
@@ -695,8 +716,19 @@ void Gate::travelClosing()
 
 void Gate::travelOneiricFinish()
 {
-    logShellCall("Mission manager", "the oneiric record done and advanced");
-    logShellCall("Goal manager", "refreshTargets, presentPlayerUnit");
+    // The dream's gate ends the dream's record: it moves on without moving the ship.
+    if (GoalManager* goals = Singleton<GoalManager>::instance)
+    {
+        MissionManager& missions = goals->missionManager;
+        MissionRecord* record = missions.getCurrentRecord();
+        if (record && record->goalNotice == oneiricGoalNotice && record->isWaiting())
+        {
+            record->status = 3;
+            missions.advance();
+        }
+        goals->refreshTargets();
+        goals->presentPlayerUnit();
+    }
     travelPhase = 0;
 }
 
@@ -712,7 +744,8 @@ void Gate::pushThrough(Element* unit)
     const Ogre::Vector3 target = position + getDirection().normalisedCopy() * pushReach;
     const Ogre::Vector3 direction = (target - unitPosition).normalisedCopy();
     unit->setLinearVelocity(direction * pushSpeed);
-    logShellCall("Unit", "timed effect for 1 s");
+    if (Unit* pushed = unit->asUnit())
+        pushed->startInvulnerability(pushEffectSeconds);
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playEffect(travelSound, Ogre::Vector3::ZERO, 1.0f);
     if (GateManager* gates = Singleton<GateManager>::instance)

@@ -4,8 +4,10 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/GoalManager.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "Game/World/Landmarks/BlackHoleManager.h"
@@ -27,6 +29,12 @@
 
 namespace
 {
+// The push the player's ship gets on arrival, and how long it lasts.
+constexpr float arrivalBoost = 10.0f;
+constexpr float arrivalBoostSeconds = 0.5f;
+// The new level is saved once the arrival has settled.
+constexpr float travelSaveDelay = 2.0f;
+
 Ogre::Vector3 zAxis(const Element* element)
 {
     Ogre::Quaternion orientation;
@@ -70,7 +78,11 @@ Gate* GateManager::findTravelDestination(Gate* gate)
 
 void GateManager::recycleForTravel()
 {
-    logShellCall("Unit manager", "recycleUnits, notifyOwnedUnits");
+    if (UnitManager* units = Singleton<UnitManager>::instance)
+    {
+        units->recycleUnits();
+        units->notifyOwnedUnits();
+    }
     if (ProjectileManager* projectiles = Singleton<ProjectileManager>::instance)
         projectiles->recycleAll();
     if (DebrisManager* debris = Singleton<DebrisManager>::instance)
@@ -79,7 +91,8 @@ void GateManager::recycleForTravel()
         asteroids->recycleAll();
     if (EtherField* ether = Singleton<EtherField>::instance)
         ether->reset();
-    logShellCall("Session manager", "hideListedElements");
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->hideListedElements();
 }
 
 void GateManager::clearForTravel()
@@ -98,6 +111,8 @@ void GateManager::clearForTravel()
     if (KnockerManager* knockers = Singleton<KnockerManager>::instance)
         knockers->recycleAll();
     recycleInLevelGates();
+    // The gate the last unsealing presented belongs to the level left behind.
+    pendingGate = nullptr;
     if (ItemManager* items = Singleton<ItemManager>::instance)
         items->recycleLevelItems();
 }
@@ -151,7 +166,7 @@ void GateManager::travel(Element* element, Gate* gate)
     element->getPosition(arrival);
     repopulateAsteroids(arrival - start);
     if (isPlayer)
-        logShellCall("Movement", "10.0 over 0.5 s");
+        unit->setMovementValues(arrivalBoost, arrivalBoostSeconds);
     returnPosition = start - gateAxis * 200.0f;
     returnOrientation = gateOrientation;
     travelDone = true;
@@ -172,10 +187,13 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
         // Travel forgets the ship a marker remembered.
         catalogue->unitAreaSaved = false;
         catalogue->savedUnitArea = 1;
+        if (GoalManager* goals = Singleton<GoalManager>::instance)
+            goals->missionManager.onGateTravel(area);
         catalogue->setCurrent(area, level);
-        logShellCall("Mission manager", "onGateTravel(" + std::to_string(area) + ")");
-        if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary())
-            logShellCall("Backup manager", "save requested in 2.0 s");
+        if (!catalogue->isCurrentAreaLimbus() && !catalogue->isCurrentLevelSecondary() &&
+            !catalogue->isCurrentLevelOneiric())
+            if (BackupManager* backups = Singleton<BackupManager>::instance)
+                backups->requestSave(travelSaveDelay);
     }
     // Leaving a secondary level lands in front of the gate it was entered by.
     const Ogre::Vector3 landing = leftSecondary ? returnPosition : Ogre::Vector3::ZERO;

@@ -1,12 +1,13 @@
 #include "Game/World/LevelStructures/DropServices.h"
 
-#include "Game/ShellLog.h"
+#include "Game/LogText.h"
 #include "Game/World/Items/Item.h"
 #include "Game/World/Items/ItemKey.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/LevelStructures/Spawner.h"
 #include "Game/World/LevelStructures/SpawnerManager.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 
 #include <string>
 
@@ -40,9 +41,10 @@ Element* DropServices::createItem(Player* owner, int kind, const Ogre::Vector3& 
     ItemManager* items = Singleton<ItemManager>::instance;
     if (!items)
     {
-        logShellCall("Item manager", "createItem(" + describe(owner) + ", " + std::to_string(kind) + ", " +
+        logLine("Item manager: createItem(" + describe(owner) + ", " + std::to_string(kind) + ", " +
                                          describe(position) + ", " + describe(orientation) + ", " +
-                                         std::to_string(index) + ", 1): no item manager");
+                                         std::to_string(index) + ", 1): no item manager",
+                3);
         return nullptr;
     }
     return items->createItem(owner, kind, &position, &orientation, index, true) ? items->getLastItem() : nullptr;
@@ -78,8 +80,9 @@ Element* DropServices::createSpawner(int kind, const Ogre::Vector3& position, co
     SpawnerManager* spawners = Singleton<SpawnerManager>::instance;
     if (!spawners)
     {
-        logShellCall("Spawner manager", "createSpawner(" + std::to_string(kind) + ", " + describe(position) + ", " +
-                                            describe(orientation) + "): no spawner manager");
+        logLine("Spawner manager: createSpawner(" + std::to_string(kind) + ", " + describe(position) + ", " +
+                                            describe(orientation) + "): no spawner manager",
+                3);
         return nullptr;
     }
     return spawners->createSpawner(kind, position, orientation);

@@ -2,7 +2,6 @@
 
 #include "Game/Presentation/HudManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -11,6 +10,9 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Physics/LinkSet.h"
@@ -293,10 +295,19 @@ bool KnockerManager::pressButton(int buttonType)
     switch (buttonType)
     {
     case 2:
-        logShellCall("Graphics manager", std::string("setSwitchableEffect(") + (getButtonState(2) ? "on" : "off") + ")");
+        // The switchable effect is the glow, offered only where compositors are on.
+        if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+            if (CompositorController* compositors = graphics->compositorController)
+            {
+                if (getButtonState(2))
+                    compositors->enableGlow();
+                else
+                    compositors->disableGlow();
+            }
         break;
     case 3:
-        logShellCall("Sound manager", std::string("setSoundSwitch(") + (getButtonState(3) ? "1.0" : "0.0") + ")");
+        if (SoundManager* sound = Singleton<SoundManager>::instance)
+            sound->setSoundSwitch(getButtonState(3) ? 1.0f : 0.0f);
         break;
     case 4:
     case 5:

@@ -3,7 +3,6 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/World/Elements/GlyphNumeral.h"
-#include "Game/ShellLog.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/World/LevelStructures/Totem.h"

@@ -5,7 +5,9 @@
 #include "Game/World/Fields/DebrisPieceKinds.h"
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -144,4 +146,44 @@ TEST_F(DebrisManagerTest, FlashesFaceTheFirstRigsCamera)
         EXPECT_TRUE((model->getNodeOrientation() * Ogre::Vector3::UNIT_Z)
                         .positionEquals(view * Ogre::Vector3::UNIT_Z, 1e-3f));
     EXPECT_EQ(flash->getPosition(), hull->getWorldPosition());
+}
+
+// Mended: a burst was only counted and logged; the arenas', the dream's and the selection
+// screens' backdrops showed no debris at all.
+TEST_F(DebrisManagerTest, BurstsShowTheDefaultScrapsAndTheListedKinds)
+{
+    struct Case
+    {
+        std::vector<int32_t> kinds;
+        bool listed;
+        std::vector<int32_t> families; // of the pieces that play, in order
+    };
+    const Case cases[] = {
+        {{}, false, {3}},       // no list: the default burst
+        {{5}, true, {3, 5}},    // kind 5 beside the default burst
+        {{5, 6}, true, {3, 5, 6}},
+        {{0, 2}, true, {2}},    // kind 0 leaves the default burst out
+        {{0, 42}, true, {}},    // an unknown kind shows nothing
+    };
+    for (const Case& c : cases)
+    {
+        debris = std::make_unique<DebrisManager>();
+        debris->spawnBurst(c.listed ? &c.kinds : nullptr);
+        const auto& active = debris->getPool().getActive();
+        ASSERT_EQ(active.size(), c.families.size()) << c.kinds.size();
+        debris->updateFrame();
+        for (size_t index = 0; index < active.size(); ++index)
+        {
+            EXPECT_EQ(active[index].typeId, c.families[index]);
+            const DebrisPiece* piece = active[index].object;
+            ASSERT_FALSE(piece->getModels().empty());
+            float shown = 0.0f;
+            for (const ModelObject* model : piece->getModels())
+                shown = std::max(shown, model->getAlpha());
+            EXPECT_GT(shown, 0.0f) << "family " << c.families[index];
+        }
+        // They play out and wait in the pool for the next burst.
+        play(3.5f);
+        EXPECT_TRUE(active.empty());
+    }
 }

@@ -7,7 +7,9 @@
 
 #include "Game/Presentation/EventPresenter.h"
 #include "GameEngine/Managers/RouteAnimator.h"
+#include "Game/Units/Core/UnitAI.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
 #include "Game/World/Items/ItemManager.h"
@@ -588,6 +590,48 @@ TEST_F(GatePassageTest, BusyPresenterSecondaryAndOneiricLevels)
     (*areas)->areas.clear();
 }
 
+// Mended: the dream's gate only said it would record its level as done; the dream's record
+// waiting for the gate (goal notice 40) stayed open and the dream never ended.
+TEST_F(GatePassageTest, TheDreamsGateRecordsTheDreamAsDone)
+{
+    (*areas)->areas = {Area(), Area(), Area()};
+    (*areas)->currentArea = 0;
+    (*areas)->areas[0].levels.assign(1, Level());
+    (*areas)->areas[0].levels[0].oneiric = true;
+    MissionRecord dream;
+    dream.goalNotice = 40;
+    dream.status = 1;
+    MissionRecord next;
+    next.goalNotice = 2000;
+    MissionManager& missions = (*goals)->missionManager;
+    missions.setRecords({dream, next});
+    Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+    Ogre::Vector3 before;
+    unit->getPosition(before);
+    touch(exit, unit.get());
+    realFrames(exit, 75);
+    ASSERT_EQ(exit->travelPhase, 5);
+    realFrames(exit, 1);
+    EXPECT_EQ(exit->travelPhase, 0);
+    ASSERT_NE(missions.getCurrentRecord(), nullptr);
+    EXPECT_TRUE(missions.records[0].isDone());
+    EXPECT_EQ(missions.records[1].status, 0);
+    // The dream's gate moves nobody: the ship stays and the level is the same.
+    Ogre::Vector3 after;
+    unit->getPosition(after);
+    EXPECT_TRUE(after.positionEquals(before, 1e-3f));
+    EXPECT_EQ((*areas)->currentArea, 0);
+
+    // A record that waits for something else is not done by the dream's gate.
+    missions.setRecords({next});
+    missions.records[0].status = 1;
+    touch(exit, unit.get());
+    realFrames(exit, 76);
+    EXPECT_EQ(exit->travelPhase, 0);
+    EXPECT_FALSE(missions.records[0].isDone());
+    (*areas)->areas.clear();
+}
+
 TEST_F(GatePassageTest, APassageThatGrowsTheGateListDuringTheFrameWalk)
 {
     // The gate list is full (40) and the passed gate's route leads to a gate waiting in the free
@@ -684,6 +728,55 @@ TEST_F(GateTest, ExitTravelLeavesNothingOfTheLevelBehind)
     EXPECT_TRUE(manager().getPool().isFree(inLevel));
     EXPECT_EQ((*areas)->currentArea, 2);
     EXPECT_TRUE(manager().travelDone);
+}
+
+// Mended: travel only said what it would ask of the unit manager, the session, the mission and
+// the backups: the old level's enemies flew on in the new one, the mission never heard of the
+// travel and nothing was saved.
+TEST_F(GateTest, ATravelRecyclesTheOldLevelsUnitsTellsTheMissionAndAsksForASave)
+{
+    HeldSingleton<UnitManager> units;
+    const Ogre::Vector3 where(0.0f, 0.0f, 600.0f);
+    auto* drone = new UnitAI(computer.get(), std::string(UnitManager::unitFolder) + "Drone.xml", &where,
+                             &Ogre::Quaternion::IDENTITY, 17);
+    units->getPools()[static_cast<size_t>(computer->getIndex())].add(drone, 17);
+    // An element the session lists as hidden in the level.
+    TestElement listed(fixture("ElementTwoHulls.xml"), nullptr);
+    (*session)->listedElements.push_back(&listed);
+    (*session)->playerUnit = unit.get();
+    // The mission stands on its done last record: the travel starts it over.
+    MissionManager& missions = (*goals)->missionManager;
+    MissionRecord first;
+    first.goalNotice = 2000;
+    first.status = 4;
+    MissionRecord last = first;
+    last.status = 3;
+    missions.setRecords({first, last});
+    missions.currentIndex = 1;
+    (*areas)->areas = {Area(), Area(), Area()};
+    (*backups)->savePending = false;
+    Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
+
+    manager().travel(unit.get(), exit);
+    const ElementPool& pool = units->getPools()[static_cast<size_t>(computer->getIndex())];
+    EXPECT_TRUE(pool.getActive().empty());
+    EXPECT_TRUE(pool.isFree(drone));
+    EXPECT_EQ(missions.currentIndex, 0);
+    EXPECT_EQ(missions.records[0].status, 0);
+    EXPECT_EQ((*areas)->currentArea, 2);
+    EXPECT_TRUE((*backups)->savePending);
+    EXPECT_TRUE(listed.isDestroyed());
+
+    // Into a limbus area no save is asked for.
+    (*areas)->areas[1].limbus = true;
+    (*backups)->savePending = false;
+    Gate* toLimbus = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 1, 0);
+    manager().travel(unit.get(), toLimbus);
+    EXPECT_EQ((*areas)->currentArea, 1);
+    EXPECT_FALSE((*backups)->savePending);
+    (*session)->listedElements.clear();
+    (*session)->playerUnit = nullptr;
+    (*areas)->areas.clear();
 }
 
 TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)

@@ -5,11 +5,13 @@
 
 #include "Game/World/LevelStructures/Knocker.h"
 #include "Game/World/LevelStructures/Totem.h"
+#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+#include "Platform/Audio/SoundEngine.h"
 
 #include <array>
 #include <bitset>
@@ -148,6 +150,40 @@ TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
     EXPECT_FALSE(knockerManager().pressButton(10));
     EXPECT_FALSE(knockerManager().pressButton(11));
     EXPECT_EQ((*session)->primeColour, grey);
+}
+
+// Mended: the sound button only said what it would switch; knocking it now switches the effects
+// off and on again.
+TEST_F(KnockerTest, TheSoundButtonSwitchesTheEffectsOffAndOn)
+{
+    SoundManager::setSettingsPath("no-such-folder//Sound.xml");
+    Audio::SoundEngine* engine = Audio::createLoopbackSoundEngine(44100);
+    ASSERT_TRUE(engine);
+    auto sound = std::make_unique<SoundManager>(engine);
+    Singleton<SoundManager>::instance = sound.get();
+    ASSERT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
+
+    // A knock on a sound button flips its state and presses it (no level ships one: the
+    // manager is knocked as the knocker would).
+    const auto knock = [this] {
+        knockerManager().toggleButtonState(3);
+        return knockerManager().pressButton(3);
+    };
+    ASSERT_TRUE(knockerManager().getButtonState(3));
+    EXPECT_TRUE(knock());
+    EXPECT_FALSE(knockerManager().getButtonState(3));
+    EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 0.0f);
+    EXPECT_TRUE(knock());
+    EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
+    // A cleared manager takes its buttons' first settings again.
+    knock();
+    ASSERT_FLOAT_EQ(sound->getSoundSwitch(), 0.0f);
+    knockerManager().clear();
+    EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
+
+    Singleton<SoundManager>::instance = nullptr;
+    sound.reset();
+    SoundManager::restoreDefaultSources();
 }
 
 TEST_F(KnockerTest, TypesOutsideTheButtonsChangeNothing)

@@ -1,13 +1,6 @@
-#include "Game/ShellLog.h"
-
-#include "GameEngine/Managers/LogManager.h"
+#include "Game/LogText.h"
 
 #include <sstream>
-
-void logShellCall(const std::string& service, const std::string& call)
-{
-    logLine(service + ": " + call, 3);
-}
 
 std::string describe(const Ogre::Vector3& v)
 {
