@@ -44,6 +44,9 @@ inline float easeOut(float t)
     return 1.0f - u * u * u * u;
 }
 
+// The model's alpha (nothing without a model).
+void setAlphaOf(ModelObject* model, float alpha);
+
 // The world point taken into the frame of the model's parent: its offset from the parent's
 // world position turned by the inverse of the parent's orientation (the point itself without a
 // parent).
