@@ -1,7 +1,7 @@
 #pragma once
-// Helpers the HUD pieces and the backdrop share: colour scaling and tints over a model and its
-// children, the clock's step values, and placing or turning a model towards a world point in
-// its parent's frame.
+// Helpers the HUD pieces, the backdrop and the tour views share: colour scaling and tints over a
+// model and its children, the clock's step values, a model's alpha, and placing or turning a
+// model towards a world point in its parent's frame.
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
