@@ -1,5 +1,6 @@
 #include "Game/Presentation/Compass.h"
 
+#include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
@@ -32,17 +33,8 @@ constexpr size_t shownTextsKept = 20;
 const Ogre::Vector3 placedPosition(0.0f, 2.0f, 7.0f);
 const std::vector<std::string> tintedPrefixes = {"Compass", "AltarLight"};
 
-bool renderStep()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return !clock || clock->renderStep;
-}
-
-float timeScale()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->timeScale : 1.0f;
-}
+using HudPlacement::renderStep;
+using HudPlacement::timeScale;
 
 // The view kind of the first rig's current camera handler; -1 without one.
 int currentViewKind()

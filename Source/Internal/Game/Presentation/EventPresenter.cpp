@@ -66,6 +66,14 @@ Ogre::Vector3 axisZ(const Ogre::Quaternion& q)
                          1.0f - 2.0f * (q.x * q.x + q.y * q.y));
 }
 
+// The point the unsealing and milestone films look at: ten units from the subject along its
+// local axes, x along X and three quarters back along Z.
+Ogre::Vector3 filmPoint(const ModelObject* subject, float x)
+{
+    const Ogre::Quaternion q = subject->getWorldOrientation();
+    return subject->getWorldPosition() + 10.0f * (x * axisX(q) - 0.75f * axisZ(q));
+}
+
 Ogre::Vector3 normalisedIfLong(Ogre::Vector3 v)
 {
     const float length = v.length();
@@ -469,12 +477,35 @@ bool EventPresenter::enterFilmAtWhite(float distance)
     return true;
 }
 
-void EventPresenter::flashAtEnd(float t, int32_t next)
+bool EventPresenter::aimUntil(ModelObject* target, float distance, const Ogre::Vector3& point, float t, float cue)
 {
+    aimAt(target, distance, point);
+    return t >= cue;
+}
+
+void EventPresenter::flashAtEnd(ModelObject* target, float distance, const Ogre::Vector3& point, float t,
+                                int32_t next)
+{
+    aimAt(target, distance, point);
     if (t < 1.0f)
         return;
     whiteFlash(2.0f);
     step = next;
+}
+
+bool EventPresenter::endFilmAtWhite(ModelObject* target, float distance, const Ogre::Vector3& point)
+{
+    aimAt(target, distance, point);
+    if (!fullWhite())
+        return false;
+    layoutViewports();
+    return true;
+}
+
+void EventPresenter::releasePlay()
+{
+    thawTime();
+    unblockInput();
 }
 
 void EventPresenter::fadeOutAt(float t, float at, float seconds)
@@ -521,16 +552,11 @@ void EventPresenter::stepCounted()
         step = 18;
         break;
     case 18:
-        aimAt(subject, 10.0f, point);
-        flashAtEnd(t, 19);
+        flashAtEnd(subject, 10.0f, point, t, 19);
         break;
     default:
-        aimAt(subject, 10.0f, point);
-        if (fullWhite())
-        {
-            layoutViewports();
+        if (endFilmAtWhite(subject, 10.0f, point))
             step = endStep;
-        }
         break;
     }
 }
@@ -556,8 +582,7 @@ void EventPresenter::stepStage()
         step = 25;
         break;
     case 25:
-        aimAt(nullptr, distance, point);
-        if (c >= 0.3f)
+        if (aimUntil(nullptr, distance, point, c, 0.3f))
         {
             HudManager* hud = Singleton<HudManager>::instance;
             if (HudCockpit* cockpit = hud ? hud->getCockpit() : nullptr)
@@ -576,16 +601,14 @@ void EventPresenter::stepStage()
         }
         break;
     case 26:
-        aimAt(nullptr, distance, point);
-        if (c >= 0.6f)
+        if (aimUntil(nullptr, distance, point, c, 0.6f))
         {
             fade(ScreenEffects::FadeToBlack, 2.0f);
             step = 27;
         }
         break;
     case 27:
-        aimAt(nullptr, distance, point);
-        if (c >= 1.0f)
+        if (aimUntil(nullptr, distance, point, c, 1.0f))
             step = 28;
         break;
     default:
@@ -609,10 +632,8 @@ void EventPresenter::stepStage()
 void EventPresenter::stepUnsealing()
 {
     ModelObject* subject = object ? object : pivot;
-    const Ogre::Vector3 position = subject->getWorldPosition();
-    const Ogre::Quaternion q = subject->getWorldOrientation();
     const float t = progress();
-    const Ogre::Vector3 point = position + 10.0f * (0.25f * axisX(q) - 0.75f * axisZ(q));
+    const Ogre::Vector3 point = filmPoint(subject, 0.25f);
     const float distance = 30.0f + 20.0f * std::min(t, 1000.0f);
     switch (step)
     {
@@ -629,8 +650,7 @@ void EventPresenter::stepUnsealing()
             step = 31;
         break;
     case 31:
-        aimAt(subject, distance, point);
-        if (t >= 0.4f)
+        if (aimUntil(subject, distance, point, t, 0.4f))
         {
             playSound(79);
             if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
@@ -639,16 +659,12 @@ void EventPresenter::stepUnsealing()
         }
         break;
     case 32:
-        aimAt(subject, distance, point);
-        flashAtEnd(t, 33);
+        flashAtEnd(subject, distance, point, t, 33);
         break;
     default:
-        aimAt(subject, distance, point);
-        if (fullWhite())
+        if (endFilmAtWhite(subject, distance, point))
         {
-            layoutViewports();
-            thawTime();
-            unblockInput();
+            releasePlay();
             step = endStep;
         }
         break;
@@ -657,10 +673,8 @@ void EventPresenter::stepUnsealing()
 
 void EventPresenter::stepMilestone()
 {
-    const Ogre::Vector3 position = pivot->getWorldPosition();
-    const Ogre::Quaternion q = pivot->getWorldOrientation();
     const float t = progress();
-    const Ogre::Vector3 point = position + 10.0f * (-0.25f * axisX(q) - 0.75f * axisZ(q));
+    const Ogre::Vector3 point = filmPoint(pivot, -0.25f);
     const float distance = 160.0f + 30.0f * std::min(t, 1000.0f);
     switch (step)
     {
@@ -679,8 +693,7 @@ void EventPresenter::stepMilestone()
             step = 36;
         break;
     case 36:
-        aimAt(pivot, distance, point);
-        if (t >= 0.2f)
+        if (aimUntil(pivot, distance, point, t, 0.2f))
         {
             if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
                 shrines->startCentrepieces();
@@ -688,14 +701,11 @@ void EventPresenter::stepMilestone()
         }
         break;
     case 37:
-        aimAt(pivot, distance, point);
-        flashAtEnd(t, 38);
+        flashAtEnd(pivot, distance, point, t, 38);
         break;
     default:
-        aimAt(pivot, distance, point);
-        if (!fullWhite())
+        if (!endFilmAtWhite(pivot, distance, point))
             break;
-        layoutViewports();
         if (!queue.empty() && queue.front().kind == 8)
         {
             // The unsealing film goes on under the flash that is already white. Time is frozen
@@ -717,8 +727,7 @@ void EventPresenter::stepMilestone()
             }
             return;
         }
-        thawTime();
-        unblockInput();
+        releasePlay();
         step = endStep;
         break;
     }
@@ -747,8 +756,7 @@ void EventPresenter::stepTour()
             break;
         if (queue.empty())
         {
-            thawTime();
-            unblockInput();
+            releasePlay();
             layoutViewports();
         }
         if (ShrineManager* shrines = Singleton<ShrineManager>::instance)

@@ -117,12 +117,18 @@ private:
     void aimAt(ModelObject* target, float distance, const Ogre::Vector3& point);
     // The films' shared steps: play held (a sound, the player's unit silenced, time frozen, input
     // blocked); at full white the fixed camera at the distance, full screen (false before white);
-    // at the event's end (t >= 1) a white flash and the next step; at the threshold t a fade to
-    // black of the seconds and the following step.
+    // the camera aimed, true once t reaches the cue; the camera aimed and at the event's end
+    // (t >= 1) a white flash and the next step; at the threshold t a fade to black of the seconds
+    // and the following step. At the end, the camera aimed until the closing flash is white, then
+    // the split views laid out again (false before white); play released again (time at its
+    // saved scale, input unblocked).
     void holdPlay(int sound);
     bool enterFilmAtWhite(float distance);
-    void flashAtEnd(float t, int32_t next);
+    bool aimUntil(ModelObject* target, float distance, const Ogre::Vector3& point, float t, float cue);
+    void flashAtEnd(ModelObject* target, float distance, const Ogre::Vector3& point, float t, int32_t next);
     void fadeOutAt(float t, float at, float seconds);
+    bool endFilmAtWhite(ModelObject* target, float distance, const Ogre::Vector3& point);
+    void releasePlay();
 
     void stepCounted();   // kind 5
     void stepStage();     // kind 7

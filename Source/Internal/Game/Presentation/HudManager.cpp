@@ -6,6 +6,7 @@
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
+#include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
@@ -69,21 +70,9 @@ std::string oneLine(const Ogre::UTFString& text)
     return line;
 }
 
-const GameClock* clock()
-{
-    return Singleton<GameClock>::instance;
-}
-
-float timeScale()
-{
-    const GameClock* c = clock();
-    return c ? c->timeScale : 1.0f;
-}
-
-uint32_t gameMs()
-{
-    return GameClock::currentGameMs();
-}
+using HudPlacement::gameNow;
+using HudPlacement::setAlphaOf;
+using HudPlacement::timeScale;
 
 Ogre::ColourValue atBrightness(Ogre::ColourValue colour, float brightness)
 {
@@ -107,12 +96,6 @@ Ogre::ColourValue limbusColour()
 {
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     return catalogue ? catalogue->getLimbusColour() : Ogre::ColourValue::White;
-}
-
-void setAlphaOf(ModelObject* model, float alpha)
-{
-    if (model)
-        model->setAlpha(alpha);
 }
 
 ModelObject* makeModel(const std::string& mesh, float scale, ModelObject* parent, const Ogre::Vector3& position)
@@ -170,7 +153,7 @@ HudManager::HudManager()
 {
     scorePopups.reserve(6);
     levelRecords.reserve(6);
-    messageFocus.startTime = gameMs();
+    messageFocus.startTime = gameNow();
     if (ModelObject::currentSceneManager())
     {
         messageMarker = makeModel("hudmessage.mesh", 24.0f, nullptr, Ogre::Vector3::ZERO);
@@ -739,7 +722,7 @@ void HudManager::showMessage(float glideSeconds, const Ogre::Vector3& from, cons
     messageFrom = from;
     messageTo = to;
     messageGlideSeconds = glideSeconds;
-    messageGlideStart = gameMs();
+    messageGlideStart = gameNow();
     logLine("HUD: showMessage(" + std::to_string(glideSeconds) + ", \"" + oneLine(text) + "\")", 3);
 }
 
@@ -876,7 +859,7 @@ void HudManager::openSolarMapFor(float seconds)
         return;
     solarMapShown = true;
     solarMapTimed = true;
-    solarMapOpened = gameMs();
+    solarMapOpened = gameNow();
     solarMapSeconds = seconds;
 }
 
@@ -997,7 +980,7 @@ void HudManager::boostOrbitWarning()
 void HudManager::startGeodomePulse()
 {
     orbitDisplay.on = true;
-    orbitDisplay.startTime = gameMs();
+    orbitDisplay.startTime = gameNow();
     if (cockpit && cockpit->orbitDisplay)
     {
         cockpit->orbitDisplay->pulseStart = orbitDisplay.startTime;
@@ -1193,7 +1176,7 @@ void HudManager::reset()
     nextPopupSlot = 2;
     chainTextGrowth = 0.0f;
     messageFocus = MessageFocus();
-    messageFocus.startTime = gameMs();
+    messageFocus.startTime = gameNow();
     setAlphaOf(messageMarker, 0.0f);
     setAlphaOf(hitAxisBar, 0.0f);
     for (ModelObject* hitAnchor : hitAnchors)

@@ -4,6 +4,7 @@
 #include "Game/Presentation/HudArmourLine.h"
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
+#include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -37,27 +38,15 @@ constexpr int controlsState = 13;
 constexpr float halfPi = 1.57079632679f;
 constexpr int rankLabelText = 314;
 
-bool renderStep()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return !clock || clock->renderStep;
-}
-
-float timeScale()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    return clock ? clock->timeScale : 1.0f;
-}
+using HudPlacement::gameNow;
+using HudPlacement::renderStep;
+using HudPlacement::setAlphaOf;
+using HudPlacement::timeScale;
 
 float renderSeconds()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
     return clock ? clock->renderStepSeconds : 0.0f;
-}
-
-uint32_t gameMs()
-{
-    return GameClock::currentGameMs();
 }
 
 size_t handlerCount()
@@ -70,12 +59,6 @@ ScreenEffects* screenEffects()
 {
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     return graphics ? graphics->screenEffects : nullptr;
-}
-
-void setAlphaOf(ModelObject* model, float alpha)
-{
-    if (model)
-        model->setAlpha(alpha);
 }
 
 // Restricts the current scene's drawing to the top render queues, or lifts the restriction.
@@ -210,7 +193,7 @@ void HudManager::updateSolarMap()
     if (!solarFilter)
         return;
     const float gameSeconds = renderSeconds() * timeScale();
-    if (solarMapTimed && static_cast<float>(gameMs() - solarMapOpened) * 0.001f > solarMapSeconds)
+    if (solarMapTimed && static_cast<float>(gameNow() - solarMapOpened) * 0.001f > solarMapSeconds)
     {
         solarMapShown = false;
         solarMapTimed = false;
@@ -294,7 +277,7 @@ void HudManager::updateMarker()
     float w = messageMarker->getAlpha() - renderSeconds() * timeScale() * 0.7f;
     if (w <= 0.0f)
     {
-        if (static_cast<float>(gameMs() - messageFocus.startTime) * 0.001f >= seconds)
+        if (static_cast<float>(gameNow() - messageFocus.startTime) * 0.001f >= seconds)
         {
             seconds = 0.0f;
             w = 0.0f;
@@ -485,7 +468,7 @@ void HudManager::updateMessageGlide()
 {
     messageProgress = messageGlideSeconds == 0.0f
                           ? 1.0f
-                          : std::min(1.0f, static_cast<float>(gameMs() - messageGlideStart) * 0.001f / messageGlideSeconds);
+                          : std::min(1.0f, static_cast<float>(gameNow() - messageGlideStart) * 0.001f / messageGlideSeconds);
     if (!messageAnchor)
         return;
     messageAnchor->setAlpha(messageProgress);

@@ -79,6 +79,12 @@ float scaledStep()
     return renderSeconds() * timeScale();
 }
 
+void setAlphaOf(ModelObject* model, float alpha)
+{
+    if (model)
+        model->setAlpha(alpha);
+}
+
 Ogre::Vector3 intoParentFrame(const ModelObject* model, const Ogre::Vector3& worldPoint)
 {
     const ModelObject* parent = model ? model->getParent() : nullptr;

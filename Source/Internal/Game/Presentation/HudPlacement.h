@@ -1,7 +1,7 @@
 #pragma once
-// Helpers the HUD pieces and the backdrop share: colour scaling and tints over a model and its
-// children, the clock's step values, and placing or turning a model towards a world point in
-// its parent's frame.
+// Helpers the HUD pieces, the backdrop and the tour views share: colour scaling and tints over a
+// model and its children, the clock's step values, a model's alpha, and placing or turning a
+// model towards a world point in its parent's frame.
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
@@ -43,6 +43,9 @@ inline float easeOut(float t)
     const float u = 1.0f - t;
     return 1.0f - u * u * u * u;
 }
+
+// The model's alpha (nothing without a model).
+void setAlphaOf(ModelObject* model, float alpha);
 
 // The world point taken into the frame of the model's parent: its offset from the parent's
 // world position turned by the inverse of the parent's orientation (the point itself without a

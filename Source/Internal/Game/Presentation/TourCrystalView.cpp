@@ -1,6 +1,7 @@
 #include "Game/Presentation/TourCrystalView.h"
 
 #include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Rules/Area.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -13,17 +14,11 @@
 
 namespace
 {
-void setAlpha(ModelObject* model, float alpha)
-{
-    if (model)
-        model->setAlpha(alpha);
-}
+using HudPlacement::setAlphaOf;
 
 ModelObject* makeMarker(const std::string& mesh)
 {
-    auto* model = new ModelObject(mesh, Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
-                                  Ogre::Quaternion::IDENTITY);
-    model->setRenderLayer(10, true);
+    ModelObject* model = TourView::makeModel(mesh, 10);
     const std::vector<std::string> names{"AltarLight", "ignition", "ruby"};
     const Ogre::ColourValue clear(0.0f, 0.0f, 0.0f, 0.0f);
     model->setColours(clear, clear, &names, false);
@@ -42,9 +37,7 @@ TourCrystalView::TourCrystalView()
     phaseDurations = {1.0f, 1.0f, 1.0f, 1.0f, 3.0f, 4.0f, 4.0f, 6.0f, 1.0f, 1.0f, 1.0f, 0.0f};
     if (ModelObject::currentSceneManager())
     {
-        globe = new ModelObject("tourglobe.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
-                                Ogre::Quaternion::IDENTITY);
-        globe->setRenderLayer(9, true);
+        globe = makeModel("tourglobe.mesh", 9);
         prompter = makePrompter(globe);
     }
     reset();
@@ -81,9 +74,9 @@ void TourCrystalView::buildMarkers()
         areaAvatars.push_back(makeMarker(i == 0 ? std::string("dummy0.mesh") : area.avatarFileName));
     }
     for (ModelObject* model : areaIcons)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     for (ModelObject* model : areaAvatars)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
 }
 
 std::vector<int32_t> TourCrystalView::textIdsFor(int areaIndex)
@@ -132,11 +125,11 @@ void TourCrystalView::placeAt(ModelObject* model, float distance, bool pitched) 
 void TourCrystalView::reset()
 {
     finished = false;
-    setAlpha(globe, 0.0f);
+    setAlphaOf(globe, 0.0f);
     for (ModelObject* model : areaIcons)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     for (ModelObject* model : areaAvatars)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     hidePrompter(prompter);
     speed = 1.0f;
     setPhase(0);
@@ -181,11 +174,11 @@ void TourCrystalView::update()
         break;
     case 2:
         tintAltarLight(globe, currentMainColour(), false);
-        setAlpha(globe, 1.0f);
+        setAlphaOf(globe, 1.0f);
         for (ModelObject* model : areaIcons)
-            setAlpha(model, 0.0f);
+            setAlphaOf(model, 0.0f);
         for (ModelObject* model : areaAvatars)
-            setAlpha(model, 0.0f);
+            setAlphaOf(model, 0.0f);
         setPrompterAlpha(prompter, 1.0f);
         if (globe)
         {
@@ -218,7 +211,7 @@ void TourCrystalView::update()
     case 7:
     {
         ModelObject* shown = phase == 4 ? icon : avatar;
-        setAlpha(shown, envelope(p));
+        setAlphaOf(shown, envelope(p));
         if (phase == 4 || phase == 5)
             placeAt(shown, 17.0f - p, phase == 5);
         else if (phase == 6 && shown)

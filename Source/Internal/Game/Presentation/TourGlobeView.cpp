@@ -30,9 +30,7 @@ TourGlobeView::TourGlobeView()
     phaseDurations = {1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.0f};
     if (ModelObject::currentSceneManager())
     {
-        globe = new ModelObject("tourglobe.mesh", Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
-                                Ogre::Quaternion::IDENTITY);
-        globe->setRenderLayer(9, true);
+        globe = makeModel("tourglobe.mesh", 9);
         prompter = makePrompter(globe);
     }
     reset();

@@ -19,24 +19,12 @@
 
 namespace
 {
-void setAlpha(ModelObject* model, float alpha)
-{
-    if (model)
-        model->setAlpha(alpha);
-}
+using HudPlacement::setAlphaOf;
 
-void setAlpha(TextPair* pair, float alpha)
+void setAlphaOf(TextPair* pair, float alpha)
 {
     if (pair)
         pair->setAlpha(alpha);
-}
-
-ModelObject* makeModel(const std::string& mesh, int layer, ModelObject* parent = nullptr)
-{
-    auto* model = new ModelObject(mesh, Ogre::Vector3::UNIT_SCALE, parent, Ogre::Vector3::ZERO,
-                                  Ogre::Quaternion::IDENTITY);
-    model->setRenderLayer(layer, true);
-    return model;
 }
 
 TextPair* makeText(const Ogre::UTFString& caption, const std::string& font, float height, ModelObject* carrier,
@@ -139,11 +127,11 @@ void TourGridView::buildCells()
 void TourGridView::hideVisuals()
 {
     for (ModelObject* model : {globe, grid, grays, frontAnchor, backAnchor})
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     for (TextPair* pair : {frontTitle, backTitle, rewardText})
-        setAlpha(pair, 0.0f);
+        setAlphaOf(pair, 0.0f);
     for (TextPair* cell : cellTexts)
-        setAlpha(cell, 0.0f);
+        setAlphaOf(cell, 0.0f);
     hidePrompter(prompter);
 }
 
@@ -189,14 +177,14 @@ void TourGridView::start()
 
 void TourGridView::showPhase()
 {
-    setAlpha(globe, 1.0f);
-    setAlpha(grid, 1.0f);
-    setAlpha(grays, 0.05f);
-    setAlpha(frontAnchor, 1.0f);
-    setAlpha(backAnchor, 1.0f);
-    setAlpha(frontTitle, 0.0f);
-    setAlpha(backTitle, 0.0f);
-    setAlpha(rewardText, 1.0f);
+    setAlphaOf(globe, 1.0f);
+    setAlphaOf(grid, 1.0f);
+    setAlphaOf(grays, 0.05f);
+    setAlphaOf(frontAnchor, 1.0f);
+    setAlphaOf(backAnchor, 1.0f);
+    setAlphaOf(frontTitle, 0.0f);
+    setAlphaOf(backTitle, 0.0f);
+    setAlphaOf(rewardText, 1.0f);
     std::vector<ItemManager::ThisaurosRecord>* records = thisaurosRecords();
     const int last = lastCollectedIndex();
     int collected = 0;
@@ -206,7 +194,7 @@ void TourGridView::showPhase()
             const bool shown = (*records)[i].collected && !(mode && static_cast<int>(i) == last);
             collected += (*records)[i].collected ? 1 : 0;
             if (i < cellTexts.size())
-                setAlpha(cellTexts[i], shown ? 1.0f : 0.0f);
+                setAlphaOf(cellTexts[i], shown ? 1.0f : 0.0f);
         }
     const Ogre::Vector3 p = cameraPosition();
     const Ogre::Quaternion q = cameraOrientation();
@@ -283,10 +271,10 @@ void TourGridView::update()
                 if (pair && !title.empty())
                     pair->setCaption(title);
         }
-        setAlpha(grid, 0.001f);
-        setAlpha(rewardText, 0.0f);
+        setAlphaOf(grid, 0.001f);
+        setAlphaOf(rewardText, 0.0f);
         for (TextPair* cell : cellTexts)
-            setAlpha(cell, 0.0f);
+            setAlphaOf(cell, 0.0f);
         playSound(80);
         setPhase(4);
         break;
@@ -316,19 +304,19 @@ void TourGridView::update()
         for (TextPair* title : {frontTitle, backTitle})
             if (title)
                 title->setCharacterHeight(1.5f - 1.24f * p);
-        setAlpha(grid, std::max(p, 0.01f));
-        setAlpha(rewardText, p);
+        setAlphaOf(grid, std::max(p, 0.01f));
+        setAlphaOf(rewardText, p);
         std::vector<ItemManager::ThisaurosRecord>* records = thisaurosRecords();
         for (size_t i = 0; i < cellTexts.size(); ++i)
         {
             const bool collected = records && i < records->size() && (*records)[i].collected;
-            setAlpha(cellTexts[i], collected && static_cast<int>(i) != last ? p : 0.0f);
+            setAlphaOf(cellTexts[i], collected && static_cast<int>(i) != last ? p : 0.0f);
         }
         if (p >= 1.0f)
         {
             playSound(90);
-            setAlpha(frontTitle, 0.0f);
-            setAlpha(backTitle, 0.0f);
+            setAlphaOf(frontTitle, 0.0f);
+            setAlphaOf(backTitle, 0.0f);
             setPhase(6);
         }
         break;

@@ -3,6 +3,7 @@
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/HudPlacement.h"
 #include "Game/Rules/Area.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
@@ -25,11 +26,7 @@
 
 namespace
 {
-void setAlpha(ModelObject* model, float alpha)
-{
-    if (model)
-        model->setAlpha(alpha);
-}
+using HudPlacement::setAlphaOf;
 
 void place(ModelObject* model, const Ogre::Vector3& position)
 {
@@ -41,14 +38,6 @@ void scale(ModelObject* model, float factor)
 {
     if (model)
         model->setScale(Ogre::Vector3(factor), false);
-}
-
-ModelObject* makeModel(const std::string& mesh, int layer)
-{
-    auto* model = new ModelObject(mesh, Ogre::Vector3::UNIT_SCALE, nullptr, Ogre::Vector3::ZERO,
-                                  Ogre::Quaternion::IDENTITY);
-    model->setRenderLayer(layer, true);
-    return model;
 }
 
 const MissionManager* missions()
@@ -132,11 +121,11 @@ void TourMapView::buildLocations()
 void TourMapView::hideAll()
 {
     for (ModelObject* model : {globe, frame, cursor, gate})
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     for (ModelObject* model : locations)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
     for (ModelObject* model : routes)
-        setAlpha(model, 0.0f);
+        setAlphaOf(model, 0.0f);
 }
 
 void TourMapView::reset()
@@ -221,14 +210,14 @@ bool TourMapView::setUp()
         ModelObject* marker = locations[static_cast<size_t>(g)];
         scale(marker, 60.0f);
         place(marker, location(g));
-        setAlpha(marker, 1.0f);
+        setAlphaOf(marker, 1.0f);
         if (g == 0 || static_cast<size_t>(g - 1) >= routes.size())
             continue;
         ModelObject* route = routes[static_cast<size_t>(g - 1)];
         const Ogre::Vector3 from = location(g - 1);
         const Ogre::Vector3 to = location(g);
         const float d = from.distance(to);
-        setAlpha(route, 1.0f);
+        setAlphaOf(route, 1.0f);
         place(route, (from + to) * 0.5f);
         route->setNodeOrientation(
             Ogre::Vector3::UNIT_Z.getRotationTo((to - from).normalisedCopy(), Ogre::Vector3::UNIT_Y));
@@ -236,10 +225,10 @@ bool TourMapView::setUp()
     }
     scale(cursor, 100.0f);
     place(cursor, location(0));
-    setAlpha(cursor, 1.0f);
+    setAlphaOf(cursor, 1.0f);
     if (globe)
         globe->setNodeOrientation(cameraOrientation());
-    setAlpha(globe, 0.3f);
+    setAlphaOf(globe, 0.3f);
     if (ScreenEffects* effects = screenEffects(); effects && !effects->isEmpty())
         effects->stopEffect(ScreenEffects::allKinds);
     return true;
@@ -294,12 +283,12 @@ void TourMapView::update()
         for (ModelObject* model : {cursor, gate})
         {
             scale(model, 0.4f);
-            setAlpha(model, p);
+            setAlphaOf(model, p);
             place(model, cameraPoint() - below);
         }
         break;
     case 3:
-    case 4: setAlpha(cursor, p); break;
+    case 4: setAlphaOf(cursor, p); break;
     case 5:
         setCamera(Ogre::Vector3(focusPoint.x, height.y, focusPoint.z));
         place(cursor, cameraPoint() - below);
@@ -311,12 +300,12 @@ void TourMapView::update()
         const Ogre::Vector3 first = location(0);
         const float e = ease4(p);
         setCamera(Ogre::Vector3(s.x + (first.x - s.x) * e, height.y, s.z + (first.z - s.z) * e));
-        setAlpha(frame, p);
+        setAlphaOf(frame, p);
         place(frame, cameraPoint() - below);
         scale(frame, 5.0f - 4.0f * p);
-        setAlpha(cursor, 1.0f - p);
+        setAlphaOf(cursor, 1.0f - p);
         place(cursor, cameraPoint() - below);
-        setAlpha(gate, 1.0f - p);
+        setAlphaOf(gate, 1.0f - p);
         const Ogre::Vector3 u = (s - below - first).normalisedCopy();
         place(gate, cameraPoint() - below + 10.0f * e * u);
         break;
@@ -324,7 +313,7 @@ void TourMapView::update()
     case 7:
     case 8:
     case 9:
-        setAlpha(frame, p <= 0.4f ? 2.5f * p : 1.0f - (p - 0.4f) / 0.6f);
+        setAlphaOf(frame, p <= 0.4f ? 2.5f * p : 1.0f - (p - 0.4f) / 0.6f);
         if (phase == 9 && phaseOver)
         {
             scale(cursor, 100.0f);
@@ -337,11 +326,11 @@ void TourMapView::update()
         const Ogre::Vector3 top(first.x, height.y, first.z);
         const Ogre::Vector3 bottom = first + diveHeight * Ogre::Vector3::UNIT_Y;
         setCamera(top + (bottom - top) * ease10(p));
-        setAlpha(cursor, p);
-        setAlpha(frame, 1.0f - p);
+        setAlphaOf(cursor, p);
+        setAlphaOf(frame, 1.0f - p);
         place(frame, cameraPoint() - below * (1.0f - p));
         scale(frame, 1.0f + 70.0f * p);
-        setAlpha(gate, 1.0f - p);
+        setAlphaOf(gate, 1.0f - p);
         break;
     }
     case 11:
@@ -368,7 +357,7 @@ void TourMapView::update()
     }
     case 12:
     case 13:
-    case 14: setAlpha(cursor, 1.0f - p); break;
+    case 14: setAlphaOf(cursor, 1.0f - p); break;
     case 15:
     {
         if (!effectsIdle())

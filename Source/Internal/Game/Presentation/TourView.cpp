@@ -185,6 +185,14 @@ Prompter* TourView::makePrompter(ModelObject* anchor)
     return prompter;
 }
 
+ModelObject* TourView::makeModel(const std::string& mesh, int layer, ModelObject* parent)
+{
+    auto* model = new ModelObject(mesh, Ogre::Vector3::UNIT_SCALE, parent, Ogre::Vector3::ZERO,
+                                  Ogre::Quaternion::IDENTITY);
+    model->setRenderLayer(layer, true);
+    return model;
+}
+
 void TourView::hidePrompter(Prompter* prompter)
 {
     if (!prompter)

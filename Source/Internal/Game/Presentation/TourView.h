@@ -9,6 +9,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CameraHandler;
@@ -89,4 +90,7 @@ protected:
 public:
     // The scene drawing only its top render-queue groups, or all of them (at once).
     static void applyRenderQueues(bool only);
+    // A model of the mesh (an empty name: a bare anchor) at its parent's origin (the world's
+    // without a parent), unscaled and unturned, drawn in the render layer.
+    static ModelObject* makeModel(const std::string& mesh, int layer, ModelObject* parent = nullptr);
 };

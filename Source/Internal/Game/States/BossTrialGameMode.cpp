@@ -18,15 +18,7 @@ BossTrialGameMode::BossTrialGameMode()
 
 void BossTrialGameMode::start()
 {
-    GameModeRules::setModeKeepsBackups(false);
-    appendFadeIn(3.0f);
-    GameModeRules::stopRigUpdates();
-    GameModeRules::applySessionMarkerColours();
-    runStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::StartGoals,
-                   StartStep::SendSecondGoalEvent, StartStep::PlacePlayerUnits, StartStep::WarmUpPools,
-                   StartStep::AttachPlayersToScene, StartStep::BuildHud, StartStep::PlaceGlyphSprite,
-                   StartStep::StartHud, StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld,
-                   StartStep::ResetClock});
+    runTwoColourStartSteps({StartStep::LoadPlanets, StartStep::CreatePlayers, StartStep::StartGoals});
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(1, true);
 }
@@ -43,23 +35,15 @@ void BossTrialGameMode::sendSecondGoalEvent()
 
 void BossTrialGameMode::createPlayers()
 {
-    SessionManager* session = Singleton<SessionManager>::instance;
-    if (!session)
-        return;
-    session->player = GameModeRules::addHumanPlayer("Dravik", 0, 0, 0, session->firstColour);
-    session->adversaryPlayer = GameModeRules::addAdversary("Enigma", 1, 1, session->secondColour);
+    GameModeRules::addTwoColourPlayers(false);
 }
 
 void BossTrialGameMode::placePlayerUnits()
 {
+    if (!GameModeRules::placeFirstPlayerShip(&UnitManager::createPlayerShip))
+        return;
     SessionManager* session = Singleton<SessionManager>::instance;
     UnitManager* units = Singleton<UnitManager>::instance;
-    const GoalManager* goals = Singleton<GoalManager>::instance;
-    if (!session || !units || !goals)
-        return;
-    GameModeRules::setPlayerColour(session->player, session->firstColour);
-    session->playerUnit = units->createPlayerShip(session->player, goals->playerStartPosition, goals->startOrientation,
-                                                  goals->startDirection, "");
     // A new ship holds no armour; the trial gives it the same armour as every other mode's start,
     // or its first hit would end the run.
     prepareHumanUnits();

@@ -13,6 +13,8 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/PlayStateSceneHandler.h"
 #include "Game/Units/Core/PopulationController.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/ComputerPlayer.h"
 #include "Game/Units/Players/HumanPlayer.h"
 #include "Game/Units/Players/PlayerManager.h"
@@ -242,6 +244,31 @@ void setPlayerColour(Player* player, const Ogre::ColourValue& colour)
     player->colour[1] = colour.g;
     player->colour[2] = colour.b;
     player->colour[3] = colour.a;
+}
+
+void addTwoColourPlayers(bool secondHuman)
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    if (!session)
+        return;
+    session->player = addHumanPlayer("Dravik", 0, 0, 0, session->firstColour);
+    int adversary = 1;
+    if (secondHuman)
+        session->secondHumanPlayer = addHumanPlayer("Corvel", adversary++, 1, 1, session->secondColour);
+    session->adversaryPlayer = addAdversary("Enigma", adversary, adversary, session->secondColour);
+}
+
+bool placeFirstPlayerShip(ShipMaker make)
+{
+    SessionManager* session = Singleton<SessionManager>::instance;
+    UnitManager* units = Singleton<UnitManager>::instance;
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    if (!session || !units || !goals)
+        return false;
+    setPlayerColour(session->player, session->firstColour);
+    session->playerUnit =
+        (units->*make)(session->player, goals->playerStartPosition, goals->startOrientation, goals->startDirection, "");
+    return true;
 }
 
 void applySessionMarkerColours()

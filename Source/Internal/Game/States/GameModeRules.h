@@ -6,6 +6,8 @@
 // that does not exist. Logic thread only.
 
 #include <OgreColourValue.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,8 @@
 
 class HumanPlayer;
 class Player;
+class UnitHuman;
+class UnitManager;
 
 namespace GameModeRules
 {
@@ -64,6 +68,16 @@ HumanPlayer* addHumanPlayer(const std::string& name, int index, int team, int co
                             const Ogre::ColourValue& colour);
 Player* addAdversary(const std::string& name, int index, int team, const Ogre::ColourValue& colour);
 void setPlayerColour(Player* player, const Ogre::ColourValue& colour);
+// The session's players of a two-colour mode: "Dravik" (index 0) in the session's first colour,
+// with secondHuman "Corvel" (index 1) in its second, then the adversary "Enigma" on the next
+// index in its second colour. Nothing without a session.
+void addTwoColourPlayers(bool secondHuman);
+// The session's first player in the session's first colour, and its ship, made by the unit
+// manager's maker given, at the goal manager's start pose. False (nothing done) without a
+// session, a unit manager or a goal manager.
+using ShipMaker = UnitHuman* (UnitManager::*)(Player*, const Ogre::Vector3&, const Ogre::Quaternion&,
+                                               const Ogre::Vector3&, const std::string&);
+bool placeFirstPlayerShip(ShipMaker make);
 // The route markers in (C, C at half brightness) and the overlay text at C brought to brightness
 // 1, with C the session's first colour.
 void applySessionMarkerColours();

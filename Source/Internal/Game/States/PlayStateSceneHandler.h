@@ -152,6 +152,11 @@ protected:
     // file, the scene, the goals, the units, the pools, the HUD, the backdrop, recentred, and a
     // fresh clock. A mode's own step between the units and the pools goes in afterUnits.
     void runCommonStartSteps(const std::string& levelsFile, const std::function<void()>& afterUnits = {});
+    // The common start of the two-colour modes (boss trial, versus): no backups, a fade in of 3
+    // seconds, rig updates off and the session's marker colours, then the mode's first steps in
+    // its own order, the second goal event, the units, the pools, the scene, the HUD, the glyph
+    // sprite, the backdrop, recentred, and a fresh clock.
+    void runTwoColourStartSteps(std::initializer_list<StartStep> firstSteps);
 
     // When the mission runner's current record waits for the notice (status 1 or 2), completes
     // it and advances the runner.

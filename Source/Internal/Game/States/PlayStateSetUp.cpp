@@ -443,6 +443,19 @@ void PlayStateSceneHandler::runCommonStartSteps(const std::string& levelsFile, c
                    StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld, StartStep::ResetClock});
 }
 
+void PlayStateSceneHandler::runTwoColourStartSteps(std::initializer_list<StartStep> firstSteps)
+{
+    GameModeRules::setModeKeepsBackups(false);
+    appendFadeIn(3.0f);
+    GameModeRules::stopRigUpdates();
+    GameModeRules::applySessionMarkerColours();
+    runStartSteps(firstSteps);
+    runStartSteps({StartStep::SendSecondGoalEvent, StartStep::PlacePlayerUnits, StartStep::WarmUpPools,
+                   StartStep::AttachPlayersToScene, StartStep::BuildHud, StartStep::PlaceGlyphSprite,
+                   StartStep::StartHud, StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld,
+                   StartStep::ResetClock});
+}
+
 void PlayStateSceneHandler::sendStartGoalEvent(int code, void (GoalManager::*handler)())
 {
     completeWaitingRecord(code);

@@ -39,15 +39,7 @@ VersusGameMode::VersusGameMode()
 
 void VersusGameMode::start()
 {
-    GameModeRules::setModeKeepsBackups(false);
-    appendFadeIn(3.0f);
-    GameModeRules::stopRigUpdates();
-    GameModeRules::applySessionMarkerColours();
-    runStartSteps({StartStep::CreatePlayers, StartStep::StartGoals, StartStep::LoadPlanets,
-                   StartStep::SendSecondGoalEvent, StartStep::PlacePlayerUnits, StartStep::WarmUpPools,
-                   StartStep::AttachPlayersToScene, StartStep::BuildHud, StartStep::PlaceGlyphSprite,
-                   StartStep::StartHud, StartStep::BuildSpaceBackdrop, StartStep::RecentreWorld,
-                   StartStep::ResetClock});
+    runTwoColourStartSteps({StartStep::CreatePlayers, StartStep::StartGoals, StartStep::LoadPlanets});
     SoundManager* sound = Singleton<SoundManager>::instance;
     if (sound && sound->getEngine())
         sound->positionalSounds = false;
@@ -67,24 +59,16 @@ void VersusGameMode::sendSecondGoalEvent()
 
 void VersusGameMode::createPlayers()
 {
-    SessionManager* session = Singleton<SessionManager>::instance;
-    if (!session)
-        return;
-    session->player = GameModeRules::addHumanPlayer("Dravik", 0, 0, 0, session->firstColour);
-    session->secondHumanPlayer = GameModeRules::addHumanPlayer("Corvel", 1, 1, 1, session->secondColour);
-    session->adversaryPlayer = GameModeRules::addAdversary("Enigma", 2, 2, session->secondColour);
+    GameModeRules::addTwoColourPlayers(true);
 }
 
 void VersusGameMode::placePlayerUnits()
 {
+    if (!GameModeRules::placeFirstPlayerShip(&UnitManager::createVersusShip))
+        return;
     SessionManager* session = Singleton<SessionManager>::instance;
     UnitManager* units = Singleton<UnitManager>::instance;
     const GoalManager* goals = Singleton<GoalManager>::instance;
-    if (!session || !units || !goals)
-        return;
-    GameModeRules::setPlayerColour(session->player, session->firstColour);
-    session->playerUnit = units->createVersusShip(session->player, goals->playerStartPosition, goals->startOrientation,
-                                                  goals->startDirection, "");
     GameModeRules::applyPlayerScreens(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f), 0.0f);
     GameModeRules::setPlayerColour(session->secondHumanPlayer, session->secondColour);
     session->secondPlayerUnit = units->createVersusShip(session->secondHumanPlayer, goals->secondPlayerStartPosition,
