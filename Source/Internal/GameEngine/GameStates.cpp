@@ -102,15 +102,20 @@ bool Game::switchState()
 }
 
 // A handler's objects may be in the frame the render thread is drawing: that frame ends before
-// any handler is deleted (the game may be torn down between two of its passes).
+// any handler is deleted (the game may be torn down between two of its passes). Each handler
+// leaves the list before it is deleted, so a destructor that asks about the running states
+// (the controls screen's, whether a play state runs) sees only those still alive.
 void Game::clearStates()
 {
     if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         graphics->syncWithRenderThread();
     runQueue();
-    for (StateSceneHandler* handler : handlers)
+    while (!handlers.empty())
+    {
+        StateSceneHandler* handler = handlers.front();
+        handlers.erase(handlers.begin());
         delete handler;
-    handlers.clear();
+    }
 }
 
 void Game::resetManagers()

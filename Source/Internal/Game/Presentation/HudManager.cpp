@@ -1018,7 +1018,7 @@ void HudManager::showSpiritPads(bool shown)
     HudSpiritModel& spirit = *cockpit->spiritModel;
     spirit.showPads = shown;
     spirit.hidePads = !shown;
-    spirit.padsShownAt = gameMs();
+    spirit.padsShownAt = gameNow();
 }
 
 void HudManager::alignSpiritPads(const Ogre::Vector3& target1, const Ogre::Vector3& target2, bool leftSide)

@@ -139,6 +139,10 @@ TEST(OptionsGraphicsScreenTest, TheLanguageRowShowsItsNameInTheLanguagesFont)
         EXPECT_EQ(screen.getMenu()->getRowFont(ConfigStateSceneHandler::Language), language.getFontName(id));
     }
     EXPECT_EQ(language.getFontName(5), "MultiLanguage");
+    // The last screen's camera rig leaves with it: the next suite in this process starts on a
+    // scene without it.
+    GraphicsTestEnvironment::graphics()->syncWithRenderThread();
+    GraphicsTestEnvironment::graphics()->getCurrentScene()->clear();
     Singleton<GameLanguage>::instance = kept;
     fs::remove_all(folder);
 }

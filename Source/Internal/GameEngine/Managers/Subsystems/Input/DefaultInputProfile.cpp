@@ -31,11 +31,14 @@ struct DefaultInput
     int kind;
     int index;
     int mode;
+    float sensitivity = 0.0f; // 0: the binding's own default
 };
 
 DefaultInput key(int code) { return {keyboard, InputSource::buttonKind, code, -1}; }
 DefaultInput mouseButton(int button) { return {mouse, InputSource::buttonKind, button, -1}; }
 DefaultInput mouseAxis(int axis, int mode) { return {mouse, InputSource::axisKind, axis, mode}; }
+// The ship's aim: a sweep of about a third of the window turns it about a quarter turn.
+DefaultInput mouseAim(int axis, int mode) { return {mouse, InputSource::axisKind, axis, mode, 0.6f}; }
 DefaultInput button(int joystick, int b) { return {joystick, InputSource::buttonKind, b, -1}; }
 DefaultInput pov(int joystick, int direction) { return {joystick, InputSource::povKind, 0, direction}; }
 DefaultInput axis(int joystick, int a, int mode) { return {joystick, InputSource::axisKind, a, mode}; }
@@ -46,7 +49,12 @@ void add(InputManager& manager, int id, int type, const char* name, std::initial
     auto* action = new InputAction(id, type, 0, name);
     manager.actions.emplace_back(action);
     for (const DefaultInput& input : inputs)
-        action->addBinding(manager.createBinding(action, input.device, input.kind, input.index, input.mode));
+    {
+        InputBinding* binding = manager.createBinding(action, input.device, input.kind, input.index, input.mode);
+        if (binding && input.sensitivity > 0.0f)
+            binding->setSensitivity(input.sensitivity);
+        action->addBinding(binding);
+    }
 }
 
 constexpr int digital = 0;
@@ -136,10 +144,10 @@ const BlockAction blockActions[] = {
     {8, digital, "Brake", key(X), InputSource::buttonKind, PadLeftStick, -1},
     {9, digital, "InvertAim", key(I), InputSource::buttonKind, PadRightStick, -1},
     {12, digital, "Boost", key(LeftShift), InputSource::buttonKind, PadA, -1},
-    {14, analog, "PitchUp", mouseAxis(1, Negative), InputSource::axisKind, RightY, Negative},
-    {15, analog, "PitchDown", mouseAxis(1, Positive), InputSource::axisKind, RightY, Positive},
-    {16, analog, "YawLeft", mouseAxis(0, Negative), InputSource::axisKind, RightX, Negative},
-    {17, analog, "YawRight", mouseAxis(0, Positive), InputSource::axisKind, RightX, Positive},
+    {14, analog, "PitchUp", mouseAim(1, Negative), InputSource::axisKind, RightY, Negative},
+    {15, analog, "PitchDown", mouseAim(1, Positive), InputSource::axisKind, RightY, Positive},
+    {16, analog, "YawLeft", mouseAim(0, Negative), InputSource::axisKind, RightX, Negative},
+    {17, analog, "YawRight", mouseAim(0, Positive), InputSource::axisKind, RightX, Positive},
     {18, analog, "RollLeft", key(Q), InputSource::buttonKind, PadLB, -1},
     {19, analog, "RollRight", key(E), InputSource::buttonKind, PadRB, -1},
     {20, analog, "StrafeLeft", key(A), InputSource::axisKind, LeftX, Negative},
