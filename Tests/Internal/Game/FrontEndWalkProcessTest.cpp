@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -317,6 +320,34 @@ protected:
         finish(allowedErrors);
     }
 
+    // The nearest enemy as the last position line naming one gives it: its distance and its
+    // direction in the ship's axes.
+    struct EnemyBearing
+    {
+        float distance = 0.0f;
+        float side = 0.0f;
+        float up = 0.0f;
+        float nose = 0.0f;
+    };
+
+    bool nearestEnemy(EnemyBearing& bearing) const
+    {
+        const std::string log = game->log();
+        const size_t line = log.rfind("Player unit at (");
+        const size_t at = line == std::string::npos ? line : log.find("nearest enemy ", line);
+        if (at == std::string::npos || log.find('\n', line) < at)
+            return false;
+        return std::sscanf(log.c_str() + at, "nearest enemy %f away, in the ship's axes (%f, %f, %f)", &bearing.distance,
+                           &bearing.side, &bearing.up, &bearing.nose) == 4;
+    }
+
+    // The pointer's travel per degree of turn to ask for: about half of what turns the ship at the
+    // default aiming sensitivity, so the nose closes in without swinging past, and the largest
+    // sweep at one line.
+    static constexpr double pixelsPerDegree = 2.0;
+    static constexpr int maxSweep = 200;
+    static constexpr double degreesPerRadian = 57.29577951308232;
+
     std::unique_ptr<GameProcess> game;
     Window window = 0;
     Clock::time_point started;
@@ -453,9 +484,9 @@ TEST_F(FrontEndWalkProcessTest, TheShipSelectionLeadsThroughThePrologueIntoTheDr
 // difficulty and the level selection lead into the story (29), not the test levels. There the
 // ship flies on along its start heading, which faces the first goal, firing its guns and its
 // turret (which aims at the nearest enemy itself), until its marker is collected and the story
-// writes its first backup into the chosen slot; then it flies on and turns with the pointer in
-// small steps until its guns have destroyed an enemy (often one already was on the way). The pause menu's exit leads home, where the story load shows the slot
-// used, and continuing it starts the story at the saved area and level with the saved score.
+// writes its first backup into the chosen slot; then it turns with the pointer towards the
+// nearest enemy, as the log names it, until its guns have destroyed one. The pause menu's exit
+// leads home, where the story load shows the slot used, and continuing it starts the story at the saved area and level with the saved score.
 TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsSlot)
 {
     beginWith(1, {"--front-end"});
@@ -490,18 +521,43 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     display.setButton(1, true);
     const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
     ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
-    // Then the ship flies on among the first goal's enemies, which come for it (a ship that stops
-    // is worn down by them), and turns with the pointer in small steps, sweeping its guns across
-    // them, until one is destroyed.
+    // Then the ship turns for the nearest enemy, which the position line names with its
+    // direction in the ship's axes (side, up, nose): at each new line the pointer is moved by a
+    // share of the angle left, so the nose closes in on the enemy while the guns fire, until one
+    // is destroyed. The ship flies on while the enemy is beyond the guns' good reach and drifts
+    // once it is near, so it does not shoot past. The wait is a bound for a fault only.
     const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
     const std::string kill = "Kill: a unit of type";
-    for (int sweep = 0; sweep < 60 && (sweep == 0 || !game->logContains(kill)); ++sweep)
-    {
-        display.movePointer(window, 6, 0, 10);
-        waitForLog(*game, kill, std::chrono::seconds(3));
-    }
+    const auto steerUntilKill = [&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(240);
+        size_t lines = headings().size();
+        bool thrust = true;
+        while (!game->logContains(kill) && Clock::now() < deadline)
+        {
+            if (!waitFor([&] { return headings().size() > lines || game->logContains(kill); }, stepLimit))
+                return;
+            lines = headings().size();
+            EnemyBearing bearing;
+            if (!nearestEnemy(bearing))
+                continue;
+            const bool far = bearing.distance > 250.0f;
+            if (far != thrust)
+                display.setKey("w", thrust = far);
+            // Degrees to the side and up from the nose. The ship's side axis points to its left
+            // (the nose along +Z, up along +Y): the pointer moved right turns the nose right,
+            // moved down (y grows on the screen) turns it down.
+            const double side = std::atan2(bearing.side, bearing.nose) * degreesPerRadian;
+            const double up = std::atan2(bearing.up, bearing.nose) * degreesPerRadian;
+            const int x = std::clamp(static_cast<int>(-side * pixelsPerDegree), -maxSweep, maxSweep);
+            const int y = std::clamp(static_cast<int>(-up * pixelsPerDegree), -maxSweep, maxSweep);
+            constexpr int steps = 10;
+            if (x / steps != 0 || y / steps != 0)
+                display.nudgePointer(x / steps, y / steps, steps);
+        }
+    };
+    steerUntilKill();
     const bool killed = game->logContains(kill);
     display.setKey("w", false);
     display.setButton(1, false);

@@ -171,7 +171,7 @@ protected:
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
     // held until the game logs the altar's fall, brings it down and gives the flight back.
-    void bringAltarDown(GameProcess& game, Window window)
+    void bringAltarDown(GameProcess& game)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
         const auto position = [&] {
@@ -181,10 +181,13 @@ protected:
         };
         const std::array<float, 3> before = position();
         const size_t warningsBefore = warnings();
-        // The pointer stays in the window's middle: the altar holds back the thrust, not the aim,
-        // and a motion would turn the ship away from the altar.
-        EXPECT_EQ(std::system((display.pointerInWindow(window) + " keydown w sleep 1.5 keyup w").c_str()), 0);
-        EXPECT_TRUE(waitFor([&] { return warnings() > warningsBefore; }, stepLimit)) << game.log();
+        // The pointer is not moved: the altar holds back the aim with the flight and gives both
+        // back at its fall, so a motion now (even to the window's middle) would turn the ship away
+        // from the goal then. W is held until the warning shows.
+        display.setKey("w", true);
+        const bool warned = waitFor([&] { return warnings() > warningsBefore; }, stepLimit);
+        display.setKey("w", false);
+        EXPECT_TRUE(warned) << game.log();
         const size_t linesBefore = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 1; }, stepLimit)) << game.log();
         EXPECT_LT(distance(position(), before), 0.5f) << "the held ship moved in:\n" << game.log();
@@ -284,7 +287,7 @@ protected:
             meetEnemy(*game, stateId == 30);
         else
         {
-            bringAltarDown(*game, window);
+            bringAltarDown(*game);
             if (HasFatalFailure())
                 return;
             before = positions().back();

@@ -203,6 +203,16 @@ public:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
+    // Moves the pointer like movePointer, from where it is: the game takes it back to the window's
+    // middle itself while the mouse aims, and a move there first would be read as a sweep.
+    void nudgePointer(int stepX, int stepY, int steps) const
+    {
+        std::string command = "DISPLAY=" + name + " xdotool";
+        for (int step = 0; step < steps; ++step)
+            command += " mousemove_relative -- " + std::to_string(stepX) + " " + std::to_string(stepY) + " sleep 0.01";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
     // Holds a mouse button (1 left, 2 middle, 3 right) with the pointer in the window.
     void holdButton(Window window, int button, double holdSeconds) const
     {

@@ -38,11 +38,12 @@ void PlayerPositionLog::update(const Element* unit)
     unit->getOrientation(orientation);
     // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too.
     const Ogre::Vector3 heading = orientation.zAxis();
-    char line[256];
+    char line[384];
     int length = std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)",
                                position.x, position.y, position.z, heading.x, heading.y, heading.z);
     // The nearest unit of another team, so that a run driven from outside can tell that enemies
-    // came to the player.
+    // came to the player, and its direction in the ship's own axes (side, up, nose), so that such
+    // a run can turn the ship towards it.
     const UnitManager* units = Singleton<UnitManager>::instance;
     const Player* owner = unit->getOwner();
     if (const Element* enemy = units && owner ? units->findNearestUnitElement(owner->getTeam(), position) : nullptr)
@@ -50,8 +51,12 @@ void PlayerPositionLog::update(const Element* unit)
         Ogre::Vector3 enemyPosition;
         enemy->getPosition(enemyPosition);
         if (length > 0 && static_cast<size_t>(length) < sizeof(line))
-            std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), ", nearest enemy %.1f away",
-                          position.distance(enemyPosition));
+        {
+            const Ogre::Vector3 direction = (orientation.Inverse() * (enemyPosition - position)).normalisedCopy();
+            std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length),
+                          ", nearest enemy %.1f away, in the ship's axes (%.3f, %.3f, %.3f)",
+                          position.distance(enemyPosition), direction.x, direction.y, direction.z);
+        }
     }
     // Where the compass points (the current goal), as an offset from the ship, so that a run
     // driven from outside can steer for it.
