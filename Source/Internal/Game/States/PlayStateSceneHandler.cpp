@@ -64,10 +64,10 @@
 #include <OgreQuaternion.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstdio>
 
 namespace
 {
