@@ -64,6 +64,7 @@
 #include <OgreQuaternion.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -544,8 +545,15 @@ void PlayStateSceneHandler::recentreWorld()
     if (!backdrop)
         return;
     const Ogre::Vector3 centre = backdrop->getFollowedPoint();
-    if (centre.squaredLength() > 1.0f)
-        shiftWorld(-centre);
+    if (centre.squaredLength() <= 1.0f)
+        return;
+    // The player's position jumps back to the origin: the line tells a reader of the log that
+    // this is no travel (the level and its units stay).
+    char line[128];
+    std::snprintf(line, sizeof(line), "World recentred on the followed point (%.1f, %.1f, %.1f)", centre.x, centre.y,
+                  centre.z);
+    logLine(line, 3);
+    shiftWorld(-centre);
 }
 
 void PlayStateSceneHandler::togglePause()

@@ -24,8 +24,10 @@
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "Game/World/Projectiles/ProjectileManager.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -170,6 +172,10 @@ void GateManager::travel(Element* element, Gate* gate)
     returnPosition = start - gateAxis * 200.0f;
     returnOrientation = gateOrientation;
     travelDone = true;
+    logLine(gate->leadsElsewhere() ? "Gate travel: into area " + std::to_string(gate->areaIndex) + ", level " +
+                                         std::to_string(std::max(gate->levelIndex, 0))
+                                   : std::string("Gate travel: to a gate of the same level"),
+            2);
 }
 
 void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
