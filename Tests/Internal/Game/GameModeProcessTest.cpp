@@ -142,28 +142,36 @@ protected:
         return std::sqrt(squared);
     }
 
-    // Flies on (thrust held) until an enemy is within 600 units (the guns' reach), or, with
-    // bossComes, until the boss has come at least 50 units for the ship. The wait is a bound
-    // for a fault only: the enemies come within about 20 s of play. The ship starts with its
-    // start volume clear of blocks and asteroids, along its heading towards the goal, so nothing
-    // knocks it off its way before the enemies are placed (once a tenth of the way is covered).
+    // Flies on (thrust held) until the enemies are placed, then brakes (X) and waits until one
+    // is within 600 units (the guns' reach), or, with bossComes, until the boss has come at
+    // least 50 units for the ship. The wait is a bound for a fault only: the enemies come within
+    // about 20 s of play. The ship starts with its start volume clear of blocks and asteroids,
+    // along its heading towards the goal, so nothing knocks it off its way before the enemies
+    // are placed (once a tenth of the way is covered); once they are, a ship flying on at full
+    // speed may pass them between two position lines, and the enemies come for a ship that waits.
     void meetEnemy(GameProcess& game, bool bossComes)
     {
         constexpr float reach = 600.0f;
         constexpr float bossWay = 50.0f;
-        // The boss comes for a ship that waits: a ship flying on at full speed may pass it, and
-        // the distance then grows whatever the boss does.
-        if (!bossComes)
-            display.setKey("w", true);
+        // The boss comes for a ship that waits from the start.
+        bool thrust = !bossComes;
+        display.setKey("w", thrust);
         const bool met = waitFor(
             [&] {
                 const std::vector<EnemySighting> sightings = enemySightings(game);
                 if (bossComes)
                     return enemyApproach(sightings) > bossWay;
+                if (thrust && !sightings.empty())
+                {
+                    thrust = false;
+                    display.setKey("w", false);
+                    display.setKey("x", true);
+                }
                 return !sightings.empty() && sightings.back().distance <= reach;
             },
             std::chrono::seconds(120));
         display.setKey("w", false);
+        display.setKey("x", false);
         EXPECT_TRUE(met) << (bossComes ? "the boss did not come for the ship in:\n" : "no enemy came near in:\n")
                          << game.log();
     }
@@ -171,7 +179,10 @@ protected:
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
     // held until the game logs the altar's fall, brings it down and gives the flight back.
-    void bringAltarDown(GameProcess& game)
+    // A bolt glancing back off the altar may knock the held ship round before the altar falls,
+    // and the guns then miss it for good: false, with nothing reported, when the ship's heading
+    // was turned away from its aim and the altar still stands.
+    bool bringAltarDown(GameProcess& game)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
         const auto position = [&] {
@@ -194,17 +205,23 @@ protected:
 
         const std::string fell = "Dream levels: the altar fell";
         EXPECT_FALSE(game.logContains(fell)) << game.log();
+        const std::array<float, 3> aim = lastHeading(game);
         display.setButton(1, true);
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
         display.setButton(1, false);
         const std::array<float, 3> atFall = lastHeading(game);
-        ASSERT_TRUE(fallen) << game.log();
+        if (!fallen && alignment(aim, atFall) < 0.95f)
+            return false;
+        EXPECT_TRUE(fallen) << game.log();
+        if (!fallen)
+            return true;
         // The fall itself leaves the ship facing the goal ahead.
         const size_t linesAtFall = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_GT(alignment(atFall, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
+        return true;
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
@@ -270,7 +287,7 @@ protected:
     void playAndLeave(int stateId, int leftTo)
     {
         std::unique_ptr<GameProcess> game;
-        const Window window = startState(game, stateId);
+        Window window = startState(game, stateId);
         ASSERT_NE(window, 0u);
         // The ship is placed during the start; its position line comes every 2 s. A short push
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
@@ -287,7 +304,14 @@ protected:
             meetEnemy(*game, stateId == 30);
         else
         {
-            bringAltarDown(*game);
+            // A ship knocked round at the altar starts the dream again (twice at the most).
+            for (int start = 0; !bringAltarDown(*game); ++start)
+            {
+                ASSERT_LT(start, 2) << "the ship was knocked off the altar at every start:\n" << game->log();
+                window = startState(game, stateId);
+                ASSERT_NE(window, 0u);
+                ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+            }
             if (HasFatalFailure())
                 return;
             before = positions().back();
