@@ -1,6 +1,6 @@
 #include "Game/States/StartOptions.h"
 
-#include "Game/States/NameList.h"
+#include "Game/States/FrontEnd/NameList.h"
 #include "GameEngine/Game.h"
 
 #include <cctype>

@@ -5,7 +5,7 @@
 
 #include "Game/Rules/GameRulesLayer.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/States/ControlsStateSceneHandler.h"
+#include "Game/States/FrontEnd/ControlsStateSceneHandler.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"

@@ -6,9 +6,9 @@
 // requested while the requested id differs from the current one.
 
 #include "Game/Rules/GameRulesLayer.h"
-#include "Game/States/GameModeFactory.h"
-#include "Game/States/PlayStateSceneHandler.h"
-#include "Game/States/ShellStateSceneHandler.h"
+#include "Game/States/Play/GameModeFactory.h"
+#include "Game/States/Play/PlayStateSceneHandler.h"
+#include "GameEngine/StateSceneHandler.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -26,6 +26,18 @@
 
 namespace
 {
+// A state that does nothing: a suite's first state, which starts quickly.
+class StandInState : public StateSceneHandler
+{
+public:
+    void fixedUpdate() override {}
+    void update() override {}
+    void onInputCaptured() override {}
+    void handleInput() override {}
+    void clearWorld() override {}
+    void resume() override {}
+};
+
 class GameModeLayer : public GameRulesLayer
 {
 public:
@@ -40,7 +52,7 @@ public:
                 return mode;
         if (stateId < 1 || stateId > GameState::last || stateId == GameState::unused)
             return nullptr;
-        return new ShellStateSceneHandler(stateId, false);
+        return new StandInState();
     }
     bool started = false;
 };

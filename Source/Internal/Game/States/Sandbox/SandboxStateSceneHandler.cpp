@@ -7,7 +7,7 @@
 #include "Game/States/Sandbox/ItemSandbox.h"
 #include "Game/States/Sandbox/LevelsScene.h"
 #include "Game/States/Sandbox/PilotScene.h"
-#include "Game/States/NameList.h"
+#include "Game/States/FrontEnd/NameList.h"
 #include "Game/States/Sandbox/ArsenalScene.h"
 #include "Game/States/Sandbox/ToolkitScene.h"
 #include "Game/States/Sandbox/GateSandbox.h"
@@ -145,7 +145,7 @@ bool SandboxStateSceneHandler::shows(const char* sceneName) const
 }
 
 SandboxStateSceneHandler::SandboxStateSceneHandler(const std::string& sceneName)
-    : ShellStateSceneHandler(GameState::testLevels, true), shown(selectScenes(sceneName))
+    : shown(selectScenes(sceneName))
 {
     logLine("Sandbox: showing " + joinNames(shown), 2);
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;

@@ -7,8 +7,8 @@
 // program. Each scene has a name and the names of the scenes it needs in one table; a scene
 // that is not shown is left out everywhere.
 
-#include "Game/States/PlayerPositionLog.h"
-#include "Game/States/ShellStateSceneHandler.h"
+#include "Game/States/Play/PlayerPositionLog.h"
+#include "GameEngine/StateSceneHandler.h"
 
 #include <string>
 #include <vector>
@@ -35,7 +35,7 @@ class ElementSandbox;
 class StructureSandbox;
 class VisualSandbox;
 
-class SandboxStateSceneHandler : public ShellStateSceneHandler
+class SandboxStateSceneHandler : public StateSceneHandler
 {
 public:
     // Every scene's name, in the order the scenes are built.
@@ -54,6 +54,11 @@ public:
     void update() override;
     void fixedUpdate() override;
     void handleInput() override;
+    void onInputCaptured() override {}
+    void clearWorld() override {}
+    void resume() override {}
+    // It runs in the test levels' place, as a play state.
+    bool isPlayState() const override { return true; }
 
     CameraRig* getRig() const { return rig; }
     const std::vector<ModelObject*>& getObjects() const { return objects; }

@@ -1,0 +1,350 @@
+#include "Game/States/FrontEnd/MenuScreen.h"
+
+#include "Game/Presentation/MenuSelector.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/FrontEnd/ScreenConstants.h"
+#include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Game.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int openingStateId = 5;
+constexpr int bareCameraHandler = 5;
+constexpr float flashSeconds = 0.5f;
+constexpr float ringScale = 0.8f;
+constexpr float ringAlpha = 0.2f;
+// Radians per second of render time.
+constexpr float ringATurn = -0.16f;
+constexpr float ringBTurn = 0.2f;
+}
+
+// ---- Shared helpers.
+
+ScreenEffects* ScreenSteps::effects()
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->screenEffects : nullptr;
+}
+
+bool ScreenSteps::effectsIdle()
+{
+    const ScreenEffects* screenEffects = effects();
+    return !screenEffects || screenEffects->isEmpty();
+}
+
+void ScreenSteps::queueEffect(int kind, float seconds, bool gameTime)
+{
+    if (ScreenEffects* screenEffects = effects())
+        screenEffects->queueEffect(kind, seconds, gameTime);
+}
+
+void ScreenSteps::startEffect(int kind, float seconds, bool gameTime)
+{
+    if (ScreenEffects* screenEffects = effects())
+        screenEffects->startEffect(seconds, kind, gameTime);
+}
+
+void ScreenSteps::stopEffect(int kind)
+{
+    if (ScreenEffects* screenEffects = effects())
+        screenEffects->stopEffect(kind);
+}
+
+void ScreenSteps::flash()
+{
+    stopEffect(ScreenEffects::WhiteFlash);
+    startEffect(ScreenEffects::WhiteFlash, flashSeconds, true);
+}
+
+uint32_t ScreenSteps::lastFrameTime()
+{
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    return graphics ? graphics->frameStamp : 0;
+}
+
+bool ScreenSteps::isSkipActionPressed()
+{
+    // Pressed since the last frame hand-off: the screens ask on render steps, and a press
+    // captured on a logic step without one is no longer "pressed" at the next capture, so on a
+    // busy machine most presses went unseen.
+    InputManager* input = Singleton<InputManager>::instance;
+    return input && input->action(MenuSelector::acceptAction).wasPressedSinceFrame();
+}
+
+bool ScreenSteps::isActionPressed(int action)
+{
+    InputManager* input = Singleton<InputManager>::instance;
+    return input && input->action(action).wasPressedSinceFrame();
+}
+
+void ScreenSteps::requestState(int stateId)
+{
+    if (Game* game = Singleton<Game>::instance)
+        game->requestedStateId = stateId;
+}
+
+Ogre::UTFString ScreenSteps::gameText(int id, const char* fallback)
+{
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    const Ogre::UTFString text = language ? language->getText(id) : Ogre::UTFString();
+    return text.empty() || text == Ogre::UTFString("-") || text == Ogre::UTFString(" ") ? Ogre::UTFString(fallback)
+                                                                                          : text;
+}
+
+std::string ScreenSteps::gameFont()
+{
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    return language ? language->getFontName() : std::string("Latin");
+}
+
+void ScreenSteps::playSound(int id, float volume)
+{
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playEffect(id, Ogre::Vector3::ZERO, volume);
+}
+
+void ScreenSteps::prepareMenuScene(const Ogre::ColourValue* colour0, const Ogre::ColourValue* colour1)
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!graphics)
+        return;
+    if (Scene* scene = graphics->getCurrentScene())
+        scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    if (MaterialColourManager* materials = graphics->materialColourManager)
+    {
+        if (colour0 && colour1)
+        {
+            materials->createColourTexture(ScreenConstants::Colour0Material, *colour0, 0.0f);
+            materials->createColourTexture(ScreenConstants::Colour1Material, *colour1, 0.0f);
+        }
+        materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
+        materials->createColourTexture(ScreenConstants::AdBackgroundMaterial, Ogre::ColourValue::White, 0.0f);
+    }
+    if (graphics->screenEffects)
+        graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
+}
+
+// ---- FrontEndScreen.
+
+void FrontEndScreen::beginExitSlow()
+{
+    playConfirmSound();
+    if (ScreenEffects* screenEffects = ScreenSteps::effects())
+    {
+        screenEffects->clearAll();
+        screenEffects->startEffect(1.0f, ScreenEffects::FadeToBlack, false);
+    }
+}
+
+void FrontEndScreen::onBackHome()
+{
+    if (Game* game = Singleton<Game>::instance)
+        game->requestedStateId = game->homeStateId;
+}
+
+void FrontEndScreen::onBackHomeClearingEffects()
+{
+    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
+        graphics->resetScreenEffects();
+    onBackHome();
+}
+
+void FrontEndScreen::onBackQuit()
+{
+    ScreenSteps::requestState(GameState::quit);
+}
+
+void FrontEndScreen::onBackToModeHome()
+{
+    Game* game = Singleton<Game>::instance;
+    if (!game)
+        return;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    // The test mode's flag is the session's story flag (set by the test levels' start).
+    game->requestedStateId = session && session->storyFlag ? game->homeStateId : game->secondHomeStateId;
+}
+
+void FrontEndScreen::enterWithFade(float seconds)
+{
+    // The previous screen's effects run out first, so the fade starts from black.
+    if (!ScreenSteps::effectsIdle())
+        return;
+    ScreenSteps::queueEffect(ScreenEffects::FadeIn, seconds);
+    phase = MenuPhase::Running;
+}
+
+void FrontEndScreen::enterMenu()
+{
+    const Game* game = Singleton<Game>::instance;
+    enterWithFade(game && game->previousStateId == openingStateId ? 4.0f : 0.5f);
+}
+
+void FrontEndScreen::enterMenuFixed()
+{
+    enterWithFade(0.5f);
+}
+
+void FrontEndScreen::fadeOutAndWait(float seconds)
+{
+    ScreenSteps::stopEffect(ScreenEffects::FadeIn);
+    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, seconds);
+    phase = MenuPhase::Waiting;
+}
+
+void FrontEndScreen::waitForEffects()
+{
+    if (!ScreenSteps::effectsIdle())
+        return;
+    frameStamp = ScreenSteps::lastFrameTime();
+    phase = MenuPhase::Requesting;
+}
+
+bool FrontEndScreen::frameHandedOver() const
+{
+    // Without a window no frame is ever handed over: nothing waits for one.
+    return !Singleton<GraphicsManager>::instance || ScreenSteps::lastFrameTime() != frameStamp;
+}
+
+// ---- MenuScreen.
+
+MenuScreen::~MenuScreen()
+{
+    delete menu;
+    delete ringB;
+    delete ringA;
+}
+
+void MenuScreen::setMenu(MenuSelector* newMenu)
+{
+    delete menu;
+    menu = newMenu;
+    if (menu)
+        menu->setOwner(this);
+}
+
+void MenuScreen::buildBackdrop(const std::string& rigName)
+{
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (!graphics)
+        return;
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const Ogre::ColourValue colour = session ? session->getPlayerColour() : Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
+    if (MaterialColourManager* materials = graphics->materialColourManager)
+    {
+        materials->setColouredMaterials({"AltarLight"});
+        const float length =
+            std::sqrt(colour.r * colour.r + 1.3225f * colour.g * colour.g + 0.9025f * colour.b * colour.b);
+        const float k = length < 1e-6f ? 0.0f : 0.7f / length;
+        materials->setDiffuseColour(k * colour.r, k * colour.g, k * colour.b, 1.0f, false);
+        materials->setEmissiveColour(0.5f * k * colour.r, 0.5f * k * colour.g, 0.5f * k * colour.b);
+    }
+    Scene* scene = graphics->getCurrentScene();
+    if (!scene)
+        return;
+    if (CameraRig* rig = scene->addCameraRig(rigName, 1))
+    {
+        rig->getHandler(bareCameraHandler)->reset();
+        rig->setCameraHandler(bareCameraHandler);
+        rig->getCurrentHandler()->position = Ogre::Vector3(0.0f, 0.0f, -5.0f);
+    }
+    ringA = new ModelObject("dring0.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, 0.24f, -5.0f),
+                            Ogre::Quaternion::IDENTITY);
+    ringB = new ModelObject("dring1.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, -0.24f, -5.0f),
+                            Ogre::Quaternion::IDENTITY);
+    for (ModelObject* ring : {ringA, ringB})
+    {
+        ring->setRenderLayer(0, false);
+        ring->setAlpha(ringAlpha);
+    }
+}
+
+void MenuScreen::update()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const bool renderStep = !clock || clock->renderStep;
+    if (renderStep)
+    {
+        if (menu)
+            menu->update();
+        const float seconds = clock ? clock->renderStepSeconds : 0.0f;
+        if (ringA)
+            ringA->yaw(ringATurn * seconds);
+        if (ringB)
+            ringB->yaw(ringBTurn * seconds);
+    }
+    switch (phase)
+    {
+    case MenuPhase::Entering:
+        enterStep();
+        break;
+    case MenuPhase::Refreshing:
+        if (renderStep)
+        {
+            refreshStep();
+            phase = MenuPhase::Running;
+        }
+        break;
+    case MenuPhase::Leaving:
+        leaveMenu();
+        break;
+    case MenuPhase::Waiting:
+        waitStep();
+        break;
+    case MenuPhase::Requesting:
+        requestNextState();
+        break;
+    default:
+        break;
+    }
+}
+
+void MenuScreen::handleInput()
+{
+    if (isInputLocked() || phase != MenuPhase::Running || !menu)
+        return;
+    const int selected = menu->getSelectedIndex();
+    menu->handleInput();
+    if (menu->isConfirmed() || (leavesOnValueChange() && menu->isValueChanged()))
+    {
+        phase = MenuPhase::Leaving;
+        return;
+    }
+    if (acceptsBackNow() && menu->isBackRequested())
+    {
+        if (Game* game = Singleton<Game>::instance)
+            game->beginBack();
+        return;
+    }
+    if (menu->getSelectedIndex() != selected)
+        onSelectionChanged();
+}
+
+void MenuScreen::onSelectionChanged()
+{
+    if (menu)
+        choice = menu->getSelectedIndex();
+}
+
+void MenuScreen::leaveMenu()
+{
+    if (choiceLeavesScreen())
+    {
+        fadeOutAndWait(0.5f);
+        return;
+    }
+    phase = MenuPhase::Waiting;
+}

@@ -1,9 +1,0 @@
-#include "Game/States/StoryEndStateSceneHandler.h"
-
-#include "Game/States/ScreenConstants.h"
-
-StoryEndStateSceneHandler::StoryEndStateSceneHandler()
-    : DemoEndStateSceneHandler(Settings{"Story end", ScreenConstants::StoryEndFlashMaterial, 3.0f, {207, 208}})
-{
-    buildFlakeScene();
-}

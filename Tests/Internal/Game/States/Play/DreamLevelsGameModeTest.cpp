@@ -1,0 +1,332 @@
+// The dream levels: the altar totem and the actions it holds back, the warning shown when the
+// player tries them, and the old-TV flicker with its random durations.
+
+#include "Game/Presentation/HudManager.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/FrontEnd/ControlsStateSceneHandler.h"
+#include "Game/States/Play/Modes/DreamLevelsGameMode.h"
+#include "Game/States/StateFactory.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputSource.h"
+#include "GameEngine/Managers/Subsystems/Input/Controller.h"
+#include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+// Answers presses and deflections of the actions a test names, on trailing bindings only, and
+// keeps the trailing counts it is given.
+class ScriptedTrailingController : public IdleController
+{
+public:
+    bool wasPressedTrailing(int k) override { return pressed.count(k) != 0; }
+    bool isHeld(int k) override { return held.count(k) != 0; }
+    bool isActiveTrailing(int k) override { return deflected.count(k) != 0; }
+    unsigned int getTrailingCount(int k) override { return counts[k]; }
+    void setTrailingCount(int k, unsigned int n) override { counts[k] = n; }
+
+    std::set<int> pressed;
+    std::set<int> deflected;
+    std::set<int> held;
+    std::map<int, unsigned int> counts;
+};
+
+const int heldActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
+
+class DreamLevelsGameModeTest : public GameModeTest
+{
+protected:
+    void SetUp() override
+    {
+        GameModeTest::SetUp();
+        ASSERT_TRUE(enter(32));
+        dream = mode<DreamLevelsGameMode>();
+        ASSERT_NE(dream, nullptr);
+        session = Singleton<SessionManager>::instance;
+        ASSERT_NE(session->playerUnit, nullptr);
+        controllers = session->playerUnit->getController();
+        ASSERT_NE(controllers, nullptr);
+        scripted = new ScriptedTrailingController();
+        controllers->add(scripted);
+        // The counts the start gave the real controllers, which the scripted one joined too late.
+        for (int action : heldActions)
+            scripted->counts[action] = controllers->get(0)->getTrailingCount(action);
+    }
+    // Passes in which the warning text was shown, among count passes.
+    std::vector<uint32_t> warningTimes(int count)
+    {
+        HudManager* hud = Singleton<HudManager>::instance;
+        const Ogre::UTFString warning = Singleton<GameLanguage>::instance->getText(80);
+        std::vector<uint32_t> times;
+        for (int i = 0; i < count; ++i)
+        {
+            hud->message.clear();
+            pass();
+            if (hud->message == warning)
+                times.push_back(GameClock::currentGameMs());
+        }
+        return times;
+    }
+
+    DreamLevelsGameMode* dream = nullptr;
+    SessionManager* session = nullptr;
+    ControllerList* controllers = nullptr;
+    ScriptedTrailingController* scripted = nullptr; // owned by the list
+};
+} // namespace
+
+TEST_F(DreamLevelsGameModeTest, TheAltarHoldsTheActionsBackUntilItFalls)
+{
+
+    ASSERT_TRUE(dream->isWatchingAltar());
+    ASSERT_NE(dream->getAltarTotem(), nullptr);
+    for (int action : heldActions)
+        EXPECT_EQ(controllers->get(0)->getTrailingCount(action), 100u) << action;
+
+    dream->getAltarTotem()->setLife(0.0f);
+    pass();
+    EXPECT_FALSE(dream->isWatchingAltar());
+    for (int action : heldActions)
+        EXPECT_EQ(scripted->counts[action], 0u) << action;
+
+    // It happens once: later passes give nothing back again.
+    for (int action : heldActions)
+        scripted->counts[action] = 7;
+    for (int i = 0; i < 5; ++i)
+        pass();
+    for (int action : heldActions)
+        EXPECT_EQ(scripted->counts[action], 7u) << action;
+}
+
+// Mended: the altar had no vital hull, and a totem without one takes no damage: no fire could
+// bring it down, and the flight stayed held back for the whole dream. Nor did the bolts after the
+// first reach it: the flash at the muzzle pushed each light bolt away at thousands of units per
+// second. The ship's guns, which the altar does not hold back, now bring it down and give the
+// flight back.
+TEST_F(DreamLevelsGameModeTest, TheShipsGunsBringTheAltarDown)
+{
+    Element* altar = dream->getAltarTotem();
+    ASSERT_NE(altar, nullptr);
+    const float life = altar->getLife();
+    ASSERT_GT(life, 0.0f);
+    scripted->held.insert(0); // the twin guns
+    // The ship is kept still and aimed at the altar: a bolt glancing back off the altar may push
+    // it round, and the test is about what the altar takes.
+    Unit* ship = session->playerUnit;
+    Ogre::Vector3 start;
+    ship->getPosition(start);
+    Ogre::Quaternion aim;
+    ship->getOrientation(aim);
+    const auto aimedAndFallen = [&](bool fallen) {
+        ship->setPosition(start);
+        ship->setOrientation(aim);
+        ship->setLinearVelocity(Ogre::Vector3::ZERO);
+        ship->setAngularVelocity(Ogre::Vector3::ZERO);
+        return fallen;
+    };
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(altar->getLife() < life); })) << "a bolt takes life from the altar";
+    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(!dream->isWatchingAltar()); })) << "the altar falls";
+    scripted->held.clear();
+    for (int action : heldActions)
+        EXPECT_EQ(scripted->counts[action], 0u) << action;
+}
+
+// The altar stands ahead of the ship and clear of it: the start view shows it in front, and a
+// ship held still by the altar stays where it was placed (its collision shape once reached the
+// ship and pushed it aside at the start).
+TEST_F(DreamLevelsGameModeTest, TheAltarStandsAheadOfTheShipAndClearOfIt)
+{
+    Element* altar = dream->getAltarTotem();
+    ASSERT_NE(altar, nullptr);
+    Ogre::Vector3 start, altarPosition;
+    Ogre::Quaternion orientation;
+    session->playerUnit->getPosition(start);
+    session->playerUnit->getOrientation(orientation);
+    altar->getPosition(altarPosition);
+    const Ogre::Vector3 toAltar = altarPosition - start;
+    EXPECT_NEAR(toAltar.length(), 44.8f, 0.01f);
+    EXPECT_GT(toAltar.dotProduct(orientation.zAxis()), 44.0f) << "the altar stands behind the ship";
+
+    for (int i = 0; i < 100; ++i)
+        pass();
+    Ogre::Vector3 after;
+    session->playerUnit->getPosition(after);
+    EXPECT_LT(after.distance(start), 0.1f) << "the ship moved from " << start << " to " << after;
+}
+
+TEST_F(DreamLevelsGameModeTest, TryingAHeldActionShowsTheWarning)
+{
+    // A fire action warns in every pass that sees it.
+    scripted->pressed = {12};
+    EXPECT_EQ(warningTimes(20).size(), 20u);
+    scripted->pressed.clear();
+
+    // A flight action warns at most once per half second.
+    scripted->deflected = {21};
+    const std::vector<uint32_t> times = warningTimes(200);
+    ASSERT_GE(times.size(), 3u);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i] - times[i - 1], 500u);
+
+    // Once the altar has fallen nothing warns.
+    scripted->pressed = {8};
+    dream->getAltarTotem()->setLife(0.0f);
+    EXPECT_TRUE(warningTimes(60).empty());
+}
+
+TEST_F(DreamLevelsGameModeTest, NoAltarIsWatchedPastTheFirstGoal)
+{
+    // Another totem stands last in the totem list; past the first goal no altar is placed, and
+    // that totem must not be taken for it.
+    TotemManager* totems = Singleton<TotemManager>::instance;
+    ASSERT_NE(totems->createTotem(2, Ogre::Vector3(0.0f, 0.0f, 300.0f), Ogre::Quaternion::IDENTITY), nullptr);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    goals->missionManager.currentIndex = 1;
+    dream->placeWatchedAltar();
+    EXPECT_FALSE(dream->isWatchingAltar());
+    EXPECT_EQ(dream->getAltarTotem(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        pass();
+}
+
+TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
+{
+    // Render steps 20 ms apart: the filter switches on the first one past each duration.
+    const auto runUntilSwitched = [&](bool on) {
+        for (int step = 0; step < 500; ++step)
+        {
+            if (!renderPass(20))
+                return false;
+            if (dream->isOldTvOn() == on)
+                return true;
+        }
+        return false;
+    };
+    // Short off periods keep the test quick: the durations in force are drawn again until the
+    // off period is short (the filter reads them when it next switches).
+    const auto drawShortOffPeriod = [&] {
+        while (dream->getOffDuration() > 2.2f)
+            dream->randomiseFlicker();
+    };
+    drawShortOffPeriod();
+    ASSERT_TRUE(runUntilSwitched(true));
+    const uint32_t on = GameClock::currentGameMs();
+    drawShortOffPeriod();
+    const float onDuration = dream->getOnDuration();
+    const float offDuration = dream->getOffDuration();
+    ASSERT_TRUE(runUntilSwitched(false));
+    const uint32_t off = GameClock::currentGameMs();
+    EXPECT_NEAR((off - on) * 0.001f, onDuration, 0.0201f);
+    ASSERT_TRUE(runUntilSwitched(true));
+    EXPECT_NEAR((GameClock::currentGameMs() - off) * 0.001f, offDuration, 0.0201f);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        dream->randomiseFlicker();
+        ASSERT_GE(dream->getOffDuration(), DreamLevelsGameMode::shortestOff);
+        ASSERT_LT(dream->getOffDuration(), DreamLevelsGameMode::longestOff);
+        ASSERT_GE(dream->getOnDuration(), DreamLevelsGameMode::shortestOn);
+        ASSERT_LT(dream->getOnDuration(), DreamLevelsGameMode::longestOn);
+    }
+}
+
+TEST(DreamLevelsFlickerTest, DurationsStayBelowTheirUpperBound)
+{
+    struct Case
+    {
+        uint32_t word;
+        float shortest;
+        float longest;
+        float expected;
+    };
+    const Case cases[] = {
+        {0u, 2.0f, 6.0f, 2.0f},
+        {0x80000000u, 2.0f, 6.0f, 4.0f},
+        {0x80000000u, 0.3f, 0.5f, 0.4f},
+        // The largest words would round onto the bound in single precision.
+        {0xFFFFFFFFu, 2.0f, 6.0f, std::nextafter(6.0f, 0.0f)},
+        {0xFFFFFFFFu, 0.3f, 0.5f, std::nextafter(0.5f, 0.0f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(DreamLevelsGameMode::flickerDuration(c.word, c.shortest, c.longest), c.expected) << c.word;
+    EXPECT_LT(DreamLevelsGameMode::flickerDuration(0xFFFFFFFFu, 2.0f, 6.0f), 6.0f);
+    EXPECT_LT(DreamLevelsGameMode::flickerDuration(0xFFFFFF80u, 0.3f, 0.5f), 0.5f);
+}
+
+TEST_F(DreamLevelsGameModeTest, PausingWorksOnItsOneiricLevel)
+{
+    GameClock* clock = Singleton<GameClock>::instance;
+    ASSERT_NE(clock->timeScale, 0.0f);
+    dream->togglePause();
+    EXPECT_EQ(clock->timeScale, 0.0f);
+    dream->togglePause();
+    EXPECT_NE(clock->timeScale, 0.0f);
+}
+
+namespace
+{
+// The game modes' layer with the real controls screen, pushed over the running states.
+class DreamControlsLayer : public GameModeLayer
+{
+public:
+    StateSceneHandler* createStateHandler(int stateId) override
+    {
+        if (started && stateId == GameState::controls)
+            return createStateSceneHandler(stateId);
+        return GameModeLayer::createStateHandler(stateId);
+    }
+};
+
+class DreamControlsTest : public GameModeTest
+{
+protected:
+    static void SetUpTestSuite() { startGame(new DreamControlsLayer()); }
+
+    // The key bound to block position k of the first controller, -1 for none.
+    static int keyOf(int k)
+    {
+        const InputManager* input = Singleton<InputManager>::instance;
+        const InputSource* source =
+            input->findBindingByDevice(input->controllerActionIndex(0, k), InputSource::keyboardDevice);
+        return source ? source->index : -1;
+    }
+};
+} // namespace
+
+// Mended: leaving the controls screen over the dream reloaded the profile and so gave back the
+// actions the altar holds; the screen's exit row and its destructor each swapped the weapon slots
+// as well, the second swap undoing the first. Each leave now swaps once on the reloaded table and
+// holds the actions again.
+TEST_F(DreamControlsTest, LeavingTheControlsScreenSwapsTheWeaponSlotsOnce)
+{
+    ASSERT_TRUE(enter(32));
+    SessionManager* session = Singleton<SessionManager>::instance;
+    ASSERT_TRUE(session->canQuickRestart());
+    const int fire = keyOf(8);
+    const int boost = keyOf(12);
+    ASSERT_NE(fire, boost);
+    for (int leave = 0; leave < 2; ++leave)
+    {
+        SCOPED_TRACE(leave);
+        game->requestedStateId = GameState::controlsOverlay;
+        ASSERT_TRUE(runUntil([&] { return mode<ControlsStateSceneHandler>() != nullptr; }));
+        game->beginBack();
+        ASSERT_TRUE(runUntil([&] { return mode<DreamLevelsGameMode>() != nullptr; }));
+        EXPECT_EQ(keyOf(8), boost);
+        EXPECT_EQ(keyOf(12), fire);
+        // The altar still holds the actions back.
+        EXPECT_TRUE(session->arePlayerActionsSuspended());
+    }
+    // The next tests find the profile as the file has it.
+    Singleton<InputManager>::instance->reloadProfile();
+}

@@ -1,0 +1,262 @@
+// The starts of the seven game modes: the order of their set-up steps, their fade-in, the goal
+// mode and score settings they start with, and the factory that builds them by state id.
+
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/ScoreManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/Rules/StartVolume.h"
+#include "Game/States/Play/Modes/ArcadeGameMode.h"
+#include "Game/States/Play/Modes/BossTrialGameMode.h"
+#include "Game/States/Play/Modes/DreamLevelsGameMode.h"
+#include "Game/States/Play/Modes/ScoreAttackGameMode.h"
+#include "Game/States/Play/Modes/StoryGameMode.h"
+#include "Game/States/Play/Modes/TestLevelsGameMode.h"
+#include "Game/States/Play/Modes/VersusGameMode.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitHuman.h"
+#include "Game/World/Fields/AsteroidManager.h"
+#include "Game/World/LevelStructures/BlockManager.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+
+#include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace
+{
+const std::set<std::string> startSteps = {
+    "loadPlanets", "createPlayers", "attachPlayersToScene", "startGoals", "sendSecondGoalEvent", "placePlayerUnits",
+    "buildCandidates", "placeAltarTotem", "warmUpPools", "buildHud", "placeGlyphSprite", "startHud",
+    "buildSpaceBackdrop", "recentreWorld", "resetClock"};
+
+// The start steps among the traced names, with the levels file read ("load <file name>").
+std::vector<std::string> startOrder(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> order;
+    for (const std::string& step : trace)
+    {
+        if (startSteps.count(step))
+            order.push_back(step);
+        else if (step.rfind("load ", 0) == 0)
+            order.push_back("load " + step.substr(step.rfind('/') + 1));
+    }
+    return order;
+}
+
+std::vector<std::string> commonOrder(const std::string& levelsFile)
+{
+    return {"loadPlanets", "createPlayers", "load " + levelsFile, "attachPlayersToScene", "startGoals",
+            "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools", "buildHud", "placeGlyphSprite", "startHud",
+            "buildSpaceBackdrop", "recentreWorld", "resetClock"};
+}
+
+// The duration of the first queued fade in from black, or -1.
+float fadeInSeconds()
+{
+    const ScreenEffects* effects = Singleton<GraphicsManager>::instance->screenEffects;
+    for (const EffectRecord& record : effects->getRecords())
+        if (record.kind == ScreenEffects::FadeIn)
+            return record.duration;
+    return -1.0f;
+}
+// The least distance between the bounding boxes of the element's bodies and the segment from a
+// to b, sampled every 2 units along the segment (a box may come nearer between two samples by at
+// most 1 unit).
+float boxDistance(Element& element, const Ogre::Vector3& a, const Ogre::Vector3& b)
+{
+    float least = std::numeric_limits<float>::max();
+    for (int index = 0; index < element.getHullCount(); ++index)
+    {
+        Component* hull = element.getHull(index);
+        const btRigidBody* body = hull ? hull->getBody() : nullptr;
+        if (!body)
+            continue;
+        btVector3 low;
+        btVector3 high;
+        body->getAabb(low, high);
+        const int samples = std::max(1, static_cast<int>(a.distance(b) / 2.0f));
+        for (int sample = 0; sample <= samples; ++sample)
+        {
+            const Ogre::Vector3 p = a + (b - a) * (static_cast<float>(sample) / static_cast<float>(samples));
+            const Ogre::Vector3 inBox(std::clamp(p.x, low.x(), high.x()), std::clamp(p.y, low.y(), high.y()),
+                                      std::clamp(p.z, low.z(), high.z()));
+            least = std::min(least, p.distance(inBox));
+        }
+    }
+    return least;
+}
+} // namespace
+
+TEST_F(GameModeTest, EachModesStartVolumeHoldsNoBlockOrAsteroid)
+{
+    for (int mode : {29, 30, 31, 32, 33, 34, 35})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(enter(mode));
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        ASSERT_NE(session->playerUnit, nullptr);
+        std::vector<Element*> solids;
+        for (const ElementPool& pool : Singleton<AsteroidManager>::instance->getPools())
+            for (const ElementPool::Entry& entry : pool.getActive())
+                solids.push_back(entry.object);
+        const size_t asteroids = solids.size();
+        EXPECT_GT(asteroids, 0u);
+        for (const ElementPool::Entry& entry : Singleton<BlockManager>::instance->getPool().getActive())
+            solids.push_back(entry.object);
+        std::vector<const Unit*> ships = {session->playerUnit};
+        if (mode == 31)
+        {
+            ASSERT_NE(session->secondPlayerUnit, nullptr);
+            ships.push_back(session->secondPlayerUnit);
+        }
+        for (const Unit* ship : ships)
+        {
+            Ogre::Vector3 start;
+            ship->getPosition(start);
+            const Ogre::Vector3 ahead = start + ship->getDirection().normalisedCopy() * StartVolume::lengthAhead;
+            for (size_t index = 0; index < solids.size(); ++index)
+            {
+                Element* solid = solids[index];
+                if (solid->isDying() || solid->isDead())
+                    continue;
+                EXPECT_GE(boxDistance(*solid, start, ahead), StartVolume::radius - 1.0f)
+                    << (index < asteroids ? "an asteroid" : "a block") << " in the start volume";
+            }
+        }
+        enter(1);
+    }
+}
+
+TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
+{
+    struct Case
+    {
+        int mode;
+        std::vector<std::string> order;
+        float fadeIn;
+        int goalMode;
+    };
+    const Case cases[] = {
+        {35, commonOrder("LevelsDefault.xml"), 5.0f, 0},
+        {29, commonOrder("LevelsDefault.xml"), 5.0f, 0},
+        {33, commonOrder("LevelsTest.xml"), 5.0f, 0},
+        {34,
+         {"loadPlanets", "createPlayers", "load LevelsScoreAttack.xml", "attachPlayersToScene", "startGoals",
+          "sendSecondGoalEvent", "placePlayerUnits", "buildCandidates", "warmUpPools", "buildHud", "placeGlyphSprite",
+          "startHud", "buildSpaceBackdrop", "recentreWorld", "resetClock"},
+         4.0f, 1},
+        {32,
+         {"loadPlanets", "createPlayers", "load LevelsDream.xml", "attachPlayersToScene", "startGoals",
+          "sendSecondGoalEvent", "placePlayerUnits", "placeAltarTotem", "warmUpPools", "buildHud", "placeGlyphSprite",
+          "startHud", "buildSpaceBackdrop", "recentreWorld", "resetClock"},
+         8.0f, 0},
+        {30,
+         {"loadPlanets", "createPlayers", "startGoals", "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools",
+          "attachPlayersToScene", "buildHud", "placeGlyphSprite", "startHud", "buildSpaceBackdrop", "recentreWorld",
+          "resetClock"},
+         3.0f, 2},
+        {31,
+         {"createPlayers", "startGoals", "loadPlanets", "sendSecondGoalEvent", "placePlayerUnits", "warmUpPools",
+          "attachPlayersToScene", "buildHud", "placeGlyphSprite", "startHud", "buildSpaceBackdrop", "recentreWorld",
+          "resetClock"},
+         3.0f, 3},
+    };
+    ScoreManager* score = Singleton<ScoreManager>::instance;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        score->difficulty = 3;
+        score->extendedWeaponry = 0;
+        traced.clear();
+        PlayStateSceneHandler::traceHook = recordStep;
+        game->requestedStateId = c.mode;
+        // The first pass that switches builds the mode; the trace is read right after it.
+        ASSERT_TRUE(runUntil([&] { return game->currentStateId == c.mode; }));
+        PlayStateSceneHandler::traceHook = nullptr;
+        EXPECT_EQ(startOrder(traced), c.order);
+        EXPECT_FLOAT_EQ(fadeInSeconds(), c.fadeIn);
+        EXPECT_EQ(Singleton<GoalManager>::instance->mode, c.goalMode);
+        // Arcade and score attack start a scored run; the others keep the settings.
+        const bool scored = c.mode == 34 || c.mode == 35;
+        EXPECT_EQ(score->difficulty, scored ? 1 : 3);
+        EXPECT_EQ(score->extendedWeaponry, scored ? 2 : 0);
+        enter(1);
+    }
+}
+
+TEST_F(GameModeTest, TheFactoryBuildsTheModeOfEachPlayState)
+{
+    for (int id : {0, 1, 28, 36, 38, -1})
+        EXPECT_EQ(createGameMode(id), nullptr) << id;
+    struct Case
+    {
+        int mode;
+        bool (*is)(StateSceneHandler*);
+    };
+    const Case cases[] = {
+        {29, [](StateSceneHandler* h) { return dynamic_cast<StoryGameMode*>(h) != nullptr; }},
+        {30, [](StateSceneHandler* h) { return dynamic_cast<BossTrialGameMode*>(h) != nullptr; }},
+        {31, [](StateSceneHandler* h) { return dynamic_cast<VersusGameMode*>(h) != nullptr; }},
+        {32, [](StateSceneHandler* h) { return dynamic_cast<DreamLevelsGameMode*>(h) != nullptr; }},
+        {33, [](StateSceneHandler* h) { return dynamic_cast<TestLevelsGameMode*>(h) != nullptr; }},
+        {34, [](StateSceneHandler* h) { return dynamic_cast<ScoreAttackGameMode*>(h) != nullptr; }},
+        {35, [](StateSceneHandler* h) { return dynamic_cast<ArcadeGameMode*>(h) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(enter(c.mode));
+        ASSERT_FALSE(game->getHandlers().empty());
+        EXPECT_TRUE(c.is(game->getHandlers().back()));
+        EXPECT_TRUE(game->getHandlers().back()->isPlayState());
+        // The one-player modes start the ship with its four armour pieces: the boss trial's
+        // started it with none, and its first hit ended the run.
+        if (c.mode == 29 || c.mode == 30 || c.mode == 33 || c.mode == 34)
+        {
+            const SessionManager* session = Singleton<SessionManager>::instance;
+            const UnitHuman* ship = session && session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr;
+            ASSERT_NE(ship, nullptr);
+            EXPECT_EQ(ship->armourMaximum, 4u);
+            EXPECT_EQ(ship->armourCount, 4u);
+        }
+        enter(1);
+    }
+}
+
+TEST_F(GameModeTest, OnlyTheStoryWritesTheStorySlot)
+{
+    // The modes save into a scratch folder instead of the game's own.
+    ScratchFolder scratch("mode-backups");
+    BackupManager backups(scratch.folder(), scratch.folder());
+    struct Swap
+    {
+        BackupManager* game = Singleton<BackupManager>::instance;
+        explicit Swap(BackupManager* own) { Singleton<BackupManager>::instance = own; }
+        ~Swap() { Singleton<BackupManager>::instance = game; }
+    } swap(&backups);
+    const auto savedFiles = [&scratch] {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+            files += entry.path().extension() == ".xml" ? 1 : 0;
+        return files;
+    };
+    // A dungeon save and a checkpoint save in every mode; the story comes last.
+    for (int id : {30, 31, 32, 33, 34, 35, 29})
+    {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(enter(id));
+        backups.currentSlot = 0;
+        Singleton<GoalManager>::instance->missionManager.onEvent(33);
+        backups.save(false);
+        EXPECT_EQ(savedFiles(), id == 29 ? 2 : 0);
+        enter(1);
+    }
+}

@@ -1,0 +1,282 @@
+// The boss trial and versus: their players and scene in the session's two colours, the two
+// start totems of versus (one of them lifted by the lowest bit of a random value) with the
+// players beside them, and how a run of each ends.
+
+#include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/SharedColour.h"
+#include "Game/Rules/ColourScaling.h"
+#include "Game/Rules/GoalManager.h"
+#include "Game/Rules/SessionManager.h"
+#include "Game/States/Play/Modes/VersusGameMode.h"
+#include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/Player.h"
+#include "Game/World/Elements/Element.h"
+#include "Game/World/LevelStructures/Totem.h"
+#include "Game/World/LevelStructures/TotemManager.h"
+#include "GameEngine/Foundation/RandomGenerator.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/RouteAnimator.h"
+#include "GameEngine/Scene/Scene.h"
+
+#include "Internal/Game/States/GameModeTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+Ogre::ColourValue colourOf(const Player* player)
+{
+    return Ogre::ColourValue(player->colour[0], player->colour[1], player->colour[2], player->colour[3]);
+}
+
+Ogre::Vector3 positionOf(Element* element)
+{
+    Ogre::Vector3 position;
+    element->getPosition(position);
+    return position;
+}
+
+// The active totems of the versus start kind, in the order they were placed.
+std::vector<Element*> startTotems()
+{
+    std::vector<Element*> found;
+    for (const auto& entry : Singleton<TotemManager>::instance->getPool().getActive())
+        if (entry.typeId == VersusGameMode::startTotemKind)
+            found.push_back(entry.object);
+    return found;
+}
+
+class TwoColourGameModeTest : public GameModeTest
+{
+protected:
+    void SetUp() override
+    {
+        GameModeTest::SetUp();
+        session = Singleton<SessionManager>::instance;
+        first = session->firstColour;
+        second = session->secondColour;
+        session->firstColour = Ogre::ColourValue(0.9f, 0.3f, 0.1f, 1.0f);
+        session->secondColour = Ogre::ColourValue(0.1f, 0.4f, 0.9f, 1.0f);
+    }
+    void TearDown() override
+    {
+        GameModeTest::TearDown();
+        session->firstColour = first;
+        session->secondColour = second;
+    }
+
+    SessionManager* session = nullptr;
+    Ogre::ColourValue first;
+    Ogre::ColourValue second;
+};
+} // namespace
+
+TEST_F(TwoColourGameModeTest, PlayersAndSceneTakeTheSessionColours)
+{
+    for (int modeId : {30, 31})
+    {
+        SCOPED_TRACE(modeId);
+        ASSERT_TRUE(enter(modeId));
+        ASSERT_NE(session->player, nullptr);
+        ASSERT_NE(session->adversaryPlayer, nullptr);
+        EXPECT_EQ(colourOf(session->player), session->firstColour);
+        EXPECT_EQ(colourOf(session->adversaryPlayer), session->secondColour);
+        EXPECT_NE(session->playerUnit, nullptr);
+        EXPECT_EQ(Singleton<SharedColour>::instance->colour, session->firstColour);
+        Ogre::ColourValue fog = session->firstColour;
+        scaleColourToBrightness(fog, 0.175f);
+        const Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->fogColour, fog);
+        EXPECT_EQ(scene->fogDensity, 1.0f);
+        EXPECT_EQ(scene->fogEnd, 1000.0f);
+        const Ogre::ColourValue half(session->firstColour.r * 0.5f, session->firstColour.g * 0.5f,
+                                     session->firstColour.b * 0.5f, session->firstColour.a);
+        for (const RouteAnimator::Marker& marker : Singleton<GraphicsManager>::instance->routeAnimator->markers)
+        {
+            EXPECT_EQ(marker.colour, session->firstColour);
+            EXPECT_EQ(marker.secondColour, half);
+        }
+        if (modeId == 31)
+        {
+            ASSERT_NE(session->secondHumanPlayer, nullptr);
+            EXPECT_EQ(colourOf(session->secondHumanPlayer), session->secondColour);
+            ASSERT_NE(session->secondPlayerUnit, nullptr);
+            EXPECT_EQ(scene->cameraRigs.size(), 2u);
+        }
+        enter(1);
+    }
+}
+
+TEST(VersusStartTotemTest, TheLowestBitLiftsOneOfTheTwo)
+{
+    const Ogre::Vector3 lift(0.0f, VersusGameMode::totemLift, 0.0f);
+    struct Case
+    {
+        uint32_t word;
+        bool secondLifted;
+    };
+    for (const Case& c : {Case{0u, false}, Case{1u, true}, Case{2u, false}, Case{0xFFFFFFFFu, true}})
+    {
+        Ogre::Vector3 firstOffset;
+        Ogre::Vector3 secondOffset;
+        VersusGameMode::startTotemOffsets(c.word, firstOffset, secondOffset);
+        EXPECT_EQ(firstOffset, c.secondLifted ? Ogre::Vector3::ZERO : lift) << c.word;
+        EXPECT_EQ(secondOffset, c.secondLifted ? lift : Ogre::Vector3::ZERO) << c.word;
+    }
+    // Over many draws of the game's generator both are lifted about equally often.
+    RandomGenerator random(12345u, 67890u, 13579u);
+    int secondLifted = 0;
+    const int draws = 4000;
+    for (int i = 0; i < draws; ++i)
+    {
+        Ogre::Vector3 firstOffset;
+        Ogre::Vector3 secondOffset;
+        VersusGameMode::startTotemOffsets(random.advance(), firstOffset, secondOffset);
+        ASSERT_NE(firstOffset == lift, secondOffset == lift);
+        secondLifted += secondOffset == lift ? 1 : 0;
+    }
+    EXPECT_NEAR(secondLifted, draws / 2, draws / 10);
+}
+
+TEST_F(TwoColourGameModeTest, VersusStartTotemsStandAtTheirRecords)
+{
+    ASSERT_TRUE(enter(31));
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    const std::vector<MissionRecord>& records = goals->missionManager.records;
+    ASSERT_GE(records.size(), 3u);
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), 2u);
+    const Ogre::Vector3 offsetA = positionOf(placed[0]) - records[1].worldPosition;
+    const Ogre::Vector3 offsetB = positionOf(placed[1]) - records[2].worldPosition;
+    const Ogre::Vector3 lift(0.0f, VersusGameMode::totemLift, 0.0f);
+    EXPECT_TRUE((offsetA.positionEquals(lift) && offsetB.positionEquals(Ogre::Vector3::ZERO)) ||
+                (offsetB.positionEquals(lift) && offsetA.positionEquals(Ogre::Vector3::ZERO)))
+        << offsetA << " " << offsetB;
+}
+
+TEST_F(TwoColourGameModeTest, VersusTotemsFallBackToThePlayerStartWithoutTheirRecords)
+{
+    ASSERT_TRUE(enter(31));
+    auto* versus = mode<VersusGameMode>();
+    ASSERT_NE(versus, nullptr);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    goals->missionManager.records.resize(1);
+    const size_t before = startTotems().size();
+    versus->loadPlanets();
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), before + 2);
+    for (size_t i = before; i < placed.size(); ++i)
+    {
+        const Ogre::Vector3 offset = positionOf(placed[i]) - goals->playerStartPosition;
+        EXPECT_TRUE(offset.positionEquals(Ogre::Vector3::ZERO) ||
+                    offset.positionEquals(Ogre::Vector3(0.0f, VersusGameMode::totemLift, 0.0f)))
+            << offset;
+    }
+}
+
+TEST_F(TwoColourGameModeTest, VersusPlayersStartBesideTheirTotems)
+{
+    ASSERT_TRUE(enter(31));
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    const std::vector<Element*> placed = startTotems();
+    ASSERT_EQ(placed.size(), 2u);
+    const Unit* ships[] = {session->playerUnit, session->secondPlayerUnit};
+    const Ogre::Vector3 starts[] = {goals->playerStartPosition, goals->secondPlayerStartPosition};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        Totem* stone = placed[i]->asTotem();
+        ASSERT_NE(stone, nullptr);
+        ASSERT_NE(ships[i], nullptr);
+        // The ship stands at the stone's sacred position: its offset at the stone's scale, well
+        // clear of the stone (the offset reaches past the stone's size).
+        const Ogre::Vector3 sacred = stone->getScale() * stone->getSacredPositionOffset();
+        EXPECT_TRUE(starts[i].positionEquals(positionOf(stone) + sacred, 0.01f)) << starts[i];
+        Ogre::Vector3 ship;
+        ships[i]->getPosition(ship);
+        EXPECT_TRUE(ship.positionEquals(starts[i], 0.01f)) << ship;
+        EXPECT_GT(sacred.length(), 2.0f * stone->getLargestScale());
+    }
+}
+
+// The boss trial ends when the ship dies and when the trial boss dies: once the presentation that
+// follows has closed the stage, the goal manager hands the run to the title (sub-state 1, state
+// 18), not to an end rule the mode lacks.
+TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
+{
+    for (const bool bossDies : {false, true})
+    {
+        SCOPED_TRACE(bossDies ? "the trial boss dies" : "the ship dies");
+        ASSERT_TRUE(enter(30));
+        for (int i = 0; i < 5; ++i)
+            pass();
+        GoalManager* goals = Singleton<GoalManager>::instance;
+        goals->handlerCalls.clear();
+        if (bossDies)
+        {
+            // What the trial boss's death reports (the unit tests follow a death to this handler).
+            goals->onTrialBossDefeated();
+        }
+        else
+        {
+            ASSERT_NE(session->playerUnit, nullptr);
+            session->playerUnit->destroy(true);
+        }
+        ASSERT_TRUE(runUntil([&] { return game->requestedStateId == 18; }));
+        EXPECT_EQ(goals->subState, 1);
+        const std::string handler = bossDies ? "onTrialBossDefeated" : "onPresentStage";
+        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), handler), 1);
+        // The goal manager's rule for the closed stage ends the run, not the presenter.
+        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), "onStageClosed"), 1);
+        EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
+    }
+}
+
+// A versus round won gives control back with both ships at their starts; the fourth round won by
+// one side shows the winner screen (sub-state 2) and leaves for the title.
+TEST_F(TwoColourGameModeTest, VersusRoundsEndInTheWinnerScreen)
+{
+    ASSERT_TRUE(enter(31));
+    for (int i = 0; i < 5; ++i)
+        pass();
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    for (uint32_t round = 1; round <= 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        Unit* loser = session->secondPlayerUnit;
+        ASSERT_NE(loser, nullptr);
+        // The first player's ship wanders off before the round is lost.
+        session->playerUnit->setPosition(goals->playerStartPosition + Ogre::Vector3(100.0f, 0.0f, 0.0f));
+        loser->destroy(true);
+        pass();
+        EXPECT_EQ(goals->versusRoundsA, round);
+        EXPECT_EQ(goals->versusRoundsB, 0u);
+        if (round < 4)
+        {
+            // The round's closing (a flash, then a fade to black) hands control back.
+            ASSERT_TRUE(runUntil([] {
+                const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+                return presenter && presenter->isIdle() && presenter->lastKind == 19;
+            }));
+            EXPECT_EQ(goals->subState, 0);
+            EXPECT_EQ(game->requestedStateId, 31);
+            // Control is back: the loser flies again, both ships at their starts.
+            EXPECT_GT(session->secondPlayerUnit->getLife(), 0.0f);
+            const std::pair<Unit*, Ogre::Vector3> starts[] = {
+                {session->playerUnit, goals->playerStartPosition},
+                {session->secondPlayerUnit, goals->secondPlayerStartPosition}};
+            for (const auto& [ship, start] : starts)
+            {
+                Ogre::Vector3 position;
+                ship->getPosition(position);
+                EXPECT_TRUE(position.positionEquals(start, 0.01f)) << position << " " << start;
+            }
+        }
+    }
+    // The match's closing ends in the winner screen.
+    EXPECT_TRUE(runUntil([&] { return goals->subState == 2; }));
+    EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
+}
