@@ -202,6 +202,17 @@ bool loadManifest(const std::string& path, Manifest& manifest, std::string& erro
     int seed = 0;
     readInt(element, "Seed", seed);
     entry.seed = static_cast<std::uint32_t>(seed);
+    std::string text;
+    readString(element, "Text", text);
+    for (std::size_t start = 0; !text.empty() && start <= text.size();)
+    {
+      const std::size_t end = std::min(text.find('|', start), text.size());
+      entry.textLines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    readFloat(element, "TextTop", entry.textTop);
+    readInt(element, "TextScale", entry.textScale);
+    entry.textScale = std::clamp(entry.textScale, 1, 16);
     if (entry.width < 1 || entry.height < 1 || entry.width > 4096 || entry.height > 4096)
     {
       problems.push_back(entry.name + ": size " + std::to_string(entry.width) + " x " + std::to_string(entry.height) +

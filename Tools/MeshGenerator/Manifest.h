@@ -54,6 +54,11 @@ struct TextureEntry
   int height = 64;
   std::array<float, 4> colour{{1.0f, 1.0f, 1.0f, 1.0f}};
   std::uint32_t seed = 0;
+  // Lines of text written over the pattern ("Text", lines split at '|'), centred, from
+  // textTop (a fraction of the height) down, each font pixel textScale texture pixels wide.
+  std::vector<std::string> textLines;
+  float textTop = 0.1f;
+  int textScale = 1;
 };
 
 // The media manifest: every mesh, collision mesh and texture the build generates.

@@ -32,6 +32,65 @@ float fractalNoise(std::uint32_t seed, float x, float y)
   return sum / 0.9375f;
 }
 
+// A 5 x 7 pixel font of our own for the texts some pictures carry (capitals, digits and a few
+// signs; other characters are left blank). Each glyph is seven rows of five bits, top row first.
+struct Glyph
+{
+  char character;
+  std::uint8_t rows[7];
+};
+constexpr Glyph glyphs[] = {
+  {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+  {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+  {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+  {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+  {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+  {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+  {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+  {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+  {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'0', {14, 17, 19, 21, 25, 17, 14}},
+  {'1', {4, 12, 4, 4, 4, 4, 14}},      {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {30, 1, 1, 14, 1, 1, 30}},
+  {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},   {'6', {6, 8, 16, 30, 17, 17, 14}},
+  {'7', {31, 1, 2, 4, 8, 8, 8}},       {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
+  {'-', {0, 0, 0, 31, 0, 0, 0}},       {'/', {1, 1, 2, 4, 8, 16, 16}},      {':', {0, 4, 4, 0, 4, 4, 0}},
+  {'.', {0, 0, 0, 0, 0, 12, 12}},      {',', {0, 0, 0, 0, 12, 4, 8}},       {'!', {4, 4, 4, 4, 4, 0, 4}},
+  {'+', {0, 4, 4, 31, 4, 4, 0}},
+};
+
+const Glyph* findGlyph(char character)
+{
+  const char upper = character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
+  for (const Glyph& glyph : glyphs)
+    if (glyph.character == upper)
+      return &glyph;
+  return nullptr;
+}
+
+// Whether texture pixel x, y lies on a lit pixel of the entry's text lines: each line is
+// centred, the first starting at textTop of the height, one glyph cell 6 x 10 font pixels.
+bool onText(const TextureEntry& t, int x, int y)
+{
+  const int scale = std::max(1, t.textScale);
+  const int lineHeight = 10 * scale, advance = 6 * scale;
+  const int top = static_cast<int>(t.textTop * static_cast<float>(t.height));
+  if (y < top)
+    return false;
+  const std::size_t line = static_cast<std::size_t>((y - top) / lineHeight);
+  if (line >= t.textLines.size())
+    return false;
+  const std::string& text = t.textLines[line];
+  const int row = ((y - top) % lineHeight) / scale;
+  const int left = (t.width - static_cast<int>(text.size()) * advance + scale) / 2;
+  if (row >= 7 || x < left)
+    return false;
+  const std::size_t index = static_cast<std::size_t>((x - left) / advance);
+  const int column = ((x - left) % advance) / scale;
+  if (index >= text.size() || column >= 5)
+    return false;
+  const Glyph* glyph = findGlyph(text[index]);
+  return glyph && (glyph->rows[row] >> (4 - column) & 1) != 0;
+}
+
 // Brightness and alpha (0..1) of the pattern at u, v in [0, 1].
 void sample(const TextureEntry& t, float u, float v, float& brightness, float& alpha)
 {
@@ -144,7 +203,7 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
   else if (t.pattern == "Grid")
   {
     // A choice sheet: two columns by three bands of framed cells over the upper three quarters,
-    // a faint fill inside them, and a short rule centred in the lowest quarter.
+    // a faint fill inside them, and in the lowest quarter its text or else a short centred rule.
     const float line = 0.04f;
     if (v < 0.75f)
     {
@@ -154,7 +213,14 @@ void sample(const TextureEntry& t, float u, float v, float& brightness, float& a
       alpha = edge ? 1.0f : 0.12f;
     }
     else
-      alpha = std::fabs(u - 0.5f) < 0.3f && std::fabs(v - 0.875f) < 0.01f ? 0.8f : 0.0f;
+      alpha = t.textLines.empty() && std::fabs(u - 0.5f) < 0.3f && std::fabs(v - 0.875f) < 0.01f ? 0.8f : 0.0f;
+  }
+  else if (t.pattern == "Sheet")
+  {
+    // A dark card with a bright frame, for the lines of text written over it.
+    brightness = 0.12f + 0.08f * (1.0f - v);
+    if (u < 0.015f || v < 0.015f || u > 0.985f || v > 0.985f)
+      brightness = 1.0f;
   }
   else if (t.pattern == "Checker")
   {
@@ -169,7 +235,7 @@ const std::vector<std::string>& knownPatterns()
 {
   static const std::vector<std::string> patterns{"Solid", "Radial", "Cloud", "Ray", "Trail", "Logo", "Glyph",
                                                  "Picture", "Checker", "Grid",
-                                                 "Title"};
+                                                 "Title",   "Sheet"};
   return patterns;
 }
 
@@ -183,6 +249,8 @@ std::vector<std::uint8_t> buildTexturePixels(const TextureEntry& texture)
     {
       float brightness = 1.0f, alpha = 1.0f;
       sample(texture, (x + 0.5f) / width, (y + 0.5f) / height, brightness, alpha);
+      if (!texture.textLines.empty() && onText(texture, x, y))
+        brightness = alpha = 1.0f;
       std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
       for (int c = 0; c < 3; ++c)
         p[c] = toByte(texture.colour[c] * brightness);

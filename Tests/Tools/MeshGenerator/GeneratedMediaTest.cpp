@@ -325,7 +325,7 @@ TEST_F(GeneratedMediaTest, PicturesHaveTheirSizes)
   };
   // The title screen lays "MLogo" across the window: it is drawn large enough for that.
   const Picture pictures[] = {{"MLogo.png", 1024, 512},         {"Glyph1.png", 64, 16},    {"Glyph3.png", 64, 16},
-                              {"SelectionGlyph.png", 64, 128}, {"QuickStart.png", 512, 512}, {"Palvenko.png", 62, 62},
+                              {"SelectionGlyph.png", 256, 512}, {"QuickStart.png", 512, 512}, {"Palvenko.png", 62, 62},
                               {"DLogo.png", 512, 512},         {"TechLogo.png", 512, 512}, {"PartnerLogo.png", 512, 512}};
   for (const Picture& p : pictures)
   {

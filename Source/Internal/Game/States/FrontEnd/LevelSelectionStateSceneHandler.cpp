@@ -316,6 +316,10 @@ void LevelSelectionStateSceneHandler::buildScene()
                 if (pair)
                     pair->setTextAlignment(each.horizontal, each.vertical);
     }
+    // The key names and bindings stand below the showcase ship, whose engines and gauges draw in
+    // later render queues than a text's own: they go to the last layer so the ship never covers them.
+    for (Prompter* prompter : {keyboardBinding, joystickBinding, firstKeyName, secondKeyName})
+        prompter->applyRenderLayer(13, 100);
     typeInto(heading, ScreenSteps::gameText(209, "How to fly"), 0.04f, -1.0f);
     const SessionManager* session = the<SessionManager>();
     titlePrompter->typingSound = !(session && session->attractLoop && !session->attractKeepsMusic);

@@ -159,6 +159,9 @@ void SelectionStateSceneHandler::buildScene()
             new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 2.2f, 0.0f), 0.2f, p70, noRim, true, false);
         alignPrompter(taglinePrompter, 2, 2);
         taglinePrompter->typingSound = !(shared && shared->attractLoop && !shared->attractKeepsMusic);
+        // The rays stand upright through the middle of the view, in later render queues than a
+        // text's own: the title goes to the last layer so no ray crosses it.
+        hintPrompter->applyRenderLayer(13, 100);
         hintPrompter->setText(typingSeconds, -1.0f, ScreenSteps::gameText(251, "Choose your ship"), true, fadeSeconds);
     }
     const Ogre::UTFString blank(" ");
