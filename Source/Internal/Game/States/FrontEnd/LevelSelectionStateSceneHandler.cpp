@@ -283,12 +283,15 @@ void LevelSelectionStateSceneHandler::buildScene()
     const Ogre::ColourValue bright = ShowcaseScene::scaled(ShowcaseScene::playerColour(), 0.7f);
     const Ogre::ColourValue dim = ShowcaseScene::scaled(bright, 0.2f);
     const Ogre::ColourValue clear(0.0f, 0.0f, 0.0f, 0.0f);
+    // The key names and bindings stand over the showcase ship: bright, on a black rim.
+    const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
     struct Made
     {
         Prompter** prompter;
         Ogre::Vector3 offset;
         float height;
         Ogre::ColourValue colour;
+        Ogre::ColourValue rim;
         bool single;
         int horizontal;
         int vertical;
@@ -298,18 +301,18 @@ void LevelSelectionStateSceneHandler::buildScene()
     // to keep them on the frame's side.
     const Made made[] = {
         // One text pair: a mirrored back copy would face this camera and read backwards.
-        {&heading, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, bright, true, -1, -1},
-        {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, dim, true, 0, 2},
-        {&bodyPrompter, Ogre::Vector3(-4.0f, 2.2f, 0.05f), 0.2f, bright, true, 0, 0},
-        {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, dim, true, 0, 0},
-        {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, true, 1, 0},
-        {&joystickBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, bright, true, 0, 0},
-        {&firstKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, dim, true, 1, 0},
-        {&secondKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, dim, true, 0, 0},
+        {&heading, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, bright, clear, true, -1, -1},
+        {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, dim, clear, true, 0, 2},
+        {&bodyPrompter, Ogre::Vector3(-4.0f, 2.2f, 0.05f), 0.2f, bright, clear, true, 0, 0},
+        {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, dim, clear, true, 0, 0},
+        {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, black, true, 1, 0},
+        {&joystickBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, bright, black, true, 0, 0},
+        {&firstKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, bright, black, true, 1, 0},
+        {&secondKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, bright, black, true, 0, 0},
     };
     for (const Made& each : made)
     {
-        *each.prompter = new Prompter(font, "Glow", textAnchor, each.offset, each.height, each.colour, clear,
+        *each.prompter = new Prompter(font, "Glow", textAnchor, each.offset, each.height, each.colour, each.rim,
                                       each.single, false);
         if (each.horizontal >= 0)
             for (TextPair* pair : {(*each.prompter)->getFront(), (*each.prompter)->getBack()})
