@@ -1,7 +1,8 @@
 // Every state of the game in one game object with its window, render thread and the game's own
 // layer, as the program builds it: each state id 1 to 38 but 24 reaches its own handler and runs
 // twenty seconds of game time (2000 logic steps, stepped as fast as the game allows) without an
-// error line in the log; and the back action on each screen leads where that screen's back goes.
+// error line in the log; the back action on each screen leads where that screen's back goes; and
+// the texts a player reads on the screens that show them over models or pictures are there.
 
 #include "Game/Rules/GameRulesLayer.h"
 #include "Game/Rules/SessionManager.h"
@@ -13,6 +14,8 @@
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Scene.h"
 #include "GameEngine/StateSceneHandler.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
@@ -22,6 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <OgreEntity.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayElement.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -299,3 +309,104 @@ INSTANTIATE_TEST_SUITE_P(EachScreen, EveryStateBackTest, ::testing::ValuesIn(bac
                              return "State" + std::to_string(info.param.stateId);
                          });
 }
+
+// The texts of the screens that show them among models or on a picture: each text by its words,
+// shown and drawn after every model of the scene (so no ship, ray or ring covers it), or the
+// screen's sheet picture shown in full on its overlay. One case a screen.
+struct TextCase
+{
+    int stateId;
+    std::vector<std::string> texts; // 3D texts that must show
+    std::string picture;           // the picture material on the picture overlay, or none
+};
+
+const TextCase textCases[] = {
+    // The level selection's key names, typed with its first page, stand below the showcase ship.
+    {37, {"Keyboard and mouse", "Joystick"}, ""},
+    // The ship selection's title, with the rays and the ships behind it.
+    {38, {"Choose your ship"}, ""},
+    {19, {}, "QuickStart"},
+    {17, {}, "SelectionGlyph"},
+};
+
+void collectScene(const Ogre::SceneNode* node, std::vector<const MovableText*>& texts, int& lastModelGroup)
+{
+    for (const Ogre::MovableObject* object : node->getAttachedObjects())
+    {
+        if (const auto* text = dynamic_cast<const MovableText*>(object))
+            texts.push_back(text);
+        else if (dynamic_cast<const Ogre::Entity*>(object) && object->isVisible())
+            lastModelGroup = std::max(lastModelGroup, static_cast<int>(object->getRenderQueueGroup()));
+    }
+    for (const Ogre::Node* child : node->getChildren())
+        collectScene(static_cast<const Ogre::SceneNode*>(child), texts, lastModelGroup);
+}
+
+// A typed caption stands between blanks.
+bool shows(const MovableText* text, const std::string& words)
+{
+    return text->getCaption().asUTF8().find(words) != std::string::npos;
+}
+
+class EveryStateTextTest : public EveryStateTest, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(EveryStateTextTest, ItsTextsShowOverItsModelsOrOnItsPicture)
+{
+    const TextCase c = GetParam();
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    ASSERT_NE(graphics, nullptr);
+    graphics->resetScreenEffects();
+    ASSERT_TRUE(enter(c.stateId));
+    // Until every text has been typed (the level selection's first page types its key names a
+    // few seconds in), at most twelve seconds of game time, every tenth step drawn.
+    std::vector<std::string> missing = c.texts;
+    std::vector<const MovableText*> texts;
+    int lastModelGroup = 0;
+    for (int round = 0; round < 12 && (round == 0 || !missing.empty()); ++round)
+    {
+        runSteps(100, 10);
+        ASSERT_EQ(game->currentStateId, c.stateId);
+        graphics->waitForRenderThread();
+        texts.clear();
+        lastModelGroup = 0;
+        collectScene(graphics->getCurrentScene()->getSceneManager()->getRootSceneNode(), texts, lastModelGroup);
+        missing.erase(std::remove_if(missing.begin(), missing.end(),
+                                     [&](const std::string& words) {
+                                         return std::any_of(texts.begin(), texts.end(), [&](const MovableText* text) {
+                                             return shows(text, words);
+                                         });
+                                     }),
+                      missing.end());
+    }
+    std::string shown;
+    for (const MovableText* text : texts)
+        shown += " \"" + text->getCaption().asUTF8() + "\"";
+    EXPECT_TRUE(missing.empty()) << "not shown: " << (missing.empty() ? "" : missing.front()) << "; shown:" << shown;
+    for (const std::string& words : c.texts)
+        for (const MovableText* text : texts)
+            if (shows(text, words))
+            {
+                EXPECT_TRUE(text->isVisible()) << words;
+                EXPECT_TRUE(text->isDrawnOnTop()) << words;
+                EXPECT_GT(static_cast<int>(text->getRenderQueueGroup()), lastModelGroup) << words;
+            }
+    if (!c.picture.empty())
+    {
+        ScreenEffects* effects = graphics->screenEffects;
+        ASSERT_NE(effects, nullptr);
+        ASSERT_NE(effects->getOverlay(ScreenEffects::AdScreen), nullptr);
+        EXPECT_TRUE(effects->getOverlay(ScreenEffects::AdScreen)->isVisible());
+        const Ogre::OverlayElement* sprite = effects->getSprite(3);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_TRUE(sprite->isVisible());
+        EXPECT_EQ(sprite->getMaterialName(), c.picture);
+        EXPECT_FLOAT_EQ(ScreenEffects::getElementAlpha(sprite), 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachScreen, EveryStateTextTest, ::testing::ValuesIn(textCases),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                             return "State" + std::to_string(info.param.stateId);
+                         });
