@@ -61,29 +61,6 @@ Ogre::ColourValue colourAt(const std::vector<Ogre::ColourValue>& list, size_t in
     return list[std::min(index, list.size() - 1)];
 }
 
-// The width and height of the first texture of the material, 0 x 0 when it has none.
-std::pair<float, float> textureSize(const char* material)
-{
-    try
-    {
-        Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material, "General");
-        if (found && found->getNumTechniques() > 0 && found->getTechnique(0)->getNumPasses() > 0 &&
-            found->getTechnique(0)->getPass(0)->getNumTextureUnitStates() > 0)
-        {
-            const std::pair<size_t, size_t> size =
-                found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureDimensions();
-            return {static_cast<float>(size.first), static_cast<float>(size.second)};
-        }
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logLine(std::string("Colour screen: the picture \"") + material +
-                    "\" could not be measured: " + error.getDescription(),
-                1);
-    }
-    return {0.0f, 0.0f};
-}
-
 ScreenEffects* effects()
 {
     return ScreenSteps::effects();
@@ -193,7 +170,7 @@ void ColourStateSceneHandler::layOutPicture()
     float width = -1.0f;
     if (screen && screen->getScreenHeight() > 0)
     {
-        const std::pair<float, float> size = textureSize(pictureMaterial);
+        const std::pair<float, float> size = ScreenSteps::pictureSize(pictureMaterial, "Colour screen");
         width = pictureWidth(size.first, size.second,
                              static_cast<float>(screen->getScreenWidth()) / static_cast<float>(screen->getScreenHeight()));
         if (width < 0.0f)

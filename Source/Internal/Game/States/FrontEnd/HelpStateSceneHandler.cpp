@@ -5,16 +5,10 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
-#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
 
-#include <OgreException.h>
-#include <OgreMaterialManager.h>
 #include <OgreOverlayElement.h>
-#include <OgrePass.h>
-#include <OgreTechnique.h>
-#include <OgreTextureUnitState.h>
 
 namespace
 {
@@ -50,26 +44,12 @@ HelpStateSceneHandler::HelpStateSceneHandler()
         ScreenEffects* effects = graphics->screenEffects;
         if (effects && effects->getScreenHeight() > 0)
         {
-            float textureWidth = 1.0f;
-            float textureHeight = 1.0f;
-            try
-            {
-                Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(pictureMaterial, "General");
-                if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0 &&
-                    material->getTechnique(0)->getPass(0)->getNumTextureUnitStates() > 0)
-                {
-                    const std::pair<size_t, size_t> size =
-                        material->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureDimensions();
-                    textureWidth = static_cast<float>(size.first);
-                    textureHeight = static_cast<float>(size.second);
-                }
-            }
-            catch (const Ogre::Exception& error)
-            {
-                logLine("Help screen: the picture \"" + std::string(pictureMaterial) +
-                            "\" could not be measured: " + error.getDescription(),
-                        1);
-            }
+            // A picture without a size is laid out as a square one.
+            std::pair<float, float> size = ScreenSteps::pictureSize(pictureMaterial, "Help screen");
+            if (size.first <= 0.0f || size.second <= 0.0f)
+                size = {1.0f, 1.0f};
+            const float textureWidth = size.first;
+            const float textureHeight = size.second;
             const float aspect =
                 static_cast<float>(effects->getScreenWidth()) / static_cast<float>(effects->getScreenHeight());
             const float width = pictureWidth(textureWidth, textureHeight, aspect);
@@ -92,10 +72,10 @@ void HelpStateSceneHandler::update()
     switch (phase)
     {
     case MenuPhase::Entering:
-        enterStep();
+        showPicture(pictureMaterial);
         break;
     case MenuPhase::Leaving:
-        leaveWithFlash();
+        leaveWithFlash(false);
         break;
     case MenuPhase::Waiting:
         waitForEffects();
@@ -117,30 +97,6 @@ void HelpStateSceneHandler::handleInput()
 bool HelpStateSceneHandler::isSkipPressed() const
 {
     return ScreenSteps::isActionPressed(skipAction);
-}
-
-void HelpStateSceneHandler::enterStep()
-{
-    if (!ScreenSteps::effectsIdle())
-        return;
-    if (ScreenEffects* effects = ScreenSteps::effects())
-        effects->setSpriteMaterial(pictureSprite, pictureMaterial);
-    ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
-    phase = MenuPhase::Running;
-}
-
-void HelpStateSceneHandler::leaveWithFlash()
-{
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-        sound->playMusic(-1, false);
-    ScreenSteps::playSound(70);
-    // The leave flash runs on game time (real time while the clock stands).
-    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
-    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
-    ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
-    phase = MenuPhase::Waiting;
 }
 
 void HelpStateSceneHandler::requestNextState()

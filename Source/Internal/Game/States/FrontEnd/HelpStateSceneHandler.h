@@ -23,9 +23,6 @@ public:
     static float pictureWidth(float textureWidth, float textureHeight, float aspect);
 
 private:
-    void enterStep();
-    // Music off, sound 70, a flash, the fade to black and the picture taken out; then Waiting.
-    void leaveWithFlash();
     void requestNextState();
     bool isSkipPressed() const;
 };

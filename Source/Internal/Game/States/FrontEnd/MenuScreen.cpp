@@ -6,6 +6,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
@@ -17,6 +18,12 @@
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
+
+#include <OgreException.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <cmath>
 
@@ -115,6 +122,26 @@ void ScreenSteps::playSound(int id, float volume)
 {
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playEffect(id, Ogre::Vector3::ZERO, volume);
+}
+
+std::pair<float, float> ScreenSteps::pictureSize(const std::string& material, const std::string& screenName)
+{
+    try
+    {
+        Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material, Ogre::RGN_AUTODETECT);
+        if (found && found->getNumTechniques() > 0 && found->getTechnique(0)->getNumPasses() > 0 &&
+            found->getTechnique(0)->getPass(0)->getNumTextureUnitStates() > 0)
+        {
+            const std::pair<size_t, size_t> size =
+                found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureDimensions();
+            return {static_cast<float>(size.first), static_cast<float>(size.second)};
+        }
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine(screenName + ": the picture \"" + material + "\" could not be measured: " + error.getDescription(), 1);
+    }
+    return {0.0f, 0.0f};
 }
 
 void ScreenSteps::prepareMenuScene(const Ogre::ColourValue* colour0, const Ogre::ColourValue* colour1)
@@ -217,6 +244,34 @@ bool FrontEndScreen::frameHandedOver() const
 {
     // Without a window no frame is ever handed over: nothing waits for one.
     return !Singleton<GraphicsManager>::instance || ScreenSteps::lastFrameTime() != frameStamp;
+}
+
+bool FrontEndScreen::showPicture(const char* material)
+{
+    if (!ScreenSteps::effectsIdle())
+        return false;
+    if (ScreenEffects* effects = ScreenSteps::effects())
+        effects->setSpriteMaterial(3, material);
+    ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
+    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
+    phase = MenuPhase::Running;
+    return true;
+}
+
+void FrontEndScreen::leaveWithFlash(bool flashAtOnce)
+{
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->playMusic(-1, false);
+    ScreenSteps::playSound(70);
+    // The flash runs on game time (real time while the clock stands).
+    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
+    if (flashAtOnce)
+        ScreenSteps::startEffect(ScreenEffects::WhiteFlash, 0.3f, true);
+    else
+        ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
+    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
+    ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
+    phase = MenuPhase::Waiting;
 }
 
 // ---- MenuScreen.

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class MenuSelector;
 class ModelObject;
@@ -72,6 +73,9 @@ Ogre::UTFString gameText(int id, const char* fallback);
 // The font of the game language's current entry ("Latin" without a language).
 std::string gameFont();
 void playSound(int id, float volume = 1.0f);
+// The width and height of the first texture of the material's first pass, 0 x 0 when it has
+// none; a material that cannot be measured is logged with the screen's name.
+std::pair<float, float> pictureSize(const std::string& material, const std::string& screenName);
 // The menus' scene set-up: a black background, the pair of menu colours where given, the white
 // flash and the white backdrop textures, and the flash panel's material.
 void prepareMenuScene(const Ogre::ColourValue* colour0 = nullptr, const Ogre::ColourValue* colour1 = nullptr);
@@ -115,6 +119,14 @@ protected:
     void waitForEffects();
     // True once a frame has been handed over since the wait step's stamp.
     bool frameHandedOver() const;
+    // The enter step of the picture screens: once the previous screen's effects have run out,
+    // the picture on sprite 3, the picture overlay brought in and a 0.5 s fade from black;
+    // false while it still waits.
+    bool showPicture(const char* material);
+    // The leave step of the picture screens: music off, sound 70, a white flash of 0.3 s (after
+    // what is queued, or at once beside it), the fade to black and the picture taken out; then
+    // Waiting.
+    void leaveWithFlash(bool flashAtOnce);
 
     int phase = MenuPhase::Constructing;
     uint32_t frameStamp = 0;

@@ -9,12 +9,7 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
 
-#include <OgreException.h>
-#include <OgreMaterialManager.h>
 #include <OgreOverlayElement.h>
-#include <OgrePass.h>
-#include <OgreTechnique.h>
-#include <OgreTextureUnitState.h>
 
 #include <cmath>
 #include <string>
@@ -77,27 +72,9 @@ void TitleStateSceneHandler::fitPicture()
     ScreenEffects* effects = graphics ? graphics->screenEffects : nullptr;
     if (!effects)
         return;
-    float textureWidth = 0.0f;
-    float textureHeight = 0.0f;
-    try
-    {
-        Ogre::MaterialPtr material =
-            Ogre::MaterialManager::getSingleton().getByName(pictureMaterial, Ogre::RGN_AUTODETECT);
-        if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0 &&
-            material->getTechnique(0)->getPass(0)->getNumTextureUnitStates() > 0)
-        {
-            const std::pair<size_t, size_t> size =
-                material->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureDimensions();
-            textureWidth = static_cast<float>(size.first);
-            textureHeight = static_cast<float>(size.second);
-        }
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logLine("Title screen: the picture \"" + std::string(pictureMaterial) + "\" could not be measured: " +
-                    error.getDescription(),
-                1);
-    }
+    const std::pair<float, float> size = ScreenSteps::pictureSize(pictureMaterial, "Title screen");
+    const float textureWidth = size.first;
+    const float textureHeight = size.second;
     float height = pictureHeight(textureWidth, textureHeight, static_cast<float>(graphics->settings.resolutionX),
                                  static_cast<float>(graphics->settings.resolutionY));
     if (height <= 0.0f)
@@ -124,18 +101,14 @@ void TitleStateSceneHandler::update()
     switch (phase)
     {
     case MenuPhase::Entering:
-        enterStep();
+        if (showPicture(pictureMaterial))
+            mark = realNow();
         break;
     case MenuPhase::Leaving:
-        leaveWithFlash();
+        leaveWithFlash(true);
         break;
     case MenuPhase::Waiting:
-        if (ScreenSteps::effectsIdle())
-        {
-            mark = ScreenSteps::lastFrameTime();
-            frameStamp = mark;
-            phase = MenuPhase::Requesting;
-        }
+        waitForEffects();
         break;
     case MenuPhase::Requesting:
         requestNextState();
@@ -154,30 +127,6 @@ void TitleStateSceneHandler::handleInput()
 {
     if (!isInputLocked() && phase == MenuPhase::Running && isFinished())
         phase = MenuPhase::Leaving;
-}
-
-void TitleStateSceneHandler::enterStep()
-{
-    if (!ScreenSteps::effectsIdle())
-        return;
-    if (ScreenEffects* effects = ScreenSteps::effects())
-        effects->setSpriteMaterial(pictureSprite, pictureMaterial);
-    ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
-    mark = realNow();
-    phase = MenuPhase::Running;
-}
-
-void TitleStateSceneHandler::leaveWithFlash()
-{
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-        sound->playMusic(-1, false);
-    ScreenSteps::playSound(70);
-    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::startEffect(ScreenEffects::WhiteFlash, 0.3f, true);
-    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
-    ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
-    phase = MenuPhase::Waiting;
 }
 
 void TitleStateSceneHandler::requestNextState()

@@ -30,8 +30,6 @@ public:
     bool isFinished() const;
 
 private:
-    void enterStep();
-    void leaveWithFlash();
     void requestNextState();
     void fitPicture();
 
