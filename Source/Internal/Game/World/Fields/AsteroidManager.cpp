@@ -6,8 +6,13 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
+#include "GameEngine/Scene/EntityInstancer.h"
 #include "GameEngine/Scene/SubEntitySet.h"
+
+#include <OgreEntity.h>
 
 #include <cmath>
 
@@ -115,6 +120,7 @@ Asteroid* AsteroidManager::loadAsteroid(int size, int variant, const Ogre::Vecto
         if (Element::discardIfNotBuilt(asteroid, path))
             return nullptr;
         pool.add(asteroid, variant);
+        drawInstanced(asteroid);
         const AsteroidField::SizeRule rule = AsteroidField::sizeRule(size, maximumCount, fieldRadius);
         const float low = rule.lowScale * scaleBase;
         const float high = rule.highScale * scaleBase;
@@ -131,6 +137,25 @@ Asteroid* AsteroidManager::loadAsteroid(int size, int variant, const Ogre::Vecto
     }
     asteroid->updateFade();
     return asteroid;
+}
+
+void AsteroidManager::drawInstanced(Asteroid* asteroid)
+{
+    // Shadows need each asteroid as a caster of its own.
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if ((graphics && graphics->shadowsEnabled) || !EntityInstancer::isSupported())
+        return;
+    for (int index = 0; index < asteroid->getHullCount(); ++index)
+    {
+        const Component* hull = asteroid->getHull(index);
+        Ogre::Entity* entity = hull ? hull->getEntity() : nullptr;
+        if (!entity)
+            continue;
+        if (!instancer)
+            instancer = std::make_unique<EntityInstancer>(entity->_getManager());
+        if (entity->_getManager() == instancer->getSceneManager())
+            instancer->add(entity);
+    }
 }
 
 template <typename Function>
@@ -286,6 +311,8 @@ void AsteroidManager::stream()
 
 void AsteroidManager::clear()
 {
+    // The instancer lets go of the entities before they are deleted with their asteroids.
+    instancer.reset();
     for (ElementPool& pool : pools)
         pool.clear();
     restoreDefaults();
