@@ -1,5 +1,8 @@
 #include "GameEngine/Scene/EntityInstancer.h"
 
+#include "GameEngine/DelayedFunctionQueue.h"
+#include "GameEngine/Foundation/Singleton.h"
+
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreGpuProgramManager.h>
@@ -553,15 +556,21 @@ EntityInstancer::EntityInstancer(Ogre::SceneManager* sceneManager)
       sceneManager(sceneManager), batches(new Batches())
 {
     setCastShadows(false);
-    if (sceneManager)
-        sceneManager->getRootSceneNode()->attachObject(this);
 }
 
 EntityInstancer::~EntityInstancer()
 {
+    if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
+        queue->discardFor(this);
     removeAll();
     detachFromParent();
     batches.reset();
+}
+
+void EntityInstancer::attachToScene()
+{
+    if (sceneManager && !isAttached())
+        sceneManager->getRootSceneNode()->attachObject(this);
 }
 
 bool EntityInstancer::isSupported()
@@ -600,6 +609,12 @@ void EntityInstancer::removeAll()
     std::lock_guard<std::mutex> lock(entitiesLock);
     for (Ogre::Entity* entity : entities)
         entity->setVisibilityFlags(Ogre::MovableObject::getDefaultVisibilityFlags());
+    entities.clear();
+}
+
+void EntityInstancer::forgetEntities()
+{
+    std::lock_guard<std::mutex> lock(entitiesLock);
     entities.clear();
 }
 

@@ -9,8 +9,9 @@
 // so nothing is ever left undrawn. Fading entities draw in a blended batch of their own, sorted
 // far to near.
 //
-// Threads: add and remove come from the thread that owns the scene; the render thread reads the
-// list while it builds its queues. The list is guarded by entitiesLock.
+// Threads: attaching, add and remove are scene changes, made while the render thread is idle; the
+// render thread reads the list while it builds its queues. The list is guarded by entitiesLock.
+// Whatever is still queued for the instancer is dropped when it is deleted.
 
 #include <OgreMovableObject.h>
 
@@ -28,7 +29,8 @@ class SceneManager;
 class EntityInstancer : public Ogre::MovableObject
 {
 public:
-    // Hung under the root node of the scene manager.
+    // For the entities of the scene manager; drawn once attachToScene has hung it under the
+    // root node.
     explicit EntityInstancer(Ogre::SceneManager* sceneManager);
     ~EntityInstancer() override;
     EntityInstancer(const EntityInstancer&) = delete;
@@ -38,11 +40,14 @@ public:
     // GLSL programs). Without it add does nothing and the entities draw as before.
     static bool isSupported();
 
+    void attachToScene();
     // The entity is drawn by the instancer from the next frame on (the scene manager skips it).
     void add(Ogre::Entity* entity);
     // The scene manager draws the entity again.
     void remove(Ogre::Entity* entity);
     void removeAll();
+    // Lets go of the entities without touching them: their scene manager has gone, and took them.
+    void forgetEntities();
     size_t getEntityCount() const;
     Ogre::SceneManager* getSceneManager() const { return sceneManager; }
 

@@ -135,6 +135,7 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         EXPECT_GT(pixelsOtherThanBackground(oneByOne), captureWidth * captureHeight / 20) << "the field is in view";
 
         instancer = std::make_unique<EntityInstancer>(sceneManager);
+        instancer->attachToScene();
         for (const auto& asteroid : asteroids)
             instancer->add(asteroid->getEntity());
         const Capture instanced(camera());
@@ -161,6 +162,7 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
 TEST_F(EntityInstancerTest, ARemovedEntityDrawsOnItsOwnAgain)
 {
     instancer = std::make_unique<EntityInstancer>(sceneManager);
+    instancer->attachToScene();
     Ogre::Entity* entity = asteroids.front()->getEntity();
     const Ogre::uint32 flags = entity->getVisibilityFlags();
     instancer->add(entity);

@@ -10,6 +10,8 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Scene/EntityInstancer.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/SceneChange.h"
 #include "GameEngine/Scene/SubEntitySet.h"
 
 #include <OgreEntity.h>
@@ -153,8 +155,13 @@ void AsteroidManager::drawInstanced(Asteroid* asteroid)
             continue;
         if (!instancer)
             instancer = std::make_unique<EntityInstancer>(entity->_getManager());
-        if (entity->_getManager() == instancer->getSceneManager())
-            instancer->add(entity);
+        if (entity->_getManager() != instancer->getSceneManager())
+            continue;
+        EntityInstancer* drawer = instancer.get();
+        changeSceneNowOrLater(drawer, [drawer, entity] {
+            drawer->attachToScene();
+            drawer->add(entity);
+        });
     }
 }
 
@@ -311,8 +318,17 @@ void AsteroidManager::stream()
 
 void AsteroidManager::clear()
 {
-    // The instancer lets go of the entities before they are deleted with their asteroids.
-    instancer.reset();
+    // The instancer lets go of the entities before they are deleted with their asteroids, once
+    // the frame the render thread may be drawing (with its batches) has ended.
+    if (instancer)
+    {
+        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        if (ModelObject::sceneChangesDeferred() && graphics && graphics->hasRenderThread())
+            graphics->syncWithRenderThread();
+        if (instancer->getSceneManager() != ModelObject::currentSceneManager())
+            instancer->forgetEntities();
+        instancer.reset();
+    }
     for (ElementPool& pool : pools)
         pool.clear();
     restoreDefaults();
