@@ -2,6 +2,7 @@
 
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -10,7 +11,6 @@
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreLight.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgrePass.h>
@@ -90,6 +90,7 @@ void main()
     vec3 toViewer = -normalize(eye.xyz);
     vec3 colour = surfaceEmissive.rgb + surfaceAmbient.rgb * sceneAmbient.rgb;
     vec3 specular = vec3(0.0);
+#if LIGHT_COUNT > 0
     for (int i = 0; i < LIGHT_COUNT; ++i)
     {
 #if DIRECTIONAL_ONLY
@@ -113,6 +114,7 @@ void main()
             specular += attenuation * pow(highlight, surfaceShininess) * lightSpecular[i].rgb * surfaceSpecular.rgb;
         }
     }
+#endif
     primaryColour = vec4(clamp(colour, 0.0, 1.0), clamp(surfaceDiffuse.a * uv4.x, 0.0, 1.0));
     secondaryColour = clamp(specular, 0.0, 1.0);
     texCoord = uv0.xy;
@@ -191,8 +193,8 @@ std::string makeProgram(const std::string& name, Ogre::GpuProgramType type, cons
     if (program && program->isLoaded() && !program->hasCompileError())
         return name;
     failed.insert(name);
-    Ogre::LogManager::getSingleton().logMessage("Instanced drawing: program " + name + " could not be made (" + problem +
-                                                "); the entities draw one by one");
+    logLine("Instanced drawing: program " + name + " could not be made (" + problem + "); the entities draw one by one",
+            1);
     return std::string();
 }
 
