@@ -123,14 +123,22 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         const char* name;
         Ogre::FogMode fog;
         float density;
+        bool lit;
     };
-    const Case cases[] = {{"no fog", Ogre::FOG_NONE, 0.0f},
-                          {"linear fog", Ogre::FOG_LINEAR, 0.0f},
-                          {"exponential squared fog", Ogre::FOG_EXP2, 0.02f}};
+    const Case cases[] = {{"no fog", Ogre::FOG_NONE, 0.0f, true},
+                          {"linear fog", Ogre::FOG_LINEAR, 0.0f, true},
+                          {"exponential squared fog", Ogre::FOG_EXP2, 0.02f, true},
+                          {"no light but the ambient", Ogre::FOG_NONE, 0.0f, false}};
+    std::vector<Ogre::MovableObject*> lights;
+    for (const auto& named : sceneManager->getMovableObjects(Ogre::LightFactory::FACTORY_TYPE_NAME))
+        if (named.second->getVisible())
+            lights.push_back(named.second);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         sceneManager->setFog(c.fog, Ogre::ColourValue(0.2f, 0.3f, 0.4f), c.density, 10.0f, 60.0f);
+        for (Ogre::MovableObject* sceneLight : lights)
+            sceneLight->setVisible(c.lit);
         const Capture oneByOne(camera());
         EXPECT_GT(pixelsOtherThanBackground(oneByOne), captureWidth * captureHeight / 20) << "the field is in view";
 
@@ -157,6 +165,8 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         EXPECT_LT(counts.batches, counts.instances / 2);
         instancer.reset();
     }
+    for (Ogre::MovableObject* sceneLight : lights)
+        sceneLight->setVisible(true);
 }
 
 TEST_F(EntityInstancerTest, ARemovedEntityDrawsOnItsOwnAgain)
