@@ -6,8 +6,15 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
+#include "GameEngine/Scene/EntityInstancer.h"
+#include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/SceneChange.h"
 #include "GameEngine/Scene/SubEntitySet.h"
+
+#include <OgreEntity.h>
 
 #include <cmath>
 
@@ -115,6 +122,7 @@ Asteroid* AsteroidManager::loadAsteroid(int size, int variant, const Ogre::Vecto
         if (Element::discardIfNotBuilt(asteroid, path))
             return nullptr;
         pool.add(asteroid, variant);
+        drawInstanced(asteroid);
         const AsteroidField::SizeRule rule = AsteroidField::sizeRule(size, maximumCount, fieldRadius);
         const float low = rule.lowScale * scaleBase;
         const float high = rule.highScale * scaleBase;
@@ -131,6 +139,30 @@ Asteroid* AsteroidManager::loadAsteroid(int size, int variant, const Ogre::Vecto
     }
     asteroid->updateFade();
     return asteroid;
+}
+
+void AsteroidManager::drawInstanced(Asteroid* asteroid)
+{
+    // Shadows need each asteroid as a caster of its own.
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if ((graphics && graphics->shadowsEnabled) || !EntityInstancer::isSupported())
+        return;
+    for (int index = 0; index < asteroid->getHullCount(); ++index)
+    {
+        const Component* hull = asteroid->getHull(index);
+        Ogre::Entity* entity = hull ? hull->getEntity() : nullptr;
+        if (!entity)
+            continue;
+        if (!instancer)
+            instancer = std::make_unique<EntityInstancer>(entity->_getManager());
+        if (entity->_getManager() != instancer->getSceneManager())
+            continue;
+        EntityInstancer* drawer = instancer.get();
+        changeSceneNowOrLater(drawer, [drawer, entity] {
+            drawer->attachToScene();
+            drawer->add(entity);
+        });
+    }
 }
 
 template <typename Function>
@@ -286,6 +318,17 @@ void AsteroidManager::stream()
 
 void AsteroidManager::clear()
 {
+    // The instancer lets go of the entities before they are deleted with their asteroids, once
+    // the frame the render thread may be drawing (with its batches) has ended.
+    if (instancer)
+    {
+        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+        if (ModelObject::sceneChangesDeferred() && graphics && graphics->hasRenderThread())
+            graphics->syncWithRenderThread();
+        if (instancer->getSceneManager() != ModelObject::currentSceneManager())
+            instancer->forgetEntities();
+        instancer.reset();
+    }
     for (ElementPool& pool : pools)
         pool.clear();
     restoreDefaults();

@@ -12,9 +12,11 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Asteroid;
+class EntityInstancer;
 
 class AsteroidManager : public PoolManager
 {
@@ -69,12 +71,17 @@ public:
     int getStreamingPasses() const { return streamingPasses; }
     // Runs the streaming pass now, as a render step past the gate would.
     void stream();
+    // What draws the field's asteroids in instanced batches; null before the first asteroid is
+    // built and where the render system cannot instance (the asteroids then draw one by one).
+    EntityInstancer* getInstancer() const { return instancer.get(); }
 
 private:
     void restoreDefaults();
     template <typename Function>
     void forEachActive(Function function) const;
     static bool isLimbus();
+    // Hands a newly built asteroid's entities to the instancer.
+    void drawInstanced(Asteroid* asteroid);
 
     float refreshInterval = 0.1f;
     float refreshDistance = 1.0f;
@@ -92,4 +99,5 @@ private:
     std::vector<float> sizeRadius;
     std::vector<int32_t> sizeCount;
     int streamingPasses = 0;
+    std::unique_ptr<EntityInstancer> instancer;
 };

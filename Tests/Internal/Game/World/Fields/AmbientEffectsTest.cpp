@@ -126,6 +126,33 @@ TEST_F(AmbientEffectsTest, CloudShellsBuildStreamAheadAndFade)
     EXPECT_EQ(unshownClouds(), 0);
 }
 
+// The cloud pictures' fully transparent fragments are rejected before blending (a third of
+// every screen-sized quad); they changed no pixel, so the picture is the same without rejection.
+TEST_F(AmbientEffectsTest, CloudsRejectOnlyFragmentsThatChangeNothing)
+{
+    clouds = std::make_unique<CloudLayer>();
+    clouds->build();
+    clouds->update();
+    const Capture rejecting(camera());
+    std::vector<Ogre::Pass*> passes;
+    for (const char* name : {"Cloud0", "Cloud1", "Cloud2"})
+    {
+        Ogre::Pass* pass = Ogre::MaterialManager::getSingleton().getByName(name, "General")->getTechnique(0)->getPass(0);
+        EXPECT_EQ(pass->getAlphaRejectFunction(), Ogre::CMPF_GREATER) << name;
+        EXPECT_EQ(pass->getAlphaRejectValue(), 0) << name;
+        pass->setAlphaRejectFunction(Ogre::CMPF_ALWAYS_PASS);
+        passes.push_back(pass);
+    }
+    const Capture blendingAll(camera());
+    for (Ogre::Pass* pass : passes)
+        pass->setAlphaRejectFunction(Ogre::CMPF_GREATER);
+    EXPECT_TRUE(rejecting.pixels == blendingAll.pixels);
+    size_t clouded = 0;
+    for (size_t index = 0; index + 3 < rejecting.pixels.size(); index += 4)
+        clouded += rejecting.pixels[index] > 0 || rejecting.pixels[index + 1] > 0 ? 1 : 0;
+    EXPECT_GT(clouded, rejecting.pixels.size() / 40) << "clouds are in view";
+}
+
 TEST_F(AmbientEffectsTest, ChangesWaitWhileTheRenderThreadMayDraw)
 {
     clouds = std::make_unique<CloudLayer>();
