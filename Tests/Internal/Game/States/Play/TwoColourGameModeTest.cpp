@@ -27,13 +27,10 @@
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
 
-#include <OgreEntity.h>
-#include <OgrePass.h>
-#include <OgreSubEntity.h>
-#include <OgreTechnique.h>
 #include <OgreViewport.h>
 
 #include "Internal/Game/States/GameModeTestSupport.h"
+#include "Internal/Game/Units/DrawnOnTop.h"
 
 #include <algorithm>
 
@@ -259,11 +256,7 @@ TEST_F(TwoColourGameModeTest, EachVersusPlayerSeesItsFoePointerInItsOwnHalf)
         EXPECT_LT(up, 0.0f);
         EXPECT_GT(up, -0.8f);
 
-        Ogre::Entity* entity = pointer.getEntity();
-        ASSERT_NE(entity, nullptr);
-        EXPECT_GT(entity->getRenderQueueGroup(), ships[i]->getMainHull()->getEntity()->getRenderQueueGroup());
-        for (size_t index = 0; index < entity->getNumSubEntities(); ++index)
-            EXPECT_FALSE(entity->getSubEntity(index)->getMaterial()->getTechnique(0)->getPass(0)->getDepthCheckEnabled());
+        expectDrawnOnTop(pointer, *ships[i]->getMainHull());
     }
 }
 
