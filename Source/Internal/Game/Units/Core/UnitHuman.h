@@ -214,8 +214,9 @@ protected:
     void hideGauges();
     void stepPointerPulse(float frameSeconds);
     // Far view (mode 0): layer 3 at the ship; near views: layer 4 ahead of and above it. layer
-    // remembers the piece's last render layer.
-    void placeFarOrNear(ModelObject& piece, int viewMode, int& layer);
+    // remembers the piece's last render layer. A piece on top is drawn over everything, in the far
+    // view under the ship.
+    void placeFarOrNear(ModelObject& piece, int viewMode, int& layer, bool onTop = false);
     bool findGuidanceTarget(Ogre::Vector3& target, bool& bossMark) const;
     void updateParticles(float frameSeconds);
     void updateCrosshairs(const CameraHandler& camera, int handlerIndex, int mode);

@@ -50,6 +50,9 @@ constexpr float parallelLimit = 1.1920929e-7f;
 constexpr float missileCrosshairAngle = 0.17453292f; // 10 degrees
 constexpr int farLayer = 3;
 constexpr int nearLayer = 4;
+// The foe pointer hangs this far under the ship in the chase view: there the camera behind and
+// above sees it beside the ship, never in front of the camera or behind the hull.
+constexpr float foeBelow = 1.8f;
 
 float frameTime()
 {
@@ -119,7 +122,9 @@ void UnitHuman::buildHud()
         for (unsigned slot = 0; slot < slots; ++slot)
         {
             lockMarks.push_back(makePiece("compasslock.mesh", 1.0f, nullptr, origin));
-            lockMarks.back()->setRenderLayer(nearLayer, true);
+            // A lock mark sits on its target: drawn on top, so that the ship in front of a
+            // target straight ahead does not hide it.
+            lockMarks.back()->setRenderLayer(nearLayer, false);
             lockMarks.back()->setAlpha(0.0f);
         }
         RandomGenerator& random = RandomGenerator::shared();
@@ -230,27 +235,27 @@ int UnitHuman::viewMode() const
     return first ? first->viewKind : 0;
 }
 
-void UnitHuman::placeFarOrNear(ModelObject& piece, int mode, int& layer)
+void UnitHuman::placeFarOrNear(ModelObject& piece, int mode, int& layer, bool onTop)
 {
     Ogre::Vector3 position;
     Ogre::Quaternion orientation;
     getPosition(position);
     getOrientation(orientation);
     // A render-layer change touches every material of the piece: only a new layer is applied.
-    const int wanted = mode == 0 ? farLayer : nearLayer;
+    // A piece on top is drawn after the world without the depth test, so that neither the ship
+    // nor anything else hides it; its placed layer is kept negative to tell it apart.
+    const int wanted = onTop ? -nearLayer : mode == 0 ? farLayer : nearLayer;
     if (layer != wanted)
     {
-        piece.setRenderLayer(wanted, true);
+        piece.setRenderLayer(onTop ? nearLayer : wanted, !onTop);
         layer = wanted;
-    }
-    if (mode == 0)
-    {
-        piece.setNodePosition(position);
-        return;
     }
     const Ogre::Vector3 forward = (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
     const Ogre::Vector3 up = (orientation * Ogre::Vector3::UNIT_Y).normalisedCopy();
-    piece.setNodePosition(position + nearAhead * forward + nearUp * up);
+    if (mode == 0)
+        piece.setNodePosition(onTop ? position - foeBelow * up : position);
+    else
+        piece.setNodePosition(position + nearAhead * forward + nearUp * up);
 }
 
 void UnitHuman::stepPointerPulse(float frameSeconds)
@@ -605,8 +610,9 @@ void UnitHuman::updateFoePointer()
                 Ogre::Vector3::UNIT_Z.getRotationTo(direction.normalisedCopy(), Ogre::Vector3::UNIT_Y));
     }
     const int mode = viewMode();
-    placeFarOrNear(currentPiece, mode, placedLayers[1 + current]);
-    placeFarOrNear(otherPiece, mode, placedLayers[1 + other]);
+    // The pointer to the nearest foe shows whatever lies between: drawn on top.
+    placeFarOrNear(currentPiece, mode, placedLayers[1 + current], true);
+    placeFarOrNear(otherPiece, mode, placedLayers[1 + other], true);
 }
 
 void UnitHuman::updateGauges()

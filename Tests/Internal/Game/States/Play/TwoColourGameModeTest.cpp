@@ -10,7 +10,9 @@
 #include "Game/States/Play/Modes/VersusGameMode.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitAI.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Players/HumanPlayer.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/LevelStructures/Totem.h"
@@ -18,9 +20,17 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/RouteAnimator.h"
+#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
 
+#include <OgreViewport.h>
+
 #include "Internal/Game/States/GameModeTestSupport.h"
+#include "Internal/Game/Units/DrawnOnTop.h"
 
 #include <algorithm>
 
@@ -199,6 +209,54 @@ TEST_F(TwoColourGameModeTest, VersusPlayersStartBesideTheirTotems)
         ships[i]->getPosition(ship);
         EXPECT_TRUE(ship.positionEquals(starts[i], 0.01f)) << ship;
         EXPECT_GT(sacred.length(), 2.0f * stone->getLargestScale());
+    }
+}
+
+// Each player's half of the window shows that player's pointer to its opponent: under its ship in
+// the lower half of its own view, drawn over whatever lies in front (the ships face each other,
+// so without that the own hull hides it), and never swung in front of its camera.
+TEST_F(TwoColourGameModeTest, EachVersusPlayerSeesItsFoePointerInItsOwnHalf)
+{
+    ASSERT_TRUE(enter(31));
+    const Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->cameraRigs.size(), 2u);
+    UnitHuman* ships[] = {dynamic_cast<UnitHuman*>(session->playerUnit),
+                          dynamic_cast<UnitHuman*>(session->secondPlayerUnit)};
+    Player* pilots[] = {session->player, session->secondHumanPlayer};
+    ASSERT_TRUE(ships[0] && ships[1]);
+    const auto pointerOf = [](const UnitHuman* ship) {
+        return ship->getFoePiece(ship->isFoePieceACurrent() ? 0 : 1);
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return pointerOf(ships[0])->getAlpha() == 1.0f && pointerOf(ships[1])->getAlpha() == 1.0f;
+    }));
+    ASSERT_TRUE(renderPass());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ships[i]->getFoe(ships[i]->isFoePieceACurrent() ? 0 : 1), ships[1 - i]);
+        const CameraRig* rig = scene->cameraRigs[i];
+        ASSERT_EQ(pilots[i]->asHumanPlayer()->getCameraRig(), rig);
+        ASSERT_NE(rig->viewport, nullptr);
+        EXPECT_FLOAT_EQ(rig->viewport->getLeft(), 0.5f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(rig->viewport->getWidth(), 0.5f);
+
+        const ModelObject& pointer = *pointerOf(ships[i]);
+        const CameraHandler& camera = *rig->getCurrentHandler();
+        // The pointer's place in the camera's axes (forward +Z, up +Y, right -X), then on the
+        // rig's viewport from -1 to 1 either way.
+        const Ogre::Vector3 local = camera.orientation.Inverse() * (pointer.getNodePosition() - camera.position);
+        EXPECT_GT(local.z, 3.0f);
+        const float tangentY = std::tan(0.5f * rig->mount->getFieldOfView());
+        const float tangentX = tangentY * rig->mount->getAspectRatio();
+        const float across = -local.x / local.z / tangentX;
+        const float up = local.y / local.z / tangentY;
+        EXPECT_LT(std::fabs(across), 0.5f) << across;
+        EXPECT_LT(up, 0.0f);
+        EXPECT_GT(up, -0.8f);
+
+        expectDrawnOnTop(pointer, *ships[i]->getMainHull());
     }
 }
 

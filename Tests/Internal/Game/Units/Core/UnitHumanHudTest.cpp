@@ -4,8 +4,10 @@
 
 #include "Game/Rules/GoalManager.h"
 #include "Game/Units/Core/TargetLock.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
 
+#include "Internal/Game/Units/DrawnOnTop.h"
 #include "Internal/Game/Units/HumanUnitTestSupport.h"
 
 #include <cmath>
@@ -175,6 +177,38 @@ TEST_F(UnitHumanHudTest, TheFoePointerHandsOverToItsOtherPieceWhenTheNearestFoeC
     frame(*ship);
     EXPECT_FLOAT_EQ(ship->getFoePiece(0)->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ(ship->getFoePiece(1)->getAlpha(), 0.0f);
+}
+
+TEST_F(UnitHumanHudTest, TheFoePointerAndTheLockMarksShowOverTheShipWhereverTheFoeIs)
+{
+    UnitHuman* ship = makeShip();
+    ASSERT_NE(ship, nullptr);
+    const Ogre::Vector3 camera(0.0f, 1.0f, -5.0f);
+    cameraAt(camera);
+    UnitAI* foe = makeDrone(Ogre::Vector3(0.0f, 0.0f, 40.0f));
+    ASSERT_NE(foe, nullptr);
+    // Straight ahead the ship stands between the camera and the foe; straight behind, a pointer
+    // turned round would come between the camera and the ship.
+    for (const Ogre::Vector3& where : {Ogre::Vector3(0.0f, 0.0f, 40.0f), Ogre::Vector3(0.0f, 0.0f, -40.0f),
+                                       Ogre::Vector3(0.0f, 30.0f, -20.0f), Ogre::Vector3(-40.0f, 0.0f, 0.0f)})
+    {
+        SCOPED_TRACE(where);
+        foe->setPosition(where);
+        for (int pass = 0; pass < 25; ++pass)
+            frame(*ship, 0.05f);
+        const ModelObject& piece = *ship->getFoePiece(ship->isFoePieceACurrent() ? 0 : 1);
+        EXPECT_FLOAT_EQ(piece.getAlpha(), 1.0f);
+        EXPECT_TRUE((piece.getNodeOrientation() * Ogre::Vector3::UNIT_Z).positionEquals(where.normalisedCopy(), 1e-3f));
+        expectDrawnOnTop(piece, *ship->getMainHull());
+        // It hangs under the ship, well ahead of the camera: the arrow, at most 1.1 long either
+        // side of that point, never reaches the camera.
+        const Ogre::Vector3 position = piece.getNodePosition();
+        EXPECT_LT(position.y, -1.0f);
+        EXPECT_GT(position.z - camera.z, 3.0f);
+    }
+    ASSERT_FALSE(ship->getLockMarks().empty());
+    for (const auto& mark : ship->getLockMarks())
+        expectDrawnOnTop(*mark, *ship->getMainHull());
 }
 
 TEST_F(UnitHumanHudTest, GaugesReadBackWhatWasSetWhileShown)
