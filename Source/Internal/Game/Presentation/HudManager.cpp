@@ -988,13 +988,6 @@ ModelObject* HudManager::getItemRing(int index) const
     return index >= 0 && static_cast<size_t>(index) < itemRings.size() ? itemRings[static_cast<size_t>(index)] : nullptr;
 }
 
-float HudManager::getItemRingWeight(int index) const
-{
-    return index >= 0 && static_cast<size_t>(index) < itemRingWeights.size()
-               ? itemRingWeights[static_cast<size_t>(index)]
-               : 1.0f;
-}
-
 int64_t HudManager::saturatedProduct(int64_t value, int64_t factor)
 {
     int64_t product = 0;

@@ -256,7 +256,6 @@ public:
     const std::vector<ModelObject*>& getLocationMarkers() const { return locationMarkers; }
     const std::vector<ModelObject*>& getRouteMarkers() const { return routeMarkers; }
     const std::vector<ModelObject*>& getPlanetMarkers() const { return planetMarkers; }
-    float getItemRingWeight(int index) const;
 
     // The number of handlers on the game's state stack, which the hand-over watches while the
     // controls screen is pushed over the play state and removed again; the game's own stack

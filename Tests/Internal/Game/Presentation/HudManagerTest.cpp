@@ -217,7 +217,7 @@ TEST_F(HudManagerTest, ItemRingsAndTheTimedSolarMapWaitForTheirParts)
 {
     // Without rings there is nothing to consume; without the map nothing opens.
     hud->consumeItemRing();
-    EXPECT_FLOAT_EQ(hud->getItemRingWeight(0), 1.0f);
+    EXPECT_EQ(hud->getItemRing(0), nullptr);
     hud->openSolarMapFor(4.0f);
     EXPECT_FALSE(hud->solarMapShown);
     EXPECT_FALSE(hud->hasPanel());
