@@ -216,47 +216,21 @@ ModelObject* HudManager::anchor(int node) const
     return hudAnchor(node);
 }
 
-Prompter* HudManager::makePrompter(const std::string& font, ModelObject* parent, const Ogre::Vector3& position,
-                                   float characterHeight, const Ogre::ColourValue& colour, bool single, bool cursor)
+Prompter* HudManager::makePrompter(const std::string& font, const std::string& material, ModelObject* parent,
+                                   const Ogre::Vector3& position, float characterHeight,
+                                   const Ogre::ColourValue& colour, bool single, bool cursor)
 {
     if (!parent || !ModelObject::currentSceneManager())
         return nullptr;
     ModelObject* carrier = makeModel("", 1.0f, parent, keepInView(position));
     textCarriers.push_back(carrier);
-    auto* prompter = new Prompter(font, "Glow", carrier, Ogre::Vector3::ZERO, characterHeight,
+    auto* prompter = new Prompter(font, material, carrier, Ogre::Vector3::ZERO, characterHeight,
                                   readableTextColour(colour), black, single,
                                   cursor);
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
     prompter->useRealTime = false;
     return prompter;
-}
-
-const HudManager::PieceRecord* HudManager::findPiece(const std::string& name) const
-{
-    for (const PieceRecord& piece : pieces)
-        if (piece.name == name)
-            return &piece;
-    return nullptr;
-}
-
-namespace
-{
-HudManager::PieceRecord makePiece(const std::string& name, std::vector<int> nodes, std::vector<Ogre::Vector3> points,
-                                  std::vector<float> values, std::vector<std::string> fonts,
-                                  const std::string& material, const Ogre::ColourValue& colour, bool flag = false)
-{
-    HudManager::PieceRecord piece;
-    piece.name = name;
-    piece.nodes = std::move(nodes);
-    piece.points = std::move(points);
-    piece.values = std::move(values);
-    piece.fonts = std::move(fonts);
-    piece.material = material;
-    piece.colour = colour;
-    piece.flag = flag;
-    return piece;
-}
 }
 
 void HudManager::createMenuSelector(float characterHeight, const std::string& font, const std::string& material,
@@ -268,10 +242,6 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
 {
     if (pauseMenu)
         return;
-    PieceRecord piece = makePiece("pauseMenu", {node}, {position}, {characterHeight, spacing}, {font}, material, colour);
-    for (bool entryFlag : entryFlags)
-        piece.flag = piece.flag || entryFlag;
-    pieces.push_back(piece);
     // The 3D list: entries that ask their question before they count (exit) do so here too.
     pauseMenu = new MenuSelector(characterHeight, font, material, anchor(node), position, colour, black, labels,
                                  secondTexts, meshes, entryFlags, spacing, Ogre::UTFString(), true, true, nullptr,
@@ -286,35 +256,32 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
 void HudManager::createPrompter(const std::string& font, const std::string& material, int node,
                                 const Ogre::Vector3& position, float characterHeight, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("prompter"))
+    if (upperPrompter)
         return;
-    pieces.push_back(makePiece("prompter", {node}, {position}, {characterHeight}, {font}, material, colour));
-    upperPrompter = makePrompter(font, anchor(node), position, characterHeight, colour, true, true);
+    upperPrompter = makePrompter(font, material, anchor(node), position, characterHeight, colour, true, true);
 }
 
 void HudManager::createSecondPrompter(const std::string& font, const std::string& material, int node,
                                       const Ogre::Vector3& position, float characterHeight,
                                       const Ogre::ColourValue& colour)
 {
-    if (hasPiece("secondPrompter"))
+    if (sidePrompter)
         return;
-    pieces.push_back(makePiece("secondPrompter", {node}, {position}, {characterHeight}, {font}, material, colour));
-    sidePrompter = makePrompter(font, anchor(node), position, characterHeight, colour, true, false);
+    sidePrompter = makePrompter(font, material, anchor(node), position, characterHeight, colour, true, false);
 }
 
 void HudManager::createHitAxis(const std::string& font, const std::string& material, int node, int secondNode,
                                const Ogre::Vector3& point, float characterHeight, const Ogre::Vector3& secondPoint,
                                float size, const Ogre::ColourValue& colour, bool flag, const std::string& secondFont)
 {
-    if (hasPiece("hitAxis") || scorePrompter || !hitAnchors.empty() || hitAxisBar)
+    if (scorePrompter || !hitAnchors.empty() || hitAxisBar)
         return;
-    pieces.push_back(makePiece("hitAxis", {node, secondNode}, {point, secondPoint}, {characterHeight, size},
-                               {font, secondFont}, material, colour, flag));
     ModelObject* axis = anchor(node);
     ModelObject* prompterParent = anchor(secondNode);
-    scorePrompter = makePrompter(font, prompterParent, point, characterHeight, colour, true, false);
+    scorePrompter = makePrompter(font, material, prompterParent, point, characterHeight, colour, true, false);
     if (flag)
-        echoPrompter = makePrompter(secondFont, prompterParent, Ogre::Vector3(point.x, -0.98f * point.y, point.z),
+        echoPrompter = makePrompter(secondFont, material, prompterParent,
+                                    Ogre::Vector3(point.x, -0.98f * point.y, point.z),
                                     0.6f * characterHeight, colour, true, false);
     if (!axis || !ModelObject::currentSceneManager())
         return;
@@ -355,7 +322,8 @@ void HudManager::createHitAxis(const std::string& font, const std::string& mater
             offset = Ogre::Vector3(0.04f * s, 0.08f * s, 0.0f);
             height = 0.4f * s;
         }
-        Prompter* prompter = makePrompter(font, hitAnchors[static_cast<size_t>(slot)], offset, height, colour, true, false);
+        Prompter* prompter = makePrompter(font, material, hitAnchors[static_cast<size_t>(slot)], offset, height,
+                                          colour, true, false);
         hitPrompters.push_back(prompter);
     }
 }
@@ -363,24 +331,23 @@ void HudManager::createHitAxis(const std::string& font, const std::string& mater
 void HudManager::createMessageArea(const std::string& font, const std::string& material, int node,
                                    float characterHeight, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("messageArea"))
+    if (messageAnchor)
         return;
-    pieces.push_back(makePiece("messageArea", {node}, {}, {characterHeight}, {font}, material, colour));
     ModelObject* parent = anchor(node);
     if (!parent || !ModelObject::currentSceneManager())
         return;
     messageAnchor = makeModel("dummy0.mesh", 1.0f, parent, Ogre::Vector3::ZERO);
     messageAnchor->setAlpha(0.0f);
-    messageTextPrompter = makePrompter(font, messageAnchor, Ogre::Vector3::ZERO, characterHeight, colour, true, false);
+    messageTextPrompter =
+        makePrompter(font, material, messageAnchor, Ogre::Vector3::ZERO, characterHeight, colour, true, false);
 }
 
 void HudManager::createCockpit(const std::string& font, const std::string& material, int node, int secondNode,
                                const Ogre::Vector3& first, const Ogre::Vector3& second, const Ogre::Vector3& third,
                                float value, const Ogre::ColourValue& colour, bool flag)
 {
-    if (hasPiece("cockpit") || cockpit)
+    if (cockpit)
         return;
-    pieces.push_back(makePiece("cockpit", {node, secondNode}, {first, second, third}, {value}, {font}, material, colour, flag));
     // The cockpit hangs on the camera's anchors (without a scene its pieces keep their state only).
     cockpit = new HudCockpit(font, material, anchor(node), anchor(secondNode), first, second, third, value, colour, flag);
     if (ModelObject* parent = anchor(node); parent && ModelObject::currentSceneManager())
@@ -389,8 +356,6 @@ void HudManager::createCockpit(const std::string& font, const std::string& mater
 
 void HudManager::createFastForwardIcon(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour)
 {
-    if (!hasPiece("fastForwardIcon"))
-        pieces.push_back(makePiece("fastForwardIcon", {node}, {position}, {}, {}, "", colour));
     ModelObject* parent = anchor(node);
     if (!parent || !ModelObject::currentSceneManager() || !fastForwardIcons.empty())
         return;
@@ -407,9 +372,8 @@ void HudManager::createFastForwardIcon(int node, const Ogre::Vector3& position, 
 
 void HudManager::createItemRings(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("itemRings") || !itemRings.empty())
+    if (!itemRings.empty())
         return;
-    pieces.push_back(makePiece("itemRings", {node}, {position}, {}, {}, "", colour));
     ModelObject* parent = anchor(node);
     if (!parent || !ModelObject::currentSceneManager())
         return;
@@ -427,9 +391,8 @@ void HudManager::createItemRings(int node, const Ogre::Vector3& position, const 
 
 void HudManager::buildSolarMap(int node, const Ogre::ColourValue& colour)
 {
-    if (hasPiece("solarMap") || solarFilter)
+    if (solarFilter)
         return;
-    pieces.push_back(makePiece("solarMap", {node}, {}, {}, {}, "", colour));
     ModelObject* parent = anchor(node);
     solarMapColour = colour;
     solarMapShown = false;
@@ -497,13 +460,6 @@ void HudManager::buildSolarMap(int node, const Ogre::ColourValue& colour)
 
 void HudManager::setTextAlignment(const std::string& piece, int horizontal, int vertical)
 {
-    const std::string owner = piece.substr(0, piece.find('.'));
-    for (PieceRecord& record : pieces)
-        if (record.name == owner)
-        {
-            record.alignments.emplace_back(horizontal, vertical);
-            break;
-        }
     std::vector<Prompter*> prompters;
     if (piece == "hitAxis.labels")
         prompters = hitPrompters;
@@ -535,7 +491,6 @@ Prompter* HudManager::prompterOf(const std::string& piece) const
 
 void HudManager::applyAreaColours()
 {
-    ++areaColourChanges;
     const Ogre::ColourValue main = mainColour();
     const Ogre::ColourValue limbus = atBrightness(limbusColour(), 0.5f);
     if (pauseMenu)
@@ -600,7 +555,6 @@ void HudManager::tintCompassMarkers()
 
 void HudManager::rebuildCompass()
 {
-    ++compassRebuilds;
     if (compass)
     {
         compass->refreshMarkers();
@@ -712,7 +666,6 @@ void HudManager::showMessage(float glideSeconds, const Ogre::Vector3& from, cons
                              float characterHeight, const Ogre::UTFString& text, float secondsPerCharacter,
                              float displaySeconds, float fadeSeconds)
 {
-    message = text;
     if (messageTextPrompter)
     {
         messageTextPrompter->setCharacterHeight(characterHeight);
@@ -778,8 +731,6 @@ void HudManager::handTickerToCompass()
 
 void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float fadeSeconds, bool flashing)
 {
-    lastWarning = text;
-    ++warningCount;
     if (upperPrompter)
     {
         upperPrompter->setText(0.0f, seconds, text, true, fadeSeconds);
@@ -796,8 +747,6 @@ void HudManager::showWarning(const Ogre::UTFString& text, float seconds, float f
 
 void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFString& text)
 {
-    lastColour = colour;
-    lastColourText = text;
     setUpperPrompterColour(colour);
     if (upperPrompter)
         upperPrompter->setText(0.0f, -1.0f, text, true, 0.5f);
@@ -884,14 +833,11 @@ void HudManager::addScorePopup(const ScorePopup& popup)
     ScorePopup queued = popup;
     queued.animate = 1;
     scorePopups.push_back(queued);
-    lastScorePopup = queued;
-    ++scorePopupCount;
 }
 
 void HudManager::queueMessageText(const Ogre::UTFString& text, float secondsPerCharacter, float displayTime,
                                   bool animated)
 {
-    ++queuedMessageCount;
     if (messageTextPrompter)
         messageTextPrompter->queueText(secondsPerCharacter, displayTime, text, animated);
 }
@@ -901,16 +847,8 @@ void HudManager::setPrompterText(int prompter, const Ogre::UTFString& text, floa
 {
     if (prompter < 0 || prompter > secondPrompter)
         return;
-    PrompterText& shown = prompterTexts[prompter];
-    shown.text = text;
-    shown.secondsPerCharacter = secondsPerCharacter;
-    shown.displayTime = displayTime;
-    shown.animated = animated;
-    shown.fadeTime = fadeTime;
-    ++shown.count;
     if (prompter == messagePrompter)
     {
-        message = text;
         // A text shown before any glide stands at the message area's rest point.
         if (messageTo == Ogre::Vector3::ZERO && messageFrom == Ogre::Vector3::ZERO)
         {
@@ -923,12 +861,10 @@ void HudManager::setPrompterText(int prompter, const Ogre::UTFString& text, floa
         target->setText(secondsPerCharacter, displayTime, text, animated, fadeTime);
 }
 
-void HudManager::setPrompterCharacterHeight(int prompter, float height, float spacedHeight)
+void HudManager::setPrompterCharacterHeight(int prompter, float height)
 {
     if (prompter < 0 || prompter > secondPrompter)
         return;
-    prompterTexts[prompter].characterHeight = height;
-    prompterTexts[prompter].spacedCharacterHeight = spacedHeight;
     if (Prompter* target = prompter == messagePrompter ? messageTextPrompter : sidePrompter)
         target->setCharacterHeight(height);
 }
@@ -941,8 +877,6 @@ void HudManager::setMessageEmphasis(const float (&values)[8], uint32_t stamp)
 
 void HudManager::setSpiritState(int state)
 {
-    spiritState = state;
-    ++spiritStateChanges;
     if (cockpit && cockpit->spiritModel)
         cockpit->spiritModel->requestState(state);
     logLine("HUD: spirit model state " + std::to_string(state), 3);
@@ -950,23 +884,18 @@ void HudManager::setSpiritState(int state)
 
 void HudManager::flashBonusRings(int kind)
 {
-    ++bonusFlashCount;
-    HudBonusRings* rings = cockpit ? cockpit->bonusRings : nullptr;
-    bonusFlashKind = kind < 0 && rings ? rings->baseKind : kind;
-    if (rings)
-        rings->startFlash(bonusFlashKind);
+    if (HudBonusRings* rings = cockpit ? cockpit->bonusRings : nullptr)
+        rings->startFlash(kind < 0 ? rings->baseKind : kind);
 }
 
 void HudManager::setBossArrowWeight(float weight)
 {
-    bossArrowWeight = weight;
     if (cockpit && cockpit->compassArrows)
         cockpit->compassArrows->bossArrowWeight = weight;
 }
 
 void HudManager::restartOrbitWarning()
 {
-    ++orbitWarningRestarts;
     if (cockpit && cockpit->orbitDisplay)
         cockpit->orbitDisplay->restart();
 }
@@ -979,25 +908,21 @@ void HudManager::boostOrbitWarning()
 
 void HudManager::startGeodomePulse()
 {
-    orbitDisplay.on = true;
-    orbitDisplay.startTime = gameNow();
     if (cockpit && cockpit->orbitDisplay)
     {
-        cockpit->orbitDisplay->pulseStart = orbitDisplay.startTime;
+        cockpit->orbitDisplay->pulseStart = gameNow();
         cockpit->orbitDisplay->pulseActive = true;
     }
 }
 
 void HudManager::placeGeodome(const Ogre::Vector3& point)
 {
-    orbitDisplay.modelPosition = point;
     if (cockpit && cockpit->orbitDisplay && cockpit->orbitDisplay->geodome)
         cockpit->orbitDisplay->geodome->setNodePosition(point);
 }
 
 void HudManager::startSpiritSparks()
 {
-    spiritAnimation = -1.0f;
     if (cockpit && cockpit->spiritModel)
         cockpit->spiritModel->sparkProgress = -1.0f;
 }
@@ -1041,7 +966,6 @@ void HudManager::presentStage()
 void HudManager::shiftOrigin(const Ogre::Vector3& offset)
 {
     messageFocus.point += offset;
-    orbitDisplay.modelPosition += offset;
     // The pieces that stand in the world rather than on the camera's anchors.
     if (messageMarker)
         messageMarker->translate(offset);
@@ -1062,13 +986,6 @@ ModelObject* HudManager::getHitAnchor(int slot) const
 ModelObject* HudManager::getItemRing(int index) const
 {
     return index >= 0 && static_cast<size_t>(index) < itemRings.size() ? itemRings[static_cast<size_t>(index)] : nullptr;
-}
-
-float HudManager::getItemRingWeight(int index) const
-{
-    return index >= 0 && static_cast<size_t>(index) < itemRingWeights.size()
-               ? itemRingWeights[static_cast<size_t>(index)]
-               : 1.0f;
 }
 
 int64_t HudManager::saturatedProduct(int64_t value, int64_t factor)
@@ -1127,7 +1044,6 @@ void HudManager::reset()
     }
     // The cockpit's reset below hides the front panel and the boss arrow.
     frontPanelAlpha = 0.0f;
-    bossArrowWeight = 1.0f;
     for (Prompter* prompter : {upperPrompter, sidePrompter, scorePrompter, echoPrompter})
         if (prompter)
             prompter->clear();
@@ -1141,9 +1057,6 @@ void HudManager::reset()
         setAlphaOf(messageAnchor, 0.0f);
         messageTextPrompter->clear();
     }
-    prompterTexts[messagePrompter] = PrompterText();
-    prompterTexts[secondPrompter] = PrompterText();
-    message.clear();
     resetCompass();
     for (ModelObject* icon : fastForwardIcons)
         icon->setAlpha(0.0f);
@@ -1189,7 +1102,6 @@ void HudManager::reset()
             prompter->clear();
     scorePopups.clear();
     levelRecords.clear();
-    ++resetCount;
 }
 
 // ---- The dimmed backdrop of the pause menu.

@@ -6,7 +6,7 @@
 // the hit axis (score, chain and point pop-ups, the multiplier rings), the fast-forward icon, six
 // item rings, the solar map, the world message marker, the queues of score pop-ups and rank
 // announcements, the cockpit and the compass ticker. A HUD without a scene (tests, tools) keeps
-// its queues and records and builds nothing.
+// its queues and builds nothing.
 
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Ogre
@@ -59,21 +58,7 @@ public:
     HudManager& operator=(const HudManager&) = delete;
 
     // ---- The builders of the play state's HUD set-up. Each does nothing when its part exists.
-    // Node arguments are anchor numbers 1 to 4. Every builder also keeps a record of what it was
-    // given (pieces), which the set-up's tests read.
-    struct PieceRecord
-    {
-        std::string name;
-        std::vector<int> nodes;              // the HUD nodes (1 to 4) the piece hangs on
-        std::vector<Ogre::Vector3> points;   // in the first node's frame
-        std::vector<float> values;           // character heights, sizes, spacings
-        std::vector<std::string> fonts;
-        std::string material;
-        Ogre::ColourValue colour = Ogre::ColourValue::White;
-        bool flag = false;
-        // The (horizontal, vertical) text alignments set on the piece's text pairs, in order.
-        std::vector<std::pair<int, int>> alignments;
-    };
+    // Node arguments are anchor numbers 1 to 4.
     void createMenuSelector(float characterHeight, const std::string& font, const std::string& material, int node,
                             const Ogre::Vector3& position, const Ogre::ColourValue& colour,
                             const std::vector<Ogre::UTFString>& labels, const std::vector<Ogre::UTFString>& secondTexts,
@@ -103,10 +88,6 @@ public:
     // (the score text), "hitAxis.labels" (the hit prompters), "hitAxis.second" (the echo text),
     // "messageArea".
     void setTextAlignment(const std::string& piece, int horizontal, int vertical);
-    // The piece's record; null when it was not created.
-    const PieceRecord* findPiece(const std::string& name) const;
-    bool hasPiece(const std::string& name) const { return findPiece(name) != nullptr; }
-    std::vector<PieceRecord> pieces;
 
     // ---- Play time.
     // Back to the state after the set-up (every restart of the play state).
@@ -120,7 +101,7 @@ public:
     // Opens the pause menu while game time stands still, closes it otherwise.
     void syncPauseMenu();
     bool isLeavingForControls() const { return pauseMenuState != PauseIdle; }
-    bool hasPanel() const { return solarFilter != nullptr || hasPiece("solarMap"); }
+    bool hasPanel() const { return solarFilter != nullptr; }
 
     // Shows a text in the message area, which glides from one point to another (panel anchor's
     // frame) while it fades in.
@@ -212,44 +193,25 @@ public:
         Ogre::Vector3 point = Ogre::Vector3::ZERO;
         Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     };
-    // The cockpit's orbit display that message items point at themselves.
-    struct OrbitDisplay
-    {
-        bool on = false;
-        uint32_t startTime = 0;
-        Ogre::Vector3 modelPosition = Ogre::Vector3::ZERO;
-    };
 
     // The prompters other code writes by number: the message prompter and the side prompter
-    // (souls, charges). Each keeps the last text it was given.
+    // (souls, charges).
     static constexpr int messagePrompter = 0;
     static constexpr int secondPrompter = 1;
-    struct PrompterText
-    {
-        Ogre::UTFString text;
-        float secondsPerCharacter = 0.0f;
-        float displayTime = 0.0f;
-        bool animated = false;
-        float fadeTime = 0.0f;
-        float characterHeight = 0.0f;
-        float spacedCharacterHeight = 0.0f;
-        int count = 0;
-    };
     void setPrompterText(int prompter, const Ogre::UTFString& text, float secondsPerCharacter, float displayTime,
                          bool animated, float fadeTime);
-    // The character height of a prompter's next texts (the spaced height is kept for the record).
-    void setPrompterCharacterHeight(int prompter, float height, float spacedHeight);
+    // The character height of a prompter's next texts.
+    void setPrompterCharacterHeight(int prompter, float height);
     // The message area's emphasis values and their time stamp.
     void setMessageEmphasis(const float (&values)[8], uint32_t stamp);
-    PrompterText prompterTexts[2];
     float messageEmphasis[8] = {};
     uint32_t messageEmphasisTime = 0;
     // The cockpit's spirit model shows the player ship's armour: 1 refilled, 2 a piece added,
     // 3 already full, 4 a piece used.
     void setSpiritState(int state);
 
-    // ---- What the goal handlers, items and units change in the cockpit's pieces. Each keeps its
-    // record above and does nothing more when the cockpit or the piece is missing.
+    // ---- What the goal handlers, items and units change in the cockpit's pieces. Each does
+    // nothing when the cockpit or the piece is missing.
     // The bonus rings' collection flash of an item kind; -1 flashes the rings' own kind.
     void flashBonusRings(int kind);
     // The boss arrow: 0 starts its blinking, 0.5 its last fade.
@@ -275,11 +237,6 @@ public:
     void presentStage();
     // The floating-origin shift: the HUD's world points and its unparented world pieces.
     void shiftOrigin(const Ogre::Vector3& offset);
-    float bossArrowWeight = 1.0f;
-    int bonusFlashKind = -1;
-    int bonusFlashCount = 0;
-    int orbitWarningRestarts = 0;
-    float frontPanelAlpha = 0.0f;
 
     // The parts, for the play state and tests; null until built.
     Prompter* getUpperPrompter() const { return upperPrompter; }
@@ -299,9 +256,6 @@ public:
     const std::vector<ModelObject*>& getLocationMarkers() const { return locationMarkers; }
     const std::vector<ModelObject*>& getRouteMarkers() const { return routeMarkers; }
     const std::vector<ModelObject*>& getPlanetMarkers() const { return planetMarkers; }
-    float getItemRingWeight(int index) const;
-    int getNextPopupSlot() const { return nextPopupSlot; }
-    float getPauseDimAlpha() const { return pauseDimAlpha; }
 
     // The number of handlers on the game's state stack, which the hand-over watches while the
     // controls screen is pushed over the play state and removed again; the game's own stack
@@ -327,27 +281,8 @@ public:
     float messageGlideSeconds = 0.0f;
     uint32_t messageGlideStart = 0;
     MessageFocus messageFocus;
-    OrbitDisplay orbitDisplay;
-    float spiritAnimation = 0.0f; // -1 restarts the spirit model's animation
-    int spiritState = 0;
     // Texts waiting for the ticker while there is no compass (handed over once there is one).
     std::vector<Ogre::UTFString> ticker;
-    // Records of what the HUD was asked, for tests and the log.
-    Ogre::UTFString message;
-    Ogre::UTFString lastWarning;
-    int warningCount = 0;
-    Ogre::UTFString lastColourText;
-    Ogre::ColourValue lastColour = Ogre::ColourValue::White;
-    ScorePopup lastScorePopup;
-    int scorePopupCount = 0;
-    int queuedMessageCount = 0;
-    int spiritStateChanges = 0;
-    int compassRebuilds = 0;
-    int areaColourChanges = 0;
-    int resetCount = 0;
-    // The last score text and rank text shown.
-    Ogre::UTFString scoreText;
-    Ogre::UTFString rankText;
 
     // Sub-steps of update (public for the tests that drive them).
     void updatePauseHandOver();
@@ -361,8 +296,9 @@ public:
 
 private:
     ModelObject* anchor(int node) const;
-    Prompter* makePrompter(const std::string& font, ModelObject* parent, const Ogre::Vector3& position,
-                           float characterHeight, const Ogre::ColourValue& colour, bool single, bool cursor);
+    Prompter* makePrompter(const std::string& font, const std::string& material, ModelObject* parent,
+                           const Ogre::Vector3& position, float characterHeight, const Ogre::ColourValue& colour,
+                           bool single, bool cursor);
     Prompter* prompterOf(const std::string& piece) const;
     void layOutSolarMap();
     void tintCompassMarkers();
@@ -416,6 +352,8 @@ private:
     Ogre::Overlay* pauseDim = nullptr;
     Ogre::OverlayContainer* pauseDimPanel = nullptr;
     float pauseDimAlpha = 0.0f;
+    // The cockpit view's front panel alpha last set (it is set only when it changes).
+    float frontPanelAlpha = 0.0f;
 };
 
 using HudScorePopup = HudManager::ScorePopup;

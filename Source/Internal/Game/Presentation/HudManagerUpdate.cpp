@@ -94,7 +94,6 @@ void HudManager::update()
     else if (hitAxisActive && !scorePopups.empty())
     {
         // Without the hit axis's parts (no scene) the queue still drains one per render step.
-        scoreText = std::to_string(saturatedProduct(scorePopups.front().score, 1));
         scorePopups.erase(scorePopups.begin());
     }
     if (messageTextPrompter && messageProgress != 1.0f)
@@ -404,9 +403,9 @@ void HudManager::showScorePopup(const ScorePopup& popup)
     const int64_t s = values.score;
     const int64_t c = values.chainPoints;
     const int64_t p = values.points;
-    scoreText = std::to_string(s);
     if (scorePrompter)
-        scorePrompter->setText(popup.values[0], popup.values[1], scoreText, popup.animate != 0, popup.values[2]);
+        scorePrompter->setText(popup.values[0], popup.values[1], std::to_string(s), popup.animate != 0,
+                               popup.values[2]);
     if (hitAnchors.size() < static_cast<size_t>(hitSlotCount))
         return;
     if (p > 0)
@@ -451,7 +450,6 @@ void HudManager::showRankAnnouncement(const LevelRecord& record)
         return;
     const SessionManager* session = Singleton<SessionManager>::instance;
     const Ogre::UTFString text = rankAnnouncementText(session ? session->zizirLevel : 0u, record.level);
-    rankText = text;
     const Ogre::ColourValue gold(0.41f, 0.37f, 0.195f, 1.0f);
     for (TextPair* pair : {echoPrompter->getFront(), echoPrompter->getBack()})
     {

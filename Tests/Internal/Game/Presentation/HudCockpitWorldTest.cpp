@@ -11,6 +11,7 @@
 #include "Game/Presentation/MenuSelector.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <OgreOverlay.h>
@@ -308,10 +309,12 @@ TEST_F(HudCockpitWorldTest, CockpitMessagesWaitForTheMessageAreaToFallIdle)
         hud->showMessage(1.0f, Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Z, 0.2f, "held", 0.0f, 10.0f, 0.5f);
         starts[piece]();
         steps(4);
-        EXPECT_EQ(hud->message.asUTF8(), "held");
+        EXPECT_EQ(HudView::shownText(prompter), "held");
         prompter->clear();
         steps(1);
-        EXPECT_NE(hud->message.asUTF8(), "held");
+        // The piece's own message took the area (the cleared prompter holds a blank).
+        EXPECT_NE(HudView::shownText(prompter), "held");
+        EXPECT_NE(HudView::shownText(prompter), " ");
         EXPECT_FALSE(prompter->isIdle());
     }
 }
@@ -337,11 +340,11 @@ TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
     hud->syncPauseMenu();
     run(30);
     EXPECT_EQ(hud->pauseMenu->getAlpha(), 1.0f);
-    EXPECT_NEAR(hud->getPauseDimAlpha(), 0.6f, 1e-5f);
+    EXPECT_NEAR(HudView::pauseDimAlpha(), 0.6f, 1e-5f);
     EXPECT_TRUE(dim->isVisible());
     clock->timeScale = 1.0f;
     hud->syncPauseMenu();
     run(30);
-    EXPECT_EQ(hud->getPauseDimAlpha(), 0.0f);
+    EXPECT_EQ(HudView::pauseDimAlpha(), 0.0f);
     EXPECT_FALSE(dim->isVisible());
 }

@@ -111,13 +111,10 @@ TEST_F(HudManagerTest, ScorePopupsShowOnePerRenderStepAndTheirThreeProductsSatur
     EXPECT_EQ(hud->scorePopups.size(), 2u);
     clock->renderStep = true;
     hud->update();
+    // Without the hit axis's parts the queue still drains (the texts: HudManagerWorldTest).
     EXPECT_EQ(hud->scorePopups.size(), 1u);
-    // Without the hit axis's parts the queue still drains; the text follows the saturation rule.
-    hud->showScorePopup(hud->scorePopups.front());
-    EXPECT_EQ(hud->scoreText.asUTF8(), "28");
-    popup.score = std::numeric_limits<int64_t>::max() / 2;
-    hud->showScorePopup(popup);
-    EXPECT_EQ(hud->scoreText.asUTF8(), "9223372036854775807");
+    hud->update();
+    EXPECT_TRUE(hud->scorePopups.empty());
 
     EXPECT_EQ(HudManager::saturatedProduct(std::numeric_limits<int64_t>::max() / 2 + 1, 2),
               std::numeric_limits<int64_t>::max());
@@ -176,10 +173,11 @@ TEST_F(HudManagerTest, PendingMarkersStepThroughTheAreasAndNeedAreas)
     for (const Case& c : cases)
         EXPECT_EQ(HudManager::pendingMarkerArea(c.k, c.currentArea, c.areaCount), c.expected)
             << "k " << c.k << ", area " << c.currentArea << " of " << c.areaCount;
-    // Rebuilding with no catalogue at all changes nothing and counts.
+    // Rebuilding with no catalogue at all changes nothing.
     hud->compass = new Compass(nullptr, Ogre::ColourValue::White);
     hud->rebuildCompass();
-    EXPECT_EQ(hud->compassRebuilds, 1);
+    EXPECT_TRUE(hud->compass->getMarkers().empty());
+    EXPECT_TRUE(hud->compass->getPendings().empty());
 }
 
 TEST_F(HudManagerTest, ThePauseMenuHandsOverToTheControlsScreenAndBack)
@@ -219,7 +217,7 @@ TEST_F(HudManagerTest, ItemRingsAndTheTimedSolarMapWaitForTheirParts)
 {
     // Without rings there is nothing to consume; without the map nothing opens.
     hud->consumeItemRing();
-    EXPECT_FLOAT_EQ(hud->getItemRingWeight(0), 1.0f);
+    EXPECT_EQ(hud->getItemRing(0), nullptr);
     hud->openSolarMapFor(4.0f);
     EXPECT_FALSE(hud->solarMapShown);
     EXPECT_FALSE(hud->hasPanel());

@@ -16,6 +16,7 @@
 #include "Game/World/Landmarks/ShrineManager.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 namespace
@@ -37,6 +38,9 @@ TEST_F(GoalHandlersWorldTest, TheSoulsCounterShowsOnTheShrinesAndTheHud)
                                                                       Ogre::Quaternion::IDENTITY);
     ASSERT_NE(shrine, nullptr);
     ASSERT_NE(shrine->getPrompter(), nullptr);
+    hud->createSecondPrompter("Koine", "Glow", HudManager::panelNode, Ogre::Vector3(-4.7f, 2.1f, 3.0f), 0.5f,
+                              Ogre::ColourValue::White);
+    ASSERT_NE(hud->getSidePrompter(), nullptr);
     struct Case
     {
         int code;
@@ -52,8 +56,7 @@ TEST_F(GoalHandlersWorldTest, TheSoulsCounterShowsOnTheShrinesAndTheHud)
         goals->onEvent(c.code);
         EXPECT_EQ(goals->CurrentSoulsCounter, c.souls);
         EXPECT_EQ(shrine->getPrompter()->getShownText(), Ogre::UTFString(toGlyphNumeral(c.souls)));
-        EXPECT_EQ(hud->prompterTexts[HudManager::secondPrompter].text,
-                  Ogre::UTFString(toGlyphNumeral(c.hudSouls)));
+        EXPECT_EQ(hud->getSidePrompter()->getShownText(), Ogre::UTFString(toGlyphNumeral(c.hudSouls)));
     }
 }
 

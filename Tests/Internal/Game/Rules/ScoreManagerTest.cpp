@@ -63,9 +63,10 @@ TEST_F(ScoreManagerTest, ChainChargeAndMultiplierFollowTheHits)
     EXPECT_EQ(score->chainPoints, 10);
     EXPECT_EQ(score->score, 10);
     EXPECT_FLOAT_EQ(score->charge, 0.4f);
-    EXPECT_EQ(hud->lastScorePopup.points, 10);
-    EXPECT_EQ(hud->lastScorePopup.multiplier, 1);
-    EXPECT_FLOAT_EQ(hud->lastScorePopup.values[1], -1.0f);
+    ASSERT_EQ(hud->scorePopups.size(), 1u);
+    EXPECT_EQ(hud->scorePopups.back().points, 10);
+    EXPECT_EQ(hud->scorePopups.back().multiplier, 1);
+    EXPECT_FLOAT_EQ(hud->scorePopups.back().values[1], -1.0f);
 
     // Two more in the same pass: 0.8, then 1.0 exactly, which raises the stage for that hit.
     score->registerHit(10, true);
@@ -151,7 +152,7 @@ TEST_F(ScoreManagerTest, LevelsRiseWithTheScoreOnlyUnderTheStoryFlag)
     EXPECT_EQ(score->level, 3u);
     EXPECT_EQ(hud->levelRecords.size(), 1u);
     EXPECT_EQ(hud->levelRecords.back().level, 3u);
-    EXPECT_EQ(hud->queuedMessageCount, 4);
+    // Its text on the message area: ScoreManagerWorldTest.
 
     score->level = 100;
     score->registerHit(1000000000, false);

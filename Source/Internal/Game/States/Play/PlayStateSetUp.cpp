@@ -572,7 +572,7 @@ void PlayStateSceneHandler::startHudWith(bool startTexts)
     }
     if (!startTexts || !hud)
         return;
-    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.2f, 0.2f);
+    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.2f);
     hud->setPrompterText(HudManager::messagePrompter, gameText(startText), 0.0f, 0.2f, true, 0.4f);
     hud->messageFrom = Ogre::Vector3(0.0f, 0.0f, 3.0f);
     hud->messageTo = Ogre::Vector3(0.0f, 0.0f, 2.5f);

@@ -102,7 +102,7 @@ void UnitAI::onVitalHullLost(Component* hull)
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
     if (!presenter || presenter->isIdle())
         hud->hideMessage();
-    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.1f, 0.1f);
+    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.1f);
     hud->setPrompterText(HudManager::messagePrompter, "\n+" + std::to_string(points), 0.0f, 0.7f, true, 0.2f);
     const float rise[8] = {0.0f, 0.0f, 3.0f, 0.0f, 2.0f, 3.0f, 0.0f, 1.5f};
     hud->setMessageEmphasis(rise, GameClock::currentGameMs());

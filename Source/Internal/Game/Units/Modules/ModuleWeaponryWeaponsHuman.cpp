@@ -87,7 +87,7 @@ void ModuleWeaponryWeaponsHuman::showLockedMessage()
     if (!hud)
         return;
     const GameLanguage* language = Singleton<GameLanguage>::instance;
-    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.2f, 0.25f);
+    hud->setPrompterCharacterHeight(HudManager::messagePrompter, 0.2f);
     hud->setPrompterText(HudManager::messagePrompter,
                          language ? language->getText(lockedWeaponText) : Ogre::UTFString(), 0.0f, 0.5f, true, 0.5f);
     const float emphasis[8] = {0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 2.5f, 0.0f, 1.0f};

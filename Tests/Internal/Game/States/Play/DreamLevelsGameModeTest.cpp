@@ -1,7 +1,6 @@
 // The dream levels: the altar totem and the actions it holds back, the warning shown when the
 // player tries them, and the old-TV flicker with its random durations.
 
-#include "Game/Presentation/HudManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ControlsStateSceneHandler.h"
@@ -18,9 +17,12 @@
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 
 #include "Internal/Game/States/GameModeTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -62,17 +64,19 @@ protected:
         for (int action : heldActions)
             scripted->counts[action] = controllers->get(0)->getTrailingCount(action);
     }
-    // Passes in which the warning text was shown, among count passes.
+    // Passes in which the HUD was given the warning text (its log line), among count passes.
     std::vector<uint32_t> warningTimes(int count)
     {
-        HudManager* hud = Singleton<HudManager>::instance;
-        const Ogre::UTFString warning = Singleton<GameLanguage>::instance->getText(80);
+        std::string warning = Singleton<GameLanguage>::instance->getText(80).asUTF8();
+        std::replace(warning.begin(), warning.end(), '\n', '|');
+        const std::string shown = ", \"" + warning + "\")";
+        CapturedLog log;
         std::vector<uint32_t> times;
         for (int i = 0; i < count; ++i)
         {
-            hud->message.clear();
+            const int before = log.count(shown);
             pass();
-            if (hud->message == warning)
+            if (log.count(shown) > before)
                 times.push_back(GameClock::currentGameMs());
         }
         return times;

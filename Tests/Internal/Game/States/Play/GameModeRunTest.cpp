@@ -5,6 +5,7 @@
 #include "Game/Presentation/HudArmourLine.h"
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudManager.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Rules/AreaCatalogue.h"
@@ -274,9 +275,8 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         score->registerHit(40, true);
         const int64_t expected = score->score;
         runUntil([&] { return hud->scorePopups.empty(); });
-        EXPECT_NE(hud->scoreText.asUTF8().find(std::to_string(expected * (score->difficulty == 2   ? 2
-                                                                           : score->difficulty == 3 ? 4
-                                                                                                    : 1))),
+        const int64_t factor = score->difficulty == 2 ? 2 : score->difficulty == 3 ? 4 : 1;
+        EXPECT_NE(hud->getScorePrompter()->getShownText().asUTF8().find(std::to_string(expected * factor)),
                   std::string::npos);
         // A piece of armour lost shows in the HUD's armour line.
         UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();

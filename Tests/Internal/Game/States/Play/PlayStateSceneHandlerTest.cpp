@@ -3,7 +3,9 @@
 // reset, the floating origin, the HUD build's height factor and the pool warm-up.
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/Compass.h"
 #include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/HudArmourLine.h"
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/ProgressFlags.h"
@@ -30,10 +32,12 @@
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/RayQueryHolder.h"
 #include "GameEngine/Scene/TrailManager.h"
 #include "Platform/Platform.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/States/PlayStateTrace.h"
 #include "Internal/Game/World/ElementTestSupport.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
@@ -269,11 +273,15 @@ TEST_F(PlayStateTest, TheDefaultStartBuildsARunOnTheTestLevels)
 
         const HudManager* hud = Singleton<HudManager>::instance;
         EXPECT_NE(hud->pauseMenu, nullptr);
-        EXPECT_NE(hud->compass, nullptr);
-        // Once when the level is entered, once by the mode's HUD step.
-        EXPECT_EQ(hud->compassRebuilds, 2);
-        EXPECT_EQ(hud->scorePopupCount, 1);
-        EXPECT_EQ(hud->queuedMessageCount, 7);
+        ASSERT_NE(hud->compass, nullptr);
+        // The compass made by the mode's HUD step carries a marker for each marked goal.
+        EXPECT_GT(Compass::countMarkedGoals(), 0);
+        EXPECT_EQ(hud->compass->getMarkers().size(), static_cast<size_t>(Compass::countMarkedGoals()));
+        // The start's score pop-up waits for the first render step; the start text shows and its
+        // repeats and closing text wait on the message area.
+        EXPECT_EQ(hud->scorePopups.size(), 1u);
+        ASSERT_NE(hud->getMessagePrompter(), nullptr);
+        EXPECT_EQ(hud->getMessagePrompter()->getQueue().size(), 7u);
         EXPECT_EQ(Singleton<EventPresenter>::instance->mapView->buildCount, 1);
 
         // The player's ship starts armoured and safe, and the world is centred on it.
@@ -299,11 +307,11 @@ TEST_F(PlayStateTest, AManagerThatExistsAlreadyIsKeptAndLoggedWithoutAMessageBox
 {
     Singleton<HudManager>::create();
     HudManager* existing = Singleton<HudManager>::instance;
-    existing->warningCount = 7;
+    existing->appendTicker("kept");
     {
         RecordingPlayState state;
         EXPECT_EQ(Singleton<HudManager>::instance, existing);
-        EXPECT_EQ(existing->warningCount, 7);
+        EXPECT_EQ(existing->countTickerTexts(), 1u);
         EXPECT_NE(Singleton<ItemManager>::instance, nullptr);
     }
     EXPECT_TRUE(boxes.empty());
@@ -614,6 +622,11 @@ TEST_F(PlayStateTest, TheLevelResetPutsThePlayerAtTheStartAndTheBackdropFollowsT
     ASSERT_FALSE(ether->getRayPositions().empty());
     const Ogre::Vector3 ray = ether->getRayPositions().front();
 
+    // What waits for the HUD before the resume, which resets it.
+    HudManager* hud = Singleton<HudManager>::instance;
+    hud->addScorePopup(HudManager::ScorePopup());
+    hud->levelRecords.push_back(HudManager::LevelRecord());
+
     state.resume();
     Ogre::Vector3 position;
     ship.getPosition(position);
@@ -621,7 +634,8 @@ TEST_F(PlayStateTest, TheLevelResetPutsThePlayerAtTheStartAndTheBackdropFollowsT
     const Ogre::Vector3 jump = Ogre::Vector3(100.0f, 0.0f, -50.0f) - Ogre::Vector3(400.0f, 20.0f, 300.0f);
     EXPECT_TRUE(clouds->getCentre().positionEquals(cloudCentre + jump, 0.01f));
     EXPECT_TRUE(ether->getRayPositions().front().positionEquals(ray + jump, 0.01f));
-    EXPECT_EQ(Singleton<HudManager>::instance->resetCount, 1);
+    EXPECT_TRUE(hud->scorePopups.empty());
+    EXPECT_TRUE(hud->levelRecords.empty());
     sessionManager->playerUnit = nullptr;
 }
 
@@ -706,25 +720,36 @@ TEST(PlayStateHud, TheHeightFactorFollowsTheAspectRatioBetweenFiveByFourAndSixte
 TEST_F(PlayStateTest, TheHudBuildHandsThePiecesTheirValues)
 {
     rig->mount->setAspectRatio(1.6f);
+    // A view wide enough that no text is pulled in from the edge: each stands where it was put.
+    rig->mount->setFieldOfView(1.8f);
     RecordingPlayState state;
     state.buildHud();
     const HudManager* hud = Singleton<HudManager>::instance;
     const float h = PlayStateSceneHandler::hudHeightFactor(rig->mount->getAspectRatio());
-    const HudManager::PieceRecord* hitAxis = hud->findPiece("hitAxis");
-    ASSERT_NE(hitAxis, nullptr);
-    EXPECT_NEAR(hitAxis->points[0].y, 0.95f * h, 0.0001f);
-    EXPECT_EQ(hitAxis->alignments.front(), std::make_pair(2, 2));
-    const HudManager::PieceRecord* cockpit = hud->findPiece("cockpit");
-    ASSERT_NE(cockpit, nullptr);
-    EXPECT_NEAR(cockpit->points[2].y, 0.95f * h - 0.3591f, 0.0001f);
-    std::vector<std::string> names;
-    for (const HudManager::PieceRecord& piece : hud->pieces)
-        names.push_back(piece.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"pauseMenu", "prompter", "secondPrompter", "hitAxis", "messageArea",
-                                               "cockpit", "fastForwardIcon", "itemRings", "solarMap"}));
-    // A second build changes nothing.
+    // The score text stands at the height the aspect ratio gives, centred both ways; the armour
+    // line below it.
+    ASSERT_NE(hud->getScorePrompter(), nullptr);
+    EXPECT_NEAR(HudView::place(hud->getScorePrompter()).y, 0.95f * h, 0.0001f);
+    EXPECT_EQ(HudView::alignment(hud->getScorePrompter()), std::make_pair(2, 2));
+    ASSERT_NE(hud->getArmourLine(), nullptr);
+    EXPECT_NEAR(HudView::place(hud->getArmourLine()->getPrompter()).y, 0.95f * h - 0.3591f, 0.0001f);
+    // Every piece of the full HUD stands in the scene.
+    const auto parts = [hud] {
+        return std::vector<const void*>{hud->pauseMenu,          hud->getUpperPrompter(),
+                                        hud->getSidePrompter(),  hud->getScorePrompter(),
+                                        hud->getMessagePrompter(), hud->getCockpit(),
+                                        hud->getFastForwardIcons().empty() ? nullptr : hud->getFastForwardIcons()[0],
+                                        hud->getItemRing(0),     hud->getSolarFilter()};
+    };
+    const std::vector<const void*> built = parts();
+    for (size_t index = 0; index < built.size(); ++index)
+        EXPECT_NE(built[index], nullptr) << "piece " << index;
+    // A second build changes nothing: the same pieces, no model more in the scene.
+    Ogre::SceneManager* scene = ModelObject::currentSceneManager();
+    const size_t entities = scene->getMovableObjects("Entity").size();
     state.buildHud();
-    EXPECT_EQ(hud->pieces.size(), names.size());
+    EXPECT_EQ(parts(), built);
+    EXPECT_EQ(scene->getMovableObjects("Entity").size(), entities);
 }
 
 TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
@@ -736,13 +761,15 @@ TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
     Singleton<SessionManager>::instance->storyFlag = true;
     state.buildHud();
     const HudManager* hud = Singleton<HudManager>::instance;
-    for (const char* left : {"secondPrompter", "itemRings", "solarMap"})
-        EXPECT_FALSE(hud->hasPiece(left)) << left;
-    const HudManager::PieceRecord* hitAxis = hud->findPiece("hitAxis");
-    ASSERT_NE(hitAxis, nullptr);
-    EXPECT_FALSE(hitAxis->flag);
-    EXPECT_EQ(hitAxis->alignments.size(), 2u);
-    EXPECT_TRUE(hud->hasPiece("cockpit"));
+    EXPECT_EQ(hud->getSidePrompter(), nullptr);
+    EXPECT_EQ(hud->getItemRing(0), nullptr);
+    EXPECT_EQ(hud->getSolarFilter(), nullptr);
+    // The hit axis without the echo text (rank announcements): its score text and hit texts aligned.
+    ASSERT_NE(hud->getScorePrompter(), nullptr);
+    EXPECT_EQ(hud->getEchoPrompter(), nullptr);
+    EXPECT_EQ(HudView::alignment(hud->getScorePrompter()), std::make_pair(2, 2));
+    EXPECT_EQ(HudView::alignment(hud->getHitPrompter(2)), std::make_pair(0, 2));
+    EXPECT_NE(hud->getCockpit(), nullptr);
     EXPECT_NE(hud->pauseMenu, nullptr);
     Singleton<SessionManager>::instance->storyFlag = false;
 }

@@ -5,13 +5,13 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/States/Sandbox/DungeonSandbox.h"
 #include "Game/States/Sandbox/WorldDrivers.h"
-#include "Game/Presentation/HudManager.h"
 #include "Game/World/LevelStructures/Knocker.h"
 #include "Game/World/LevelStructures/KnockerManager.h"
 #include "Game/World/LevelStructures/Totem.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "SandboxSceneSupport.h"
 
@@ -25,6 +25,8 @@ TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
     SandboxScene scene;
     RenderStepClock& clock = scene.clock;
     HeldSingleton<PhysicsManager>& physics = scene.physics;
+    // The HUD's warnings (the puzzle's failed try) show in the game's log.
+    CapturedLog log;
     {
         WorldDrivers drivers;
         DungeonSandbox sandbox(nullptr, drivers);
@@ -56,7 +58,7 @@ TEST(DungeonSandboxTest, ShotsOpenTheEntranceThePuzzleAndTheVaultAndPaySouls)
         EXPECT_TRUE(totems.getDungeonTotems().front()->anyLinkHasIterationsLeft() ||
                     entrance->solveCount == 1);
         run(6.0f);
-        EXPECT_GE(Singleton<HudManager>::instance->warningCount, 1);
+        EXPECT_GE(log.count("HUD: showWarning("), 1);
         EXPECT_EQ(door->state, 1);
         EXPECT_EQ(door->solveCount, 1);
         run(10.0f);

@@ -14,6 +14,7 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <algorithm>
@@ -162,10 +163,12 @@ TEST_F(PilotSceneTest, GasBottlesRideTheShipAndTheArmourTakesTheDronesHit)
     // The ship's reset at the end of its materialising ended the refill's invulnerability.
     ASSERT_FALSE(ship->isInvulnerable());
     const float life = ship->getLife();
+    hud->createCockpit("Latin", "Glow", HudManager::axisNode, HudManager::panelNode, Ogre::Vector3(-3, 1, 3),
+                       Ogre::Vector3(-2, 0, 3), Ogre::Vector3(0, 2, 3), 0.1f, Ogre::ColourValue::White, true);
     pilot.hitShip();
     EXPECT_EQ(ship->armourCount, PilotScene::armourPieces - 1);
     EXPECT_FLOAT_EQ(ship->getLife(), life);
-    EXPECT_EQ(hud->spiritState, 4);
+    EXPECT_EQ(HudView::spiritState(*hud), 4);
     pilot.hitShip();
     EXPECT_EQ(ship->armourCount, PilotScene::armourPieces - 1) << "3 s of invulnerability after a hit";
 }

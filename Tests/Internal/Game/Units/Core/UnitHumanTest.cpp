@@ -10,6 +10,7 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/Units/HumanUnitTestSupport.h"
 
 #include <algorithm>
@@ -186,6 +187,8 @@ TEST_F(UnitHumanTest, AimInversionSwapsTheBlocksAndOnlyTheFirstPlayersGeneralAct
 
 TEST_F(UnitHumanTest, ThreeArmourPiecesTakeThreeHitsThreeSecondsApartAndTheFourthEndsTheShip)
 {
+    hud->createCockpit("Latin", "Glow", HudManager::axisNode, HudManager::panelNode, Ogre::Vector3(-3, 1, 3),
+                       Ogre::Vector3(-2, 0, 3), Ogre::Vector3(0, 2, 3), 0.1f, Ogre::ColourValue::White, true);
     UnitHuman* ship = makeShip();
     ASSERT_NE(ship, nullptr);
     RollingCameraHandler& camera = cameraAt(Ogre::Vector3(0.0f, 1.0f, -5.0f));
@@ -196,7 +199,7 @@ TEST_F(UnitHumanTest, ThreeArmourPiecesTakeThreeHitsThreeSecondsApartAndTheFourt
     ship->refillArmour();
     EXPECT_EQ(ship->armourCount, 3u);
     EXPECT_TRUE(ship->isInvulnerable());
-    EXPECT_EQ(hud->spiritState, 1);
+    EXPECT_EQ(HudView::spiritState(*hud), 1);
     steps(*ship, 700);
     ASSERT_FALSE(ship->isInvulnerable()) << "7 s after the refill";
 
@@ -211,7 +214,7 @@ TEST_F(UnitHumanTest, ThreeArmourPiecesTakeThreeHitsThreeSecondsApartAndTheFourt
         EXPECT_EQ(ship->armourCount, 3u - hit);
         EXPECT_FLOAT_EQ(ship->getLife(), life);
         EXPECT_TRUE(ship->isInvulnerable());
-        EXPECT_EQ(hud->spiritState, 4);
+        EXPECT_EQ(HudView::spiritState(*hud), 4);
         EXPECT_EQ(affectors->getPool().getActive().size(), affectorsBefore + 2) << "two shock waves";
         EXPECT_EQ(played(65) - explosions, 1);
         EXPECT_FLOAT_EQ(camera.kickStrength, 1.0f);
@@ -232,18 +235,20 @@ TEST_F(UnitHumanTest, ThreeArmourPiecesTakeThreeHitsThreeSecondsApartAndTheFourt
 
 TEST_F(UnitHumanTest, AddingArmourAtTheMaximumOnlyShowsItIsFull)
 {
+    hud->createCockpit("Latin", "Glow", HudManager::axisNode, HudManager::panelNode, Ogre::Vector3(-3, 1, 3),
+                       Ogre::Vector3(-2, 0, 3), Ogre::Vector3(0, 2, 3), 0.1f, Ogre::ColourValue::White, true);
     UnitHuman* ship = makeShip();
     ASSERT_NE(ship, nullptr);
     ship->armourMaximum = 2;
     ship->armourCount = 1;
     ship->addArmour();
     EXPECT_EQ(ship->armourCount, 2u);
-    EXPECT_EQ(hud->spiritState, 2);
+    EXPECT_EQ(HudView::spiritState(*hud), 2);
     EXPECT_FLOAT_EQ(ship->getInvulnerabilityDuration(), 1.0f);
     ship->stopInvulnerability();
     ship->addArmour();
     EXPECT_EQ(ship->armourCount, 2u);
-    EXPECT_EQ(hud->spiritState, 3);
+    EXPECT_EQ(HudView::spiritState(*hud), 3);
     EXPECT_TRUE(ship->isInvulnerable());
     EXPECT_FLOAT_EQ(ship->getInvulnerabilityDuration(), 1.0f);
     // While invulnerable (and in neither mode) an armour piece is not used up.

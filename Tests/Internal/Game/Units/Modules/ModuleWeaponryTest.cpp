@@ -5,6 +5,7 @@
 #include "Internal/Game/Units/WeaponTestSupport.h"
 
 #include "Game/Presentation/HudManager.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "Game/Units/Core/TargetLock.h"
 #include "Game/Units/Modules/AIModuleWeaponry.h"
 #include "Game/Units/Modules/ModuleWeaponryWeaponsAI.h"
@@ -123,6 +124,9 @@ TEST_F(ModuleWeaponryTest, TheWeaponActionsRouteIntoTheTriggerEntries)
         const char* expected[5];
         bool lockedText;
     };
+    hud->createMessageArea("Latin", "Glow", HudManager::panelNode, 0.1f, Ogre::ColourValue::White);
+    Prompter* message = hud->getMessagePrompter();
+    ASSERT_NE(message, nullptr);
     const Row rows[] = {
         {"press 0", 2, 0, press, false, true, {"P", "I", "I", "I", "I"}, false},
         {"hold 3", 2, 3, hold, false, true, {"I", "I", "I", "S", "I"}, false},
@@ -142,11 +146,11 @@ TEST_F(ModuleWeaponryTest, TheWeaponActionsRouteIntoTheTriggerEntries)
         controller->clear();
         (row.input == press ? controller->pressed : row.input == hold ? controller->held : controller->released)
             [static_cast<size_t>(row.action)] = true;
-        const int textsBefore = hud->prompterTexts[HudManager::messagePrompter].count;
+        message->clear(); // a blank until the next text
         weaponry->control(&controls);
         for (int group = 0; group < 5; ++group)
             EXPECT_EQ(entriesOf(group), row.expected[group]) << "group " << group;
-        EXPECT_EQ(hud->prompterTexts[HudManager::messagePrompter].count > textsBefore, row.lockedText);
+        EXPECT_EQ(message->getShownText() != Ogre::UTFString(" "), row.lockedText);
     }
 }
 

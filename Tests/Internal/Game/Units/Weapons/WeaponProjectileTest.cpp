@@ -5,6 +5,7 @@
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include "Game/Presentation/HudManager.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Units/Core/TargetLock.h"
 #include "Game/Units/Weapons/WeaponProjectile.h"
@@ -119,10 +120,13 @@ TEST_F(WeaponProjectileTest, TheSoulLauncherSpendsTenSoulsAShotThenCuesOnceASeco
     ASSERT_NE(weapon, nullptr);
     Element* owner = weapon->getOwnerElementOf();
     ASSERT_NE(owner->getPrompter(), nullptr);
+    hud->createSecondPrompter("Koine", "Glow", HudManager::panelNode, Ogre::Vector3(-4.7f, 2.1f, 3.0f), 0.5f,
+                              Ogre::ColourValue::White);
+    ASSERT_NE(hud->getSidePrompter(), nullptr);
     goals->CurrentSoulsCounter = 25;
     EXPECT_EQ(fireOnce(weapon), 1u);
     EXPECT_EQ(goals->CurrentSoulsCounter, 15);
-    EXPECT_EQ(hud->prompterTexts[HudManager::secondPrompter].text, Ogre::UTFString(toGlyphNumeral(15)));
+    EXPECT_EQ(hud->getSidePrompter()->getShownText(), Ogre::UTFString(toGlyphNumeral(15)));
     EXPECT_EQ(fireOnce(weapon), 1u);
     EXPECT_EQ(goals->CurrentSoulsCounter, 5);
     EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), WeaponProjectile::soulSpentEvent), 20);

@@ -20,6 +20,7 @@
 #include "Game/World/Items/ItemWeaponUp.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <functional>
@@ -252,13 +253,16 @@ TEST_F(ItemManagerTest, AlternativeMarkerTakesTheNextAreaAndItsColour)
     EXPECT_TRUE(marker->getRespawns());
 
     // Collected: hand-over recorded when it marks areas, the limbus notices, then 3000 and points.
+    hud->createCockpit("Latin", "Glow", HudManager::axisNode, HudManager::panelNode, Ogre::Vector3(-3, 1, 3),
+                       Ogre::Vector3(-2, 0, 3), Ogre::Vector3(0, 2, 3), 0.1f, Ogre::ColourValue::White, true);
+    ASSERT_NE(hud->getCockpit()->spiritModel, nullptr);
     marker->setMarksArea(true);
     areas->currentArea = 1;
     goals->missionManager.cycles = 2;
     touch(*marker, *unit);
     EXPECT_TRUE(areas->unitAreaSaved);
     EXPECT_EQ(areas->savedUnitArea, 1);
-    EXPECT_FLOAT_EQ(hud->spiritAnimation, -1.0f);
+    EXPECT_FLOAT_EQ(hud->getCockpit()->spiritModel->sparkProgress, -1.0f); // its spark burst
     EXPECT_EQ(hud->countTickerTexts(), 2u);
     EXPECT_EQ(score->lastPoints, 300);
     EXPECT_EQ(goals->events.back(), 3000);

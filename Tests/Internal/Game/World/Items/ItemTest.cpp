@@ -17,6 +17,7 @@
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 
+#include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <algorithm>
@@ -253,6 +254,7 @@ TEST_F(ItemTest, BonusTimersRunOnScaledRenderTime)
 
 TEST_F(ItemTest, BonusNearALightColumnIsUsedUpWithoutPoints)
 {
+    hud->createMessageArea("Latin", "Glow", HudManager::panelNode, 0.1f, Ogre::ColourValue::White);
     goals->mode = 1;
     goals->lightColumns->advancedCount = 2;
     ItemExtraBonus* extra = make<ItemExtraBonus>(10);
@@ -269,7 +271,7 @@ TEST_F(ItemTest, BonusNearALightColumnIsUsedUpWithoutPoints)
     ItemExtraBonus* later = make<ItemExtraBonus>(10);
     touch(*later, *unit);
     EXPECT_EQ(score->lastPoints, 120);
-    EXPECT_EQ(hud->message.asUTF8(), "\n+120");
+    EXPECT_EQ(HudView::shownText(hud->getMessagePrompter()), "\n+120");
 }
 
 TEST_F(ItemTest, MessageItemStaysAndShowsItsText)

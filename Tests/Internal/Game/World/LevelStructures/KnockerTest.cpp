@@ -2,6 +2,7 @@
 // check of a puzzle, its switch and one-time reward, and the option buttons.
 
 #include "Internal/Game/World/DungeonTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include "Game/World/LevelStructures/Knocker.h"
 #include "Game/World/LevelStructures/Totem.h"
@@ -11,6 +12,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "GameEngine/Scene/MarkerProgram.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "Platform/Audio/SoundEngine.h"
 
 #include <array>
@@ -127,6 +129,9 @@ TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
         const char* text;
     };
     const Ogre::ColourValue grey(0.5f, 0.5f, 0.5f, 1.0f);
+    // The colour's text shows on the HUD's upper prompter.
+    (*hud)->createPrompter("Latin", "Glow", HudManager::upperNode, Ogre::Vector3(0.0f, 2.0f, 7.0f), 0.4f, grey);
+    ASSERT_NE((*hud)->getUpperPrompter(), nullptr);
     const Case cases[] = {{4, grey, Ogre::ColourValue(0.55f, 0.5f, 0.5f, 1.0f), "R:0.55 G:0.50 B:0.50"},
                           {5, grey, Ogre::ColourValue(0.45f, 0.5f, 0.5f, 1.0f), "R:0.45 G:0.50 B:0.50"},
                           {6, grey, Ogre::ColourValue(0.5f, 0.55f, 0.5f, 1.0f), "R:0.50 G:0.55 B:0.50"},
@@ -142,7 +147,7 @@ TEST_F(KnockerTest, PressButtonChangesTheColourWithinItsRange)
         EXPECT_NEAR(colour.r, c.expected.r, 1e-5f);
         EXPECT_NEAR(colour.g, c.expected.g, 1e-5f);
         EXPECT_NEAR(colour.b, c.expected.b, 1e-5f);
-        EXPECT_EQ((*hud)->lastColourText.asUTF8(), c.text);
+        EXPECT_EQ((*hud)->getUpperPrompter()->getShownText().asUTF8(), c.text);
     }
     (*session)->primeColour = grey;
     for (int type = 0; type <= 3; ++type)
@@ -261,10 +266,11 @@ TEST_F(PuzzleTest, SequencesSwitchOnlyInTheRightOrder)
     ASSERT_EQ(puzzle->knockers.size(), 3u);
     EXPECT_EQ(buttons[1]->getPuzzle(), puzzle);
 
-    // The second knocker first: the puzzle fails and says so.
+    // The second knocker first: the puzzle fails and says so on the HUD (its log line).
+    CapturedLog log;
     knock({1});
     EXPECT_TRUE(puzzle->knocked.empty());
-    EXPECT_EQ((*hud)->warningCount, 1);
+    EXPECT_EQ(log.count("HUD: showWarning("), 1);
     // The same knocker twice counts once.
     knock({0, 0});
     EXPECT_EQ(puzzle->knocked.size(), 1u);
