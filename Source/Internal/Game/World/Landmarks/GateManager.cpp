@@ -15,6 +15,8 @@
 
 #include <OgreMaterial.h>
 
+#include <cstdio>
+
 namespace
 {
 Ogre::Vector3 positionOf(const Element* element)
@@ -143,6 +145,14 @@ Gate* GateManager::createGate(int type, bool sealDisabled, int areaIndex, int le
     colourGate(gate);
     if (markers && areaIndex >= 0)
         buildAreaMarkers(gate);
+    // Where the gate stands and where it leads, so that a run driven from outside can fly to it
+    // (the world's recentring lines give the shifts since).
+    const Ogre::Vector3 facing = (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
+    char line[256];
+    std::snprintf(line, sizeof(line), "Gate of type %d placed at (%.1f, %.1f, %.1f), facing (%.3f, %.3f, %.3f)%s", type,
+                  position.x, position.y, position.z, facing.x, facing.y, facing.z,
+                  gate->leadsElsewhere() ? ", leading to another level" : "");
+    logLine(line, 2);
     return gate;
 }
 

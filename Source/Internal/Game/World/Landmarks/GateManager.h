@@ -87,8 +87,8 @@ public:
     Gate* pendingGate = nullptr;
     // Set by every travel (read by whoever waits for it, as the session's travel-done flag).
     bool travelDone = false;
-    // The current level's asteroid field, with which travel refills the field around the
-    // arrival; until levels are read, whoever sets up the level gives it (no count: no refill).
+    // The asteroid field travel refills around the arrival where the area catalogue has no
+    // current level (a level's own field wins); no count: no refill.
     struct AsteroidSettings
     {
         uint32_t count = 0;
@@ -97,8 +97,8 @@ public:
         float scaleBase = 0.0f;
     };
     AsteroidSettings levelAsteroids;
-    // Refills the asteroid field, tints it with the current area's colour, and shifts the clouds
-    // and the ether by the travel's shift.
+    // Refills the asteroid field with the current level's settings, tints it with the current
+    // area's colour, and shifts the clouds and the ether by the travel's shift.
     void repopulateAsteroids(const Ogre::Vector3& shift);
     // Requests, for whoever watches the manager (tests, sandboxes).
     int gateRequests = 0;

@@ -6,6 +6,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/Level.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/AffectorManager.h"
@@ -122,11 +123,15 @@ void GateManager::clearForTravel()
 void GateManager::repopulateAsteroids(const Ogre::Vector3& shift)
 {
     AsteroidManager* asteroids = Singleton<AsteroidManager>::instance;
-    if (asteroids && levelAsteroids.count > 0)
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    // The field of the level the travel ends in: the travel has recycled the old one.
+    AsteroidSettings settings = levelAsteroids;
+    if (const Level* level = catalogue ? catalogue->getCurrentLevel() : nullptr)
+        settings = {static_cast<uint32_t>(std::max(0, level->maxAsteroids)), level->asteroidDistance,
+                    level->asteroidFixedA, level->asteroidScaleBase};
+    if (asteroids && settings.count > 0)
     {
-        asteroids->populate(levelAsteroids.count, levelAsteroids.radius, levelAsteroids.respawnBand,
-                            levelAsteroids.scaleBase);
-        const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+        asteroids->populate(settings.count, settings.radius, settings.respawnBand, settings.scaleBase);
         asteroids->applyTint(catalogue ? catalogue->getCurrentMainColour() : Ogre::ColourValue::White);
     }
     if (CloudLayer* clouds = Singleton<CloudLayer>::instance)
@@ -201,9 +206,21 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
             if (BackupManager* backups = Singleton<BackupManager>::instance)
                 backups->requestSave(travelSaveDelay);
     }
-    // Leaving a secondary level lands in front of the gate it was entered by.
-    const Ogre::Vector3 landing = leftSecondary ? returnPosition : Ogre::Vector3::ZERO;
-    const Ogre::Quaternion orientation = leftSecondary ? returnOrientation : Ogre::Quaternion::IDENTITY;
+    // Leaving a secondary level lands in front of the gate it was entered by; any other change
+    // lands at the new level's start pose, which entering the level has just worked out.
+    const GoalManager* goals = Singleton<GoalManager>::instance;
+    Ogre::Vector3 landing = Ogre::Vector3::ZERO;
+    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+    if (leftSecondary)
+    {
+        landing = returnPosition;
+        orientation = returnOrientation;
+    }
+    else if (goals)
+    {
+        landing = goals->playerStartPosition;
+        orientation = goals->startOrientation;
+    }
     if (element->isDead())
     {
         element->setPosition(landing);

@@ -12,6 +12,7 @@
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/AffectorManager.h"
 #include "Game/World/Fields/Asteroid.h"
+#include "Game/World/Fields/AsteroidManager.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/PlanetManager.h"
@@ -713,7 +714,12 @@ TEST_F(GateTest, ExitTravelLeavesNothingOfTheLevelBehind)
     Gate* inLevel = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
     Gate* exit = gate(0, Ogre::Vector3(0.0f, 0.0f, 300.0f), 2, 0);
     ASSERT_TRUE(inLevel && exit);
-    (*areas)->areas = {Area(), Area(), Area()};
+    // The level travelled to has a field of 12 asteroids; the old one is full.
+    HeldSingleton<AsteroidManager> asteroids;
+    asteroids->populate(300, 2000.0f, 10.0f, 10.0f);
+    Level smallField;
+    smallField.maxAsteroids = 12;
+    (*areas)->areas = {Area(), Area(), Area(Ogre::ColourValue::White, false, "", {smallField})};
 
     manager().travel(unit.get(), exit);
     // Everything of the level left behind waits hidden in its pool's free list.
@@ -728,6 +734,14 @@ TEST_F(GateTest, ExitTravelLeavesNothingOfTheLevelBehind)
     EXPECT_TRUE(manager().getPool().isFree(inLevel));
     EXPECT_EQ((*areas)->currentArea, 2);
     EXPECT_TRUE(manager().travelDone);
+    // Mended: the field was recycled and never refilled, so every level reached by a gate had
+    // no asteroids; it is refilled with the new level's field.
+    EXPECT_EQ(asteroids->getMaximumCount(), 12u);
+    size_t active = 0;
+    for (const ElementPool& pool : asteroids->getPools())
+        active += pool.getActive().size();
+    EXPECT_GT(active, 0u);
+    EXPECT_LE(active, 12u);
 }
 
 // Mended: travel only said what it would ask of the unit manager, the session, the mission and
@@ -779,6 +793,8 @@ TEST_F(GateTest, ATravelRecyclesTheOldLevelsUnitsTellsTheMissionAndAsksForASave)
     (*areas)->areas.clear();
 }
 
+// Mended: a change of level landed the ship at the world's origin facing +z, wherever the new
+// level starts (often inside its first object), instead of at the start pose the level gives.
 TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
 {
     Totem* stone = totemManager().createTotem(100, Ogre::Vector3(0.0f, 80.0f, 0.0f), Ogre::Quaternion::IDENTITY);
@@ -786,14 +802,33 @@ TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
     Gate* plain = gate(0, Ogre::Vector3(0.0f, 0.0f, 3000.0f));
     const Ogre::Vector3 from(10.0f, 20.0f, 30.0f);
     unit->setPosition(from);
-    // Area 3's level 1 is secondary.
+    // Area 3's level 0 has its goals along +x: its start lies 500 units before the first, on the
+    // x axis, facing the goals. Its level 1 is secondary.
+    const std::string goalsPath = (std::filesystem::temp_directory_path() /
+                                   ("GoalsAlongX" + std::to_string(::getpid()) + ".xml")).string();
+    std::ofstream(goalsPath) << R"(<MISSIONS Number="1"><MISSION>
+        <MissionData ReferenceType="-1" ReferencePositionX="1000" ReferencePositionY="0" ReferencePositionZ="0"
+                     BaseOrientationW="1" BaseOrientationX="0" BaseOrientationY="0" BaseOrientationZ="0" />
+        <GOALS Number="2">
+          <Goal><TargetData GoalNotice="2000" GoalLocalPositionX="0" GoalLocalPositionY="0" GoalLocalPositionZ="0" /></Goal>
+          <Goal><TargetData GoalNotice="3000" GoalLocalPositionX="1000" GoalLocalPositionY="0" GoalLocalPositionZ="0" /></Goal>
+        </GOALS></MISSION></MISSIONS>)";
+    Level startLevel;
+    startLevel.goalsFile = goalsPath;
     Level secondaryLevel;
     secondaryLevel.secondary = true;
-    (*areas)->areas = {Area(), Area(), Area(), Area(Ogre::ColourValue::White, false, "", {Level(), secondaryLevel})};
+    (*areas)->areas = {Area(), Area(), Area(),
+                       Area(Ogre::ColourValue::White, false, "", {startLevel, secondaryLevel})};
+    (*goals)->mode = 0;
     manager().travelToArea(unit.get(), 3, -1);
     Ogre::Vector3 landed;
     unit->getPosition(landed);
-    EXPECT_TRUE(landed.positionEquals(Ogre::Vector3::ZERO, 1e-3f));
+    const Ogre::Vector3 start = (*goals)->playerStartPosition;
+    EXPECT_NEAR(start.x, -500.0f, 1e-2f);
+    EXPECT_TRUE(landed.positionEquals(start, 1e-2f)) << landed.x << ", " << landed.y << ", " << landed.z;
+    Ogre::Quaternion facing;
+    unit->getOrientation(facing);
+    EXPECT_TRUE((facing * Ogre::Vector3::UNIT_Z).positionEquals(Ogre::Vector3::UNIT_X, 1e-3f));
     EXPECT_EQ((*areas)->currentArea, 3);
     EXPECT_EQ((*areas)->previousArea, 0);
     EXPECT_TRUE(totemManager().getPool().getActive().empty());
@@ -813,6 +848,7 @@ TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
     EXPECT_EQ((*areas)->currentArea, 3);
     EXPECT_FALSE((*areas)->isCurrentLevelSecondary());
     EXPECT_TRUE(manager().returnPosition.positionEquals(Ogre::Vector3(500.0f, 0.0f, 0.0f), 1e-3f));
+    std::remove(goalsPath.c_str());
 }
 
 TEST_F(GatePassageTest, ALimbusPassageShowsThePlanetsDuringTheFlightAndHidesThemAfter)

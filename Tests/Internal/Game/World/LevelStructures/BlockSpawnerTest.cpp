@@ -133,6 +133,10 @@ TEST_F(BlockSpawnerTest, BlocksHandedOutAreScaledAndSetUpByKind)
     EXPECT_TRUE(bonus->isSwallowable());
     EXPECT_EQ(BlockManager::templatePath(2), "..//XML//Blocks//Block2.xml");
     EXPECT_EQ(BlockManager::templatePath(7), "..//XML//Blocks//Block.xml");
+    // Mended: the block without a kind, which a reached point goal leaves, had no template.
+    Block* goalBlock = blocks->createBlock(-1, Ogre::Vector3(0.0f, 500.0f, 0.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(goalBlock, nullptr);
+    EXPECT_EQ(goalBlock->droppedItemKind, 12);
 
     // A killed block leaves its item for the session's player; kind 2 also reports 2002.
     bonus->droppedItemKind = 2;
