@@ -324,15 +324,10 @@ void ColourStateSceneHandler::update()
 
 void ColourStateSceneHandler::enterStep()
 {
-    if (!ScreenSteps::effectsIdle())
+    if (!showPicture(pictureMaterial, Selecting))
         return;
-    if (ScreenEffects* screen = effects())
-        screen->setSpriteMaterial(pictureSprite, pictureMaterial);
-    ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
     pairIndex = 0;
     toneIndex = 0;
-    phase = Selecting;
 }
 
 void ColourStateSceneHandler::selectStep()
@@ -368,14 +363,7 @@ void ColourStateSceneHandler::selectStep()
 
 void ColourStateSceneHandler::confirmStep()
 {
-    if (SoundManager* sound = the<SoundManager>())
-        sound->playMusic(-1, false);
-    ScreenSteps::playSound(70);
-    // The leave flash runs on game time (real time while the clock stands).
-    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
-    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
-    ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
+    leaveWithFlash(false, Waiting);
     const size_t chosen = static_cast<size_t>(cellIndex());
     const size_t partner = static_cast<size_t>(2 * pairIndex + (toneIndex + 1) % 2);
     // The session's first and second colours are the ones the two-colour modes fly in.
@@ -386,15 +374,11 @@ void ColourStateSceneHandler::confirmStep()
     }
     GameModeRules::applyOverlayTextColour(colours[chosen]);
     logLine("Colour screen: cell " + std::to_string(chosen) + " confirmed", 2);
-    phase = Waiting;
 }
 
 void ColourStateSceneHandler::waitEffectsStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    frameStamp = ScreenSteps::lastFrameTime();
-    phase = Requesting;
+    waitForEffects(Requesting);
 }
 
 void ColourStateSceneHandler::requestNextStep()

@@ -581,11 +581,9 @@ void LevelSelectionStateSceneHandler::onBack()
 
 void LevelSelectionStateSceneHandler::enterStep()
 {
-    if (!ScreenSteps::effectsIdle())
+    if (!enterWithFade(0.5f, Running))
         return;
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
     stamp = ShowcaseScene::realMs();
-    phase = Running;
     startPage(0);
 }
 
@@ -602,11 +600,8 @@ void LevelSelectionStateSceneHandler::leaveStep()
 
 void LevelSelectionStateSceneHandler::waitStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    frameStamp = ScreenSteps::lastFrameTime();
-    stamp = frameStamp;
-    phase = Requesting;
+    if (waitForEffects(Requesting))
+        stamp = frameStamp;
 }
 
 void LevelSelectionStateSceneHandler::requestStep()

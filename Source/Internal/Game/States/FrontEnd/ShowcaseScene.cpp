@@ -93,6 +93,14 @@ void ShowcaseScene::useWhiteFlash()
         graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
 }
 
+void ShowcaseScene::prepareDarkScene(const std::string& rigName)
+{
+    setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    useWhiteFlash();
+    addBareRig(rigName, Ogre::Vector3(0.0f, 0.0f, -5.0f));
+    tintAltarLight();
+}
+
 void ShowcaseScene::createColourTexture(const std::string& material, const Ogre::ColourValue& colour,
                                         float brightness)
 {

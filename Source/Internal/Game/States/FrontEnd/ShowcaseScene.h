@@ -33,6 +33,9 @@ float nearClipDistance();
 void tintAltarLight();
 // "WhiteFlashMaterial" gets a white one-colour texture and goes on the "Flash" panel.
 void useWhiteFlash();
+// The dark showcase screens' scene: a black background, the white flash, a bare rig of the name
+// five units behind the origin and the "AltarLight" tint.
+void prepareDarkScene(const std::string& rigName);
 // The material gets a one-colour texture of the colour at the brightness.
 void createColourTexture(const std::string& material, const Ogre::ColourValue& colour, float brightness);
 // The render window's width in pixels (1280 without a window).
