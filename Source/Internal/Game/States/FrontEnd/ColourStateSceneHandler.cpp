@@ -4,6 +4,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Play/GameModeRules.h"
 #include "Game/States/FrontEnd/ScreenSingletons.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
@@ -136,7 +137,7 @@ void ColourStateSceneHandler::buildScene()
     // A model starts transparent and out of the scene until it is given an alpha: without this
     // the ring the screen flies never shows.
     compassRing->setAlpha(1.0f);
-    ShowcaseScene::addBareRig("ColourStateSceneHandler", Ogre::Vector3(0.0f, 4.23607f, -6.47214f));
+    ScreenSetUp::addBareRig("ColourStateSceneHandler", Ogre::Vector3(0.0f, 4.23607f, -6.47214f));
     createManager<PlayerManager>();
     createManager<UnitManager>();
     createManager<AltarBackdrop>();
@@ -223,7 +224,7 @@ void ColourStateSceneHandler::showChoice(int cell)
         compassRing->setColours(Ogre::ColourValue(colour.r, colour.g, colour.b, 1.0f),
                                 Ogre::ColourValue(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b, 0.5f * colour.a),
                                 nullptr, false);
-    Ogre::ColourValue background = ShowcaseScene::scaled(colour, 0.075f);
+    Ogre::ColourValue background = ScreenSetUp::scaledColour(colour, 0.075f);
     background.a = 1.0f;
     ShowcaseScene::setBackground(background);
     if (screen)

@@ -104,7 +104,7 @@ CreditsStateSceneHandler::CreditsStateSceneHandler()
                                  Ogre::Quaternion::IDENTITY);
     for (ModelObject* part : {logoBase, logoFirst, logoSecond})
         part->setAlpha(0.0f);
-    const Ogre::ColourValue player = ShowcaseScene::playerColour();
+    const Ogre::ColourValue player = ScreenSetUp::playerColour();
     if (SharedColour* shared = Singleton<SharedColour>::instance)
         shared->applyToLights(Ogre::ColourValue(0.1f * player.r, 0.1f * player.g, 0.1f * player.b, 1.0f));
     ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));

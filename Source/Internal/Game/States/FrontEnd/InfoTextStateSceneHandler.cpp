@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/InfoTextStateSceneHandler.h"
 
 #include "Game/States/FrontEnd/ScreenParts.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -49,7 +50,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString title(storedTitle);
     reverseWideRange(title.begin(), title.end());
-    titleText = new TextPair(title, "Latin", "Glow", 0.4f, ShowcaseScene::scaled(Ogre::ColourValue::White, 0.5f),
+    titleText = new TextPair(title, "Latin", "Glow", 0.4f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     titleText->attachTo(pivot);
     titleText->setOffset(Ogre::Vector3(0.0f, 2.0f, 0.0f));
@@ -57,7 +58,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     const std::string font = ScreenSteps::gameFont();
     prompter = new Prompter(font, "Glow", pivot, Ogre::Vector3(0.0f, 0.6f, 0.0f), font == "MultiLanguage" ? 0.16f : 0.2f,
-                            ShowcaseScene::scaled(ShowcaseScene::playerColour(), 0.5f),
+                            ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.5f),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), true, false);
     if (prompter->getFront())
         prompter->getFront()->setTextAlignment(2, 0);
@@ -70,7 +71,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString label;
     buildEditionLabels(label);
-    labelText = new TextPair(label, "Latin", "Glow", 0.14f, ShowcaseScene::scaled(Ogre::ColourValue::White, 0.5f),
+    labelText = new TextPair(label, "Latin", "Glow", 0.14f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     labelText->attachTo(pivot);
     labelText->setOffset(Ogre::Vector3(0.0f, 1.6f, 0.0f));

@@ -4,6 +4,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -299,10 +300,10 @@ void MenuScreen::buildBackdrop(const std::string& rigName)
 {
     if (!Singleton<GraphicsManager>::instance)
         return;
-    ShowcaseScene::tintAltarLight();
+    ScreenSetUp::tintAltarLight();
     if (!ScreenParts::sceneAvailable())
         return;
-    ShowcaseScene::addBareRig(rigName, Ogre::Vector3(0.0f, 0.0f, -5.0f));
+    ScreenSetUp::addBareRig(rigName, Ogre::Vector3(0.0f, 0.0f, -5.0f));
     ringA = new ModelObject("dring0.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, 0.24f, -5.0f),
                             Ogre::Quaternion::IDENTITY);
     ringB = new ModelObject("dring1.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, -0.24f, -5.0f),

@@ -6,6 +6,7 @@
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -190,7 +191,7 @@ void StageSelectStateSceneHandler::buildScene()
         graphics->materialColourManager->setDiffuseColour(colour.r, colour.g, colour.b, 1.0f, false);
         graphics->materialColourManager->setEmissiveColour(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f);
     }
-    ShowcaseScene::addBareRig("HomeStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -5.0f));
+    ScreenSetUp::addBareRig("HomeStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -5.0f));
 
     // The score caption.
     Ogre::UTFString caption(" ");
