@@ -296,6 +296,14 @@ void MenuScreen::setMenu(MenuSelector* newMenu)
         menu->setOwner(this);
 }
 
+void MenuScreen::openMenuScreen(int fallbackChoice)
+{
+    frameStamp = 0;
+    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    choice = menu ? menu->getSelectedIndex() : fallbackChoice;
+    phase = MenuPhase::Entering;
+}
+
 void MenuScreen::buildBackdrop(const std::string& rigName)
 {
     if (!Singleton<GraphicsManager>::instance)

@@ -159,6 +159,10 @@ protected:
     // Takes the menu over (deleting any earlier one); the menu moves only while this screen is
     // the top handler.
     void setMenu(MenuSelector* newMenu);
+    // The end of a menu screen's construction, once its menu is built: a black background, no
+    // frame stamp, the choice at the menu's selected entry (the fallback without a menu) and the
+    // first phase, Entering.
+    void openMenuScreen(int fallbackChoice);
 
     // ---- Phase steps, in their order.
     // Entering: by default enterMenu.

@@ -95,13 +95,9 @@ StageSelectStateSceneHandler::StageSelectStateSceneHandler()
 
     buildScene();
 
-    phase = MenuPhase::Constructing;
-    frameStamp = 0;
     nextState = scoreAttackState;
-    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     ShowcaseScene::useWhiteFlash();
-    choice = menu ? menu->getSelectedIndex() : 1;
-    phase = MenuPhase::Entering;
+    openMenuScreen(1);
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(-1, false);
     logLine("Stage select: " + std::to_string(avatarFiles.size()) + " stages offered, row " +
