@@ -4,6 +4,7 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/Play/GameModeRules.h"
 #include "Game/States/FrontEnd/ScreenSingletons.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
@@ -136,7 +137,7 @@ void ColourStateSceneHandler::buildScene()
     // A model starts transparent and out of the scene until it is given an alpha: without this
     // the ring the screen flies never shows.
     compassRing->setAlpha(1.0f);
-    ShowcaseScene::addBareRig("ColourStateSceneHandler", Ogre::Vector3(0.0f, 4.23607f, -6.47214f));
+    ScreenSetUp::addBareRig("ColourStateSceneHandler", Ogre::Vector3(0.0f, 4.23607f, -6.47214f));
     createManager<PlayerManager>();
     createManager<UnitManager>();
     createManager<AltarBackdrop>();
@@ -223,7 +224,7 @@ void ColourStateSceneHandler::showChoice(int cell)
         compassRing->setColours(Ogre::ColourValue(colour.r, colour.g, colour.b, 1.0f),
                                 Ogre::ColourValue(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b, 0.5f * colour.a),
                                 nullptr, false);
-    Ogre::ColourValue background = ShowcaseScene::scaled(colour, 0.075f);
+    Ogre::ColourValue background = ScreenSetUp::scaledColour(colour, 0.075f);
     background.a = 1.0f;
     ShowcaseScene::setBackground(background);
     if (screen)
@@ -324,15 +325,10 @@ void ColourStateSceneHandler::update()
 
 void ColourStateSceneHandler::enterStep()
 {
-    if (!ScreenSteps::effectsIdle())
+    if (!showPicture(pictureMaterial, Selecting))
         return;
-    if (ScreenEffects* screen = effects())
-        screen->setSpriteMaterial(pictureSprite, pictureMaterial);
-    ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
     pairIndex = 0;
     toneIndex = 0;
-    phase = Selecting;
 }
 
 void ColourStateSceneHandler::selectStep()
@@ -368,14 +364,7 @@ void ColourStateSceneHandler::selectStep()
 
 void ColourStateSceneHandler::confirmStep()
 {
-    if (SoundManager* sound = the<SoundManager>())
-        sound->playMusic(-1, false);
-    ScreenSteps::playSound(70);
-    // The leave flash runs on game time (real time while the clock stands).
-    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
-    ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
-    ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
+    leaveWithFlash(false, Waiting);
     const size_t chosen = static_cast<size_t>(cellIndex());
     const size_t partner = static_cast<size_t>(2 * pairIndex + (toneIndex + 1) % 2);
     // The session's first and second colours are the ones the two-colour modes fly in.
@@ -386,15 +375,11 @@ void ColourStateSceneHandler::confirmStep()
     }
     GameModeRules::applyOverlayTextColour(colours[chosen]);
     logLine("Colour screen: cell " + std::to_string(chosen) + " confirmed", 2);
-    phase = Waiting;
 }
 
 void ColourStateSceneHandler::waitEffectsStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    frameStamp = ScreenSteps::lastFrameTime();
-    phase = Requesting;
+    waitForEffects(Requesting);
 }
 
 void ColourStateSceneHandler::requestNextStep()

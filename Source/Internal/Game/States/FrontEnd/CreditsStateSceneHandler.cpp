@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/CreditsStateSceneHandler.h"
 
 #include "Game/Presentation/SharedColour.h"
+#include "Game/States/FrontEnd/ScreenParts.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -12,12 +13,9 @@
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/ModelObject.h"
-#include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
-
-#include <OgreSceneNode.h>
 
 #include <algorithm>
 #include <string>
@@ -87,10 +85,7 @@ CreditsStateSceneHandler::CreditsStateSceneHandler()
     phase = -1;
     phaseStart = 0;
     frameStamp = 0;
-    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-    ShowcaseScene::useWhiteFlash();
-    ShowcaseScene::addBareRig("CreditsStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -5.0f));
-    ShowcaseScene::tintAltarLight();
+    ShowcaseScene::prepareDarkScene("CreditsStateSceneHandler");
     for (int index = 0; index < 3; ++index)
     {
         ModelObject* tile = new ModelObject("tunneltile.mesh", Ogre::Vector3(1.0f), nullptr,
@@ -109,7 +104,7 @@ CreditsStateSceneHandler::CreditsStateSceneHandler()
                                  Ogre::Quaternion::IDENTITY);
     for (ModelObject* part : {logoBase, logoFirst, logoSecond})
         part->setAlpha(0.0f);
-    const Ogre::ColourValue player = ShowcaseScene::playerColour();
+    const Ogre::ColourValue player = ScreenSetUp::playerColour();
     if (SharedColour* shared = Singleton<SharedColour>::instance)
         shared->applyToLights(Ogre::ColourValue(0.1f * player.r, 0.1f * player.g, 0.1f * player.b, 1.0f));
     ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
@@ -158,10 +153,7 @@ CreditsStateSceneHandler::~CreditsStateSceneHandler()
     headings.clear();
     bodies.clear();
     delete prompter;
-    for (MovableText* text : {headingText->main, headingText->second})
-        if (text && text->getParentSceneNode())
-            text->getParentSceneNode()->detachObject(text);
-    delete headingText;
+    ScreenParts::deleteText(headingText);
     delete pivot;
     delete logoSecond;
     delete logoFirst;
@@ -360,13 +352,11 @@ void CreditsStateSceneHandler::updateLogo()
 
 void CreditsStateSceneHandler::enter()
 {
-    if (!ScreenSteps::effectsIdle())
+    if (!enterWithFade(3.0f, Blocks))
         return;
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->crossfadeMusic(creditsMusic, false, 1.0f);
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 3.0f);
     phaseStart = ShowcaseScene::gameMs();
-    phase = Blocks;
 }
 
 void CreditsStateSceneHandler::leave()
@@ -379,11 +369,8 @@ void CreditsStateSceneHandler::leave()
 
 void CreditsStateSceneHandler::waitStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    frameStamp = ScreenSteps::lastFrameTime();
-    phaseStart = ShowcaseScene::gameMs();
-    phase = Requesting;
+    if (waitForEffects(Requesting))
+        phaseStart = ShowcaseScene::gameMs();
 }
 
 void CreditsStateSceneHandler::requestNext()

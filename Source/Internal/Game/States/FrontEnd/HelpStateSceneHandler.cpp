@@ -1,6 +1,5 @@
 #include "Game/States/FrontEnd/HelpStateSceneHandler.h"
 
-#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -29,7 +28,7 @@ float HelpStateSceneHandler::pictureWidth(float textureWidth, float textureHeigh
     return static_cast<float>(static_cast<int>(precision * height / shape)) / precision;
 }
 
-HelpStateSceneHandler::HelpStateSceneHandler()
+HelpStateSceneHandler::HelpStateSceneHandler() : PictureScreen(pictureMaterial, false)
 {
     phase = MenuPhase::Constructing;
     frameStamp = 0;
@@ -64,37 +63,7 @@ HelpStateSceneHandler::HelpStateSceneHandler()
     phase = MenuPhase::Entering;
 }
 
-void HelpStateSceneHandler::update()
-{
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && !clock->renderStep)
-        return;
-    switch (phase)
-    {
-    case MenuPhase::Entering:
-        showPicture(pictureMaterial);
-        break;
-    case MenuPhase::Leaving:
-        leaveWithFlash(false);
-        break;
-    case MenuPhase::Waiting:
-        waitForEffects();
-        break;
-    case MenuPhase::Requesting:
-        requestNextState();
-        break;
-    default:
-        break;
-    }
-}
-
-void HelpStateSceneHandler::handleInput()
-{
-    if (!isInputLocked() && phase == MenuPhase::Running && isSkipPressed())
-        phase = MenuPhase::Leaving;
-}
-
-bool HelpStateSceneHandler::isSkipPressed() const
+bool HelpStateSceneHandler::isLetGo() const
 {
     return ScreenSteps::isActionPressed(skipAction);
 }

@@ -4,9 +4,9 @@
 // state that waits: the boss trial (30) or versus (31) when one of them is pending, otherwise
 // the prologue (25). Back returns home after clearing the screen effects.
 
-#include "Game/States/FrontEnd/MenuScreen.h"
+#include "Game/States/FrontEnd/PictureScreen.h"
 
-class HelpStateSceneHandler : public FrontEndScreen
+class HelpStateSceneHandler : public PictureScreen
 {
 public:
     static constexpr int skipAction = 1;
@@ -14,15 +14,14 @@ public:
 
     HelpStateSceneHandler();
 
-    void update() override;
-    void handleInput() override;
     void onBack() override { onBackHomeClearingEffects(); }
 
     // The picture's width (of the screen's width) when it is shown full height: a texture of
     // w x h pixels on a screen of the given aspect ratio.
     static float pictureWidth(float textureWidth, float textureHeight, float aspect);
 
-private:
-    void requestNextState();
-    bool isSkipPressed() const;
+protected:
+    // General input action 1 pressed.
+    bool isLetGo() const override;
+    void requestNextState() override;
 };

@@ -49,14 +49,7 @@ HomeOptionsStateSceneHandler::HomeOptionsStateSceneHandler()
     ScreenSetUp::tintAltarLight();
     placeRings();
     buildMenu();
-    phase = MenuPhase::Constructing;
-    frameStamp = 0;
-    choice = -1;
-    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-        if (Scene* scene = graphics->getCurrentScene())
-            scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-    choice = menu ? menu->getSelectedIndex() : 0;
-    phase = MenuPhase::Entering;
+    openMenuScreen(0);
 }
 
 void HomeOptionsStateSceneHandler::placeRings()

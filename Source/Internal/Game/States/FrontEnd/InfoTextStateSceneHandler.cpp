@@ -1,19 +1,17 @@
 #include "Game/States/FrontEnd/InfoTextStateSceneHandler.h"
 
+#include "Game/States/FrontEnd/ScreenParts.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/LogManager.h"
-#include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/ModelObject.h"
-#include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/ScreenText.h"
 #include "GameEngine/Scene/TextPair.h"
-
-#include <OgreSceneNode.h>
 
 #include <string>
 
@@ -30,17 +28,6 @@ enum Phase
 
 constexpr float skyTurn = 0.04f; // radians per second of game time
 constexpr int promptTextId = 128;
-
-void detachAndDelete(TextPair*& pair)
-{
-    if (!pair)
-        return;
-    for (MovableText* text : {pair->main, pair->second})
-        if (text && text->getParentSceneNode())
-            text->getParentSceneNode()->detachObject(text);
-    delete pair;
-    pair = nullptr;
-}
 }
 
 // "MODULE OF SPACE" over "THANKS, PILOTS!", last character first.
@@ -50,10 +37,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 {
     phase = -1;
     stamp = 0;
-    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-    ShowcaseScene::useWhiteFlash();
-    ShowcaseScene::addBareRig("StaffStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -5.0f));
-    ShowcaseScene::tintAltarLight();
+    ShowcaseScene::prepareDarkScene("StaffStateSceneHandler");
 
     for (size_t index = 0; index < skies.size(); ++index)
     {
@@ -66,7 +50,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString title(storedTitle);
     reverseWideRange(title.begin(), title.end());
-    titleText = new TextPair(title, "Latin", "Glow", 0.4f, ShowcaseScene::scaled(Ogre::ColourValue::White, 0.5f),
+    titleText = new TextPair(title, "Latin", "Glow", 0.4f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     titleText->attachTo(pivot);
     titleText->setOffset(Ogre::Vector3(0.0f, 2.0f, 0.0f));
@@ -74,7 +58,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     const std::string font = ScreenSteps::gameFont();
     prompter = new Prompter(font, "Glow", pivot, Ogre::Vector3(0.0f, 0.6f, 0.0f), font == "MultiLanguage" ? 0.16f : 0.2f,
-                            ShowcaseScene::scaled(ShowcaseScene::playerColour(), 0.5f),
+                            ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.5f),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), true, false);
     if (prompter->getFront())
         prompter->getFront()->setTextAlignment(2, 0);
@@ -87,7 +71,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString label;
     buildEditionLabels(label);
-    labelText = new TextPair(label, "Latin", "Glow", 0.14f, ShowcaseScene::scaled(Ogre::ColourValue::White, 0.5f),
+    labelText = new TextPair(label, "Latin", "Glow", 0.14f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     labelText->attachTo(pivot);
     labelText->setOffset(Ogre::Vector3(0.0f, 1.6f, 0.0f));
@@ -97,8 +81,8 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
 InfoTextStateSceneHandler::~InfoTextStateSceneHandler()
 {
-    detachAndDelete(titleText);
-    detachAndDelete(labelText);
+    ScreenParts::deleteText(titleText);
+    ScreenParts::deleteText(labelText);
     delete prompter;
     delete pivot;
     for (ModelObject*& sky : skies)
@@ -154,29 +138,21 @@ void InfoTextStateSceneHandler::onBack()
 
 void InfoTextStateSceneHandler::enter()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
-    stamp = ShowcaseScene::realMs();
-    phase = Showing;
+    if (enterWithFade(0.5f, Showing))
+        stamp = ShowcaseScene::realMs();
 }
 
 void InfoTextStateSceneHandler::leave()
 {
-    if (SoundManager* sound = Singleton<SoundManager>::instance)
-        sound->playMusic(-1, false);
-    ScreenSteps::playSound(70);
+    playLeaveSound();
     ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
     phase = Waiting;
 }
 
 void InfoTextStateSceneHandler::waitStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    stamp = ScreenSteps::lastFrameTime();
-    frameStamp = stamp;
-    phase = Requesting;
+    if (waitForEffects(Requesting))
+        stamp = frameStamp;
 }
 
 void InfoTextStateSceneHandler::requestNext()

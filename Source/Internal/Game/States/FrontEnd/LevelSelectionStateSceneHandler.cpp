@@ -9,6 +9,7 @@
 #include "Game/States/Play/GameModeRules.h"
 #include "Game/States/FrontEnd/ScreenSingletons.h"
 #include "Game/States/FrontEnd/ShowManagers.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
@@ -240,8 +241,8 @@ void LevelSelectionStateSceneHandler::destroyManagers()
 void LevelSelectionStateSceneHandler::buildScene()
 {
     ShowcaseScene::useWhiteFlash();
-    ShowcaseScene::addBareRig("SelectionStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -7.0f));
-    ShowcaseScene::tintAltarLight();
+    ScreenSetUp::addBareRig("SelectionStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -7.0f));
+    ScreenSetUp::tintAltarLight();
     for (int index = 0; index < rayCount; ++index)
     {
         ModelObject* ray = new ModelObject("hudspiralray.mesh", Ogre::Vector3(1.0f), nullptr, Ogre::Vector3::ZERO,
@@ -280,8 +281,8 @@ void LevelSelectionStateSceneHandler::buildScene()
     textAnchor->setAlpha(1.0f);
 
     const std::string font = ScreenSteps::gameFont();
-    const Ogre::ColourValue bright = ShowcaseScene::scaled(ShowcaseScene::playerColour(), 0.7f);
-    const Ogre::ColourValue dim = ShowcaseScene::scaled(bright, 0.2f);
+    const Ogre::ColourValue bright = ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.7f);
+    const Ogre::ColourValue dim = ScreenSetUp::scaledColour(bright, 0.2f);
     const Ogre::ColourValue clear(0.0f, 0.0f, 0.0f, 0.0f);
     // The key names and bindings stand over the showcase ship: bright, on a black rim.
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
@@ -352,7 +353,7 @@ void LevelSelectionStateSceneHandler::deleteSceneObjects()
 
 void LevelSelectionStateSceneHandler::setUpPlayers()
 {
-    computerPlayer = GameModeRules::addAdversary("AIPlayer", 0, 0, ShowcaseScene::playerColour());
+    computerPlayer = GameModeRules::addAdversary("AIPlayer", 0, 0, ScreenSetUp::playerColour());
     selectionPlayer = GameModeRules::addHumanPlayer("SelectionPlayer", 1, 1, 0, Ogre::ColourValue::White);
 }
 
@@ -481,7 +482,7 @@ void LevelSelectionStateSceneHandler::createCockpit()
 
 void LevelSelectionStateSceneHandler::warmUpPools()
 {
-    const Ogre::ColourValue colour = showcaseColours.empty() ? ShowcaseScene::playerColour() : showcaseColours.front();
+    const Ogre::ColourValue colour = showcaseColours.empty() ? ScreenSetUp::playerColour() : showcaseColours.front();
     ShowManagers::warmUpPools(getShowcaseShip(), colour,
                               {{1, 2}, {6, 2}, {8, 2}, {27, 2}, {10, 2}, {11, 1}, {16, 1}, {13, 2}, {14, 2}, {15, 2}},
                               {{0, 10}, {1, 10}, {2, 10}, {5, 1}, {6, 3}, {9, 10}});
@@ -581,11 +582,9 @@ void LevelSelectionStateSceneHandler::onBack()
 
 void LevelSelectionStateSceneHandler::enterStep()
 {
-    if (!ScreenSteps::effectsIdle())
+    if (!enterWithFade(0.5f, Running))
         return;
-    ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
     stamp = ShowcaseScene::realMs();
-    phase = Running;
     startPage(0);
 }
 
@@ -602,11 +601,8 @@ void LevelSelectionStateSceneHandler::leaveStep()
 
 void LevelSelectionStateSceneHandler::waitStep()
 {
-    if (!ScreenSteps::effectsIdle())
-        return;
-    frameStamp = ScreenSteps::lastFrameTime();
-    stamp = frameStamp;
-    phase = Requesting;
+    if (waitForEffects(Requesting))
+        stamp = frameStamp;
 }
 
 void LevelSelectionStateSceneHandler::requestStep()

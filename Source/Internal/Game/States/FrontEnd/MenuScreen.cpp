@@ -3,6 +3,9 @@
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
+#include "Game/States/FrontEnd/ScreenParts.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
+#include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -11,11 +14,9 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/SoundManager.h"
-#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
-#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Scene.h"
 
@@ -25,12 +26,9 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
-#include <cmath>
-
 namespace
 {
 constexpr int openingStateId = 5;
-constexpr int bareCameraHandler = 5;
 constexpr float flashSeconds = 0.5f;
 constexpr float ringScale = 0.8f;
 constexpr float ringAlpha = 0.2f;
@@ -205,13 +203,14 @@ void FrontEndScreen::onBackToModeHome()
     game->requestedStateId = session && session->storyFlag ? game->homeStateId : game->secondHomeStateId;
 }
 
-void FrontEndScreen::enterWithFade(float seconds)
+bool FrontEndScreen::enterWithFade(float seconds, int runningPhase)
 {
     // The previous screen's effects run out first, so the fade starts from black.
     if (!ScreenSteps::effectsIdle())
-        return;
+        return false;
     ScreenSteps::queueEffect(ScreenEffects::FadeIn, seconds);
-    phase = MenuPhase::Running;
+    phase = runningPhase;
+    return true;
 }
 
 void FrontEndScreen::enterMenu()
@@ -232,12 +231,13 @@ void FrontEndScreen::fadeOutAndWait(float seconds)
     phase = MenuPhase::Waiting;
 }
 
-void FrontEndScreen::waitForEffects()
+bool FrontEndScreen::waitForEffects(int requestingPhase)
 {
     if (!ScreenSteps::effectsIdle())
-        return;
+        return false;
     frameStamp = ScreenSteps::lastFrameTime();
-    phase = MenuPhase::Requesting;
+    phase = requestingPhase;
+    return true;
 }
 
 bool FrontEndScreen::frameHandedOver() const
@@ -246,7 +246,7 @@ bool FrontEndScreen::frameHandedOver() const
     return !Singleton<GraphicsManager>::instance || ScreenSteps::lastFrameTime() != frameStamp;
 }
 
-bool FrontEndScreen::showPicture(const char* material)
+bool FrontEndScreen::showPicture(const char* material, int runningPhase)
 {
     if (!ScreenSteps::effectsIdle())
         return false;
@@ -254,15 +254,20 @@ bool FrontEndScreen::showPicture(const char* material)
         effects->setSpriteMaterial(3, material);
     ScreenSteps::queueEffect(ScreenEffects::PictureIn, 0.0f);
     ScreenSteps::queueEffect(ScreenEffects::FadeIn, 0.5f);
-    phase = MenuPhase::Running;
+    phase = runningPhase;
     return true;
 }
 
-void FrontEndScreen::leaveWithFlash(bool flashAtOnce)
+void FrontEndScreen::playLeaveSound()
 {
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(-1, false);
     ScreenSteps::playSound(70);
+}
+
+void FrontEndScreen::leaveWithFlash(bool flashAtOnce, int waitingPhase)
+{
+    playLeaveSound();
     // The flash runs on game time (real time while the clock stands).
     ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
     if (flashAtOnce)
@@ -271,7 +276,7 @@ void FrontEndScreen::leaveWithFlash(bool flashAtOnce)
         ScreenSteps::queueEffect(ScreenEffects::WhiteFlash, 0.3f, true);
     ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
     ScreenSteps::queueEffect(ScreenEffects::PictureOut, 0.0f);
-    phase = MenuPhase::Waiting;
+    phase = waitingPhase;
 }
 
 // ---- MenuScreen.
@@ -291,31 +296,22 @@ void MenuScreen::setMenu(MenuSelector* newMenu)
         menu->setOwner(this);
 }
 
+void MenuScreen::openMenuScreen(int fallbackChoice)
+{
+    frameStamp = 0;
+    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    choice = menu ? menu->getSelectedIndex() : fallbackChoice;
+    phase = MenuPhase::Entering;
+}
+
 void MenuScreen::buildBackdrop(const std::string& rigName)
 {
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (!graphics)
+    if (!Singleton<GraphicsManager>::instance)
         return;
-    const SessionManager* session = Singleton<SessionManager>::instance;
-    const Ogre::ColourValue colour = session ? session->getPlayerColour() : Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
-    if (MaterialColourManager* materials = graphics->materialColourManager)
-    {
-        materials->setColouredMaterials({"AltarLight"});
-        const float length =
-            std::sqrt(colour.r * colour.r + 1.3225f * colour.g * colour.g + 0.9025f * colour.b * colour.b);
-        const float k = length < 1e-6f ? 0.0f : 0.7f / length;
-        materials->setDiffuseColour(k * colour.r, k * colour.g, k * colour.b, 1.0f, false);
-        materials->setEmissiveColour(0.5f * k * colour.r, 0.5f * k * colour.g, 0.5f * k * colour.b);
-    }
-    Scene* scene = graphics->getCurrentScene();
-    if (!scene)
+    ScreenSetUp::tintAltarLight();
+    if (!ScreenParts::sceneAvailable())
         return;
-    if (CameraRig* rig = scene->addCameraRig(rigName, 1))
-    {
-        rig->getHandler(bareCameraHandler)->reset();
-        rig->setCameraHandler(bareCameraHandler);
-        rig->getCurrentHandler()->position = Ogre::Vector3(0.0f, 0.0f, -5.0f);
-    }
+    ScreenSetUp::addBareRig(rigName, Ogre::Vector3(0.0f, 0.0f, -5.0f));
     ringA = new ModelObject("dring0.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, 0.24f, -5.0f),
                             Ogre::Quaternion::IDENTITY);
     ringB = new ModelObject("dring1.mesh", Ogre::Vector3(ringScale), nullptr, Ogre::Vector3(0.0f, -0.24f, -5.0f),
@@ -335,11 +331,7 @@ void MenuScreen::update()
     {
         if (menu)
             menu->update();
-        const float seconds = clock ? clock->renderStepSeconds : 0.0f;
-        if (ringA)
-            ringA->yaw(ringATurn * seconds);
-        if (ringB)
-            ringB->yaw(ringBTurn * seconds);
+        animateBackdrop();
     }
     switch (phase)
     {
@@ -367,12 +359,23 @@ void MenuScreen::update()
     }
 }
 
+void MenuScreen::animateBackdrop()
+{
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const float seconds = clock ? clock->renderStepSeconds : 0.0f;
+    if (ringA)
+        ringA->yaw(ringATurn * seconds);
+    if (ringB)
+        ringB->yaw(ringBTurn * seconds);
+}
+
 void MenuScreen::handleInput()
 {
     if (isInputLocked() || phase != MenuPhase::Running || !menu)
         return;
     const int selected = menu->getSelectedIndex();
     menu->handleInput();
+    onMenuInput();
     if (menu->isConfirmed() || (leavesOnValueChange() && menu->isValueChanged()))
     {
         phase = MenuPhase::Leaving;

@@ -106,8 +106,9 @@ protected:
     void onBackToModeHome();
 
     // The enter step with a fade from black of the given length: waits for the previous
-    // screen's effects to run out, queues the fade and sets Running.
-    void enterWithFade(float seconds);
+    // screen's effects to run out, queues the fade and sets the running phase (a screen with
+    // its own phase numbers names its own); false while it still waits.
+    bool enterWithFade(float seconds, int runningPhase = MenuPhase::Running);
     // The enter step of most menus: 4 s after the opening (state 5), else 0.5 s.
     void enterMenu();
     // The enter step with 0.5 s whatever the previous state.
@@ -115,18 +116,20 @@ protected:
     // Stops a running fade-in, queues a fade to black and sets Waiting.
     void fadeOutAndWait(float seconds = 0.5f);
     // The wait step: once the effect queue is empty, stamps the last frame hand-off and sets
-    // Requesting.
-    void waitForEffects();
+    // the requesting phase; false while effects still run.
+    bool waitForEffects(int requestingPhase = MenuPhase::Requesting);
     // True once a frame has been handed over since the wait step's stamp.
     bool frameHandedOver() const;
     // The enter step of the picture screens: once the previous screen's effects have run out,
-    // the picture on sprite 3, the picture overlay brought in and a 0.5 s fade from black;
-    // false while it still waits.
-    bool showPicture(const char* material);
-    // The leave step of the picture screens: music off, sound 70, a white flash of 0.3 s (after
+    // the picture on sprite 3, the picture overlay brought in and a 0.5 s fade from black,
+    // then the running phase; false while it still waits.
+    bool showPicture(const char* material, int runningPhase = MenuPhase::Running);
+    // The start of a leave step: the music off and the leave sound (70).
+    static void playLeaveSound();
+    // The leave step of the picture screens: the leave sound, a white flash of 0.3 s (after
     // what is queued, or at once beside it), the fade to black and the picture taken out; then
-    // Waiting.
-    void leaveWithFlash(bool flashAtOnce);
+    // the waiting phase.
+    void leaveWithFlash(bool flashAtOnce, int waitingPhase = MenuPhase::Waiting);
 
     int phase = MenuPhase::Constructing;
     uint32_t frameStamp = 0;
@@ -156,10 +159,18 @@ protected:
     // Takes the menu over (deleting any earlier one); the menu moves only while this screen is
     // the top handler.
     void setMenu(MenuSelector* newMenu);
+    // The end of a menu screen's construction, once its menu is built: a black background, no
+    // frame stamp, the choice at the menu's selected entry (the fallback without a menu) and the
+    // first phase, Entering.
+    void openMenuScreen(int fallbackChoice);
 
     // ---- Phase steps, in their order.
     // Entering: by default enterMenu.
     virtual void enterStep() { enterMenu(); }
+    // Render steps, after the menu's own update: by default the rings' turn.
+    virtual void animateBackdrop();
+    // Called after the menu has taken its input, before the screen looks at its flags.
+    virtual void onMenuInput() {}
     // Called on a new selection: by default the choice follows the selected index.
     virtual void onSelectionChanged();
     // Refreshing (render steps only): rebuilds what the screen shows, then Running.

@@ -1,9 +1,8 @@
 #include "Game/States/FrontEnd/ShowcaseScene.h"
 
 #include "Game/Presentation/HudSupport.h"
-#include "Game/Rules/ColourScaling.h"
-#include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
@@ -18,8 +17,6 @@
 
 namespace
 {
-constexpr int bareHandler = 5;
-
 Scene* currentScene()
 {
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
@@ -27,35 +24,10 @@ Scene* currentScene()
 }
 }
 
-Ogre::ColourValue ShowcaseScene::scaled(Ogre::ColourValue colour, float brightness)
-{
-    scaleColourToBrightness(colour, brightness);
-    return colour;
-}
-
-Ogre::ColourValue ShowcaseScene::playerColour()
-{
-    const SessionManager* session = Singleton<SessionManager>::instance;
-    return session ? session->getPlayerColour() : Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
-}
-
 void ShowcaseScene::setBackground(const Ogre::ColourValue& colour)
 {
     if (Scene* scene = currentScene())
         scene->setBackgroundColour(colour);
-}
-
-CameraHandler* ShowcaseScene::addBareRig(const std::string& name, const Ogre::Vector3& position)
-{
-    Scene* scene = currentScene();
-    CameraRig* rig = scene ? scene->addCameraRig(name, 1) : nullptr;
-    if (!rig)
-        return nullptr;
-    rig->getHandler(bareHandler)->reset();
-    rig->setCameraHandler(bareHandler);
-    CameraHandler* handler = rig->getCurrentHandler();
-    handler->position = position;
-    return handler;
 }
 
 CameraHandler* ShowcaseScene::firstRigHandler()
@@ -73,24 +45,20 @@ float ShowcaseScene::nearClipDistance()
     return camera ? camera->getNearClipDistance() : 0.1f;
 }
 
-void ShowcaseScene::tintAltarLight()
-{
-    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    MaterialColourManager* materials = graphics ? graphics->materialColourManager : nullptr;
-    if (!materials)
-        return;
-    const Ogre::ColourValue colour = scaled(playerColour(), 0.7f);
-    materials->setColouredMaterials({"AltarLight"});
-    materials->setDiffuseColour(colour.r, colour.g, colour.b, 1.0f, false);
-    materials->setEmissiveColour(0.5f * colour.r, 0.5f * colour.g, 0.5f * colour.b);
-}
-
 void ShowcaseScene::useWhiteFlash()
 {
     createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (graphics && graphics->screenEffects)
         graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
+}
+
+void ShowcaseScene::prepareDarkScene(const std::string& rigName)
+{
+    setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    useWhiteFlash();
+    ScreenSetUp::addBareRig(rigName, Ogre::Vector3(0.0f, 0.0f, -5.0f));
+    ScreenSetUp::tintAltarLight();
 }
 
 void ShowcaseScene::createColourTexture(const std::string& material, const Ogre::ColourValue& colour,

@@ -1,7 +1,7 @@
 #pragma once
 // What the showcase screens (colour, credits, timed text, level selection) do alike when they
-// build their scenes: a bare camera rig, the "AltarLight" tint from the player colour, the white
-// flash material, colours brought to a brightness, and the clock's times. Free functions over the
+// build their scenes: the background, the white flash material, the first rig's camera, and the
+// clock's times (the rig and the tint themselves are the screens' shared set-up steps). Free functions over the
 // singletons; each does nothing when its singleton does not exist (a game run without a window).
 // Logic thread only.
 
@@ -15,24 +15,17 @@ class CameraHandler;
 
 namespace ShowcaseScene
 {
-// The colour brought to the weighted brightness (alpha kept).
-Ogre::ColourValue scaled(Ogre::ColourValue colour, float brightness);
-// The session's player colour (a pale blue without a session).
-Ogre::ColourValue playerColour();
 // The current scene's background.
 void setBackground(const Ogre::ColourValue& colour);
-// A rig of the name on the current scene (one rig filling the window), its bare handler reset,
-// made current and placed at the position. Null without a scene.
-CameraHandler* addBareRig(const std::string& name, const Ogre::Vector3& position);
 // The current handler of the current scene's first rig; null without one.
 CameraHandler* firstRigHandler();
 // The first rig's camera's near-clip distance (0.1 without a camera).
 float nearClipDistance();
-// The coloured materials become "AltarLight": diffuse the player colour at brightness 0.7,
-// emissive half of it.
-void tintAltarLight();
 // "WhiteFlashMaterial" gets a white one-colour texture and goes on the "Flash" panel.
 void useWhiteFlash();
+// The dark showcase screens' scene: a black background, the white flash, a bare rig of the name
+// five units behind the origin and the "AltarLight" tint.
+void prepareDarkScene(const std::string& rigName);
 // The material gets a one-colour texture of the colour at the brightness.
 void createColourTexture(const std::string& material, const Ogre::ColourValue& colour, float brightness);
 // The render window's width in pixels (1280 without a window).

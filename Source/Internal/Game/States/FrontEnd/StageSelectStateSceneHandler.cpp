@@ -5,21 +5,17 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/States/FrontEnd/ScreenConstants.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
-#include "GameEngine/Foundation/GameClock.h"
+#include "Game/States/FrontEnd/ScreenSetUp.h"
+#include "Game/States/FrontEnd/ShowcaseScene.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/SoundManager.h"
-#include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
-#include "GameEngine/Managers/Subsystems/ScreenEffects.h"
-#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
-#include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/ScreenText.h"
 
 #include <algorithm>
@@ -33,7 +29,6 @@ constexpr int storyState = 29;
 constexpr int testLevelsState = 33;
 constexpr int rankingState = 22;
 constexpr int selectionState = 38;
-constexpr int bareCameraHandler = 5;
 // The orbit rings turn about a point 0.7 of the way to the camera.
 const Ogre::Vector3 orbitCentre(0.0f, 0.0f, -3.5f);
 // A quarter turn about X lays the rings flat towards the camera.
@@ -100,25 +95,13 @@ StageSelectStateSceneHandler::StageSelectStateSceneHandler()
 
     buildScene();
 
-    phase = MenuPhase::Constructing;
-    frameStamp = 0;
     nextState = scoreAttackState;
-    if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-    {
-        if (Scene* scene = graphics->getCurrentScene())
-            scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
-        if (MaterialColourManager* materials = graphics->materialColourManager)
-            materials->createColourTexture(ScreenConstants::WhiteFlashMaterial, Ogre::ColourValue::White, 0.0f);
-        if (graphics->screenEffects)
-            graphics->screenEffects->setPanelMaterial(ScreenEffects::FlashScreen, ScreenConstants::WhiteFlashMaterial);
-    }
-    currentRow = menu ? menu->getSelectedIndex() : 1;
-    choice = currentRow;
-    phase = MenuPhase::Entering;
+    ShowcaseScene::useWhiteFlash();
+    openMenuScreen(1);
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(-1, false);
     logLine("Stage select: " + std::to_string(avatarFiles.size()) + " stages offered, row " +
-                std::to_string(currentRow) + " selected",
+                std::to_string(choice) + " selected",
             2);
 }
 
@@ -204,13 +187,7 @@ void StageSelectStateSceneHandler::buildScene()
         graphics->materialColourManager->setDiffuseColour(colour.r, colour.g, colour.b, 1.0f, false);
         graphics->materialColourManager->setEmissiveColour(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f);
     }
-    if (Scene* scene = graphics ? graphics->getCurrentScene() : nullptr)
-        if (CameraRig* rig = scene->addCameraRig("HomeStateSceneHandler", 1))
-        {
-            rig->getHandler(bareCameraHandler)->reset();
-            rig->setCameraHandler(bareCameraHandler);
-            rig->getCurrentHandler()->position = Ogre::Vector3(0.0f, 0.0f, -5.0f);
-        }
+    ScreenSetUp::addBareRig("HomeStateSceneHandler", Ogre::Vector3(0.0f, 0.0f, -5.0f));
 
     // The score caption.
     Ogre::UTFString caption(" ");
@@ -285,8 +262,7 @@ void StageSelectStateSceneHandler::recolour(const Ogre::ColourValue& colour)
                                               valueModelExclusions);
         menu->setColour(colour);
     }
-    ScreenSteps::stopEffect(ScreenEffects::WhiteFlash);
-    ScreenSteps::startEffect(ScreenEffects::WhiteFlash, 0.5f, true);
+    ScreenSteps::flash();
     for (size_t index = 0; index < orbits.size(); ++index)
         for (ModelObject* ring : {orbits[index], suborbits[index]})
             if (ring)
@@ -294,19 +270,12 @@ void StageSelectStateSceneHandler::recolour(const Ogre::ColourValue& colour)
                                      nullptr, false);
     if (SharedColour* lights = Singleton<SharedColour>::instance)
         lights->applyToLights(ScreenParts::lightsColour(colour));
-    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-    if (Scene* scene = graphics ? graphics->getCurrentScene() : nullptr)
-        scene->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    ShowcaseScene::setBackground(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-void StageSelectStateSceneHandler::animate()
+void StageSelectStateSceneHandler::animateBackdrop()
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && !clock->renderStep)
-        return;
-    const float dt = clock ? clock->timeScale * clock->renderStepSeconds : 0.0f;
-    if (menu)
-        menu->update();
+    const float dt = ShowcaseScene::scaledRenderSeconds();
     for (int index = 0; index < orbitCount; ++index)
     {
         const float k = index % 2 == 0 ? 1.2f : -1.0f;
@@ -326,57 +295,10 @@ void StageSelectStateSceneHandler::animate()
     }
 }
 
-void StageSelectStateSceneHandler::update()
+void StageSelectStateSceneHandler::onMenuInput()
 {
-    animate();
-    switch (phase)
-    {
-    case MenuPhase::Entering:
-        enterMenuFixed();
-        break;
-    case MenuPhase::Leaving:
-        leaveMenu();
-        break;
-    case MenuPhase::Waiting:
-        waitForEffects();
-        break;
-    case MenuPhase::Requesting:
-        requestNextState();
-        break;
-    default:
-        break;
-    }
-}
-
-void StageSelectStateSceneHandler::handleInput()
-{
-    if (isInputLocked() || phase != MenuPhase::Running || !menu)
-        return;
-    const int before = menu->getSelectedIndex();
-    menu->handleInput();
-    if (currentRow == 0 && (menu->isConfirmed() || menu->isValueChanged()))
+    if (choice == 0 && (menu->isConfirmed() || menu->isValueChanged()))
         recolour(stageColour(menu->getEntryValue(0)));
-    if (menu->isConfirmed())
-    {
-        choice = currentRow;
-        phase = MenuPhase::Leaving;
-        return;
-    }
-    // A back press only stamps the menu's input time: the back key is not taken on this screen.
-    const bool backPressed = menu->isBackRequested();
-    if (!backPressed && menu->getSelectedIndex() != before)
-        currentRow = choice = menu->getSelectedIndex();
-}
-
-void StageSelectStateSceneHandler::leaveMenu()
-{
-    // Row 0 only flashes the scene in the stage's colour and comes back to the menu.
-    if (currentRow != 0)
-    {
-        ScreenSteps::stopEffect(ScreenEffects::FadeIn);
-        ScreenSteps::queueEffect(ScreenEffects::FadeToBlack, 0.5f);
-    }
-    phase = MenuPhase::Waiting;
 }
 
 int StageSelectStateSceneHandler::nextStateOfRow(int row)
@@ -417,14 +339,14 @@ void StageSelectStateSceneHandler::requestNextState()
 {
     if (!frameHandedOver())
         return;
-    const int next = nextStateOfRow(currentRow);
+    const int next = nextStateOfRow(choice);
     if (next == -2)
     {
         phase = MenuPhase::Running;
         return;
     }
     nextState = next;
-    logLine("Stage select: row " + std::to_string(currentRow) + " chosen, state " + std::to_string(next) + " follows",
+    logLine("Stage select: row " + std::to_string(choice) + " chosen, state " + std::to_string(next) + " follows",
             2);
     ScreenSteps::requestState(next);
 }

@@ -28,8 +28,6 @@ public:
     StageSelectStateSceneHandler();
     ~StageSelectStateSceneHandler() override;
 
-    void update() override;
-    void handleInput() override;
     // The back key is not taken here (row 3 leads away); the game never calls this for state 36,
     // but a back sequence started elsewhere ends in the mode's home.
     void onBack() override { onBackToModeHome(); }
@@ -42,23 +40,29 @@ public:
     // The test mode's status caption.
     static Ogre::UTFString statusCaption(int bestProgress, int scoreLevel);
 
-    int getCurrentRow() const { return currentRow; }
+    int getCurrentRow() const { return choice; }
     int getStageCount() const { return static_cast<int>(avatarFiles.size()); }
     const std::vector<std::string>& getAvatarFiles() const { return avatarFiles; }
     int getNextState() const { return nextState; }
 
 protected:
-    void leaveMenu() override;
+    void enterStep() override { enterMenuFixed(); }
+    // The orbit rings' turn, on game time.
+    void animateBackdrop() override;
+    // Row 0's change or confirmation flashes the scene in the stage's colour.
+    void onMenuInput() override;
+    // Row 0 only flashes the scene and comes back to the menu.
+    bool choiceLeavesScreen() const override { return choice != 0; }
+    // The back key is not taken here: row 3 leads away.
+    bool acceptsBackNow() const override { return false; }
     void requestNextState() override;
 
 private:
     void buildScene();
-    void animate();
     void recolour(const Ogre::ColourValue& colour);
     Ogre::ColourValue stageColour(int value) const;
 
     int nextState = 34;
-    int currentRow = -1;
     bool testMode = false;
     bool arcadeMode = false;
     bool createdSharedColour = false;

@@ -45,7 +45,7 @@ int TitleStateSceneHandler::nextStateAfter(int previousState, int homeState)
     return previousState == homeState ? versusState : homeState;
 }
 
-TitleStateSceneHandler::TitleStateSceneHandler()
+TitleStateSceneHandler::TitleStateSceneHandler() : PictureScreen(pictureMaterial, true)
 {
     phase = MenuPhase::Constructing;
     mark = 0;
@@ -93,40 +93,14 @@ void TitleStateSceneHandler::fitPicture()
     effects->placeSprite(pictureSprite, ScreenEffects::AdScreen, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
-void TitleStateSceneHandler::update()
+void TitleStateSceneHandler::onPictureShown()
 {
-    const GameClock* clock = Singleton<GameClock>::instance;
-    if (clock && !clock->renderStep)
-        return;
-    switch (phase)
-    {
-    case MenuPhase::Entering:
-        if (showPicture(pictureMaterial))
-            mark = realNow();
-        break;
-    case MenuPhase::Leaving:
-        leaveWithFlash(true);
-        break;
-    case MenuPhase::Waiting:
-        waitForEffects();
-        break;
-    case MenuPhase::Requesting:
-        requestNextState();
-        break;
-    default:
-        break;
-    }
+    mark = realNow();
 }
 
 bool TitleStateSceneHandler::isFinished() const
 {
     return static_cast<float>(realNow() - mark) * 0.001f > showSeconds || ScreenSteps::isSkipActionPressed();
-}
-
-void TitleStateSceneHandler::handleInput()
-{
-    if (!isInputLocked() && phase == MenuPhase::Running && isFinished())
-        phase = MenuPhase::Leaving;
 }
 
 void TitleStateSceneHandler::requestNextState()

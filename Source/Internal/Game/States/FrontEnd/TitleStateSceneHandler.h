@@ -6,9 +6,9 @@
 //
 // Logic thread only.
 
-#include "Game/States/FrontEnd/MenuScreen.h"
+#include "Game/States/FrontEnd/PictureScreen.h"
 
-class TitleStateSceneHandler : public FrontEndScreen
+class TitleStateSceneHandler : public PictureScreen
 {
 public:
     static constexpr int pictureSprite = 3;
@@ -16,8 +16,6 @@ public:
 
     TitleStateSceneHandler();
 
-    void update() override;
-    void handleInput() override;
     void onBack() override { onBackHomeClearingEffects(); }
 
     // The picture's height as a fraction of the window's when it spans the window's width: a
@@ -27,10 +25,15 @@ public:
     // The state that follows the screen when it was entered from the given state.
     static int nextStateAfter(int previousState, int homeState);
 
+    // The show time passed since the picture came in, or general input action 10 pressed.
     bool isFinished() const;
 
+protected:
+    bool isLetGo() const override { return isFinished(); }
+    void onPictureShown() override;
+    void requestNextState() override;
+
 private:
-    void requestNextState();
     void fitPicture();
 
     uint32_t mark = 0;

@@ -1,7 +1,7 @@
 // The front-end screens built on the menu framework, in a game object run without a window: what
 // every menu entry says, in two languages; the options screen applying and saving each setting (a file that cannot be written stays marked
 // unsaved and is named in the log), its language row's mapping between rows and language ids,
-// the menu that moves only while its screen is on top, and the difficulty and help screens'
+// the menu that moves only while its screen is on top, the stage select's row beside a back press, and the difficulty and help screens'
 // next states. The graphics rows run on the shared window.
 
 #include "Game/Presentation/MenuSelector.h"
@@ -10,6 +10,7 @@
 #include "Game/States/FrontEnd/DifficultyStateSceneHandler.h"
 #include "Game/States/FrontEnd/HelpStateSceneHandler.h"
 #include "Game/States/FrontEnd/MenuScreen.h"
+#include "Game/States/FrontEnd/StageSelectStateSceneHandler.h"
 #include "Game/States/Play/PlayStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
@@ -251,6 +252,35 @@ TEST_F(FrontEndScreensTest, ExitLeavesForHomeAfterTheFade)
     for (int index = 0; index < 40 && game->currentStateId == 10; ++index)
         pass(50);
     EXPECT_EQ(game->currentStateId, game->homeStateId);
+}
+
+class StageSelectScreenTest : public FrontEndScreensTest
+{
+protected:
+    StageSelectScreenTest() { startState = 36; }
+};
+
+// The stage select takes no back key, but a back press in the same step as a move must not leave
+// the screen's row behind the row its menu shows: the confirmation leads where the menu points.
+TEST_F(StageSelectScreenTest, ABackPressBesideAMoveKeepsTheRowTheMenuShows)
+{
+    auto* screen = dynamic_cast<StageSelectStateSceneHandler*>(top());
+    ASSERT_NE(screen, nullptr);
+    settle(*screen);
+    MenuSelector* menu = screen->getMenu();
+    for (int index = 0; index < 40 && menu->getMode() != MenuSelector::Active; ++index)
+        pass(50);
+    ASSERT_EQ(screen->getCurrentRow(), 1);
+    input.actions[MenuSelector::backAction].reset(new PressedAction());
+    press(MenuSelector::nextAction);
+    input.actions[MenuSelector::backAction].reset(new InputAction(MenuSelector::backAction, 0, 0, "Idle"));
+    ASSERT_EQ(menu->getSelectedIndex(), 2);
+    EXPECT_EQ(screen->getCurrentRow(), 2);
+    EXPECT_EQ(game->currentStateId, 36);
+    press(MenuSelector::acceptAction);
+    for (int index = 0; index < 40 && game->currentStateId == 36; ++index)
+        pass(50);
+    EXPECT_EQ(game->currentStateId, 38);
 }
 
 class DifficultyScreenTest : public FrontEndScreensTest
