@@ -23,7 +23,8 @@
 #   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
 #   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
 #   SHARD_SECONDS (12, or 60 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
-#   SKIPPED_CASES ("Suite.Case" names this build does not run), then calls game_suite_tests().
+#   SKIPPED_CASES ("Suite.Case" names, or "Suite.*" for a whole suite, that this build does not
+#   run), then calls game_suite_tests().
 
 if(NOT SUITE_SECONDS_FILE)
   set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
@@ -119,8 +120,10 @@ function(game_suite_tests)
       set(cases_${suite} "")
     elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND NOT suite STREQUAL "")
       set(case "${CMAKE_MATCH_1}")
+      # A case is left out by its own name, or with its whole suite ("Suite.*").
       list(FIND SKIPPED_CASES "${suite}.${case}" skipped_at)
-      if(skipped_at EQUAL -1)
+      list(FIND SKIPPED_CASES "${suite}.*" suite_skipped_at)
+      if(skipped_at EQUAL -1 AND suite_skipped_at EQUAL -1)
         list(APPEND cases_${suite} "${case}")
       endif()
     endif()

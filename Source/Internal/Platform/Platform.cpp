@@ -2,7 +2,6 @@
 #include "Platform/ProcessSignals.h"
 
 #include <malloc.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -158,11 +157,6 @@ bool Platform::releaseFreeHeapMemory()
 #else
     return false;
 #endif
-}
-
-void Platform::yieldThread()
-{
-    sched_yield();
 }
 
 void Platform::installStopSignalHandlers()

@@ -37,11 +37,6 @@ std::string takePriorityRefusal();
 // software GL driver frees tens of megabytes at a time after compiling shaders). False where the
 // C library cannot.
 bool releaseFreeHeapMemory();
-
-// Offers the rest of the calling thread's time slice to any other thread ready to run on its
-// core, and returns at once when there is none: a loop that never sleeps stays as quick on an
-// idle machine and stops starving the render and driver threads on a busy one.
-void yieldThread();
 }
 
 namespace Platform

@@ -178,11 +178,10 @@ protected:
 
     // The dream holds the flight back while its altar totem stands ahead of the ship: the thrust
     // key (W) moves nothing and shows the warning. The guns are not held back: the left button,
-    // held until the game logs the altar's fall, brings it down and gives the flight back.
-    // A bolt glancing back off the altar may knock the held ship round before the altar falls,
-    // and the guns then miss it for good: false, with nothing reported, when the ship's heading
-    // was turned away from its aim and the altar still stands.
-    bool bringAltarDown(GameProcess& game)
+    // held until the game logs the altar's fall, brings it down and gives the flight back. The
+    // held ship stays where it was aimed while it fires: its bolts glance back off the altar, and
+    // a spent bolt pushes nothing.
+    void bringAltarDown(GameProcess& game)
     {
         const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
         const auto position = [&] {
@@ -210,18 +209,14 @@ protected:
         const bool fallen = waitForLog(game, fell, std::chrono::seconds(60));
         display.setButton(1, false);
         const std::array<float, 3> atFall = lastHeading(game);
-        if (!fallen && alignment(aim, atFall) < 0.95f)
-            return false;
-        EXPECT_TRUE(fallen) << game.log();
-        if (!fallen)
-            return true;
+        ASSERT_TRUE(fallen) << game.log();
+        EXPECT_GT(alignment(aim, atFall), 0.99f) << "the held ship was turned while it fired in:\n" << game.log();
         // The fall itself leaves the ship facing the goal ahead.
         const size_t linesAtFall = playerPositions(game).size();
         EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_GT(alignment(atFall, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
-        return true;
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
@@ -287,7 +282,7 @@ protected:
     void playAndLeave(int stateId, int leftTo)
     {
         std::unique_ptr<GameProcess> game;
-        Window window = startState(game, stateId);
+        const Window window = startState(game, stateId);
         ASSERT_NE(window, 0u);
         // The ship is placed during the start; its position line comes every 2 s. A short push
         // forward: a long flight meets the level's objects, and a crash ends some modes' runs.
@@ -304,14 +299,7 @@ protected:
             meetEnemy(*game, stateId == 30);
         else
         {
-            // A ship knocked round at the altar starts the dream again (twice at the most).
-            for (int start = 0; !bringAltarDown(*game); ++start)
-            {
-                ASSERT_LT(start, 2) << "the ship was knocked off the altar at every start:\n" << game->log();
-                window = startState(game, stateId);
-                ASSERT_NE(window, 0u);
-                ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
-            }
+            bringAltarDown(*game);
             if (HasFatalFailure())
                 return;
             before = positions().back();

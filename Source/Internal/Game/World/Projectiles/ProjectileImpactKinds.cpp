@@ -18,6 +18,11 @@ bool ProjectileImpact::onHit(btCollisionShape*, Element* other, btCollisionShape
     {
         sparkAt(point);
         setLifetime(1.2f);
+        // The spent bolt flies on as it glanced off and fades, but pushes nothing any more: a
+        // bolt glancing back off a close target (the dream's altar, an asteroid ahead) struck its
+        // own ship and knocked it round by tens of degrees. Its contacts are still reported, and
+        // the hit flag makes them do nothing; a reused bolt gets its response back at launch.
+        setNoContactResponse();
     }
     else
         burstAt(position());

@@ -116,7 +116,7 @@ TEST_F(DreamLevelsGameModeTest, TheAltarHoldsTheActionsBackUntilItFalls)
 // bring it down, and the flight stayed held back for the whole dream. Nor did the bolts after the
 // first reach it: the flash at the muzzle pushed each light bolt away at thousands of units per
 // second. The ship's guns, which the altar does not hold back, now bring it down and give the
-// flight back.
+// flight back, and the held ship keeps its place and aim while they fire.
 TEST_F(DreamLevelsGameModeTest, TheShipsGunsBringTheAltarDown)
 {
     Element* altar = dream->getAltarTotem();
@@ -124,22 +124,21 @@ TEST_F(DreamLevelsGameModeTest, TheShipsGunsBringTheAltarDown)
     const float life = altar->getLife();
     ASSERT_GT(life, 0.0f);
     scripted->held.insert(0); // the twin guns
-    // The ship is kept still and aimed at the altar: a bolt glancing back off the altar may push
-    // it round, and the test is about what the altar takes.
+    // The held ship stays where it was aimed while it fires: its bolts glance back off the altar,
+    // and a spent bolt pushes nothing (one used to knock the ship round, and its guns then missed).
     Unit* ship = session->playerUnit;
     Ogre::Vector3 start;
     ship->getPosition(start);
     Ogre::Quaternion aim;
     ship->getOrientation(aim);
-    const auto aimedAndFallen = [&](bool fallen) {
-        ship->setPosition(start);
-        ship->setOrientation(aim);
-        ship->setLinearVelocity(Ogre::Vector3::ZERO);
-        ship->setAngularVelocity(Ogre::Vector3::ZERO);
-        return fallen;
-    };
-    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(altar->getLife() < life); })) << "a bolt takes life from the altar";
-    EXPECT_TRUE(runUntil([&] { return aimedAndFallen(!dream->isWatchingAltar()); })) << "the altar falls";
+    EXPECT_TRUE(runUntil([&] { return altar->getLife() < life; })) << "a bolt takes life from the altar";
+    EXPECT_TRUE(runUntil([&] { return !dream->isWatchingAltar(); })) << "the altar falls";
+    Ogre::Vector3 end;
+    ship->getPosition(end);
+    Ogre::Quaternion endAim;
+    ship->getOrientation(endAim);
+    EXPECT_LT(end.distance(start), 0.01f) << "the ship moved from " << start << " to " << end;
+    EXPECT_GT(endAim.zAxis().dotProduct(aim.zAxis()), 0.9999f) << "the ship was turned while it fired";
     scripted->held.clear();
     for (int action : heldActions)
         EXPECT_EQ(scripted->counts[action], 0u) << action;

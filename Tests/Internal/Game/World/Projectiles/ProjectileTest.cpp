@@ -246,6 +246,43 @@ TEST_F(ProjectileTest, GuardsAndSamePlayerSpareTheLauncher)
     EXPECT_NE(launcher->getExpiryTime(), 0u);
 }
 
+// Mended: a human bolt flies on after its hit while it fades, and one that glanced back off a
+// close target struck its own ship and knocked it round (the dream's altar turned the held ship by
+// about fifty degrees). A bolt still flying pushes what it strikes; a spent one passes through.
+TEST_F(ProjectileTest, ASpentBoltPushesNothingNotEvenItsLauncher)
+{
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    for (const bool spent : {false, true})
+    {
+        SCOPED_TRACE(spent ? "spent bolt" : "bolt in flight");
+        launcher->setPosition(Ogre::Vector3::ZERO);
+        launcher->setOrientation(Ogre::Quaternion::IDENTITY);
+        launcher->setLinearVelocity(Ogre::Vector3::ZERO);
+        launcher->setAngularVelocity(Ogre::Vector3::ZERO);
+        target = std::make_unique<Dummy>(&computer, Ogre::Vector3(0.0f, 0.0f, 30.0f));
+        Projectile* shot = fire(1, 50.0f);
+        ASSERT_NE(shot, nullptr);
+        if (spent)
+            contact(shot, target.get());
+        ASSERT_EQ(shot->hasHit(), spent);
+        // Back at the ship off its axis, as a bolt glancing off something ahead comes.
+        shot->setPosition(Ogre::Vector3(0.3f, 0.2f, 6.0f));
+        shot->setLinearVelocity(Ogre::Vector3(0.0f, 0.0f, -140.0f));
+        for (int step = 0; step < 15; ++step)
+            physics->stepSimulation(0.01f);
+        const float speed = launcher->getLinearVelocity().length();
+        const float turn = launcher->getAngularVelocity().length();
+        if (spent)
+        {
+            EXPECT_EQ(speed, 0.0f);
+            EXPECT_EQ(turn, 0.0f);
+        }
+        else
+            EXPECT_GT(speed, 1.0f) << "the bolt did not reach the ship: the case shows nothing";
+        manager->recycleAll();
+    }
+}
+
 TEST_F(ProjectileTest, ContactWithoutResponseIsIgnored)
 {
     Projectile* shot = fire(1, 50.0f);
