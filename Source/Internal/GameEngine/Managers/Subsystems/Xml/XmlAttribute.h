@@ -17,10 +17,10 @@ public:
   void setValue(const std::string& value) { attributeValue = value; }
 
   // The next or previous attribute of the element, or null at the ends of the list.
-  XmlAttribute* next();
-  const XmlAttribute* next() const;
-  XmlAttribute* previous();
-  const XmlAttribute* previous() const;
+  XmlAttribute* next() { return nextAttribute; }
+  const XmlAttribute* next() const { return nextAttribute; }
+  XmlAttribute* previous() { return previousAttribute; }
+  const XmlAttribute* previous() const { return previousAttribute; }
 
   // Prints name="value" (value in apostrophes when it holds a double quote); a "$" attribute
   // prints a line break, four spaces and its value, so that the attributes after it go on a new line.

@@ -480,7 +480,7 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
       return nullptr;
     }
 
-    XmlAttribute* attribute = new (pool) XmlAttribute();
+    XmlAttribute* attribute = new (pool) XmlAttribute;
     if (!attribute)
     {
       if (document)
