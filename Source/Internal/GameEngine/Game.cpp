@@ -168,6 +168,7 @@ void Game::createManagers()
     layer().createRecordManagers();
     logLine("Created BackupManager, ScoreManager, SessionManager", 2);
 
+    SoundManager::openDeviceAhead();
     if (!headlessGame)
     {
         Singleton<GraphicsManager>::create();
@@ -179,6 +180,7 @@ void Game::createManagers()
         graphics->queuePreloadList(preloadList);
         if (!graphics->startRenderThread())
         {
+            SoundManager::closeDeviceOpenedAhead();
             startUpFailed = true;
             const std::string& reason = graphics->getStartFailure();
             fail("start-up failed: " + (reason.empty() ? std::string("the render window could not be opened") : reason));
