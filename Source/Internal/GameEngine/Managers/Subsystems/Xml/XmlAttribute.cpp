@@ -26,6 +26,11 @@ void XmlAttribute::print(FILE* file, int) const
 
 const char* XmlAttribute::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding)
 {
+  return parse(text, cursor, encoding, nullptr);
+}
+
+const char* XmlAttribute::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding, XmlDocument* owningDocument)
+{
   const char* p = skipWhiteSpace(text, encoding);
   if (!p || !*p)
     return nullptr;

@@ -25,15 +25,15 @@ public:
   // Prints name="value" (value in apostrophes when it holds a double quote); a "$" attribute
   // prints a line break, four spaces and its value, so that the attributes after it go on a new line.
   void print(FILE* file, int depth) const override;
+  // Reads the attribute without recording errors anywhere.
   const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding) override;
-
-  // The document that receives this attribute's parse errors (null: errors are not recorded).
-  void setDocument(XmlDocument* document) { owningDocument = document; }
+  // The same, recording the errors in the document (null: errors are not recorded). The element
+  // that reads its attributes passes its document, so that no attribute carries a pointer to it.
+  const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding, XmlDocument* document);
 
 private:
   friend class XmlAttributeSet;
 
-  XmlDocument* owningDocument = nullptr;
   std::string attributeName;
   std::string attributeValue;
   XmlAttribute* previousAttribute = nullptr;

@@ -487,9 +487,8 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
         document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
       return nullptr;
     }
-    attribute->setDocument(document);
     const char* attributeStart = p;
-    p = attribute->parse(p, cursor, encoding);
+    p = attribute->parse(p, cursor, encoding, document);
     if (!p || !*p)
     {
       if (document)
