@@ -139,6 +139,8 @@ Game::Game()
     }
     catch (const std::exception& error)
     {
+        // A sound device still being opened ahead is closed once it is open: no manager takes it.
+        SoundManager::closeDeviceOpenedAhead();
         startUpFailed = true;
         fail(std::string("start-up failed: ") + error.what());
     }
