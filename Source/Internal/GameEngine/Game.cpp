@@ -139,6 +139,8 @@ Game::Game()
     }
     catch (const std::exception& error)
     {
+        // A sound device still being opened ahead is closed once it is open: no manager takes it.
+        SoundManager::closeDeviceOpenedAhead();
         startUpFailed = true;
         fail(std::string("start-up failed: ") + error.what());
     }
@@ -168,6 +170,7 @@ void Game::createManagers()
     layer().createRecordManagers();
     logLine("Created BackupManager, ScoreManager, SessionManager", 2);
 
+    SoundManager::openDeviceAhead();
     if (!headlessGame)
     {
         Singleton<GraphicsManager>::create();
@@ -179,6 +182,7 @@ void Game::createManagers()
         graphics->queuePreloadList(preloadList);
         if (!graphics->startRenderThread())
         {
+            SoundManager::closeDeviceOpenedAhead();
             startUpFailed = true;
             const std::string& reason = graphics->getStartFailure();
             fail("start-up failed: " + (reason.empty() ? std::string("the render window could not be opened") : reason));

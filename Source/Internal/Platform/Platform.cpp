@@ -41,7 +41,7 @@ std::mutex priorityMutex; // guards the two below
 std::string priorityRefusal;
 bool priorityRefusalTaken = false;
 
-// How many nice steps the game's two threads ask for above the normal priority.
+// How many nice steps the logic thread asks for above the normal priority.
 constexpr int priorityRaise = 5;
 
 void notePriorityRefusal(const std::string& reason)
@@ -135,6 +135,16 @@ bool raiseThreadPriority()
     notePriorityRefusal("The system refuses a higher thread priority (nice " + std::to_string(current) + ": " +
                         std::strerror(refusal) + "); the game runs at normal priority");
     return false;
+}
+
+bool lowerThreadPriority()
+{
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (current == -1 && errno != 0)
+        return false;
+    return current >= 19 || setpriority(PRIO_PROCESS, thread, current + 1) == 0;
 }
 
 std::string takePriorityRefusal()

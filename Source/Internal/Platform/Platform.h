@@ -31,6 +31,10 @@ void setDebugOutputEnabled(bool enabled);
 bool raiseThreadPriority();
 // The kept reason of the first refusal, once; empty afterwards and when nothing was refused.
 std::string takePriorityRefusal();
+// Puts the calling thread one nice step below the priority it started with (inherited from the
+// thread that started it), so that on a busy machine it is the one that gives way. Lowering a
+// priority needs no privilege; false only when the system refuses all the same.
+bool lowerThreadPriority();
 
 // Hands the heap's free pages back to the system. The C library keeps memory that was freed, so
 // the resident size would otherwise keep the high-water mark of every burst of allocations (the

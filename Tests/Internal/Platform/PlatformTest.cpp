@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,28 @@ TEST(Platform, RaisingThePriorityActsOnTheCallingThreadOnly)
         EXPECT_LT(after, before);
     else
         EXPECT_EQ(after, before);
+}
+
+// A thread started by a raised thread inherits the raised priority; lowering puts it one step
+// below its starter (the render thread beneath the logic thread), also without any privilege.
+TEST(Platform, ALoweredThreadStandsOneStepBelowTheThreadThatStartedIt)
+{
+    int starter = 0, inherited = 0, lowered = 0;
+    bool done = false;
+    std::thread([&] {
+        dropNiceCapability();
+        Platform::raiseThreadPriority();
+        starter = niceOf(currentThread());
+        std::thread([&] {
+            inherited = niceOf(currentThread());
+            done = Platform::lowerThreadPriority();
+            lowered = niceOf(currentThread());
+        }).join();
+    }).join();
+    Platform::takePriorityRefusal();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(inherited, starter);
+    EXPECT_EQ(lowered, std::min(starter + 1, 19));
 }
 
 TEST(Platform, CounterIsMonotonicAndCanBeReplaced)

@@ -359,6 +359,8 @@ private:
     void createScreenEffects();
     void createRouteAnimator();
     void createOverlayManager();
+    // Adds every character of the "MultiLanguage" languages' texts to the wide font.
+    void addMultiLanguageGlyphs();
     void createCompositorController();
     void processPreloadLists();
     // Chain pool set-up and teardown on the render thread, and its repair after a scene clear.

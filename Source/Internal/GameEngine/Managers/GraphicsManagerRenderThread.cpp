@@ -141,8 +141,12 @@ bool GraphicsManager::startRenderThread()
 
 void GraphicsManager::renderThreadMain()
 {
-    Platform::raiseThreadPriority();
-    // Both threads ask for the same priority; a refusal is logged once.
+    // The render thread starts with the logic thread's priority and steps one below it: on a busy
+    // machine the frames give way first and the logic keeps its hundred steps a second. (It once
+    // raised itself as the logic thread had, from the raised priority it inherited, and so stood
+    // above the logic.) The logic thread's refusal of a raise is logged here, once the log is open.
+    if (!Platform::lowerThreadPriority())
+        logLine("The render thread's priority could not be set below the logic thread's");
     const std::string priorityRefusal = Platform::takePriorityRefusal();
     if (!priorityRefusal.empty())
         logLine(priorityRefusal);
@@ -418,6 +422,9 @@ void GraphicsManager::setUpOgre()
     createDefaultScene();
     createScreenEffects();
     createRouteAnimator();
+    // The wide font's glyph texture is built once, with every character the "MultiLanguage"
+    // languages' texts use, rather than built and then built again with each language's.
+    addMultiLanguageGlyphs();
     createOverlayManager();
     createCompositorController();
     createChainPools();
@@ -435,7 +442,12 @@ void GraphicsManager::setUpOgre()
         Singleton<HeadMountedDisplay>::create();
         Singleton<HeadMountedDisplay>::instance->initialize();
     }
-    // The wide font gets every character the "MultiLanguage" languages' texts use.
+    // A wide font the font script did not declare exists only now: it gets its characters here.
+    addMultiLanguageGlyphs();
+}
+
+void GraphicsManager::addMultiLanguageGlyphs()
+{
     if (EngineLanguage* language = Singleton<EngineLanguage>::instance)
         language->addMultiLanguageGlyphs(addFontCodePoints);
     if (GameLanguage* language = Singleton<GameLanguage>::instance)

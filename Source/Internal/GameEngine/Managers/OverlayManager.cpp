@@ -157,8 +157,17 @@ bool OverlayManager::createFonts()
         {"Latin", 16.0f, 96},          {"MultiLanguage", 24.0f, 192}, {"UserName", 24.0f, 192},
     };
     bool allBuilt = true;
-    for (const FontCall& call : calls)
+    const size_t callCount = sizeof(calls) / sizeof(calls[0]);
+    for (size_t index = 0; index < callCount; ++index)
     {
+        const FontCall& call = calls[index];
+        // A font named again further down is built once, at the size it ends with: building a
+        // glyph texture is the costliest part of the start before the first picture.
+        bool namedAgain = false;
+        for (size_t later = index + 1; later < callCount; ++later)
+            namedAgain = namedAgain || calls[later].name == call.name;
+        if (namedAgain)
+            continue;
         if (createFont(call.name, "", call.size, call.resolution))
             continue;
         // The declared source is missing (or the font was never declared): build it from the

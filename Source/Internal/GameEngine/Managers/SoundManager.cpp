@@ -8,6 +8,7 @@
 #include "Platform/Audio/SoundEngine.h"
 
 #include <algorithm>
+#include <future>
 
 namespace
 {
@@ -37,6 +38,29 @@ Audio::SoundEngine* openFirstDevice()
     logLine("No sound output device could be opened: the game runs without sound.", 1);
     return nullptr;
 }
+
+// The device being opened ahead (see SoundManager::openDeviceAhead); only the logic thread
+// starts and takes it.
+std::future<Audio::SoundEngine*> deviceAhead;
+
+Audio::SoundEngine* takeDevice()
+{
+    if (!deviceAhead.valid())
+        return openFirstDevice();
+    return deviceAhead.get();
+}
+}
+
+void SoundManager::openDeviceAhead()
+{
+    if (!deviceAhead.valid())
+        deviceAhead = std::async(std::launch::async, openFirstDevice);
+}
+
+void SoundManager::closeDeviceOpenedAhead()
+{
+    if (deviceAhead.valid())
+        delete deviceAhead.get();
 }
 
 float SoundManager::elapsedSeconds(uint32_t since) const
@@ -99,7 +123,7 @@ uint32_t SoundManager::now() const
     return Singleton<GameClock>::instance ? Singleton<GameClock>::instance->realMs : 0;
 }
 
-SoundManager::SoundManager() : SoundManager(openFirstDevice())
+SoundManager::SoundManager() : SoundManager(takeDevice())
 {
 }
 

@@ -38,7 +38,8 @@ public:
     static constexpr int soundCount = 122;
     static constexpr int trackedSlotCount = 500;
 
-    // Opens the first output device that gives an engine; without one, audio stays off.
+    // Opens the first output device that gives an engine (or takes the one opened ahead);
+    // without one, audio stays off.
     SoundManager();
     // Runs on the given engine (owned from here on); a null engine means audio off.
     explicit SoundManager(Audio::SoundEngine* engine);
@@ -55,6 +56,12 @@ public:
     static void setTextSource(std::function<std::string(int)> source);
     static void setSettingsPath(const std::string& path); // default "..//Configuration//Options//Sound.xml"
     static void restoreDefaultSources();
+    // Starts opening the output device on a thread of its own: the audio library probes its
+    // drivers for a good part of a second, which the game spends on its graphics set-up instead.
+    // The next manager made with the default constructor waits for that device and runs on it.
+    static void openDeviceAhead();
+    // Waits for a device opened ahead that no manager took, and closes it (a failed start-up).
+    static void closeDeviceOpenedAhead();
 
     // State reset before every new state.
     void reset();

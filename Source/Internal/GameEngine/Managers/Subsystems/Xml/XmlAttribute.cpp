@@ -7,31 +7,6 @@ XmlAttribute::XmlAttribute(const std::string& name, const std::string& value)
 {
 }
 
-// The sentinel of the owning set has an empty name and value; the walk ends there.
-XmlAttribute* XmlAttribute::next()
-{
-  if (!nextAttribute || (nextAttribute->attributeName.empty() && nextAttribute->attributeValue.empty()))
-    return nullptr;
-  return nextAttribute;
-}
-
-const XmlAttribute* XmlAttribute::next() const
-{
-  return const_cast<XmlAttribute*>(this)->next();
-}
-
-XmlAttribute* XmlAttribute::previous()
-{
-  if (!previousAttribute || (previousAttribute->attributeName.empty() && previousAttribute->attributeValue.empty()))
-    return nullptr;
-  return previousAttribute;
-}
-
-const XmlAttribute* XmlAttribute::previous() const
-{
-  return const_cast<XmlAttribute*>(this)->previous();
-}
-
 void XmlAttribute::print(FILE* file, int) const
 {
   std::string name;
@@ -50,6 +25,11 @@ void XmlAttribute::print(FILE* file, int) const
 }
 
 const char* XmlAttribute::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding)
+{
+  return parse(text, cursor, encoding, nullptr);
+}
+
+const char* XmlAttribute::parse(const char* text, XmlCursor* cursor, XmlEncoding encoding, XmlDocument* owningDocument)
 {
   const char* p = skipWhiteSpace(text, encoding);
   if (!p || !*p)

@@ -17,23 +17,23 @@ public:
   void setValue(const std::string& value) { attributeValue = value; }
 
   // The next or previous attribute of the element, or null at the ends of the list.
-  XmlAttribute* next();
-  const XmlAttribute* next() const;
-  XmlAttribute* previous();
-  const XmlAttribute* previous() const;
+  XmlAttribute* next() { return nextAttribute; }
+  const XmlAttribute* next() const { return nextAttribute; }
+  XmlAttribute* previous() { return previousAttribute; }
+  const XmlAttribute* previous() const { return previousAttribute; }
 
   // Prints name="value" (value in apostrophes when it holds a double quote); a "$" attribute
   // prints a line break, four spaces and its value, so that the attributes after it go on a new line.
   void print(FILE* file, int depth) const override;
+  // Reads the attribute without recording errors anywhere.
   const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding) override;
-
-  // The document that receives this attribute's parse errors (null: errors are not recorded).
-  void setDocument(XmlDocument* document) { owningDocument = document; }
+  // The same, recording the errors in the document (null: errors are not recorded). The element
+  // that reads its attributes passes its document, so that no attribute carries a pointer to it.
+  const char* parse(const char* text, XmlCursor* cursor, XmlEncoding encoding, XmlDocument* document);
 
 private:
   friend class XmlAttributeSet;
 
-  XmlDocument* owningDocument = nullptr;
   std::string attributeName;
   std::string attributeValue;
   XmlAttribute* previousAttribute = nullptr;

@@ -1,15 +1,9 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlAttributeSet.h"
 
-XmlAttributeSet::XmlAttributeSet()
-{
-  sentinel.nextAttribute = &sentinel;
-  sentinel.previousAttribute = &sentinel;
-}
-
 XmlAttributeSet::~XmlAttributeSet()
 {
-  XmlAttribute* attribute = sentinel.nextAttribute;
-  while (attribute != &sentinel)
+  XmlAttribute* attribute = head;
+  while (attribute)
   {
     XmlAttribute* next = attribute->nextAttribute;
     delete attribute;
@@ -19,20 +13,29 @@ XmlAttributeSet::~XmlAttributeSet()
 
 void XmlAttributeSet::add(XmlAttribute* attribute)
 {
-  attribute->nextAttribute = &sentinel;
-  attribute->previousAttribute = sentinel.previousAttribute;
-  sentinel.previousAttribute->nextAttribute = attribute;
-  sentinel.previousAttribute = attribute;
+  attribute->nextAttribute = nullptr;
+  attribute->previousAttribute = tail;
+  if (tail)
+    tail->nextAttribute = attribute;
+  else
+    head = attribute;
+  tail = attribute;
 }
 
 void XmlAttributeSet::remove(XmlAttribute* attribute)
 {
-  for (XmlAttribute* node = sentinel.nextAttribute; node != &sentinel; node = node->nextAttribute)
+  for (XmlAttribute* node = head; node; node = node->nextAttribute)
   {
     if (node == attribute)
     {
-      node->previousAttribute->nextAttribute = node->nextAttribute;
-      node->nextAttribute->previousAttribute = node->previousAttribute;
+      if (node->previousAttribute)
+        node->previousAttribute->nextAttribute = node->nextAttribute;
+      else
+        head = node->nextAttribute;
+      if (node->nextAttribute)
+        node->nextAttribute->previousAttribute = node->previousAttribute;
+      else
+        tail = node->previousAttribute;
       node->nextAttribute = nullptr;
       node->previousAttribute = nullptr;
       return;
@@ -42,27 +45,27 @@ void XmlAttributeSet::remove(XmlAttribute* attribute)
 
 XmlAttribute* XmlAttributeSet::first()
 {
-  return sentinel.nextAttribute == &sentinel ? nullptr : sentinel.nextAttribute;
+  return head;
 }
 
 const XmlAttribute* XmlAttributeSet::first() const
 {
-  return sentinel.nextAttribute == &sentinel ? nullptr : sentinel.nextAttribute;
+  return head;
 }
 
 XmlAttribute* XmlAttributeSet::last()
 {
-  return sentinel.previousAttribute == &sentinel ? nullptr : sentinel.previousAttribute;
+  return tail;
 }
 
 const XmlAttribute* XmlAttributeSet::last() const
 {
-  return sentinel.previousAttribute == &sentinel ? nullptr : sentinel.previousAttribute;
+  return tail;
 }
 
 XmlAttribute* XmlAttributeSet::find(const std::string& name)
 {
-  for (XmlAttribute* node = sentinel.nextAttribute; node != &sentinel; node = node->nextAttribute)
+  for (XmlAttribute* node = head; node; node = node->nextAttribute)
   {
     if (node->attributeName == name)
       return node;

@@ -1,16 +1,17 @@
 #pragma once
-// The attributes of an element: a circular doubly-linked list through a sentinel, in the
-// order the attributes were added. The set owns its attributes.
+// The attributes of an element: a doubly-linked list in the order the attributes were added,
+// ended by null at both ends. The set owns its attributes. It is two pointers wide, since every
+// parsed element carries one.
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlAttribute.h"
 
 class XmlAttributeSet
 {
 public:
-  XmlAttributeSet();
+  XmlAttributeSet() = default;
   XmlAttributeSet(const XmlAttributeSet&) = delete;
   XmlAttributeSet& operator=(const XmlAttributeSet&) = delete;
-  virtual ~XmlAttributeSet();
+  ~XmlAttributeSet();
 
   // Appends the attribute at the end and takes ownership of it.
   void add(XmlAttribute* attribute);
@@ -29,5 +30,6 @@ public:
   const XmlAttribute* find(const std::string& name) const;
 
 private:
-  XmlAttribute sentinel;
+  XmlAttribute* head = nullptr;
+  XmlAttribute* tail = nullptr;
 };

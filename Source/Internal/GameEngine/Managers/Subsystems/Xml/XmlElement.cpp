@@ -480,16 +480,15 @@ const char* XmlElement::parse(const char* text, XmlCursor* cursor, XmlEncoding e
       return nullptr;
     }
 
-    XmlAttribute* attribute = new (pool) XmlAttribute();
+    XmlAttribute* attribute = new (pool) XmlAttribute;
     if (!attribute)
     {
       if (document)
         document->setError(XmlErrorOutOfMemory, p, cursor, encoding);
       return nullptr;
     }
-    attribute->setDocument(document);
     const char* attributeStart = p;
-    p = attribute->parse(p, cursor, encoding);
+    p = attribute->parse(p, cursor, encoding, document);
     if (!p || !*p)
     {
       if (document)

@@ -57,6 +57,34 @@ TEST(XmlElement, SettersWriteDecimalAndSixDigitTexts)
   EXPECT_EQ("5", *element.attribute("I"));
 }
 
+// The attribute list is walked both ways; an attribute with an empty name and value is one like
+// any other (it once ended the walk and hid every attribute after it), and removing the first,
+// a middle or the last attribute keeps both walks whole.
+TEST(XmlElement, AttributeListWalksBothWaysThroughEveryAttribute)
+{
+  XmlElement element("E");
+  for (const char* name : {"A", "", "B", "C"})
+    element.setAttribute(std::string(name), std::string());
+  const auto walk = [&](bool forward) {
+    std::string names;
+    for (const XmlAttribute* a = forward ? element.attributes().first() : element.attributes().last(); a;
+         a = forward ? a->next() : a->previous())
+      names += "[" + a->name() + "]";
+    return names;
+  };
+  EXPECT_EQ("[A][][B][C]", walk(true));
+  EXPECT_EQ("[C][B][][A]", walk(false));
+  for (const char* removed : {"", "A", "C"})
+  {
+    XmlAttribute* attribute = element.attributes().find(removed);
+    ASSERT_NE(nullptr, attribute);
+    element.attributes().remove(attribute);
+    delete attribute;
+  }
+  EXPECT_EQ("[B]", walk(true));
+  EXPECT_EQ("[B]", walk(false));
+}
+
 TEST(XmlElement, ScalarQueriesReportFoundMissingOrWrongType)
 {
   const struct
