@@ -206,8 +206,9 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
             if (BackupManager* backups = Singleton<BackupManager>::instance)
                 backups->requestSave(travelSaveDelay);
     }
-    // Leaving a secondary level lands in front of the gate it was entered by; any other change
-    // lands at the new level's start pose, which entering the level has just worked out.
+    // Leaving a secondary level lands in front of the gate it was entered by; the limbus is
+    // entered at its centre, where its milestone stands; any other change lands at the new
+    // level's start pose, which entering the level has just worked out.
     const GoalManager* goals = Singleton<GoalManager>::instance;
     Ogre::Vector3 landing = Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
@@ -216,7 +217,7 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
         landing = returnPosition;
         orientation = returnOrientation;
     }
-    else if (goals)
+    else if (goals && !(catalogue && catalogue->isCurrentAreaLimbus()))
     {
         landing = goals->playerStartPosition;
         orientation = goals->startOrientation;
