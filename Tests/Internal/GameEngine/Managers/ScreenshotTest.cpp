@@ -335,7 +335,11 @@ TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
     quad->setMaterialName(0, "Crystal", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
 
     CompositorController* gameController = graphics->compositorController;
-    CompositorController controller;
+    // The process's shared controller: one of this test's own would take every compositor
+    // definition with it when deleted, leaving none for the tests after it.
+    CompositorController* sharedController = GraphicsTestEnvironment::compositorController();
+    ASSERT_NE(sharedController, nullptr);
+    CompositorController& controller = *sharedController;
     controller.glowFamily = 0;
     controller.postEffects = true;
     controller.setGlowType(3);

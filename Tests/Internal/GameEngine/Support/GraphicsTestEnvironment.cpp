@@ -3,6 +3,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace
 {
 bool createdClock = false;
+CompositorController* sharedController = nullptr;
 std::string createdFolder;
 
 class SharedGraphicsEnvironment : public ::testing::Environment
@@ -71,8 +73,17 @@ GraphicsManager* graphics()
     return manager;
 }
 
+CompositorController* compositorController()
+{
+    if (!sharedController && graphics())
+        sharedController = new CompositorController();
+    return sharedController;
+}
+
 void shutDown()
 {
+    delete sharedController;
+    sharedController = nullptr;
     if (Singleton<GraphicsManager>::instance)
         Singleton<GraphicsManager>::destroy();
     if (createdClock && Singleton<GameClock>::instance)

@@ -15,21 +15,13 @@
 
 namespace
 {
-// One controller for the suite: its destructor removes every compositor from OGRE, as the game
-// does at shutdown, so it is deleted only after the last test of this file.
+// The process's shared controller: its destructor removes every compositor from OGRE, as the
+// game does at shutdown, so it outlives this suite and any other that uses one.
 class CompositorControllerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (GraphicsTestEnvironment::graphics())
-            controller = new CompositorController();
-    }
-    static void TearDownTestSuite()
-    {
-        delete controller;
-        controller = nullptr;
-    }
+    static void SetUpTestSuite() { controller = GraphicsTestEnvironment::compositorController(); }
+    static void TearDownTestSuite() { controller = nullptr; }
     void SetUp() override
     {
         ASSERT_NE(controller, nullptr);
