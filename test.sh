@@ -81,8 +81,13 @@ timed "generated media" main_build --target GenerateMedia --target sound_media -
 # An allocation's stack is kept 10 frames deep instead of 30: enough for a report on our code to
 # reach it from under OGRE's and the standard library's allocators, with less to unwind and store
 # at every allocation and release.
+# GCC 12's sanitizer runtime tracks the thread-local blocks of libraries loaded at run time (the
+# GL driver's) by guessing from an old glibc's block header: a block that happens to sit 16 bytes
+# into a page gives it a made-up range, and the leak check at exit then crashes reading it
+# ("Tracer caught signal 11"). Without that tracking the blocks stay reachable through the
+# thread's own table, which the check still reads, so no leak goes unseen and none is invented.
 suppressions=$PWD/Tests/Sanitizers
-export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10"
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
