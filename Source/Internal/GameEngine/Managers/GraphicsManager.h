@@ -49,7 +49,6 @@ class CompositorController;
 class MaterialColourManager;
 class GlContextHandOver;
 class InputManager;
-class GraphicsWindowListener;
 struct ChainElement;
 
 // Who holds the scene between two frames. 3 is never used.
@@ -346,8 +345,6 @@ public:
     std::string resourcesPath = resourcesConfigurationPath;
 
 private:
-    friend class GraphicsWindowListener;
-
     void setUpOgre();
     void shutDownOgre();
     void installPlugins();
@@ -438,7 +435,6 @@ private:
     std::atomic<bool> windowClosed{false};
     std::atomic<bool> windowActive{true};
     std::atomic<bool> windowVisible{true};
-    GraphicsWindowListener* windowListener = nullptr; // owned; created and deleted on the render thread
     // The render window's X connection (Display*) and window id, for the cursor, the icon and input.
     void* windowDisplay = nullptr;
     unsigned long windowHandle = 0;

@@ -20,11 +20,10 @@
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
-#include "GameEngine/Managers/Subsystems/WindowCloseRequest.h"
+#include "GameEngine/Managers/Subsystems/WindowEventPump.h"
 #include "Platform/Platform.h"
 #include "Platform/ThreadWait.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
 #include <OgreConfigFile.h>
 #include <OgreControllerManager.h>
 #include <OgreDataStream.h>
@@ -60,29 +59,6 @@
 #ifndef OGRE_PLUGIN_DIR_PATH
 #define OGRE_PLUGIN_DIR_PATH ""
 #endif
-
-// Window events reach the render thread's pump; the logic thread reads them as flags.
-class GraphicsWindowListener : public OgreBites::WindowEventListener
-{
-public:
-    explicit GraphicsWindowListener(GraphicsManager& graphics) : graphics(graphics) {}
-    // Closing only raises the flag: the window stays until the game has shut its users down
-    // in order (the input devices still hold it), and the graphics manager's destructor goes last.
-    bool windowClosing(Ogre::RenderWindow*) override
-    {
-        graphics.windowClosed = true;
-        return false;
-    }
-    void windowClosed(Ogre::RenderWindow*) override { graphics.windowClosed = true; }
-    void windowFocusChange(Ogre::RenderWindow* window) override
-    {
-        graphics.windowActive = window->isActive();
-        graphics.windowVisible = window->isVisible();
-    }
-
-private:
-    GraphicsManager& graphics;
-};
 
 namespace
 {
@@ -229,11 +205,17 @@ void GraphicsManager::pumpOnRenderThread()
 {
     if (!renderWindow)
         return;
-    if (takeWindowCloseRequest(*renderWindow))
+    // The logic thread reads the window's events as flags. A close request only raises its
+    // flag: the window stays until the game has shut its users down in order (the input devices
+    // still hold it), and the graphics manager's destructor goes last.
+    const WindowEvents events = pumpWindowEvents(*renderWindow);
+    if (events.closeRequested || renderWindow->isClosed())
         windowClosed = true;
-    OgreBites::WindowEventUtilities::messagePump();
-    if (renderWindow->isClosed())
-        windowClosed = true;
+    if (events.stateChanged)
+    {
+        windowActive = renderWindow->isActive();
+        windowVisible = renderWindow->isVisible();
+    }
 }
 
 void GraphicsManager::signalFrameDone()
@@ -484,13 +466,6 @@ void GraphicsManager::shutDownOgre()
     scenes.clear();
     delete materialColourManager;
     materialColourManager = nullptr;
-    if (windowListener && renderWindow)
-    {
-        OgreBites::WindowEventUtilities::removeWindowEventListener(renderWindow, windowListener);
-        OgreBites::WindowEventUtilities::_removeRenderWindow(renderWindow);
-    }
-    delete windowListener;
-    windowListener = nullptr;
     screenshotTexture.reset();
     glContext->detach();
     renderWindow = nullptr;
@@ -578,9 +553,6 @@ void GraphicsManager::createRenderWindow()
 
     // The window's context is current on this thread from here on until the first hand-over.
     glContext->attach(renderWindow);
-    OgreBites::WindowEventUtilities::_addRenderWindow(renderWindow);
-    windowListener = new GraphicsWindowListener(*this);
-    OgreBites::WindowEventUtilities::addWindowEventListener(renderWindow, windowListener);
     windowClosed = false;
     windowActive = true;
     windowVisible = true;

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -464,6 +465,54 @@ TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
         opaque += ((icon[i] >> 24) & 0xFF) == 0xFF; // Xlib hands 32-bit items over as longs
     EXPECT_GT(opaque, 64u * 64u / 8) << "the icon is empty";
     XFree(data);
+}
+
+// The render thread reads the window's events itself: hidden and shown again, the flags the
+// main loop reads follow; a new size reaches the window; a close request from the window manager
+// is taken, however many other events come with it. The manager is shut down after, since a
+// closed window stays closed.
+TEST(GraphicsManager, TheWindowsEventsReachTheMainLoopsFlagsAndTheCloseRequestIsTaken)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    TestDisplay test;
+    ASSERT_NE(test.display, nullptr);
+    const Window window = windowOf(graphics);
+    ASSERT_NE(window, 0u);
+    // The render thread pumps between frames as well; a few seconds bound a wait that fails.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+
+    XUnmapWindow(test.display, window);
+    XSync(test.display, False);
+    EXPECT_TRUE(waitFor([&] { return !graphics->isWindowVisible() && !graphics->isWindowActive(); }));
+    XMapWindow(test.display, window);
+    XSync(test.display, False);
+    EXPECT_TRUE(waitFor([&] { return graphics->isWindowVisible() && graphics->isWindowActive(); }));
+
+    const unsigned int width = graphics->renderWindow->getWidth();
+    XResizeWindow(test.display, window, width / 2, graphics->renderWindow->getHeight());
+    XSync(test.display, False);
+    EXPECT_TRUE(waitFor([&] { return graphics->renderWindow->getWidth() == width / 2; }));
+
+    EXPECT_FALSE(graphics->isWindowClosed());
+    for (int i = 0; i < 50; ++i)
+        XResizeWindow(test.display, window, width / 2 + static_cast<unsigned int>(i % 2), graphics->renderWindow->getHeight());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(test.display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(test.display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(test.display, window, False, NoEventMask, &event);
+    XSync(test.display, False);
+    EXPECT_TRUE(waitFor([&] { return graphics->isWindowClosed(); }));
+    GraphicsTestEnvironment::shutDown();
 }
 
 // The monitor count comes from the X server: with two monitors a saved monitor index of 1
