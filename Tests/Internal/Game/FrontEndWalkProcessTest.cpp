@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <regex>
@@ -320,9 +321,8 @@ protected:
         finish(allowedErrors);
     }
 
-    // The nearest enemy as the last position line naming one gives it: its distance and its
-    // direction in the ship's axes.
-    struct EnemyBearing
+    // Something the position lines point at: its distance and its direction in the ship's axes.
+    struct Bearing
     {
         float distance = 0.0f;
         float side = 0.0f;
@@ -330,7 +330,8 @@ protected:
         float nose = 0.0f;
     };
 
-    bool nearestEnemy(EnemyBearing& bearing) const
+    // The nearest enemy as the last position line naming one gives it.
+    bool nearestEnemy(Bearing& bearing) const
     {
         const std::string log = game->log();
         const size_t line = log.rfind("Player unit at (");
@@ -339,6 +340,60 @@ protected:
             return false;
         return std::sscanf(log.c_str() + at, "nearest enemy %f away, in the ship's axes (%f, %f, %f)", &bearing.distance,
                            &bearing.side, &bearing.up, &bearing.nose) == 4;
+    }
+
+    // The current goal as the last position line gives it.
+    bool goal(Bearing& bearing) const
+    {
+        const std::string log = game->log();
+        const size_t line = log.rfind("Player unit at (");
+        const size_t at = line == std::string::npos ? line : log.find("goal offset (", line);
+        if (at == std::string::npos || log.find('\n', line) < at)
+            return false;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (std::sscanf(log.c_str() + at, "goal offset (%f, %f, %f), goal in the ship's axes (%f, %f, %f)", &x, &y, &z,
+                        &bearing.side, &bearing.up, &bearing.nose) != 6)
+            return false;
+        bearing.distance = std::sqrt(x * x + y * y + z * z);
+        return true;
+    }
+
+    // At each new position line until the log holds `until` (or the bound, for a fault only):
+    // the pointer is moved by a share of the angle left to what `find` reads, so the nose closes
+    // in without swinging past, and the thrust key is held while `thrustAt` says so for the
+    // distance. Returns whether `until` came.
+    bool steerFor(const std::function<bool(Bearing&)>& find, const std::string& until,
+                  const std::function<bool(float)>& thrustAt, std::chrono::seconds bound)
+    {
+        const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
+        const auto deadline = Clock::now() + bound;
+        size_t lines = headings().size();
+        bool thrust = false;
+        while (!game->logContains(until) && Clock::now() < deadline)
+        {
+            if (!waitFor([&] { return headings().size() > lines || game->logContains(until); }, stepLimit))
+                break;
+            lines = headings().size();
+            Bearing bearing;
+            if (!find(bearing))
+                continue;
+            const bool wanted = thrustAt(bearing.distance);
+            if (wanted != thrust)
+                display.setKey("w", thrust = wanted);
+            // Degrees to the side and up from the nose. The ship's side axis points to its left
+            // (the nose along +Z, up along +Y): the pointer moved right turns the nose right,
+            // moved down (y grows on the screen) turns it down.
+            const double side = std::atan2(bearing.side, bearing.nose) * degreesPerRadian;
+            const double up = std::atan2(bearing.up, bearing.nose) * degreesPerRadian;
+            const int x = std::clamp(static_cast<int>(-side * pixelsPerDegree), -maxSweep, maxSweep);
+            const int y = std::clamp(static_cast<int>(-up * pixelsPerDegree), -maxSweep, maxSweep);
+            constexpr int steps = 10;
+            if (x / steps != 0 || y / steps != 0)
+                display.nudgePointer(x / steps, y / steps, steps);
+        }
+        if (thrust)
+            display.setKey("w", false);
+        return game->logContains(until);
     }
 
     // The pointer's travel per degree of turn to ask for: about half of what turns the ship at the
@@ -513,53 +568,25 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     arrive(story, 29);
     ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)")) << game->log();
 
-    // The start heading faces the first goal: flown straight on, the ship meets its marker and
-    // collects it, which completes the goal and writes the backup.
+    // The start heading faces the first goal: flown on, the ship meets its marker and collects
+    // it, which completes the goal and writes the backup. Knocked off its way (an asteroid, the
+    // marker's own body), the ship turns back for the goal by its position lines.
     ASSERT_TRUE(waitForLog(*game, "Player unit at (")) << game->log();
-    display.setKey("w", true);
     display.setKey("r", true);
     display.setButton(1, true);
-    const bool saved = waitForLog(*game, "Backup written: slot 0", std::chrono::seconds(180));
+    const bool saved = steerFor([&](Bearing& bearing) { return goal(bearing); }, "Backup written: slot 0",
+                                [](float) { return true; }, std::chrono::seconds(180));
     ASSERT_TRUE(saved) << "the story wrote no backup in:\n" << game->log();
     // Then the ship turns for the nearest enemy, which the position line names with its
-    // direction in the ship's axes (side, up, nose): at each new line the pointer is moved by a
-    // share of the angle left, so the nose closes in on the enemy while the guns fire, until one
-    // is destroyed. The ship flies on while the enemy is beyond the guns' good reach and drifts
-    // once it is near, so it does not shoot past. The wait is a bound for a fault only.
+    // direction in the ship's axes, while the guns fire, until one is destroyed. The ship flies
+    // on while the enemy is beyond the guns' good reach and drifts once it is near, so it does
+    // not shoot past. The wait is a bound for a fault only.
     const auto headings = [&] { return bracketedLogValues(*game, "heading ("); };
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
     const std::string kill = "Kill: a unit of type";
-    const auto steerUntilKill = [&] {
-        const auto deadline = Clock::now() + std::chrono::seconds(240);
-        size_t lines = headings().size();
-        bool thrust = true;
-        while (!game->logContains(kill) && Clock::now() < deadline)
-        {
-            if (!waitFor([&] { return headings().size() > lines || game->logContains(kill); }, stepLimit))
-                return;
-            lines = headings().size();
-            EnemyBearing bearing;
-            if (!nearestEnemy(bearing))
-                continue;
-            const bool far = bearing.distance > 250.0f;
-            if (far != thrust)
-                display.setKey("w", thrust = far);
-            // Degrees to the side and up from the nose. The ship's side axis points to its left
-            // (the nose along +Z, up along +Y): the pointer moved right turns the nose right,
-            // moved down (y grows on the screen) turns it down.
-            const double side = std::atan2(bearing.side, bearing.nose) * degreesPerRadian;
-            const double up = std::atan2(bearing.up, bearing.nose) * degreesPerRadian;
-            const int x = std::clamp(static_cast<int>(-side * pixelsPerDegree), -maxSweep, maxSweep);
-            const int y = std::clamp(static_cast<int>(-up * pixelsPerDegree), -maxSweep, maxSweep);
-            constexpr int steps = 10;
-            if (x / steps != 0 || y / steps != 0)
-                display.nudgePointer(x / steps, y / steps, steps);
-        }
-    };
-    steerUntilKill();
-    const bool killed = game->logContains(kill);
-    display.setKey("w", false);
+    const bool killed = steerFor([&](Bearing& bearing) { return nearestEnemy(bearing); }, kill,
+                                 [](float distance) { return distance > 250.0f; }, std::chrono::seconds(240));
     display.setButton(1, false);
     display.setKey("r", false);
     EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();

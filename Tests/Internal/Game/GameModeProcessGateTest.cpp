@@ -129,14 +129,26 @@ protected:
         int worse = 0;
         for (int line = 0; line < lines; ++line)
         {
-            const Vector way = unit(minus(minus(target, recentring(game.log())), sighting.position));
+            const Vector offset = minus(minus(target, recentring(game.log())), sighting.position);
+            const Vector way = unit(offset);
             const float alignment = dot(way, sighting.heading);
             if (!fly && alignment > 0.9995f)
                 return true;
-            if (fly && (alignment > 0.995f) != thrust)
+            // Within a line's flight of the gate and heading roughly into it, the ship flies on
+            // without a turn: close by, a small miss from the gate's centre is a large angle, and
+            // a motion sent then would still be turning the ship after it has landed in the new
+            // level.
+            const bool closing = fly && dot(offset, offset) < 300.0f * 300.0f && alignment > 0.9f;
+            if (fly && (closing || alignment > 0.995f) != thrust)
             {
                 thrust = !thrust;
                 display.setKey("w", thrust);
+            }
+            if (closing)
+            {
+                if (!nextSighting(game, sighting, stopAt))
+                    break;
+                continue;
             }
             worse = alignment < best - 0.05f ? worse + 1 : 0;
             best = std::max(best, alignment);
@@ -148,7 +160,7 @@ protected:
                     break;
                 continue;
             }
-            // The motion whose effect comes nearest the turn wanted (least squares), at most 100
+            // The motion whose effect comes nearest the turn wanted (least squares), at most 250
             // pixels along either axis, four fifths of it.
             const Vector error = minus(way, sighting.heading);
             const float a = dot(effect[0], effect[0]);
@@ -160,7 +172,7 @@ protected:
             std::array<float, 2> motion{20.0f, 20.0f};
             if (std::fabs(determinant) > 1e-12f)
                 motion = {(c * r0 - b * r1) / determinant, (a * r1 - b * r0) / determinant};
-            const float scale = 0.8f * std::min(1.0f, 100.0f / std::max({1e-6f, std::fabs(motion[0]), std::fabs(motion[1])}));
+            const float scale = 0.8f * std::min(1.0f, 250.0f / std::max({1e-6f, std::fabs(motion[0]), std::fabs(motion[1])}));
             const int steps = std::max(1, static_cast<int>(std::max(std::fabs(motion[0]), std::fabs(motion[1])) * scale / 10.0f));
             const int stepX = static_cast<int>(std::lround(motion[0] * scale / static_cast<float>(steps)));
             const int stepY = static_cast<int>(std::lround(motion[1] * scale / static_cast<float>(steps)));
@@ -210,11 +222,11 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
     ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
     ASSERT_TRUE(steer(*game, gate, false, "Gate travel", 30)) << game->log();
     const std::string travelled = "Gate travel: into area 0, level 1";
-    ASSERT_TRUE(steer(*game, gate, true, travelled, 60)) << game->log();
+    ASSERT_TRUE(steer(*game, gate, true, travelled, 90)) << game->log();
     const size_t travel = game->log().find(travelled);
 
-    // The first position line in the new level names no enemy, and the ship faces its goal (the
-    // arrival's push and the last turn of the aim may have turned it a little since it landed).
+    // The first position line in the new level, logged as the ship lands, names no enemy, and
+    // the ship faces its goal.
     ASSERT_TRUE(waitFor([&] { return game->log().find("Player unit at (", travel) != std::string::npos; }, stepLimit));
     const std::string after = game->log();
     const size_t line = after.find("Player unit at (", travel);
@@ -222,7 +234,7 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
     EXPECT_EQ(arrival.find("nearest enemy"), std::string::npos) << after;
     const size_t goal = arrival.find("goal offset (");
     ASSERT_NE(goal, std::string::npos) << arrival;
-    EXPECT_GT(dot(unit(bracketed(arrival, goal)), unit(bracketed(arrival, arrival.find("heading (")))), 0.9f) << after;
+    EXPECT_GT(dot(unit(bracketed(arrival, goal)), unit(bracketed(arrival, arrival.find("heading (")))), 0.98f) << after;
     EXPECT_EQ(errorLines(after), std::vector<std::string>()) << after;
 }
 }

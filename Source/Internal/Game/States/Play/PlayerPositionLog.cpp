@@ -1,5 +1,6 @@
 #include "Game/States/Play/PlayerPositionLog.h"
 
+#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
@@ -58,20 +59,29 @@ void PlayerPositionLog::update(const Element* unit)
                           position.distance(enemyPosition), direction.x, direction.y, direction.z);
         }
     }
-    // Where the compass points (the current goal), as an offset from the ship, so that a run
-    // driven from outside can steer for it.
+    // Where the compass points (the current goal), as an offset from the ship and as a direction
+    // in the ship's own axes, so that a run driven from outside can steer for it.
     const GoalManager* goals = Singleton<GoalManager>::instance;
     if (goals && (goals->mode == 0 || goals->mode == 1))
     {
         const Ogre::Vector3 goal = goals->getGoalPosition() - position;
+        const Ogre::Vector3 direction = (orientation.Inverse() * goal).normalisedCopy();
         const size_t used = std::strlen(line);
-        std::snprintf(line + used, sizeof(line) - used, ", goal offset (%.1f, %.1f, %.1f)", goal.x, goal.y, goal.z);
+        std::snprintf(line + used, sizeof(line) - used,
+                      ", goal offset (%.1f, %.1f, %.1f), goal in the ship's axes (%.3f, %.3f, %.3f)", goal.x, goal.y,
+                      goal.z, direction.x, direction.y, direction.z);
     }
     logLine(line, 2);
 }
 
 void PlayerPositionLog::updateForSessionPlayer()
 {
+    const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
+    const void* current = catalogue ? catalogue->getCurrentLevel() : nullptr;
+    const GameClock* clock = Singleton<GameClock>::instance;
+    if (started && current != level && clock)
+        lastMs = clock->realMs - intervalMs;
+    level = current;
     const SessionManager* session = Singleton<SessionManager>::instance;
     update(session ? session->playerUnit : nullptr);
 }

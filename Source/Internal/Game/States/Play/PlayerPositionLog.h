@@ -15,11 +15,13 @@ public:
     // Once per pass: logs the unit's position when the interval has passed since the last line
     // (the first line comes one interval after the first call). Nothing without a unit or clock.
     void update(const Element* unit);
-    // The same for the session's player unit.
+    // The same for the session's player unit; the first line in a new level (after a gate
+    // travel) comes at once, showing where and how the ship landed.
     void updateForSessionPlayer();
 
 private:
     uint32_t intervalMs;
     uint32_t lastMs = 0;
     bool started = false;
+    const void* level = nullptr; // the level the last pass was played in
 };
