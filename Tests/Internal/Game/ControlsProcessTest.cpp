@@ -85,11 +85,11 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     // Down from exit wraps to the first entry; row 8 flies forward (W).
     moveTo(*game, window, "Controls menu", 8, "Down");
     acceptUntil(*game, window, "Controls: row 8 waits for a new input");
-    for (int tries = 0; tries < 4 && !game->logContains("Controls: row 8 bound to T"); ++tries)
-    {
-        holdKeys(window, {"t"}, 0.4);
-        waitForLog(*game, "Controls: row 8 bound to T", std::chrono::seconds(3));
-    }
+    // The key alone, held until it is taken: the pointer stays where it is, since a row waiting
+    // for its input takes a motion of the mouse as well.
+    display.setKey("t", true);
+    waitForLog(*game, "Controls: row 8 bound to T");
+    display.setKey("t", false);
     ASSERT_TRUE(game->logContains("Controls: row 8 bound to T")) << game->log();
 
     // Save (entry 22) asks its question; its first answer is yes.

@@ -18,6 +18,7 @@
 #include "Game/World/Projectiles/RopeManager.h"
 #include "GameEngine/Managers/PhysicsManager.h"
 
+#include "GameEngine/Foundation/RandomGenerator.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <algorithm>
@@ -126,6 +127,9 @@ TEST_F(ToolkitSceneTest, TheTargetsAreLaidOutAnewAfterTheirUnitsWereCleared)
 // their places, and the carrier's bays launch wasps at it.
 TEST_F(ToolkitSceneTest, TheBeamDronesBurnTheShipAndTheCarrierLaunchesWasps)
 {
+    // Where the drones hover is drawn at random: a fixed sequence gives every run the same show
+    // (a draw that hovered them at the edge of their beams' reach burnt too little to see).
+    RandomGenerator::shared().setWords(1, 2, 3);
     FlightScene flight(nullptr, nullptr, nullptr);
     ToolkitScene toolkitWeapons(&flight);
     ASSERT_EQ(toolkitWeapons.layOutTargets(), 4);
