@@ -330,29 +330,32 @@ protected:
         float nose = 0.0f;
     };
 
-    // The nearest enemy as the last position line naming one gives it.
-    bool nearestEnemy(Bearing& bearing) const
+    // What the last position line gives after `field`, read by `format` into `values`; false when
+    // that line has no such field.
+    template <typename... Values>
+    bool readLastPositionLine(const char* field, const char* format, Values*... values) const
     {
         const std::string log = game->log();
         const size_t line = log.rfind("Player unit at (");
-        const size_t at = line == std::string::npos ? line : log.find("nearest enemy ", line);
+        const size_t at = line == std::string::npos ? line : log.find(field, line);
         if (at == std::string::npos || log.find('\n', line) < at)
             return false;
-        return std::sscanf(log.c_str() + at, "nearest enemy %f away, in the ship's axes (%f, %f, %f)", &bearing.distance,
-                           &bearing.side, &bearing.up, &bearing.nose) == 4;
+        return std::sscanf(log.c_str() + at, format, values...) == static_cast<int>(sizeof...(values));
+    }
+
+    // The nearest enemy as the last position line naming one gives it.
+    bool nearestEnemy(Bearing& bearing) const
+    {
+        return readLastPositionLine("nearest enemy ", "nearest enemy %f away, in the ship's axes (%f, %f, %f)",
+                                    &bearing.distance, &bearing.side, &bearing.up, &bearing.nose);
     }
 
     // The current goal as the last position line gives it.
     bool goal(Bearing& bearing) const
     {
-        const std::string log = game->log();
-        const size_t line = log.rfind("Player unit at (");
-        const size_t at = line == std::string::npos ? line : log.find("goal offset (", line);
-        if (at == std::string::npos || log.find('\n', line) < at)
-            return false;
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (std::sscanf(log.c_str() + at, "goal offset (%f, %f, %f), goal in the ship's axes (%f, %f, %f)", &x, &y, &z,
-                        &bearing.side, &bearing.up, &bearing.nose) != 6)
+        if (!readLastPositionLine("goal offset (", "goal offset (%f, %f, %f), goal in the ship's axes (%f, %f, %f)", &x,
+                                  &y, &z, &bearing.side, &bearing.up, &bearing.nose))
             return false;
         bearing.distance = std::sqrt(x * x + y * y + z * z);
         return true;
