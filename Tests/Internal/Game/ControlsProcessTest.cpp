@@ -30,17 +30,14 @@ protected:
         return entry == std::string::npos ? -1 : std::atoi(log.c_str() + entry + 6);
     }
 
-    // Moves the menu to the entry with Up or Down, each press checked in the log and made again
-    // when the game did not take it.
+    // Moves the menu to the entry with Up or Down, each press held until the log names another
+    // entry.
     void moveTo(GameProcess& game, Window window, const std::string& menu, int entry, const std::string& key)
     {
         for (int tries = 0; tries < 40 && selectedEntry(game.log(), menu) != entry; ++tries)
         {
-            const std::string before = game.log();
-            holdKeys(window, {key}, 0.3);
-            waitFor([&] { return game.log().size() != before.size() &&
-                                 selectedEntry(game.log(), menu) != selectedEntry(before, menu); },
-                    std::chrono::seconds(3));
+            const int before = selectedEntry(game.log(), menu);
+            pressUntil(window, key, [&] { return selectedEntry(game.log(), menu) != before; });
         }
         ASSERT_EQ(selectedEntry(game.log(), menu), entry) << game.log();
     }
@@ -53,14 +50,24 @@ protected:
                profile.substr(forward, 400).find("Device=\"-2\" Button=\"20\"") != std::string::npos;
     }
 
-    // Return until the text is in the log.
+    // P, held until the play state logs the text; a refusal (the pause menu still busy, an event
+    // being presented) is logged, and P is then pressed again.
+    void pressP(GameProcess& game, Window window, const std::string& text)
+    {
+        const std::string refused = "Play state: pause refused";
+        for (int tries = 0; tries < 5 && !game.logContains(text); ++tries)
+        {
+            const size_t refusals = countInLog(game, refused);
+            pressUntil(window, "p", [&] { return game.logContains(text) || countInLog(game, refused) > refusals; });
+        }
+        ASSERT_TRUE(game.logContains(text)) << game.log();
+    }
+
+    // Return, held until the text is in the log.
     void acceptUntil(GameProcess& game, Window window, const std::string& text)
     {
-        for (int tries = 0; tries < 4 && !game.logContains(text); ++tries)
-        {
-            holdKeys(window, {"Return"}, 0.4);
-            waitFor([&] { return game.logContains(text); }, std::chrono::seconds(4));
-        }
+        for (int tries = 0; tries < 3 && !game.logContains(text); ++tries)
+            pressUntil(window, "Return", [&] { return game.logContains(text); });
         ASSERT_TRUE(game.logContains(text)) << game.log();
     }
 };
@@ -75,8 +82,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
 
     // P pauses; the pause menu's second entry opens the controls screen over the run.
-    holdKeys(window, {"p"});
-    ASSERT_TRUE(waitForLog(*game, "Play state: paused, the pause menu opens")) << game->log();
+    pressP(*game, window, "Play state: paused, the pause menu opens");
     ASSERT_TRUE(waitForLog(*game, "Pause menu: open")) << game->log();
     moveTo(*game, window, "Pause menu", 1, "Down");
     acceptUntil(*game, window, "Controls screen: open over the running states");
@@ -94,6 +100,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
 
     // Save (entry 22) asks its question; its first answer is yes.
     moveTo(*game, window, "Controls menu", 22, "Up");
+    acceptUntil(*game, window, "Controls menu: question on entry 22 shown");
     acceptUntil(*game, window, "Controls: the input profile is saved to");
     const fs::path profile = game->root / "XML" / "Profile" / "currentinput.xml";
     EXPECT_TRUE(bindsT(readFile(profile)));
@@ -101,17 +108,8 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     // Exit returns to the paused run; P resumes it and T flies the ship.
     moveTo(*game, window, "Controls menu", 24, "Down");
     acceptUntil(*game, window, "Controls screen: back to state 29");
-    // While the pause menu still closes behind the controls screen it refuses P, and says so (seen
-    // under load): P is pressed again on each refusal.
-    const std::string refused = "Play state: pause refused";
-    for (int tries = 0; tries < 5 && !game->logContains("Play state: play resumed"); ++tries)
-    {
-        const size_t refusals = countInLog(*game, refused);
-        holdKeys(window, {"p"});
-        waitFor([&] { return game->logContains("Play state: play resumed") || countInLog(*game, refused) > refusals; },
-                stepLimit);
-    }
-    ASSERT_TRUE(game->logContains("Play state: play resumed")) << game->log();
+    // While the pause menu still closes behind the controls screen it refuses P (seen under load).
+    pressP(*game, window, "Play state: play resumed");
     ASSERT_TRUE(waitFor([&] { return positions().size() >= 4; }, stepLimit)) << game->log();
     const std::string before = positions().back();
     holdKeys(window, {"t"}, 2.5);

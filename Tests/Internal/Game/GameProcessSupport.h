@@ -237,6 +237,14 @@ public:
         return "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 640 360";
     }
 
+    // Puts the pointer in the window at the place pressKey puts it, so that the keys go to it.
+    void pointInto(Window window) const
+    {
+        const std::string command =
+            "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 200 200";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
     // Presses or releases a key alone (xdotool's key names), for keys held across other input.
     void setKey(const std::string& key, bool down) const
     {
@@ -395,6 +403,21 @@ protected:
     {
         for (const std::string& key : keys)
             display.pressKey(window, key, holdSeconds);
+    }
+
+    // Holds a key (xdotool's name) down until done() holds or the limit passes, then lets it go:
+    // whichever input capture sees the key down takes the press, however slowly the game steps
+    // under load, and menus and actions take a held key as one press. The release is left time to
+    // be captured, so that the same key pressed next is a new press. True when done() held.
+    bool pressUntil(Window window, const std::string& key, const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = stepLimit)
+    {
+        display.pointInto(window);
+        display.setKey(key, true);
+        const bool taken = waitFor(done, limit);
+        display.setKey(key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return taken;
     }
 
     static bool waitForLog(const GameProcess& game, const std::string& text,
