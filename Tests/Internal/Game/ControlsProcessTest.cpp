@@ -66,8 +66,7 @@ protected:
     // Return, held until the text is in the log.
     void acceptUntil(GameProcess& game, Window window, const std::string& text)
     {
-        for (int tries = 0; tries < 3 && !game.logContains(text); ++tries)
-            pressUntil(window, "Return", [&] { return game.logContains(text); });
+        pressUntil(window, "Return", [&] { return game.logContains(text); });
         ASSERT_TRUE(game.logContains(text)) << game.log();
     }
 };
@@ -93,9 +92,15 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     acceptUntil(*game, window, "Controls: row 8 waits for a new input");
     // The key alone, held until it is taken: the pointer stays where it is, since a row waiting
     // for its input takes a motion of the mouse as well.
-    display.setKey("t", true);
-    waitForLog(*game, "Controls: row 8 bound to T");
-    display.setKey("t", false);
+    // A key seen down in the capture's first pass was held before it and is dropped: T is then
+    // let go and pressed again.
+    for (int tries = 0; tries < 3 && !game->logContains("Controls: row 8 bound to T"); ++tries)
+    {
+        display.setKey("t", true);
+        waitForLog(*game, "Controls: row 8 bound to T", std::chrono::seconds(8));
+        display.setKey("t", false);
+        waitForLog(*game, "Controls: row 8 bound to T", std::chrono::seconds(2));
+    }
     ASSERT_TRUE(game->logContains("Controls: row 8 bound to T")) << game->log();
 
     // Save (entry 22) asks its question; its first answer is yes.

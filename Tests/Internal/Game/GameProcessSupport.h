@@ -405,19 +405,26 @@ protected:
             display.pressKey(window, key, holdSeconds);
     }
 
-    // Holds a key (xdotool's name) down until done() holds or the limit passes, then lets it go:
-    // whichever input capture sees the key down takes the press, however slowly the game steps
-    // under load, and menus and actions take a held key as one press. The release is left time to
-    // be captured, so that the same key pressed next is a new press. True when done() held.
-    bool pressUntil(Window window, const std::string& key, const std::function<bool()>& done,
-                    std::chrono::milliseconds limit = stepLimit)
+    // Holds a key (xdotool's name) down until done() holds, then lets it go: whichever input
+    // capture sees the key down takes the press, however slowly the game steps under load, and
+    // menus and actions take a held key as one press. The game only sees a new press after a
+    // capture has seen the key up, and under a sanitizer its captures can come half a second
+    // apart: a press not taken within a hold is let go, left up long enough to be seen so, and
+    // made again. True when done() held.
+    bool pressUntil(Window window, const std::string& key, const std::function<bool()>& done, int tries = 3)
     {
-        display.pointInto(window);
-        display.setKey(key, true);
-        const bool taken = waitFor(done, limit);
-        display.setKey(key, false);
+        for (int attempt = 0; attempt < tries && !done(); ++attempt)
+        {
+            display.pointInto(window);
+            display.setKey(key, true);
+            const bool taken = waitFor(done, std::chrono::seconds(8));
+            display.setKey(key, false);
+            if (taken || waitFor(done, std::chrono::seconds(2)))
+                break;
+        }
+        // The release is seen before the same key is pressed next.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return taken;
+        return done();
     }
 
     static bool waitForLog(const GameProcess& game, const std::string& text,
