@@ -3,7 +3,9 @@
 # their window never see another test's window on top of it. The screen is 854 x 480, the game's
 # 16:9 shape at the smallest height it allows: the window takes the screen's one mode, and the
 # software renderer fills less than half the pixels of a 1280 x 720 window for every frame the
-# tests draw.
+# tests draw. -noreset keeps the server as it is when its last client leaves: a reset takes a
+# moment in which the next connection (a test opening its own, after the window's was closed) is
+# refused.
 set -u
 dir=$(mktemp -d)
 server=""
@@ -12,7 +14,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/nu
 for attempt in 1 2 3 4 5; do
   rm -f "$dir/display"
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 854x480x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 854x480x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   server=$!
   if read -r number <"$dir/display" && [ -n "$number" ]; then
     break
