@@ -338,7 +338,10 @@ public:
     static inline int counter = 0;
 };
 
-constexpr auto startLimit = std::chrono::seconds(60);
+// How long a wait for what the log shows may last before the test fails rather than hangs. A
+// start under ThreadSanitizer on a busy machine has taken over a minute; every wait ends as soon
+// as its line is in the log, so a generous limit costs nothing when the game is well.
+constexpr auto startLimit = std::chrono::seconds(180);
 constexpr auto stepLimit = std::chrono::seconds(20);
 
 // What the game's log gives in brackets after each place of the opening text (which ends with
