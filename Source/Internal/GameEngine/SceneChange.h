@@ -23,3 +23,8 @@ private:
 // Runs the change now while the render thread is idle, else queues it (dropped, with a log line,
 // when there is no queue).
 void changeSceneNowOrLater(const void* owner, std::function<void()> change);
+
+// Waits for the frame the render thread may be drawing to end, so that the scene and the shared
+// material lists are the logic thread's: for changes that cannot wait in the queue, such as
+// building new scene objects and their material clones. Logic thread only.
+void claimSceneFromRenderThread();

@@ -127,7 +127,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     kill(game->process, SIGTERM);
     int status = -1;
     ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game->output();
     EXPECT_TRUE(bindsT(readFile(profile)));
     EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
 }

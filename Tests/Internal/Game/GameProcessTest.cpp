@@ -152,7 +152,7 @@ TEST_F(GameProcessRunTest, MinimisingSuspendsAndRestoringResumes)
     display.requestClose(window);
     int status = -1;
     EXPECT_TRUE(game.waitForExit(stepLimit, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game.output();
 }
 
 // A screenshot right before leaving: its job thread is done with the game before it exits (the
@@ -181,7 +181,7 @@ TEST_F(GameProcessRunTest, TheBackKeyLeavesTheSandbox)
         exited = waitFor([&] { return game.logContains("State switch 33 -> -1"); }, std::chrono::seconds(10));
     }
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game.output();
     EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();
     // The profile that was read is written back through the safe save.
     EXPECT_TRUE(fs::exists(game.root / "XML" / "Profile" / "currentinput.xml"));
@@ -197,7 +197,7 @@ TEST_F(GameProcessRunTest, WithoutASoundDeviceTheGameRunsWithAudioOff)
     display.requestClose(window);
     int status = -1;
     EXPECT_TRUE(game.waitForExit(stepLimit, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game.output();
 }
 
 // The start options and the first screens, each case in a process of its own; the options in
@@ -237,7 +237,7 @@ TEST_F(GameStartProcessTest, TheStageSelectStartsItsStageOrEndsTheProgram)
             display.requestClose(window);
         int status = -1;
         ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 0) << game->output();
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
     display.requestClose(window);
     int status = -1;
     ASSERT_TRUE(game->waitForExit(stepLimit, status)) << game->log();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game->output();
     EXPECT_EQ(errorLines(game->log()), std::vector<std::string>()) << game->log();
 }
 
@@ -341,6 +341,6 @@ TEST_F(GameStartOptionProcessTest, ABadStartStateFallsBackToTheTestLevels)
     display.requestClose(window);
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << game.output();
 }
 }

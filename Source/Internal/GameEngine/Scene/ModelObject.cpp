@@ -4,6 +4,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/SceneChange.h"
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
@@ -128,10 +129,7 @@ ModelObject::~ModelObject()
     }
     // The entity, node and material clones may be in the frame the render thread is drawing:
     // wait for that frame to end before freeing them.
-    if (sceneChangesDeferred())
-        if (GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
-            if (graphics->hasRenderThread())
-                graphics->syncWithRenderThread();
+    claimSceneFromRenderThread();
 
     destroyTrails();
     // The scene manager may already be gone at shutdown; it then took node and entity with it.

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
+#include "GameEngine/SceneChange.h"
 
 #include <OgreCamera.h>
 #include <OgreFont.h>
@@ -95,6 +96,8 @@ MovableText::MovableText(const Ogre::UTFString& givenCaption, const std::string&
       rimCopy(isRimCopy)
 {
     ++textCounter;
+    // The material clone goes into lists the render thread reads while it draws a frame.
+    claimSceneFromRenderThread();
     setRenderQueueGroupAndPriority(renderQueueGroup, mainPriority);
     setFontName(fontName);
     setupMaterial(schemeName);

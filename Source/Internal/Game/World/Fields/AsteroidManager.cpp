@@ -322,9 +322,7 @@ void AsteroidManager::clear()
     // the frame the render thread may be drawing (with its batches) has ended.
     if (instancer)
     {
-        GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
-        if (ModelObject::sceneChangesDeferred() && graphics && graphics->hasRenderThread())
-            graphics->syncWithRenderThread();
+        claimSceneFromRenderThread();
         if (instancer->getSceneManager() != ModelObject::currentSceneManager())
             instancer->forgetEntities();
         instancer.reset();
