@@ -163,23 +163,11 @@ TEST_F(GameProcessRunTest, TheBackKeyLeavesTheSandbox)
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 
-    // Under load a press can fall between two input reads: each key is pressed again until what
-    // it does shows.
+    // Each key is held until what it does shows.
     const fs::path shot = game.root / "Screenshots" / "Screenshot00000.png";
-    bool shotTaken = false;
-    for (int tries = 0; tries < 4 && !shotTaken; ++tries)
-    {
-        display.pressKey(window, "F12", 0.5);
-        shotTaken = waitFor([&] { return fs::exists(shot); }, std::chrono::seconds(10));
-    }
-    EXPECT_TRUE(shotTaken) << game.log();
+    EXPECT_TRUE(pressUntil(window, "F12", [&] { return fs::exists(shot); })) << game.log();
+    pressUntil(window, "Escape", [&] { return game.logContains("State switch 33 -> -1"); });
     int status = -1;
-    bool exited = false;
-    for (int tries = 0; tries < 4 && !exited; ++tries)
-    {
-        display.pressKey(window, "Escape", 0.5);
-        exited = waitFor([&] { return game.logContains("State switch 33 -> -1"); }, std::chrono::seconds(10));
-    }
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
     EXPECT_EQ(status, 0) << game.output();
     EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();
