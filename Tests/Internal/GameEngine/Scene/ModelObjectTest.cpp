@@ -217,6 +217,60 @@ TEST_F(ModelObjects, OpaqueUncolouredObjectsOfASharedMaterialDrawThroughOneMater
     delete second;
 }
 
+// Lit objects of a shared material given colours of their own as their default (as altar lights
+// and engine lights are tinted): each colour draws through a shared material of its own, objects
+// of one colour through the same one, and every object shows its colour on screen.
+TEST_F(ModelObjects, SharedMaterialsKeepEachObjectsOwnDefaultColour)
+{
+    if (!Ogre::MeshManager::getSingleton().getByName("SceneTestSharedLitSquare.mesh", "General"))
+    {
+        Ogre::Pass* pass = Ogre::MaterialManager::getSingleton()
+                               .create("SceneTestSharedLit", "General")
+                               ->getTechnique(0)
+                               ->getPass(0);
+        pass->setCullingMode(Ogre::CULL_NONE);
+        pass->setAmbient(Ogre::ColourValue::Black);
+        pass->setDiffuse(Ogre::ColourValue::Black);
+        pass->setSelfIllumination(Ogre::ColourValue::White);
+        makeSquareMesh("SceneTestSharedLitSquare", {"SceneTestSharedLit"});
+    }
+    SubEntitySet::shareWhenOpaque("SceneTestSharedLit");
+    struct Case
+    {
+        Ogre::Vector3 position;
+        Ogre::ColourValue colour;
+    };
+    const Case cases[] = {{Ogre::Vector3(-2.5f, 0.0f, 10.0f), Ogre::ColourValue::Red},
+                          {Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::ColourValue::Green},
+                          {Ogre::Vector3(2.5f, 0.0f, 10.0f), Ogre::ColourValue::Red}};
+    std::vector<ModelObject*> objects;
+    for (const Case& entry : cases)
+    {
+        ModelObject* object = square(entry.position, nullptr, "SceneTestSharedLitSquare.mesh");
+        object->setColours(Ogre::ColourValue::Black, entry.colour, nullptr, true);
+        object->setAlpha(1.0f);
+        objects.push_back(object);
+    }
+    auto drawn = [](const ModelObject* object) { return object->getMaterialSet()->getDrawnMaterial(0); };
+    for (const ModelObject* object : objects)
+        EXPECT_NE(drawn(object), object->getMaterialSet()->getClonedMaterials().front());
+    EXPECT_NE(drawn(objects[0]), drawn(objects[1]));
+    EXPECT_EQ(drawn(objects[0]), drawn(objects[2]));
+
+    const Capture capture(camera());
+    for (size_t index = 0; index < objects.size(); ++index)
+    {
+        int x = 0, y = 0;
+        Capture::project(camera(), cases[index].position, x, y);
+        const unsigned char* pixel = &capture.pixels[(y * captureWidth + x) * 4];
+        EXPECT_NEAR(pixel[0], cases[index].colour.r * 255.0f, 2.0f) << "object " << index;
+        EXPECT_NEAR(pixel[1], cases[index].colour.g * 255.0f, 2.0f) << "object " << index;
+        EXPECT_NEAR(pixel[2], cases[index].colour.b * 255.0f, 2.0f) << "object " << index;
+    }
+    for (ModelObject* object : objects)
+        delete object;
+}
+
 TEST_F(ModelObjects, EachObjectGetsItsOwnMaterialClones)
 {
     ModelObject* first = square(Ogre::Vector3(0.0f, 0.0f, 10.0f));

@@ -57,6 +57,7 @@
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/RayQueryHolder.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 #include "GameEngine/Scene/Trail.h"
 #include "GameEngine/Scene/TrailManager.h"
 
@@ -191,6 +192,10 @@ void destroyManager(const char* name)
 
 PlayStateSceneHandler::PlayStateSceneHandler()
 {
+    // The modes show dozens of engine lights, totem stones and cannons in a few colours: opaque
+    // and in their default colours, those of one colour draw through one shared material.
+    SubEntitySet::shareWhenOpaque("AltarLight");
+    SubEntitySet::shareWhenOpaque("WhiteChrome");
     createManagers();
     PlayStateSceneHandler::start();
 }
