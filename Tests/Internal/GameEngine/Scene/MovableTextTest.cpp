@@ -129,9 +129,10 @@ TEST_F(MovableTextTest, UnknownFontFallsBackToALoadedFont)
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(materialName, "General"));
 }
 
-// A text made while the render thread draws (the logic thread then lacks the GL context) is laid
-// out at once, so its bounds are known, and gets its vertex buffers once the context is back.
-TEST_F(MovableTextTest, TextMadeDuringAFrameIsBuiltWhenTheContextIsBack)
+// A text made while the render thread draws waits for that frame to end: its material clone
+// goes into OGRE's pass lists, which the render thread reads and empties while it draws. It is
+// then built at once, with the GL context back on the logic thread.
+TEST_F(MovableTextTest, TextMadeDuringAFrameWaitsForItAndIsBuiltAtOnce)
 {
     GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
     GameClock& clock = *Singleton<GameClock>::instance;
@@ -140,10 +141,11 @@ TEST_F(MovableTextTest, TextMadeDuringAFrameIsBuiltWhenTheContextIsBack)
     ASSERT_FALSE(graphics->getGlContextHandOver().isHeldByThisThread());
     auto made =
         std::make_unique<MovableText>(Ogre::UTFString("ab"), "Latin", "", 1.0f, Ogre::ColourValue::White, false);
+    EXPECT_TRUE(graphics->getGlContextHandOver().isHeldByThisThread());
+    EXPECT_FALSE(made->needsGeometry());
     made->setCaption(Ogre::UTFString("abc"));
     made->updateGeometry();
     EXPECT_FALSE(made->getBoundingBox().isNull());
-    EXPECT_TRUE(made->needsGeometry());
 
     clock.renderStep = false;
     graphics->syncWithRenderThread();
