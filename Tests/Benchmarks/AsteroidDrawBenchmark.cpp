@@ -11,6 +11,7 @@
 
 #include "BenchmarkData.h"
 #include "BenchmarkGraphics.h"
+#include "BenchmarkThreads.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Fields/Asteroid.h"
@@ -43,40 +44,6 @@ namespace
 {
 constexpr int asteroidCount = 500;
 
-// CPU clock ticks of each thread of this process but the main one and the rasteriser threads.
-std::map<std::string, long long> otherThreadTicks()
-{
-    std::map<std::string, long long> ticks;
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        const std::string tid = entry.path().filename().string();
-        std::ifstream file(entry.path() / "stat");
-        std::string line;
-        if (tid == self || !std::getline(file, line))
-            continue;
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos ||
-            line.compare(open + 1, 8, "llvmpipe") == 0)
-            continue;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        long long user = 0;
-        long long system = 0;
-        // State is the first field after the name; user and system time are the 12th and 13th.
-        for (int index = 1; index <= 13 && fields >> field; ++index)
-        {
-            if (index == 12)
-                user = std::atoll(field.c_str());
-            if (index == 13)
-                system = std::atoll(field.c_str());
-        }
-        ticks[tid] = user + system;
-    }
-    return ticks;
-}
-
 struct DrawCost
 {
     double batches = 0.0;
@@ -105,7 +72,7 @@ DrawCost drawFrames(int frames, AsteroidManager* field)
     for (int warmUp = 0; warmUp < 20; ++warmUp)
         frame();
     DrawCost cost;
-    const std::map<std::string, long long> before = otherThreadTicks();
+    const auto before = BenchmarkThreads::threadTicks();
     for (int index = 0; index < frames; ++index)
     {
         frame();
@@ -114,17 +81,11 @@ DrawCost drawFrames(int frames, AsteroidManager* field)
         cost.triangles += last.triangles;
         cost.drawMs += last.drawMicroseconds / 1000.0;
     }
-    // The render thread is the one of the others that worked the most.
-    long long renderTicks = 0;
-    for (const auto& [tid, ticks] : otherThreadTicks())
-    {
-        const auto start = before.find(tid);
-        renderTicks = std::max(renderTicks, ticks - (start == before.end() ? 0 : start->second));
-    }
+    const long long renderTicks = BenchmarkThreads::ticksSince(before).render;
     cost.batches /= frames;
     cost.triangles /= frames;
     cost.drawMs /= frames;
-    cost.renderCpuMs = 1000.0 * static_cast<double>(renderTicks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / frames;
+    cost.renderCpuMs = BenchmarkThreads::msPerFrame(renderTicks, frames);
     return cost;
 }
 

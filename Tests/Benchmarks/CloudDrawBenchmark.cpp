@@ -11,6 +11,7 @@
 
 #include "BenchmarkData.h"
 #include "BenchmarkGraphics.h"
+#include "BenchmarkThreads.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/World/Fields/CloudLayer.h"
@@ -38,46 +39,6 @@
 
 namespace
 {
-// CPU clock ticks of each thread of this process but the main one, by thread id, with whether
-// the thread is one of the rasteriser's.
-struct ThreadTicks
-{
-    long long ticks = 0;
-    bool rasteriser = false;
-};
-
-std::map<std::string, ThreadTicks> threadTicks()
-{
-    std::map<std::string, ThreadTicks> threads;
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        const std::string tid = entry.path().filename().string();
-        std::ifstream file(entry.path() / "stat");
-        std::string line;
-        if (tid == self || !std::getline(file, line))
-            continue;
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        long long user = 0;
-        long long system = 0;
-        // State is the first field after the name; user and system time are the 12th and 13th.
-        for (int index = 1; index <= 13 && fields >> field; ++index)
-        {
-            if (index == 12)
-                user = std::atoll(field.c_str());
-            if (index == 13)
-                system = std::atoll(field.c_str());
-        }
-        threads[tid] = {user + system, line.compare(open + 1, 8, "llvmpipe") == 0};
-    }
-    return threads;
-}
-
 struct DrawCost
 {
     double batches = 0.0;
@@ -104,7 +65,7 @@ DrawCost drawFrames(int frames, CloudLayer* clouds)
     for (int warmUp = 0; warmUp < 20; ++warmUp)
         renderOne(clouds);
     DrawCost cost;
-    const std::map<std::string, ThreadTicks> before = threadTicks();
+    const auto before = BenchmarkThreads::threadTicks();
     const auto start = std::chrono::steady_clock::now();
     for (int index = 0; index < frames; ++index)
     {
@@ -112,22 +73,10 @@ DrawCost drawFrames(int frames, CloudLayer* clouds)
         cost.batches += graphics->getLastFrameCost().batches;
     }
     cost.frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    // The render thread is the one of the others that worked the most.
-    long long renderTicks = 0;
-    long long rasteriserTicks = 0;
-    for (const auto& [tid, now] : threadTicks())
-    {
-        const auto then = before.find(tid);
-        const long long used = now.ticks - (then == before.end() ? 0 : then->second.ticks);
-        if (now.rasteriser)
-            rasteriserTicks += used;
-        else
-            renderTicks = std::max(renderTicks, used);
-    }
-    const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const BenchmarkThreads::UsedTicks used = BenchmarkThreads::ticksSince(before);
     cost.batches /= frames;
-    cost.renderCpuMs = msPerTick * static_cast<double>(renderTicks) / frames;
-    cost.rasteriserCpuMs = msPerTick * static_cast<double>(rasteriserTicks) / frames;
+    cost.renderCpuMs = BenchmarkThreads::msPerFrame(used.render, frames);
+    cost.rasteriserCpuMs = BenchmarkThreads::msPerFrame(used.rasteriser, frames);
     return cost;
 }
 

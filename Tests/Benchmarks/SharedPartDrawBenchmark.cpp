@@ -12,6 +12,7 @@
 
 #include "BenchmarkData.h"
 #include "BenchmarkGraphics.h"
+#include "BenchmarkThreads.h"
 
 #include "GameEngine/DelayedFunctionQueue.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -40,40 +41,6 @@
 
 namespace
 {
-// CPU clock ticks of each thread of this process but the main one and the rasteriser threads.
-std::map<std::string, long long> otherThreadTicks()
-{
-    std::map<std::string, long long> ticks;
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        const std::string tid = entry.path().filename().string();
-        std::ifstream file(entry.path() / "stat");
-        std::string line;
-        if (tid == self || !std::getline(file, line))
-            continue;
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos ||
-            line.compare(open + 1, 8, "llvmpipe") == 0)
-            continue;
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        long long user = 0;
-        long long system = 0;
-        // State is the first field after the name; user and system time are the 12th and 13th.
-        for (int index = 1; index <= 13 && fields >> field; ++index)
-        {
-            if (index == 12)
-                user = std::atoll(field.c_str());
-            if (index == 13)
-                system = std::atoll(field.c_str());
-        }
-        ticks[tid] = user + system;
-    }
-    return ticks;
-}
-
 struct DrawCost
 {
     double batches = 0.0;
@@ -97,7 +64,7 @@ DrawCost drawFrames(int frames)
     for (int warmUp = 0; warmUp < 20; ++warmUp)
         renderOne();
     DrawCost cost;
-    const std::map<std::string, long long> before = otherThreadTicks();
+    const auto before = BenchmarkThreads::threadTicks();
     const auto start = std::chrono::steady_clock::now();
     for (int index = 0; index < frames; ++index)
     {
@@ -105,15 +72,9 @@ DrawCost drawFrames(int frames)
         cost.batches += graphics->getLastFrameCost().batches;
     }
     cost.frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    // The render thread is the one of the others that worked the most.
-    long long renderTicks = 0;
-    for (const auto& [tid, ticks] : otherThreadTicks())
-    {
-        const auto then = before.find(tid);
-        renderTicks = std::max(renderTicks, ticks - (then == before.end() ? 0 : then->second));
-    }
+    const long long renderTicks = BenchmarkThreads::ticksSince(before).render;
     cost.batches /= frames;
-    cost.renderCpuMs = 1000.0 * static_cast<double>(renderTicks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / frames;
+    cost.renderCpuMs = BenchmarkThreads::msPerFrame(renderTicks, frames);
     return cost;
 }
 
