@@ -120,14 +120,8 @@ int main(int argc, char** argv)
                                                                    AsteroidField::templatePath(1),
                                                                    AsteroidField::templatePath(2)}))
         return 1;
-    Singleton<RandomGenerator>::create();
     // The same field every run: places, sizes and orientations come from the generator.
-    RandomGenerator::shared().setWords(12345u, 67890u, 424242u);
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
-    clock->renderIdle = true;
+    GameClock* clock = BenchmarkGraphics::seededClock();
     GraphicsManager* graphics = BenchmarkGraphics::start("AsteroidDrawBenchmark");
     if (!graphics)
         return 1;

@@ -94,14 +94,8 @@ int main(int argc, char** argv)
     const std::string picture = argc > 2 ? argv[2] : "";
     if (!BenchmarkData::enterGameFolder("CloudDrawBenchmark", {"../Media/Materials/Engine.material"}))
         return 1;
-    Singleton<RandomGenerator>::create();
     // The same clouds every run: places, sizes and turns come from the generator.
-    RandomGenerator::shared().setWords(12345u, 67890u, 424242u);
-    Singleton<GameClock>::create();
-    GameClock* clock = Singleton<GameClock>::instance;
-    clock->logicStepSeconds = 0.01f;
-    clock->renderStepSeconds = 0.01f;
-    clock->renderIdle = true;
+    GameClock* clock = BenchmarkGraphics::seededClock();
     clock->timeScale = 1.0f;
     writeSettings(BenchmarkGraphics::settingsPath("CloudDrawBenchmark"));
     GraphicsManager* graphics = BenchmarkGraphics::start("CloudDrawBenchmark");
