@@ -12,6 +12,7 @@
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -401,6 +402,9 @@ private:
     void renderThreadMain();
     void signalFrameDone();
     void settleFrame();
+    // After a drawn frame, by whoever drew it: one piece of the set-up work put off until after
+    // the first picture, once the first frame is a while old.
+    void buildPutOffPiece();
     std::string buildWindowTitle() const;
     void pumpOnRenderThread();
     void createInvisibleAnchorMesh();
@@ -489,4 +493,7 @@ private:
     // The render thread's time in its last renderOneFrame; read by the logic thread after the
     // frame is reported done.
     std::atomic<uint32_t> drawMicroseconds{0};
+    // When the first frame was drawn (whoever draws the frames).
+    bool firstFrameDrawn = false;
+    std::chrono::steady_clock::time_point firstFrameTime;
 };

@@ -89,6 +89,8 @@ private:
 
 // The idle render thread wakes at least this often to pump the window messages.
 constexpr std::chrono::milliseconds pumpInterval(4);
+// The put-off set-up work waits this long after the first frame.
+constexpr std::chrono::milliseconds putOffPieceDelay(1000);
 
 const char* const renderSystemFolders[3] = {"GL//", "Direct3D9//", "Direct3D11//"};
 }
@@ -176,6 +178,7 @@ void GraphicsManager::renderThreadMain()
                                                                  std::chrono::steady_clock::now() - drawStart)
                                                                  .count()));
                 serveScreenshotRequest();
+                buildPutOffPiece();
             }
             catch (const std::exception& error)
             {
@@ -199,6 +202,24 @@ void GraphicsManager::renderThreadMain()
     {
         logLine(std::string("Graphics shutdown failed: ") + error.what());
     }
+}
+
+void GraphicsManager::buildPutOffPiece()
+{
+    // What the set-up put off until after the first picture is built one piece after a frame,
+    // from a while after the first frame on: the first screen's opening frames (a fade from
+    // black) keep their pace, and the logic thread goes on meanwhile; only the next frame waits.
+    if (!overlayManager)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!firstFrameDrawn)
+    {
+        firstFrameDrawn = true;
+        firstFrameTime = now;
+        return;
+    }
+    if (now - firstFrameTime >= putOffPieceDelay)
+        overlayManager->buildNextDeferredFont();
 }
 
 void GraphicsManager::pumpOnRenderThread()
@@ -274,6 +295,9 @@ void GraphicsManager::settleFrame()
     // (a queued hide landing after an immediate show would leave the object hidden).
     if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
         queue->run();
+    // The fonts the render thread built after the last frame reach the text areas waiting for them.
+    if (overlayManager)
+        overlayManager->giveBuiltFontsToWaitingAreas();
 }
 
 void GraphicsManager::renderFrame()
@@ -326,6 +350,9 @@ void GraphicsManager::renderFrame()
                 root->renderOneFrame();
                 std::lock_guard<std::mutex> frameLock(frameMutex);
                 serveScreenshotRequest();
+                buildPutOffPiece();
+                if (overlayManager)
+                    overlayManager->giveBuiltFontsToWaitingAreas();
             }
             clearDebugLines();
             frameStamp = now;

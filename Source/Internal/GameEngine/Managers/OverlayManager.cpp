@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -96,6 +97,59 @@ void loadFontAfresh(const Ogre::FontPtr& font)
     smoothFontTexture(font);
 }
 
+// The game fonts whose glyph textures are not built yet. Building them is the costliest part
+// of the start before the first picture, and the first screen needs few of them or none: a font
+// is built when it is first asked for (findUsableFont, a 3D text), and the rest one a frame
+// after the first frame (buildNextDeferredFont). Fonts are built by whoever holds the GL context:
+// the render thread during set-up and after drawing a frame, the logic thread between the frame
+// hand-offs.
+std::recursive_mutex deferredFontMutex; // guards deferredFonts, deferredFontBuilder, waitingTextAreas
+struct DeferredFont
+{
+    std::string name;
+    float size = 0.0f;
+    int resolution = 0;
+};
+std::vector<DeferredFont> deferredFonts;
+// The manager that builds them (its createFont with the fallback); null when none stands.
+OverlayManager* deferredFontBuilder = nullptr;
+// Debug text areas laid out while their font was deferred: area name and group, by font name.
+struct WaitingTextArea
+{
+    std::string fontName;
+    int group = 0;
+    std::string areaName;
+};
+std::vector<WaitingTextArea> waitingTextAreas;
+
+bool isDeferred(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    for (const DeferredFont& font : deferredFonts)
+        if (font.name == name)
+            return true;
+    return false;
+}
+
+// A deferred font that OGRE loads by another way (a text area given the font name directly)
+// still gets its mipmapped glyph texture, so every way to a font draws the same glyphs.
+class DeferredFontLoadListener : public Ogre::Resource::Listener
+{
+public:
+    void loadingComplete(Ogre::Resource* resource) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+        for (auto entry = deferredFonts.begin(); entry != deferredFonts.end(); ++entry)
+            if (entry->name == resource->getName())
+            {
+                deferredFonts.erase(entry);
+                smoothFontTexture(findFont(resource->getName()));
+                return;
+            }
+    }
+};
+DeferredFontLoadListener deferredFontLoadListener;
+
 std::string rateText(float rate, int width)
 {
     char text[32];
@@ -129,13 +183,17 @@ OverlayManager::OverlayManager()
     createdFonts.reserve(groupCount);
     groups.reserve(groupCount);
     setCategoryFonts();
-    if (!createFonts())
-        logLine("OverlayManager: not every game font could be built; texts use a fallback font");
+    deferredFontBuilder = this;
+    createFonts();
     // The groups exist whatever happened to the fonts: every later layout call expects 0 to 3.
     createGroups();
 }
 
-OverlayManager::~OverlayManager() = default;
+OverlayManager::~OverlayManager()
+{
+    if (deferredFontBuilder == this)
+        forgetDeferredFonts();
+}
 
 bool OverlayManager::setCategoryFonts()
 {
@@ -156,29 +214,132 @@ bool OverlayManager::createFonts()
         {categoryFonts[0], 16.0f, 96}, {categoryFonts[2], 16.0f, 96}, {"Koine", 16.0f, 96},
         {"Latin", 16.0f, 96},          {"MultiLanguage", 24.0f, 192}, {"UserName", 24.0f, 192},
     };
-    bool allBuilt = true;
     const size_t callCount = sizeof(calls) / sizeof(calls[0]);
     for (size_t index = 0; index < callCount; ++index)
     {
         const FontCall& call = calls[index];
-        // A font named again further down is built once, at the size it ends with: building a
-        // glyph texture is the costliest part of the start before the first picture.
+        // A font named again further down is built once, at the size it ends with.
         bool namedAgain = false;
         for (size_t later = index + 1; later < callCount; ++later)
             namedAgain = namedAgain || calls[later].name == call.name;
         if (namedAgain)
             continue;
-        if (createFont(call.name, "", call.size, call.resolution))
-            continue;
-        // The declared source is missing (or the font was never declared): build it from the
-        // TrueType file every machine of the game has, so that no text is left without glyphs.
-        logLine("OverlayManager: font \"" + call.name + "\" could not be loaded; falling back to " +
-                fallbackFontSource);
-        allBuilt = false;
-        if (!createFont(call.name, fallbackFontSource, call.size, call.resolution))
-            logLine("OverlayManager: fallback for font \"" + call.name + "\" failed too");
+        deferFont(call.name, call.size, call.resolution);
     }
-    return allBuilt;
+    return true;
+}
+
+void OverlayManager::deferFont(const std::string& name, float size, int resolution)
+{
+    Ogre::FontPtr font = findFont(name);
+    // A font the font script does not declare, or one loaded already, is built at once as before.
+    if (!font || font->isLoaded() || font->getType() != Ogre::FT_TRUETYPE)
+    {
+        buildFont(name, size, resolution);
+        return;
+    }
+    // The size is given now: a load by any other way builds the same glyphs.
+    font->setParameter("size", floatToString(size));
+    font->setParameter("resolution", toString(resolution));
+    font->addListener(&deferredFontLoadListener);
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    deferredFonts.push_back({name, size, resolution});
+}
+
+bool OverlayManager::buildFont(const std::string& name, float size, int resolution)
+{
+    if (createFont(name, "", size, resolution))
+        return true;
+    // The declared source is missing (or the font was never declared): build it from the
+    // TrueType file every machine of the game has, so that no text is left without glyphs.
+    logLine("OverlayManager: font \"" + name + "\" could not be loaded; falling back to " + fallbackFontSource);
+    if (!createFont(name, fallbackFontSource, size, resolution))
+        logLine("OverlayManager: fallback for font \"" + name + "\" failed too");
+    return false;
+}
+
+bool OverlayManager::takeAndBuildDeferredFont(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    for (auto entry = deferredFonts.begin(); entry != deferredFonts.end(); ++entry)
+    {
+        if (entry->name != name)
+            continue;
+        const DeferredFont font = *entry;
+        deferredFonts.erase(entry);
+        if (Ogre::FontPtr declared = findFont(name))
+            declared->removeListener(&deferredFontLoadListener);
+        buildFont(font.name, font.size, font.resolution);
+        return true;
+    }
+    return false;
+}
+
+void OverlayManager::buildDeferredFont(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    if (takeAndBuildDeferredFont(name))
+        giveBuiltFontsToWaitingAreas();
+}
+
+bool OverlayManager::buildNextDeferredFont()
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    if (deferredFonts.empty())
+        return false;
+    // A font that a shown group's text areas wait for goes first (a notification at the start).
+    std::string next = deferredFonts.front().name;
+    for (const WaitingTextArea& waiting : waitingTextAreas)
+        if (isOverlayVisible(waiting.group) && isDeferred(waiting.fontName))
+        {
+            next = waiting.fontName;
+            break;
+        }
+    takeAndBuildDeferredFont(next);
+    return true;
+}
+
+void OverlayManager::giveBuiltFontsToWaitingAreas()
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    std::vector<WaitingTextArea> ready;
+    for (auto waiting = waitingTextAreas.begin(); waiting != waitingTextAreas.end();)
+    {
+        if (isDeferred(waiting->fontName))
+        {
+            ++waiting;
+            continue;
+        }
+        ready.push_back(*waiting);
+        waiting = waitingTextAreas.erase(waiting);
+    }
+    for (const WaitingTextArea& waiting : ready)
+    {
+        Ogre::TextAreaOverlayElement* area = findTextArea(waiting.group, waiting.areaName);
+        const std::string usable = findUsableFont(waiting.fontName);
+        if (area && !usable.empty())
+            area->setFontName(usable, fontGroup);
+    }
+}
+
+void OverlayManager::buildAllDeferredFonts()
+{
+    while (buildNextDeferredFont())
+    {
+    }
+    giveBuiltFontsToWaitingAreas();
+}
+
+void OverlayManager::forgetDeferredFonts()
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    if (Ogre::FontManager::getSingletonPtr())
+        for (const DeferredFont& deferred : deferredFonts)
+            if (Ogre::FontPtr font = findFont(deferred.name))
+                font->removeListener(&deferredFontLoadListener);
+    deferredFonts.clear();
+    waitingTextAreas.clear();
+    deferredFontBuilder = nullptr;
 }
 
 bool OverlayManager::createFont(const std::string& name, const std::string& source, float size, int resolution)
@@ -312,7 +473,10 @@ void OverlayManager::setOverlayVisible(int group, bool visible)
     if (group < 0 || static_cast<size_t>(group) >= groups.size())
         return;
     const uint32_t bit = 1u << group;
-    visibleGroups = visible ? (visibleGroups | bit) : (visibleGroups & ~bit);
+    if (visible)
+        visibleGroups |= bit;
+    else
+        visibleGroups &= ~bit;
     if (visible)
         groups[static_cast<size_t>(group)].overlay->show();
     else
@@ -361,10 +525,19 @@ void OverlayManager::addTextArea(int group, const std::string& name, TextAlignme
                                                           : Ogre::TextAreaOverlayElement::Left);
     area->setColour(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
     // A category whose font could not be built draws with another loaded font; with no font at
-    // all the text area stays empty instead of failing.
-    const std::string usable = findUsableFont(fontName);
-    if (!usable.empty())
-        area->setFontName(usable, fontGroup);
+    // all the text area stays empty instead of failing. A font not built yet is given to the
+    // area when it is built (the debug lines are hidden at the start).
+    {
+        std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+        if (isDeferred(fontName))
+            waitingTextAreas.push_back({fontName, group, name});
+        else
+        {
+            const std::string usable = findUsableFont(fontName);
+            if (!usable.empty())
+                area->setFontName(usable, fontGroup);
+        }
+    }
     area->setCaption("Default_Text");
     target.textAreas.push_back(area);
     if (stacked)
@@ -418,11 +591,21 @@ void OverlayManager::lowerText(const std::string& name, float fraction)
 
 void OverlayManager::setTextFont(const std::string& name, const std::string& fontName)
 {
-    const std::string usable = findUsableFont(fontName);
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    const bool deferred = isDeferred(fontName);
+    const std::string usable = deferred ? fontName : findUsableFont(fontName);
     if (usable.empty())
         return;
     for (Ogre::TextAreaOverlayElement* area : selectTextAreas(2, name))
-        area->setFontName(usable, fontGroup);
+    {
+        for (auto waiting = waitingTextAreas.begin(); waiting != waitingTextAreas.end();)
+            waiting = waiting->group == 2 && waiting->areaName == area->getName() ? waitingTextAreas.erase(waiting)
+                                                                                  : waiting + 1;
+        if (deferred)
+            waitingTextAreas.push_back({fontName, 2, area->getName()});
+        else
+            area->setFontName(usable, fontGroup);
+    }
 }
 
 void OverlayManager::createDebugOverlay()
@@ -551,6 +734,8 @@ void OverlayManager::destroyAll()
         overlays.destroy(group.overlay);
     }
     groups.clear();
+    if (deferredFontBuilder == this)
+        forgetDeferredFonts();
     for (const std::string& name : createdFonts)
         if (Ogre::FontPtr font = findFont(name))
             font->unload();
@@ -611,12 +796,23 @@ std::string findUsableFont(const std::string& fontName)
 {
     if (!Ogre::FontManager::getSingletonPtr())
         return "";
+    buildDeferredFont(fontName);
     if (Ogre::FontPtr font = findFont(fontName))
         if (font->isLoaded())
             return fontName;
     for (const char* name : {"Latin", "MultiLanguage", "Koine", "UserName"})
+    {
+        buildDeferredFont(name);
         if (Ogre::FontPtr font = findFont(name))
             if (font->isLoaded())
                 return name;
+    }
     return "";
+}
+
+void buildDeferredFont(const std::string& fontName)
+{
+    std::lock_guard<std::recursive_mutex> lock(deferredFontMutex);
+    if (deferredFontBuilder && isDeferred(fontName))
+        deferredFontBuilder->buildDeferredFont(fontName);
 }

@@ -6,8 +6,10 @@
 // debug-information group (group 0) once per render step.
 //
 // Threads: construction and createDebugOverlay run on the render thread during the graphics
-// manager's set-up; everything else on the logic thread while it holds the GL context.
+// manager's set-up, buildNextDeferredFont on the render thread after it drew a frame; everything
+// else on the logic thread while it holds the GL context.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,8 +52,9 @@ public:
     static const char* koineFontFile();
     static const char* multiLanguageFontFile();
 
-    // Builds fonts and the four groups. A font that cannot be built falls back to another one;
-    // the groups are created whatever happens to the fonts, so later layout calls always find them.
+    // Puts the fonts' building off (createFonts) and builds the four groups. A font that cannot be
+    // built falls back to another one; the groups are created whatever happens to the fonts, so
+    // later layout calls always find them.
     OverlayManager();
     virtual ~OverlayManager();
     OverlayManager(const OverlayManager&) = delete;
@@ -88,9 +91,24 @@ public:
     void lowerText(const std::string& name, float fraction);                       // group 2
     void setTextFont(const std::string& name, const std::string& fontName);       // group 2
 
-    // Fonts.
+    // Fonts. createFonts defers the game fonts the font script declares: each is built on first
+    // use (findUsableFont, a 3D text) or by buildNextDeferredFont, which the graphics manager calls
+    // once a frame after the first one.
     bool setCategoryFonts();
     bool createFonts();
+    void deferFont(const std::string& name, float size, int resolution);
+    // createFont, then the fallback source when the font's own fails; true when the own loaded.
+    bool buildFont(const std::string& name, float size, int resolution);
+    // Builds the font now when it is deferred, and gives it to the text areas waiting for it.
+    void buildDeferredFont(const std::string& name);
+    // Builds one deferred font (the one a shown group waits for first); false when none was left.
+    // It touches no text area: the render thread calls it after drawing a frame, while the
+    // logic thread may be changing texts.
+    bool buildNextDeferredFont();
+    // The debug text areas laid out while their font was deferred take it once it is built
+    // (the logic thread, between the frame hand-offs).
+    void giveBuiltFontsToWaitingAreas();
+    void buildAllDeferredFonts();
     // Creates (or re-sizes) a TrueType font in group "General" and loads it; true when it loaded.
     bool createFont(const std::string& name, const std::string& source, float size, int resolution);
 
@@ -108,13 +126,16 @@ public:
     int32_t notificationShown = 0;
 
 private:
+    bool takeAndBuildDeferredFont(const std::string& name);
+    void forgetDeferredFonts();
     void createGroups();
     void createGroup(int index, const std::string& materialName, float width);
     OverlayGroup& groupAt(int group);
     // The text areas an operation acts on: the one of that name, or all of the group.
     std::vector<Ogre::TextAreaOverlayElement*> selectTextAreas(int group, const std::string& name);
 
-    uint32_t visibleGroups = 0xF;
+    // Read by the render thread too, when it picks the next deferred font to build.
+    std::atomic<uint32_t> visibleGroups{0xF};
     std::string versionText;
     std::vector<std::string> categories;
     std::vector<std::string> categoryFonts;
@@ -132,3 +153,5 @@ void reloadFontTexture(const std::string& fontName);
 // The name of a loaded font to draw with: the font itself when it is loaded, otherwise the
 // first loaded game font ("Latin", "MultiLanguage", "Koine", "UserName"); empty when none is.
 std::string findUsableFont(const std::string& fontName);
+// Builds the game font of that name now when it is still deferred (see createFonts).
+void buildDeferredFont(const std::string& fontName);

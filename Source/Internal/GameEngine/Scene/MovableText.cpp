@@ -2,6 +2,7 @@
 
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "GameEngine/SceneChange.h"
 
@@ -52,6 +53,8 @@ std::shared_ptr<Ogre::Font> loadFont(const std::string& name)
     Ogre::FontManager* manager = Ogre::FontManager::getSingletonPtr();
     if (!manager)
         return nullptr;
+    // A game font whose build was put off until it is needed is built now, as it always is.
+    buildDeferredFont(name);
     Ogre::FontPtr font = manager->getByName(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     if (!font)
         return nullptr;

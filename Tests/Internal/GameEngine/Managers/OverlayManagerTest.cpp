@@ -10,11 +10,17 @@
 
 #include <OgreFont.h>
 #include <OgreFontManager.h>
+#include <OgreMaterial.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
+#include <OgrePass.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
+#include <OgreTechnique.h>
 #include <OgreTextAreaOverlayElement.h>
+#include <OgreTexture.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 #include <OgreUTFString.h>
 
 #include <gtest/gtest.h>
@@ -265,4 +271,67 @@ TEST_F(OverlayManagerTest, AFontThatCannotLoadFallsBackAndReportsFailure)
     EXPECT_EQ(findUsableFont("NoSuchFont"), "Latin");
     EXPECT_EQ(findUsableFont("Koine"), "Koine");
     Ogre::FontManager::getSingleton().remove("BrokenFont", "General");
+}
+
+// The set-up puts the glyph textures off until first use or until the frames after the first
+// one; every way to a put-off font must give the same mipmapped, trilinear glyph texture as
+// building it at once did, and a debug text area laid out meanwhile gets it once it is built.
+TEST_F(OverlayManagerTest, APutOffFontIsBuiltSmoothByEveryWayToIt)
+{
+    enum class Way
+    {
+        FirstUse,
+        LoadedByOgre,
+        NextAfterAFrame
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::FirstUse, "first use"}, {Way::LoadedByOgre, "loaded by OGRE"}, {Way::NextAfterAFrame, "after a frame"}};
+    const std::string name = "PutOffTestFont";
+    for (const auto& [way, label] : ways)
+    {
+        SCOPED_TRACE(label);
+        Ogre::FontPtr font = Ogre::FontManager::getSingleton().create(name, "General");
+        font->setType(Ogre::FT_TRUETYPE);
+        font->setSource(OverlayManager::latinFontFile());
+        font->addCodePointRange(Ogre::Font::CodePointRange(32, 126));
+        overlays->deferFont(name, 16.0f, 96);
+        EXPECT_FALSE(font->isLoaded());
+        Ogre::TextAreaOverlayElement* input = overlays->findTextArea(2, "Command_Input_TextArea");
+        const std::string inputFont = input->getFont() ? input->getFont()->getName() : "";
+        if (way == Way::NextAfterAFrame)
+        {
+            overlays->setTextFont("Command_Input_TextArea", name);
+            EXPECT_EQ(input->getFont() ? input->getFont()->getName() : "", inputFont); // still waiting
+        }
+
+        if (way == Way::FirstUse)
+            EXPECT_EQ(findUsableFont(name), name);
+        else if (way == Way::LoadedByOgre)
+            font->load();
+        else
+        {
+            while (overlays->buildNextDeferredFont())
+            {
+            }
+            overlays->giveBuiltFontsToWaitingAreas();
+            ASSERT_TRUE(input->getFont());
+            EXPECT_EQ(input->getFont()->getName(), name);
+        }
+
+        ASSERT_TRUE(font->isLoaded());
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(name + "Texture", "General");
+        ASSERT_TRUE(texture);
+        EXPECT_GT(texture->getNumMipmaps(), 0u);
+        const Ogre::TextureUnitState* unit = font->getMaterial()->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+        EXPECT_EQ(unit->getTextureFiltering(Ogre::FT_MIP), Ogre::FO_LINEAR);
+        EXPECT_FLOAT_EQ(unit->getTextureMipmapBias(), -0.5f);
+        EXPECT_EQ(font->getTrueTypeSize(), 16.0f);
+        EXPECT_FALSE(overlays->buildNextDeferredFont()); // nothing left
+
+        if (!inputFont.empty())
+            overlays->setTextFont("Command_Input_TextArea", inputFont);
+        font->unload();
+        Ogre::FontManager::getSingleton().remove(name, "General");
+        Ogre::TextureManager::getSingleton().remove(name + "Texture", "General");
+    }
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ GraphicsManager* graphics()
         Singleton<GraphicsManager>::destroy();
         return nullptr;
     }
+    // The fonts the set-up puts off until after the first frame are built at once: the tests see
+    // them as a game does a few frames after its start.
+    if (manager->overlayManager)
+        manager->overlayManager->buildAllDeferredFonts();
     return manager;
 }
 
