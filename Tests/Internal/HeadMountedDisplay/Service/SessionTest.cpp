@@ -80,9 +80,12 @@ TEST_F(SessionTest, TheHelloGoesOutAsTheProtocolSpellsItAndTheAnswerMakesTheConn
     ASSERT_TRUE(waitForCondition([&] { return second.take().size() == 1; }));
     EXPECT_EQ(first.take(), std::vector<std::string>{"first ready"});
 
-    // Messages of a ready connection reach the listeners; its loss reaches them in order.
+    // Messages of a ready connection reach the listeners; its loss reaches them in order. The
+    // listeners hear of each event one after the other, on the session's thread: the test waits
+    // for the last of them.
     peer.sendMessage(text("ping"));
-    ASSERT_TRUE(waitForCondition([&] { return first.take().size() == 2; }));
+    ASSERT_TRUE(waitForCondition([&] { return second.take().size() == 2; }));
+    EXPECT_EQ(first.take(), (std::vector<std::string>{"first ready", "first message ping"}));
     EXPECT_EQ(second.take(), (std::vector<std::string>{"second ready", "second message ping"}));
     peer.closeConnection();
     ASSERT_TRUE(waitForCondition([&] { return session.getReadyConnectionCount() == 0; }));
