@@ -8,6 +8,7 @@
 #include "GameEngine/Physics/Component.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <OgreQuaternion.h>
 
 #include <algorithm>
 
@@ -70,11 +71,16 @@ bool StartVolume::meets(const Element& element) const
 {
     Ogre::Vector3 position;
     element.getPosition(position);
-    const float reach = radius + reachOf(element);
-    return position.squaredDistance(nearestAxisPoint(position)) < reach * reach;
+    return reaches(position, reachOf(element));
 }
 
-int StartVolume::clear() const
+bool StartVolume::reaches(const Ogre::Vector3& position, float reach) const
+{
+    const float distance = radius + reach;
+    return position.squaredDistance(nearestAxisPoint(position)) < distance * distance;
+}
+
+int StartVolume::clear(const std::vector<StartVolume>& others) const
 {
     int cleared = 0;
     if (const AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
@@ -95,8 +101,33 @@ int StartVolume::clear() const
                     away = axis.isZeroLength() ? Ogre::Vector3::UNIT_Y : axis.perpendicular();
                 }
                 // A little beyond the edge, so that rounding leaves it out.
-                const float distance = (radius + reachOf(*asteroid)) * 1.01f;
-                asteroid->setPosition(axisPoint + away.normalisedCopy() * distance);
+                const float reach = reachOf(*asteroid);
+                const float distance = (radius + reach) * 1.01f;
+                const auto landsInAnother = [&](const Ogre::Vector3& point) {
+                    return std::any_of(others.begin(), others.end(),
+                                       [&](const StartVolume& other) { return other.reaches(point, reach); });
+                };
+                Ogre::Vector3 direction = away.normalisedCopy();
+                Ogre::Vector3 landing = axisPoint + direction * distance;
+                if (landsInAnother(landing))
+                {
+                    // Turning about the axis keeps the distance from it, so the asteroid stays out
+                    // of this volume in every direction tried.
+                    const Ogre::Vector3 axis = end - start;
+                    const Ogre::Quaternion turn(Ogre::Degree(45.0f),
+                                                axis.isZeroLength() ? Ogre::Vector3::UNIT_Y : axis.normalisedCopy());
+                    for (int step = 1; step < 8; ++step)
+                    {
+                        direction = turn * direction;
+                        const Ogre::Vector3 candidate = axisPoint + direction * distance;
+                        if (!landsInAnother(candidate))
+                        {
+                            landing = candidate;
+                            break;
+                        }
+                    }
+                }
+                asteroid->setPosition(landing);
                 ++cleared;
             }
     if (BlockManager* blocks = Singleton<BlockManager>::instance)

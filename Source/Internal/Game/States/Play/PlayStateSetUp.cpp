@@ -495,15 +495,18 @@ void PlayStateSceneHandler::clearStartVolumes()
     const SessionManager* session = the<SessionManager>();
     if (!session)
         return;
-    int cleared = 0;
+    std::vector<StartVolume> volumes;
     for (const Unit* unit : {session->playerUnit, session->secondPlayerUnit})
     {
         if (!unit)
             continue;
         Ogre::Vector3 position;
         unit->getPosition(position);
-        cleared += StartVolume(position, unit->getDirection()).clear();
+        volumes.emplace_back(position, unit->getDirection());
     }
+    int cleared = 0;
+    for (const StartVolume& volume : volumes)
+        cleared += volume.clear(volumes);
     if (cleared > 0)
         logLine("Play state: " + std::to_string(cleared) + " blocks and asteroids cleared from the start volume", 2);
 }

@@ -135,6 +135,48 @@ TEST_F(GameModeTest, EachModesStartVolumeHoldsNoBlockOrAsteroid)
     }
 }
 
+// Versus starts its ships one behind the other in lanes 250 units apart: an asteroid near the end
+// of the first lane and the start of the second, moved straight out of one of them, lands in the
+// other. It is moved out of both.
+TEST_F(GameModeTest, AnAsteroidBetweenTheVersusLanesIsClearedOutOfBoth)
+{
+    struct ClearingState : PlayStateSceneHandler
+    {
+        using PlayStateSceneHandler::clearStartVolumes;
+    };
+    ASSERT_TRUE(enter(31));
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    ASSERT_NE(session->playerUnit, nullptr);
+    ASSERT_NE(session->secondPlayerUnit, nullptr);
+    std::vector<StartVolume> volumes;
+    for (const Unit* ship : {session->playerUnit, session->secondPlayerUnit})
+    {
+        Ogre::Vector3 start;
+        ship->getPosition(start);
+        volumes.emplace_back(start, ship->getDirection());
+    }
+    Element* asteroid = nullptr;
+    for (const ElementPool& pool : Singleton<AsteroidManager>::instance->getPools())
+        for (const ElementPool::Entry& entry : pool.getActive())
+            if (!asteroid && StartVolume::reachOf(*entry.object) > 0.0f)
+                asteroid = entry.object;
+    ASSERT_NE(asteroid, nullptr);
+    // Halfway between the nearest points of the two lanes, and grown to a reach of about 90
+    // units: 25 more than half the room between the lanes.
+    const Ogre::Vector3 near = volumes[1].nearestAxisPoint(volumes[0].end);
+    const Ogre::Vector3 middle = (volumes[0].nearestAxisPoint(near) + near) * 0.5f;
+    for (int step = 0; step < 4; ++step)
+        asteroid->setScale(asteroid->getScale() * (90.0f / StartVolume::reachOf(*asteroid)));
+    asteroid->setPosition(middle);
+    ASSERT_TRUE(volumes[0].meets(*asteroid)) << StartVolume::reachOf(*asteroid);
+    ASSERT_TRUE(volumes[1].meets(*asteroid)) << StartVolume::reachOf(*asteroid);
+
+    ClearingState::clearStartVolumes();
+    EXPECT_FALSE(volumes[0].meets(*asteroid));
+    EXPECT_FALSE(volumes[1].meets(*asteroid));
+    enter(1);
+}
+
 TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
 {
     struct Case
