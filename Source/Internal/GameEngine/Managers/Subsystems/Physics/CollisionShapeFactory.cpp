@@ -13,9 +13,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -80,28 +82,35 @@ constexpr int maximumLineSeparators = 30;
 
 bool isPlainMeshText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    // Read in blocks: every asteroid of a field reads its mesh file, and a stream read a
+    // character at a time took a fifth of the time a mesh shape takes to build.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
         return true; // the reader says itself that there is nothing to read
     int separators = 0;
     bool inBlanks = false;
-    for (std::istreambuf_iterator<char> at(file), end; at != end; ++at)
+    char block[4096];
+    size_t length = 0;
+    while ((length = std::fread(block, 1, sizeof(block), file.get())) > 0)
     {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        if (c == '\n')
+        for (size_t i = 0; i < length; ++i)
         {
-            separators = 0;
-            inBlanks = false;
-            continue;
+            const unsigned char c = static_cast<unsigned char>(block[i]);
+            if (c == '\n')
+            {
+                separators = 0;
+                inBlanks = false;
+                continue;
+            }
+            if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\r'))
+                return false;
+            const bool blank = c == ' ' || c == '\t' || c == '\r';
+            if ((blank && !inBlanks) || (std::ispunct(c) && c != '.' && c != '-' && c != '+'))
+                ++separators;
+            inBlanks = blank;
+            if (separators > maximumLineSeparators)
+                return false;
         }
-        if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\r'))
-            return false;
-        const bool blank = c == ' ' || c == '\t' || c == '\r';
-        if ((blank && !inBlanks) || (std::ispunct(c) && c != '.' && c != '-' && c != '+'))
-            ++separators;
-        inBlanks = blank;
-        if (separators > maximumLineSeparators)
-            return false;
     }
     return true;
 }

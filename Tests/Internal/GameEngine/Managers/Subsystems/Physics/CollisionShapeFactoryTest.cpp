@@ -254,8 +254,12 @@ TEST_F(CollisionShapeFactoryTest, MissingOrBrokenMeshFilesGiveNoShape)
     for (int corner = 1; corner <= 40; ++corner)
         wideFace += " " + std::to_string(corner % 8 + 1);
     write("wideface.obj", wideFace + "\n");
+    // The same face across the end of the first 4096 bytes the check reads at a time.
+    std::string padded = std::string(cube) + "#";
+    padded += std::string(4090 - padded.size() % 4096, 'x') + "\n";
+    write("widefaceacrossblocks.obj", padded + wideFace.substr(std::string(cube).size()) + "\n");
     for (const char* name : {"missing.obj", "missing.bcs", "half.bcs", "empty.obj", "points.obj", "faraway.obj", "junk.bcs",
-                             "short.bcs", "text.bcs", "highbytes.obj", "wideface.obj"})
+                             "short.bcs", "text.bcs", "highbytes.obj", "wideface.obj", "widefaceacrossblocks.obj"})
         EXPECT_EQ(createCollisionShape(name), nullptr) << name;
     // The input with which the fuzzer found it.
     setCollisionMeshFolder(std::string(testPath(GAME_SOURCE_DIR)) + "/Tests/Fuzz/corpus-shapes/");
