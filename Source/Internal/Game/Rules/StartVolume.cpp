@@ -83,6 +83,7 @@ bool StartVolume::reaches(const Ogre::Vector3& position, float reach) const
 int StartVolume::clear(const std::vector<StartVolume>& others) const
 {
     int cleared = 0;
+    const Ogre::Vector3 axis = end - start;
     if (const AsteroidManager* asteroids = Singleton<AsteroidManager>::instance)
         for (const ElementPool& pool : asteroids->getPools())
             for (const ElementPool::Entry& entry : pool.getActive())
@@ -97,7 +98,6 @@ int StartVolume::clear(const std::vector<StartVolume>& others) const
                 if (away.isZeroLength())
                 {
                     // On the axis: out sideways, square to the heading.
-                    const Ogre::Vector3 axis = end - start;
                     away = axis.isZeroLength() ? Ogre::Vector3::UNIT_Y : axis.perpendicular();
                 }
                 // A little beyond the edge, so that rounding leaves it out.
@@ -113,7 +113,6 @@ int StartVolume::clear(const std::vector<StartVolume>& others) const
                 {
                     // Turning about the axis keeps the distance from it, so the asteroid stays out
                     // of this volume in every direction tried.
-                    const Ogre::Vector3 axis = end - start;
                     const Ogre::Quaternion turn(Ogre::Degree(45.0f),
                                                 axis.isZeroLength() ? Ogre::Vector3::UNIT_Y : axis.normalisedCopy());
                     for (int step = 1; step < 8; ++step)

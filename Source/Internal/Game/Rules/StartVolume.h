@@ -30,12 +30,13 @@ public:
     bool reaches(const Ogre::Vector3& position, float reach) const;
     // Moves every asteroid in play that meets the volume out of it, straight away from the axis,
     // and takes every block in play that meets it out of play (blocks stand where a level's walls
-    // need them; none is moved into another). An asteroid that would land in one of the other
-    // volumes (the other ships' of the same start) is moved out in the first direction about the
-    // axis, in steps of 45 degrees, that leaves it in none of them: two ships' lanes side by side
-    // may have less room between them than a large asteroid needs, and it would then be pushed
-    // from one lane into the other. The number of elements moved or taken out.
-    int clear(const std::vector<StartVolume>& others = {}) const;
+    // need them; none is moved into another). An asteroid that would land in one of the given
+    // volumes (every ship's of the same start; this one among them changes nothing, as no landing
+    // is in it) is moved out in the first direction about the axis, in steps of 45 degrees, that
+    // leaves it in none of them: two ships' lanes side by side may have less room between them
+    // than a large asteroid needs, and it would then be pushed from one lane into the other. The
+    // number of elements moved or taken out.
+    int clear(const std::vector<StartVolume>& others) const;
 
     // The farthest the element's bodies reach from its position (their bounding boxes).
     static float reachOf(const Element& element);
