@@ -86,8 +86,13 @@ timed "generated media" main_build --target GenerateMedia --target sound_media -
 # into a page gives it a made-up range, and the leak check at exit then crashes reading it
 # ("Tracer caught signal 11"). Without that tracking the blocks stay reachable through the
 # thread's own table, which the check still reads, so no leak goes unseen and none is invented.
+# Freed blocks wait in a quarantine of 16 MB instead of 256 MB before their memory is used again: a
+# use after free is still caught for every block among the last 16 MB freed, and a test process no
+# longer runs through a quarter of a gigabyte of fresh pages first. Each page is faulted in, filled
+# and given its shadow the first time it is used; the window tests took a third less CPU time
+# (1,735 CPU-s against 1,157 for the same tests, side by side on eight cores).
 suppressions=$PWD/Tests/Sanitizers
-export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10:intercept_tls_get_addr=0"
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10:intercept_tls_get_addr=0:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:print_suppressions=0:second_deadlock_stack=1"

@@ -261,10 +261,12 @@ protected:
         int y = -1;
         unsigned int buttons = 0;
         ASSERT_TRUE(XQueryPointer(display.display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons));
-        EXPECT_GE(x, 1280 / 4) << game.log();
-        EXPECT_LE(x, 1280 * 3 / 4) << game.log();
-        EXPECT_GE(y, 720 / 4) << game.log();
-        EXPECT_LE(y, 720 * 3 / 4) << game.log();
+        XWindowAttributes size{};
+        ASSERT_TRUE(XGetWindowAttributes(display.display, window, &size));
+        EXPECT_GE(x, size.width / 4) << game.log();
+        EXPECT_LE(x, size.width * 3 / 4) << game.log();
+        EXPECT_GE(y, size.height / 4) << game.log();
+        EXPECT_LE(y, size.height * 3 / 4) << game.log();
         display.setKey("w", true);
         // Left: the twin guns; right: the lock launcher (its release launches); middle: the
         // laser; R: the turret and the chain gun; F: the shockwave gun.

@@ -55,7 +55,10 @@ inline std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// An Xvfb server of the test's own, so parallel tests never see each other's windows.
+// An Xvfb server of the test's own, so parallel tests never see each other's windows. Its screen is
+// 854 x 480, as the window tests' (Support/with-own-display.sh): the game's 16:9 shape at the
+// smallest height it allows. The game takes the screen's one mode, and the software renderer fills
+// less than half the pixels of a 1280 x 720 window for every frame the game draws while it plays.
 class VirtualDisplay
 {
 public:
@@ -81,7 +84,7 @@ public:
             close(pipeEnds[0]);
             const std::string fd = std::to_string(pipeEnds[1]);
             // No reset when the last client leaves: a reset tells the display number again.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "854x480x24", "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
