@@ -13,6 +13,8 @@
 #include <OgreException.h>
 #include <OgreFont.h>
 #include <OgreFontManager.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
 #include <OgreMaterial.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
@@ -54,9 +56,10 @@ Ogre::FontPtr findFont(const std::string& name)
 
 // OGRE renders a TrueType font into a glyph texture without mipmaps, sampled bilinearly. The
 // debug lines draw glyphs at under half their size in that texture, and thin strokes then fall
-// between the samples: letters vanish ("Hand er"). The texture is loaded again with a full
-// mipmap chain (the font, as the texture's loader, renders the glyphs again) and the font's
-// material samples it trilinearly.
+// between the samples: letters vanish ("Hand er"). The texture is made again with a full mipmap
+// chain from its own glyphs, read back from it (rendering the glyphs again through the font, the
+// texture's loader, took as long as the font's first build), and the font's material samples it
+// trilinearly. A later reload through the font keeps the chain: the texture asks for it.
 void smoothFontTexture(const Ogre::FontPtr& font)
 {
     if (!font || !font->isLoaded() || font->getType() != Ogre::FT_TRUETYPE)
@@ -67,10 +70,14 @@ void smoothFontTexture(const Ogre::FontPtr& font)
         return;
     if (texture->getNumMipmaps() == 0)
     {
+        // The first level alone (OGRE 1.12's convertToImage makes room for one level more, left
+        // empty, which the new chain would then take as its second level).
+        Ogre::Image glyphs(texture->getFormat(), texture->getWidth(), texture->getHeight());
+        texture->getBuffer()->blitToMemory(glyphs.getPixelBox());
         texture->unload();
         texture->setNumMipmaps(Ogre::MIP_UNLIMITED);
         texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY | Ogre::TU_AUTOMIPMAP);
-        texture->load();
+        texture->loadImage(glyphs);
     }
     const Ogre::MaterialPtr& material = font->getMaterial();
     if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0)
