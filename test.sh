@@ -89,8 +89,8 @@ timed "generated media" main_build --target GenerateMedia --target sound_media -
 # Freed blocks wait in a quarantine of 16 MB instead of 256 MB before their memory is used again: a
 # use after free is still caught for every block among the last 16 MB freed, and a test process no
 # longer runs through a quarter of a gigabyte of fresh pages first. Each page is faulted in, filled
-# and given its shadow the first time it is used; the window tests took a third less CPU time
-# (1,735 CPU-s against 1,157 for the same tests, side by side on eight cores).
+# and given its shadow the first time it is used. The tests but the fuzzers and the whole-program
+# runs took a third less CPU time (1,157 CPU-s against 1,735, side by side on eight cores).
 suppressions=$PWD/Tests/Sanitizers
 export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:malloc_context_size=10:intercept_tls_get_addr=0:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
