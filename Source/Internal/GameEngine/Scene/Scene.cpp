@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Scene/CameraRig.h"
+#include "GameEngine/Scene/DrawingHandOff.h"
 #include "GameEngine/Scene/ModelObject.h"
 
 #include <OgreCompositionPass.h>
@@ -39,6 +40,7 @@ Scene::Scene(const std::string& name) : name(name)
     cameraRigs.reserve(maximumRigs);
     lights.reserve(5);
     renderAllQueues();
+    DrawingHandOff::instance().attach(sceneManager);
 }
 
 Scene::~Scene()

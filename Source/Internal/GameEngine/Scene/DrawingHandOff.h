@@ -1,0 +1,48 @@
+#pragma once
+// Hands what a frame has drawn so far to the GL driver's rasteriser every millisecond of drawing,
+// instead of only at the buffer swap. The software renderer bins a frame's triangles on the
+// drawing thread and fills them on its rasteriser threads once the commands are flushed; without
+// a flush the fill of the whole frame waits for the last draw, and the drawing thread then waits
+// for the fill. Flushed in pieces, the fill of the frame's first part runs while the rest is
+// still being drawn. A hardware driver takes a flush as a hint; the picture is the same either way.
+
+#include <OgreRenderObjectListener.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace Ogre
+{
+class SceneManager;
+}
+
+class DrawingHandOff : public Ogre::RenderObjectListener
+{
+public:
+    // The one listener every scene's manager carries: the pieces are timed across scenes and the
+    // flushes go to the context current on the drawing thread.
+    static DrawingHandOff& instance();
+
+    // A scene manager's listeners go with it: nothing to detach.
+    void attach(Ogre::SceneManager* sceneManager);
+
+    // Called before each object is drawn: flushes when a piece's time has passed since the last.
+    void notifyRenderSingleObject(Ogre::Renderable* renderable, const Ogre::Pass* pass,
+                                  const Ogre::AutoParamDataSource* source, const Ogre::LightList* lights,
+                                  bool suppressRenderStateChanges) override;
+
+    // How many flushes were made; read by tests on the drawing thread.
+    uint64_t getFlushCount() const { return flushCount; }
+    // 0 turns the flushes off (the frame is then flushed at the swap alone).
+    void setPieceMicroseconds(int64_t microseconds) { pieceMicroseconds = microseconds; }
+
+private:
+    DrawingHandOff() = default;
+
+    // Measured on llvmpipe at 1280 x 720 in the busiest modes: 1 to 2 ms pieces gave the most
+    // frames; 0.25 ms pieces cost more in flushes than they won.
+    int64_t pieceMicroseconds = 1000;
+    // Drawing-thread state: only the thread that renders reads or writes these.
+    std::chrono::steady_clock::time_point lastFlush;
+    uint64_t flushCount = 0;
+};
