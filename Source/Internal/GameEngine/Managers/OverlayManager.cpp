@@ -7,6 +7,7 @@
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
+#include "GameEngine/Managers/Subsystems/MipmapChain.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
 
@@ -71,13 +72,15 @@ void smoothFontTexture(const Ogre::FontPtr& font)
     if (texture->getNumMipmaps() == 0)
     {
         // The first level alone (OGRE 1.12's convertToImage makes room for one level more, left
-        // empty, which the new chain would then take as its second level).
+        // empty, which the new chain would then take as its second level), then the full chain
+        // below it made here.
         Ogre::Image glyphs(texture->getFormat(), texture->getWidth(), texture->getHeight());
         texture->getBuffer()->blitToMemory(glyphs.getPixelBox());
+        const Ogre::Image chain = withMipmapChain(glyphs, UINT32_MAX);
         texture->unload();
-        texture->setNumMipmaps(Ogre::MIP_UNLIMITED);
-        texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY | Ogre::TU_AUTOMIPMAP);
-        texture->loadImage(glyphs);
+        texture->setNumMipmaps(chain.getNumMipmaps());
+        texture->setUsage(Ogre::TU_STATIC_WRITE_ONLY);
+        texture->loadImage(chain);
     }
     const Ogre::MaterialPtr& material = font->getMaterial();
     if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0)

@@ -3,6 +3,7 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
 #include "GameEngine/Managers/Subsystems/LogoImages.h"
+#include "GameEngine/Managers/Subsystems/MipmapChain.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <OgreDataStream.h>
@@ -173,8 +174,11 @@ void MaterialColourManager::createImageTexture(const std::string& materialName, 
         // The stream reads the caller's bytes in place: no copy, nothing freed.
         Ogre::DataStreamPtr stream(
             new Ogre::MemoryDataStream(const_cast<void*>(bytes), static_cast<size_t>(byteCount), false, true));
-        std::unique_ptr<Ogre::Image> image(new Ogre::Image());
-        image->load(stream, imageTypes[static_cast<size_t>(imageType)]);
+        Ogre::Image decoded;
+        decoded.load(stream, imageTypes[static_cast<size_t>(imageType)]);
+        // OGRE's default number of mipmaps, made here rather than by the GL driver.
+        std::unique_ptr<Ogre::Image> image(new Ogre::Image(
+            withMipmapChain(decoded, static_cast<uint32_t>(Ogre::TextureManager::getSingleton().getDefaultNumMipmaps()))));
         Ogre::TextureManager::getSingleton().loadImage(textureName(materialName), group, *image, Ogre::TEX_TYPE_2D,
                                                        Ogre::MIP_DEFAULT, 1.0f);
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(materialName, group);
