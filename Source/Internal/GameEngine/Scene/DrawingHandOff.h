@@ -39,8 +39,9 @@ public:
 private:
     DrawingHandOff() = default;
 
-    // Measured on llvmpipe at 1280 x 720 in the busiest modes: 1 to 2 ms pieces gave the most
-    // frames; 0.25 ms pieces cost more in flushes than they won.
+    // Measured on llvmpipe at 1280 x 720: 0.5 to 3 ms pieces did about as well (longer ones suit
+    // screens of many small draws, shorter ones the modes' heavy fill); 0.25 ms pieces cost more
+    // in flushes than they won.
     int64_t pieceMicroseconds = 1000;
     // Drawing-thread state: only the thread that renders reads or writes these.
     std::chrono::steady_clock::time_point lastFlush;
