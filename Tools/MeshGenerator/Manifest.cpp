@@ -223,3 +223,17 @@ bool loadManifest(const std::string& path, Manifest& manifest, std::string& erro
   }
   return true;
 }
+
+std::vector<std::vector<const SubMeshEntry*>> drawnSections(const MeshEntry& mesh)
+{
+  std::vector<std::vector<const SubMeshEntry*>> sections;
+  for (const SubMeshEntry& sub : mesh.subMeshes)
+  {
+    const SubMeshEntry* last = sections.empty() ? nullptr : sections.back().back();
+    if (last && last->material == sub.material && last->hasColour == sub.hasColour)
+      sections.back().push_back(&sub);
+    else
+      sections.push_back({&sub});
+  }
+  return sections;
+}

@@ -69,6 +69,12 @@ struct Manifest
   std::vector<TextureEntry> textures;
 };
 
+// The sub-meshes a mesh file holds, each as the entries it is built from: a run of consecutive
+// entries of one material, all with vertex colours or all without, becomes one sub-mesh and so
+// one batch instead of one per entry. The entries keep their order, so overlapping blended parts
+// still draw in the order the manifest gives.
+std::vector<std::vector<const SubMeshEntry*>> drawnSections(const MeshEntry& mesh);
+
 // Reads the manifest file. Returns false with a message for a missing or malformed file;
 // entry problems (unknown shape, sub-mesh without material, bad count) are listed in
 // `problems` and the entry is still read with defaults.

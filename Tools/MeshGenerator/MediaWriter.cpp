@@ -94,23 +94,20 @@ bool writeBulletShapeFile(const CollisionEntry& entry, const std::string& path, 
   return writeFile(path, reinterpret_cast<const char*>(serializer.getBufferPointer()),
                    static_cast<std::size_t>(serializer.getCurrentBufferSize()), error);
 }
-// Writes the indices, each moved on by first, into the buffer in its index width.
+// Writes the indices into the buffer in its index width.
 template <typename Index>
-void writeOffsetIndices(Ogre::HardwareIndexBuffer& buffer, const std::vector<std::uint32_t>& indices,
-                        std::uint32_t first)
+void writeIndices(Ogre::HardwareIndexBuffer& buffer, const std::vector<std::uint32_t>& indices)
 {
-  std::vector<Index> values;
-  values.reserve(indices.size());
-  for (std::uint32_t index : indices)
-    values.push_back(static_cast<Index>(index + first));
+  std::vector<Index> values(indices.begin(), indices.end());
   buffer.writeData(0, values.size() * sizeof(Index), values.data(), true);
 }
 
 // Gives the mesh its lower levels of detail: index lists into the vertices the sub-meshes already
-// hold, chosen by the pixel area the mesh's bounding sphere covers on the viewport (so a smaller
-// viewport, as in split screen, switches sooner, as it should).
+// hold (levelIndices: per sub-mesh, per level), chosen by the pixel area the mesh's bounding
+// sphere covers on the viewport (so a smaller viewport, as in split screen, switches sooner, as
+// it should).
 void addLodLevels(Ogre::Mesh& mesh, const std::vector<LodLevel>& levels,
-                  const std::vector<std::vector<std::pair<Geometry, std::uint32_t>>>& geometry)
+                  const std::vector<std::vector<std::vector<std::uint32_t>>>& levelIndices)
 {
   if (levels.empty())
     return;
@@ -125,17 +122,17 @@ void addLodLevels(Ogre::Mesh& mesh, const std::vector<LodLevel>& levels,
     mesh._setLodUsage(static_cast<unsigned short>(level + 1), usage);
     for (unsigned short subIndex = 0; subIndex < mesh.getNumSubMeshes(); ++subIndex)
     {
-      const auto& [part, first] = geometry[subIndex][level];
+      const std::vector<std::uint32_t>& part = levelIndices[subIndex][level];
       const Ogre::IndexData* full = mesh.getSubMesh(subIndex)->indexData;
       const Ogre::HardwareIndexBuffer::IndexType type = full->indexBuffer->getType();
       auto* indices = new Ogre::IndexData();
-      indices->indexCount = part.indices.size();
+      indices->indexCount = part.size();
       indices->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
           type, indices->indexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
       if (type == Ogre::HardwareIndexBuffer::IT_16BIT)
-        writeOffsetIndices<std::uint16_t>(*indices->indexBuffer, part.indices, first);
+        writeIndices<std::uint16_t>(*indices->indexBuffer, part);
       else
-        writeOffsetIndices<std::uint32_t>(*indices->indexBuffer, part.indices, first);
+        writeIndices<std::uint32_t>(*indices->indexBuffer, part);
       mesh._setSubMeshLodFaceList(subIndex, static_cast<unsigned short>(level + 1), indices);
     }
   }
@@ -168,19 +165,22 @@ bool MediaWriter::writeMesh(const MeshEntry& mesh, const std::string& folder, st
   {
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     Ogre::MeshPtr result;
-    // Per sub-mesh, the geometry of each lower level of detail and where its vertices start.
-    std::vector<std::vector<std::pair<Geometry, std::uint32_t>>> lodGeometry(mesh.subMeshes.size());
+    const std::vector<std::vector<const SubMeshEntry*>> sections = drawnSections(mesh);
+    // Per sub-mesh, the indices of each lower level of detail.
+    std::vector<std::vector<std::vector<std::uint32_t>>> levelIndices(sections.size());
     {
       Ogre::ManualObject manual(mesh.name);
-      for (std::size_t subIndex = 0; subIndex < mesh.subMeshes.size(); ++subIndex)
+      for (std::size_t section = 0; section < sections.size(); ++section)
       {
-        const SubMeshEntry& sub = mesh.subMeshes[subIndex];
+        const std::string& material = sections[section].front()->material;
         // The section keeps the material's name only when a material of that name exists.
-        if (!materials.resourceExists(sub.material, Ogre::RGN_DEFAULT))
-          materials.create(sub.material, Ogre::RGN_DEFAULT);
-        const Geometry geometry = buildShape(sub.shape);
-        manual.begin(sub.material, Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
-        auto addVertices = [&](const Geometry& part) {
+        if (!materials.resourceExists(material, Ogre::RGN_DEFAULT))
+          materials.create(material, Ogre::RGN_DEFAULT);
+        manual.begin(material, Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
+        levelIndices[section].resize(mesh.lodLevels.size());
+        std::uint32_t next = 0;
+        // Appends a part's vertices and returns its indices moved on to where they now start.
+        auto addPart = [&](const SubMeshEntry& sub, const Geometry& part) {
           for (const Geometry::Vertex& v : part.vertices)
           {
             manual.position(v.position[0], v.position[1], v.position[2]);
@@ -189,26 +189,32 @@ bool MediaWriter::writeMesh(const MeshEntry& mesh, const std::string& folder, st
             if (sub.hasColour)
               manual.colour(sub.colour[0], sub.colour[1], sub.colour[2], sub.colour[3]);
           }
+          std::vector<std::uint32_t> indices;
+          indices.reserve(part.indices.size());
+          for (std::uint32_t index : part.indices)
+            indices.push_back(index + next);
+          next += static_cast<std::uint32_t>(part.vertices.size());
+          return indices;
         };
-        addVertices(geometry);
-        // The lower levels' vertices follow the full level's in the same buffer; only their own
-        // index lists name them.
-        std::uint32_t next = static_cast<std::uint32_t>(geometry.vertices.size());
-        for (const LodLevel& level : mesh.lodLevels)
+        for (const SubMeshEntry* sub : sections[section])
         {
-          ShapeParameters coarser = sub.shape;
-          coarser.detail = level.detail;
-          lodGeometry[subIndex].emplace_back(buildShape(coarser), next);
-          addVertices(lodGeometry[subIndex].back().first);
-          next += static_cast<std::uint32_t>(lodGeometry[subIndex].back().first.vertices.size());
+          // Each part's lower levels' vertices follow its full level's in the same buffer; only
+          // their own index lists name them.
+          for (std::uint32_t index : addPart(*sub, buildShape(sub->shape)))
+            manual.index(index);
+          for (std::size_t level = 0; level < mesh.lodLevels.size(); ++level)
+          {
+            ShapeParameters coarser = sub->shape;
+            coarser.detail = mesh.lodLevels[level].detail;
+            const std::vector<std::uint32_t> indices = addPart(*sub, buildShape(coarser));
+            levelIndices[section][level].insert(levelIndices[section][level].end(), indices.begin(), indices.end());
+          }
         }
-        for (std::uint32_t index : geometry.indices)
-          manual.index(index);
         manual.end();
       }
       result = manual.convertToMesh(mesh.name, Ogre::RGN_DEFAULT);
     }
-    addLodLevels(*result, mesh.lodLevels, lodGeometry);
+    addLodLevels(*result, mesh.lodLevels, levelIndices);
     const std::string path = folder + "/" + mesh.name;
     const std::string temporary = path + ".part";
     Ogre::MeshSerializer().exportMesh(result.get(), temporary);

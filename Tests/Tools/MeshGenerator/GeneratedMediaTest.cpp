@@ -1,6 +1,7 @@
 // Loads everything the media pipeline generated, and every material and font script, through
 // OGRE without a window, the way the game's resources.cfg serves them.
 #include "Manifest.h"
+#include "ShapeBuilder.h"
 #include "Support/TestPaths.h"
 
 #include <OgreConfigFile.h>
@@ -127,13 +128,20 @@ TEST_F(GeneratedMediaTest, EveryManifestMeshLoadsWithItsSubMeshesAndExistingMate
     SCOPED_TRACE(entry.name);
     Ogre::MeshPtr mesh;
     ASSERT_NO_THROW(mesh = Ogre::MeshManager::getSingleton().load(entry.name, Ogre::RGN_DEFAULT));
-    ASSERT_EQ(mesh->getNumSubMeshes(), entry.subMeshes.size());
-    for (std::size_t k = 0; k < entry.subMeshes.size(); ++k)
+    // Consecutive parts of one material are one sub-mesh holding every part's triangles.
+    const std::vector<std::vector<const SubMeshEntry*>> sections = drawnSections(entry);
+    ASSERT_EQ(mesh->getNumSubMeshes(), sections.size());
+    for (std::size_t k = 0; k < sections.size(); ++k)
     {
-      const std::string& material = mesh->getSubMesh(static_cast<unsigned short>(k))->getMaterialName();
-      EXPECT_EQ(material, entry.subMeshes[k].material);
+      const Ogre::SubMesh* subMesh = mesh->getSubMesh(static_cast<unsigned short>(k));
+      const std::string& material = subMesh->getMaterialName();
+      EXPECT_EQ(material, sections[k].front()->material);
       EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
           << "no material script defines " << material;
+      std::size_t partIndices = 0;
+      for (const SubMeshEntry* part : sections[k])
+        partIndices += buildShape(part->shape).indices.size();
+      EXPECT_EQ(subMesh->indexData->indexCount, partIndices) << "sub-mesh " << k;
     }
     EXPECT_GT(mesh->getBoundingSphereRadius(), 0.0f);
     Ogre::MeshManager::getSingleton().remove(mesh);

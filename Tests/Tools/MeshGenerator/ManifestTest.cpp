@@ -158,3 +158,30 @@ TEST_F(ManifestTest, BulletShapeFilesTakeCompoundPartsAndAShapelessEntry)
   EXPECT_NE(problems[0].find("lonely.bcs"), std::string::npos);
   EXPECT_NE(problems[1].find("wrong.obj"), std::string::npos);
 }
+
+// Runs of one material (with or without vertex colours throughout) make one sub-mesh each, in
+// the manifest's order; a change of material or of vertex colours starts the next.
+TEST_F(ManifestTest, ConsecutivePartsOfOneMaterialMakeOneSubMesh)
+{
+  auto part = [](const char* material, bool coloured) {
+    SubMeshEntry entry;
+    entry.material = material;
+    entry.hasColour = coloured;
+    return entry;
+  };
+  MeshEntry mesh;
+  mesh.subMeshes = {part("A", false), part("A", false), part("B", false), part("A", false),
+                    part("A", true),  part("A", true),  part("C", false)};
+  const std::vector<std::vector<const SubMeshEntry*>> sections = drawnSections(mesh);
+  const std::vector<std::size_t> expected{2, 1, 1, 2, 1};
+  ASSERT_EQ(sections.size(), expected.size());
+  std::size_t first = 0;
+  for (std::size_t k = 0; k < sections.size(); ++k)
+  {
+    ASSERT_EQ(sections[k].size(), expected[k]) << "sub-mesh " << k;
+    for (std::size_t i = 0; i < expected[k]; ++i)
+      EXPECT_EQ(sections[k][i], &mesh.subMeshes[first + i]) << "sub-mesh " << k << " part " << i;
+    first += expected[k];
+  }
+  EXPECT_TRUE(drawnSections(MeshEntry()).empty());
+}
