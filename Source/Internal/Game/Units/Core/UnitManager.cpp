@@ -18,6 +18,7 @@
 #include "GameEngine/Physics/VitalHull.h"
 #include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -90,6 +91,12 @@ bool isAlwaysActive(const Component* hull)
 
 UnitManager::UnitManager(const std::string& tablePath)
 {
+    // A unit is a dozen parts or more, and a screen shows dozens of units in a few colours: the
+    // parts that are opaque and in their built colours draw through one material per colour.
+    for (const char* material : {"VitalCore", "WhiteChrome", "AltarLight", "Crystal", "Propeller", "ruby", "VantoLink",
+                                 "VantoLight", "VantoCapsule", "Compass", "MarbleEye", "FrameMain", "FrameAntagonist",
+                                 "ignition", "FoePointer", "Projectile"})
+        SubEntitySet::shareWhenOpaque(material);
     loadUnitTypes(tablePath);
     pools.reserve(static_cast<size_t>(poolCount));
     for (int32_t index = 0; index < poolCount; ++index)

@@ -9,12 +9,19 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlReadScope.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -369,4 +376,50 @@ TEST_F(UnitManagerTest, NoAIUnitIsPooledAsAShipAndNoPooledEntryIsCastBlindly)
     EXPECT_EQ(drone->getUnitType(), 17);
     EXPECT_TRUE(pool.isFree(misplaced));
 }
+}
+
+// A unit's opaque parts in their built colours draw through materials shared by the units of
+// that colour; a unit of another colour draws its own shared ones, each in its colour.
+TEST_F(UnitManagerTest, OpaqueUnitsOfOneColourShareTheirPartsMaterials)
+{
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    adversary->colour[0] = 0.9f, adversary->colour[1] = 0.1f, adversary->colour[2] = 0.1f;
+    human->colour[0] = 0.1f, human->colour[1] = 0.2f, human->colour[2] = 0.9f;
+    UnitAI* first = units->createUnit(17, adversary, Ogre::Vector3(0, 0, 0), identity, 1.0f, true);
+    UnitAI* second = units->createUnit(17, adversary, Ogre::Vector3(9, 0, 0), identity, 1.0f, true);
+    UnitAI* other = units->createUnit(17, human, Ogre::Vector3(-9, 0, 0), identity, 1.0f, true);
+    ASSERT_TRUE(first && second && other);
+    ASSERT_NE(first, second);
+    // The drawn material of each part of the unit's body, by the material it was cloned from.
+    const auto drawn = [](UnitAI* unit) {
+        unit->setAlpha(1.0f);
+        std::map<std::string, Ogre::MaterialPtr> byOrigin;
+        const SubEntitySet* set = unit->getMainHull() ? unit->getMainHull()->getMaterialSet() : nullptr;
+        if (set)
+            for (size_t index = 0; index < set->getClonedMaterials().size(); ++index)
+            {
+                const std::string& clone = set->getClonedMaterials()[index]->getName();
+                byOrigin[clone.substr(0, clone.rfind('_'))] = set->getDrawnMaterial(index);
+            }
+        return byOrigin;
+    };
+    const auto a = drawn(first), b = drawn(second), c = drawn(other);
+    ASSERT_TRUE(a.count("VitalCore") && a.count("VantoLight")) << "the drone's body is built of those parts";
+    for (const char* part : {"VitalCore", "VantoLight"})
+    {
+        SCOPED_TRACE(part);
+        EXPECT_NE(a.at(part)->getName().find("_shared_"), std::string::npos);
+        EXPECT_EQ(a.at(part), b.at(part));
+        EXPECT_NE(a.at(part), c.at(part));
+        const Ogre::ColourValue red = a.at(part)->getTechnique(0)->getPass(0)->getDiffuse();
+        const Ogre::ColourValue blue = c.at(part)->getTechnique(0)->getPass(0)->getDiffuse();
+        EXPECT_GT(red.r, red.b);
+        EXPECT_GT(blue.b, blue.r);
+    }
+    // A fading unit draws its own clones; opaque again, it shares again.
+    second->setAlpha(0.5f);
+    const SubEntitySet* fading = second->getMainHull()->getMaterialSet();
+    for (size_t index = 0; index < fading->getClonedMaterials().size(); ++index)
+        EXPECT_EQ(fading->getDrawnMaterial(index), fading->getClonedMaterials()[index]);
+    EXPECT_EQ(drawn(second).at("VitalCore"), a.at("VitalCore"));
 }
