@@ -94,6 +94,7 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
                                     pass->getDepthWriteEnabled()});
     });
     snapshotColours();
+    hideRejectedSubEntities();
 }
 
 SubEntitySet::~SubEntitySet()
@@ -182,9 +183,10 @@ void SubEntitySet::applyAlphaRule(float a, bool alwaysWriteDepth)
         const float recorded = record < colourRecords.size() ? colourRecords[record].diffuse.a : 1.0f;
         const float x = recorded * a;
         const PassBlending own = record < materialBlending.size() ? materialBlending[record] : PassBlending();
-        if (x > 1.0f)
+        if (x > 1.0f || !pass->getColourWriteEnabled())
         {
-            // Blending and depth writing stay as they are.
+            // Blending and depth writing stay as they are; a pass that writes no colour (a
+            // stand-in, a depth-only pass) keeps its own depth writing whatever the fade.
         }
         else if (!own.opaque())
         {
@@ -269,6 +271,13 @@ namespace
 // fragments' alpha is the diffuse alpha times the textures' alphas (each at most 1), and the
 // test wants more than that. Such a pass still costs a shader run for every pixel it covers
 // (a sky shell covers the whole screen) and draws nothing, not even depth.
+// True for a pass that writes neither colour nor depth (a stand-in that only gives an object its
+// place): drawing it changes no pixel, yet costs a draw.
+bool writesNothing(const Ogre::Pass* pass)
+{
+    return !pass->getColourWriteEnabled() && !pass->getDepthWriteEnabled();
+}
+
 bool rejectsEveryFragment(const Ogre::Pass* pass)
 {
     const Ogre::CompareFunction test = pass->getAlphaRejectFunction();
@@ -312,7 +321,7 @@ void SubEntitySet::hideRejectedSubEntities()
         bool drawsNothing = material->getNumTechniques() > 0;
         for (const Ogre::Technique* technique : material->getTechniques())
             for (const Ogre::Pass* pass : technique->getPasses())
-                drawsNothing = drawsNothing && rejectsEveryFragment(pass);
+                drawsNothing = drawsNothing && (writesNothing(pass) || rejectsEveryFragment(pass));
         subEntity->setVisible(!drawsNothing);
     }
 }

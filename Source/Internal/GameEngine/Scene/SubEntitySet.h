@@ -50,8 +50,10 @@ public:
     // Every pass's diffuse alpha becomes x = its recorded alpha x a. Below 1 the pass blends by
     // source alpha and writes depth only in render-queue groups above 80; at exactly 1 it is
     // opaque and writes depth; above 1 its blending stays as it is. Passes whose material blends
-    // on its own (additive glows, alpha-blended pictures) keep that blending. A sub-entity whose
-    // every pass then fails its alpha test for every fragment is left out of drawing.
+    // on its own (additive glows, alpha-blended pictures) keep that blending, and passes that
+    // write no colour keep their blending and depth writing. A sub-entity whose
+    // every pass then fails its alpha test for every fragment is left out of drawing, as is one
+    // whose passes write neither colour nor depth, from the start.
     void applyAlpha(float a);
     // The same, with depth writing on in the transparent and the opaque case whatever the queue.
     void applyAlphaDepthWrite(float a);
@@ -97,7 +99,7 @@ private:
     static bool matches(const Ogre::MaterialPtr& material, const std::vector<std::string>* names);
     void applyAlphaRule(float a, bool alwaysWriteDepth);
     // Hides the sub-entities whose passes can draw no fragment at their diffuse alpha (their
-    // alpha test rejects it), shows the others.
+    // alpha test rejects it) or write neither colour nor depth, shows the others.
     void hideRejectedSubEntities();
     // Calls visit(pass, record index) for every pass of every matching material, in order.
     template <typename Visit>

@@ -428,6 +428,23 @@ TEST_F(ModelObjects, SubEntitiesWhoseAlphaTestRejectsEveryFragmentAreLeftOut)
     delete object;
 }
 
+// A stand-in model whose material writes neither colour nor depth changes no pixel: it is never
+// drawn, whatever its alpha, while the object keeps its place in the scene.
+TEST_F(ModelObjects, SubEntitiesThatWriteNothingAreNeverDrawn)
+{
+    ModelObject* object = new ModelObject("dummy0.mesh", Ogre::Vector3::UNIT_SCALE, nullptr,
+                                          Ogre::Vector3(0.0f, 0.0f, 10.0f), Ogre::Quaternion::IDENTITY);
+    ASSERT_TRUE(object->hasEntity());
+    Ogre::SubEntity* standIn = object->getEntity()->getSubEntity(0);
+    EXPECT_FALSE(standIn->isVisible());
+    for (float alpha : {0.5f, 1.0f})
+    {
+        object->setAlpha(alpha);
+        EXPECT_FALSE(standIn->isVisible()) << alpha;
+    }
+    delete object;
+}
+
 // A planet: a vertex-coloured surface inside an additive atmosphere shell. Drawn through a
 // model object it shows the warm colour of its vertices, not a white disc.
 TEST_F(ModelObjects, PlanetsKeepTheirVertexColourThroughTheirClones)
