@@ -10,10 +10,13 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Scene/ModelObject.h"
+#include "GameEngine/Scene/SubEntitySet.h"
 #include "GameEngine/SceneChange.h"
 
 EtherField::EtherField()
 {
+    // The rays near the viewpoint are whole and alike: they draw through one shared material.
+    SubEntitySet::shareWhenOpaque("Ether");
     rays.reserve(rayCount);
     rayPositions.reserve(rayCount);
 }
