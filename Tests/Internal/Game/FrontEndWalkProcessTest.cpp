@@ -392,7 +392,10 @@ protected:
             const int y = std::clamp(static_cast<int>(-up * pixelsPerDegree), -maxSweep, maxSweep);
             constexpr int steps = 10;
             if (x / steps != 0 || y / steps != 0)
+            {
                 display.nudgePointer(x / steps, y / steps, steps);
+                ++pointerNudges;
+            }
         }
         if (thrust)
             display.setKey("w", false);
@@ -406,6 +409,8 @@ protected:
     static constexpr int maxSweep = 200;
     static constexpr double degreesPerRadian = 57.29577951308232;
 
+    // How often steerFor has moved the pointer to turn the ship.
+    int pointerNudges = 0;
     std::unique_ptr<GameProcess> game;
     Window window = 0;
     Clock::time_point started;
@@ -588,12 +593,17 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
     const std::string kill = "Kill: a unit of type";
+    pointerNudges = 0;
     const bool killed = steerFor([&](Bearing& bearing) { return nearestEnemy(bearing); }, kill,
                                  [](float distance) { return distance > 250.0f; }, std::chrono::seconds(240));
     display.setButton(1, false);
     display.setKey("r", false);
     EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
-    EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
+    // An enemy already before the nose needs no turn: the ship turns when the pointer asked it to.
+    if (pointerNudges > 0)
+    {
+        EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
+    }
     ASSERT_TRUE(killed) << "no enemy was destroyed in:\n" << game->log();
 
     // What the last backup holds: "area A, level L, score S".
