@@ -94,7 +94,6 @@ SubEntitySet::SubEntitySet(Ogre::Entity* entity) : entity(entity)
                                     pass->getDepthWriteEnabled()});
     });
     snapshotColours();
-    hideRejectedSubEntities();
 }
 
 SubEntitySet::~SubEntitySet()
@@ -267,10 +266,6 @@ void SubEntitySet::chooseDrawnMaterials()
 
 namespace
 {
-// True when no fragment of the pass can pass its alpha test: lit without vertex colours, its
-// fragments' alpha is the diffuse alpha times the textures' alphas (each at most 1), and the
-// test wants more than that. Such a pass still costs a shader run for every pixel it covers
-// (a sky shell covers the whole screen) and draws nothing, not even depth.
 // True for a pass that writes neither colour nor depth (a stand-in that only gives an object its
 // place): drawing it changes no pixel, yet costs a draw.
 bool writesNothing(const Ogre::Pass* pass)
@@ -278,6 +273,10 @@ bool writesNothing(const Ogre::Pass* pass)
     return !pass->getColourWriteEnabled() && !pass->getDepthWriteEnabled();
 }
 
+// True when no fragment of the pass can pass its alpha test: lit without vertex colours, its
+// fragments' alpha is the diffuse alpha times the textures' alphas (each at most 1), and the
+// test wants more than that. Such a pass still costs a shader run for every pixel it covers
+// (a sky shell covers the whole screen) and draws nothing, not even depth.
 bool rejectsEveryFragment(const Ogre::Pass* pass)
 {
     const Ogre::CompareFunction test = pass->getAlphaRejectFunction();

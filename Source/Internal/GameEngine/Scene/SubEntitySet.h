@@ -53,7 +53,8 @@ public:
     // on its own (additive glows, alpha-blended pictures) keep that blending, and passes that
     // write no colour keep their blending and depth writing. A sub-entity whose
     // every pass then fails its alpha test for every fragment is left out of drawing, as is one
-    // whose passes write neither colour nor depth, from the start.
+    // whose passes write neither colour nor depth (a model object applies alpha 0 when it builds
+    // its entity, so such a sub-entity is never drawn).
     void applyAlpha(float a);
     // The same, with depth writing on in the transparent and the opaque case whatever the queue.
     void applyAlphaDepthWrite(float a);
