@@ -11,6 +11,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -124,11 +125,13 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         Ogre::FogMode fog;
         float density;
         bool lit;
+        bool withBlackLight; // a light without colour beside the others: the batches leave it out
     };
-    const Case cases[] = {{"no fog", Ogre::FOG_NONE, 0.0f, true},
-                          {"linear fog", Ogre::FOG_LINEAR, 0.0f, true},
-                          {"exponential squared fog", Ogre::FOG_EXP2, 0.02f, true},
-                          {"no light but the ambient", Ogre::FOG_NONE, 0.0f, false}};
+    const Case cases[] = {{"no fog", Ogre::FOG_NONE, 0.0f, true, false},
+                          {"linear fog", Ogre::FOG_LINEAR, 0.0f, true, false},
+                          {"exponential squared fog", Ogre::FOG_EXP2, 0.02f, true, false},
+                          {"no light but the ambient", Ogre::FOG_NONE, 0.0f, false, false},
+                          {"a black light beside the lit one", Ogre::FOG_NONE, 0.0f, true, true}};
     std::vector<Ogre::MovableObject*> lights;
     for (const auto& named : sceneManager->getMovableObjects(Ogre::LightFactory::FACTORY_TYPE_NAME))
         if (named.second->getVisible())
@@ -139,6 +142,15 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         sceneManager->setFog(c.fog, Ogre::ColourValue(0.2f, 0.3f, 0.4f), c.density, 10.0f, 60.0f);
         for (Ogre::MovableObject* sceneLight : lights)
             sceneLight->setVisible(c.lit);
+        Ogre::Light* black = nullptr;
+        if (c.withBlackLight)
+        {
+            black = sceneManager->createLight("EntityInstancerTestBlackLight");
+            black->setType(Ogre::Light::LT_DIRECTIONAL);
+            black->setDiffuseColour(Ogre::ColourValue::Black);
+            black->setSpecularColour(Ogre::ColourValue::Black);
+            lightNode->attachObject(black);
+        }
         const Capture oneByOne(camera());
         EXPECT_GT(pixelsOtherThanBackground(oneByOne), captureWidth * captureHeight / 20) << "the field is in view";
 
@@ -163,7 +175,12 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         EXPECT_GE(meshLevels.size(), 4u) << "the field shows several meshes and levels of detail";
         EXPECT_LE(counts.batches, meshLevels.size() * 2 + 1);
         EXPECT_LT(counts.batches, counts.instances / 2);
+        const Ogre::LightList& drawnLights = instancer->getDrawnLights();
+        EXPECT_EQ(std::count(drawnLights.begin(), drawnLights.end(), black), 0);
+        EXPECT_EQ(std::count(drawnLights.begin(), drawnLights.end(), light), c.lit ? 1 : 0);
         instancer.reset();
+        if (black)
+            sceneManager->destroyLight(black);
     }
     for (Ogre::MovableObject* sceneLight : lights)
         sceneLight->setVisible(true);
