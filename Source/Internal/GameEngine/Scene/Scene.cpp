@@ -231,6 +231,10 @@ Ogre::Light* Scene::createDirectionalLight(const std::string& lightName, const O
     node->setDirection(direction, Ogre::Node::TS_WORLD);
     light->setDiffuseColour(colour);
     light->setSpecularColour(colour);
+    // A light without colour adds nothing to a lit surface, yet every lit vertex would still be
+    // shaded for it (the sun of a white scene is black): it is left out of the drawn lights,
+    // unless it casts shadows.
+    light->setVisible(colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f || light->getCastShadows());
     lights.push_back(light);
     return light;
 }

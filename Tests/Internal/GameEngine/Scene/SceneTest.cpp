@@ -134,6 +134,21 @@ TEST_F(SceneRigs, OriginShiftMovesRigsAndPositionalLightsOnly)
     EXPECT_FALSE(scene->getSceneManager()->hasLight("ShiftSun"));
 }
 
+TEST_F(SceneRigs, ALightWithoutColourIsLeftOutOfTheDrawnLights)
+{
+    Ogre::Light* sun = scene->createDirectionalLight("DarkSun", Ogre::Vector3(0.0f, -1.0f, 0.0f), Ogre::ColourValue::Black);
+    Ogre::Light* fill =
+        scene->createDirectionalLight("DimFill", Ogre::Vector3(1.0f, 1.0f, 1.0f), Ogre::ColourValue(0.08f, 0.0f, 0.0f));
+    EXPECT_FALSE(sun->getVisible());
+    EXPECT_TRUE(fill->getVisible());
+    // Still the scene's light: it turns with the sun's direction and goes with the scene.
+    scene->setSunDirection(Ogre::Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Scene::getLightDirection(sun).positionEquals(Ogre::Vector3(1.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(scene->lights.size(), 2u);
+    scene->clear();
+    EXPECT_FALSE(scene->getSceneManager()->hasLight("DarkSun"));
+}
+
 TEST_F(SceneRigs, TopQueueRestrictionIsUndone)
 {
     Ogre::SceneManager* manager = scene->getSceneManager();
