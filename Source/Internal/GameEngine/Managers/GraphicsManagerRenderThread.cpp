@@ -18,6 +18,7 @@
 #include "GameEngine/Managers/Subsystems/LogoImages.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "GameEngine/Scene/DrawingHandOff.h"
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Managers/Subsystems/HeadMountedDisplay/HeadMountedDisplay.h"
 #include "GameEngine/Managers/Subsystems/WindowEventPump.h"
@@ -173,7 +174,8 @@ void GraphicsManager::renderThreadMain()
             try
             {
                 const auto drawStart = std::chrono::steady_clock::now();
-                root->renderOneFrame();
+                // Shown early in the next frame; this one's last piece is filled meanwhile.
+                DrawingHandOff::instance().drawFrame(*root);
                 drawMicroseconds.store(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                                                  std::chrono::steady_clock::now() - drawStart)
                                                                  .count()));
@@ -465,6 +467,7 @@ void GraphicsManager::addMultiLanguageGlyphs()
 
 void GraphicsManager::shutDownOgre()
 {
+    DrawingHandOff::instance().discardWaitingFrame();
     if (Singleton<HeadMountedDisplay>::instance)
         Singleton<HeadMountedDisplay>::destroy();
     clearDebugLines();

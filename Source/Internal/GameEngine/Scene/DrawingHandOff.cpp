@@ -1,5 +1,7 @@
 #include "GameEngine/Scene/DrawingHandOff.h"
 
+#include <OgreRenderSystem.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
 #include <GL/gl.h>
@@ -12,8 +14,10 @@ DrawingHandOff& DrawingHandOff::instance()
 
 void DrawingHandOff::attach(Ogre::SceneManager* sceneManager)
 {
-    if (sceneManager)
-        sceneManager->addRenderObjectListener(this);
+    if (!sceneManager)
+        return;
+    sceneManager->addRenderObjectListener(this);
+    sceneManager->addListener(this);
 }
 
 void DrawingHandOff::notifyRenderSingleObject(Ogre::Renderable*, const Ogre::Pass*, const Ogre::AutoParamDataSource*,
@@ -28,4 +32,43 @@ void DrawingHandOff::notifyRenderSingleObject(Ogre::Renderable*, const Ogre::Pas
     glFlush();
     lastFlush = now;
     ++flushCount;
+}
+
+void DrawingHandOff::drawFrame(Ogre::Root& root)
+{
+    Ogre::RenderSystem* renderSystem = root.getRenderSystem();
+    if (!renderSystem)
+        return;
+    if (!root._fireFrameStarted())
+    {
+        showWaitingFrame();
+        return;
+    }
+    renderSystem->_updateAllRenderTargets(false);
+    // No scene was culled (no view on a window): the windows still hold the waiting frame.
+    showWaitingFrame();
+    const bool goOn = root._fireFrameRenderingQueued();
+    // The frame's last piece goes to the rasteriser now, to be filled while it waits.
+    glFlush();
+    frameWaiting = true;
+    for (const auto& manager : root.getSceneManagers())
+        manager.second->_handleLodEvents();
+    if (goOn)
+        root._fireFrameEnded();
+}
+
+void DrawingHandOff::showWaitingFrame()
+{
+    if (!frameWaiting)
+        return;
+    frameWaiting = false;
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr)
+        renderSystem->_swapAllRenderTargetBuffers();
+}
+
+void DrawingHandOff::postFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,
+                                            Ogre::Viewport*)
+{
+    showWaitingFrame();
 }

@@ -5,18 +5,26 @@
 // a flush the fill of the whole frame waits for the last draw, and the drawing thread then waits
 // for the fill. Flushed in pieces, the fill of the frame's first part runs while the rest is
 // still being drawn. A hardware driver takes a flush as a hint; the picture is the same either way.
+//
+// The fill of a frame's last piece (the clouds and the other blended things drawn last) still
+// runs after its last draw. drawFrame therefore shows each frame a little later: not by a swap at
+// its own end, which would wait for that fill, but early in the next frame, once the next frame's
+// first scene has been culled and before anything draws into the window. The fill then runs while
+// the logic thread takes its turn and the next frame is culled. Each frame is shown whole and in
+// order; a frame that draws no scene shows the one before at its end.
 
 #include <OgreRenderObjectListener.h>
+#include <OgreSceneManager.h>
 
 #include <chrono>
 #include <cstdint>
 
 namespace Ogre
 {
-class SceneManager;
+class Root;
 }
 
-class DrawingHandOff : public Ogre::RenderObjectListener
+class DrawingHandOff : public Ogre::RenderObjectListener, public Ogre::SceneManager::Listener
 {
 public:
     // The one listener every scene's manager carries: the pieces are timed across scenes and the
@@ -30,6 +38,18 @@ public:
     void notifyRenderSingleObject(Ogre::Renderable* renderable, const Ogre::Pass* pass,
                                   const Ogre::AutoParamDataSource* source, const Ogre::LightList* lights,
                                   bool suppressRenderStateChanges) override;
+
+    // Draws a frame of every render target as Ogre::Root::renderOneFrame does (the same frame
+    // events), but leaves the frame waiting to be shown (see above).
+    void drawFrame(Ogre::Root& root);
+    // Shows the frame that waits, if any: swaps the windows' buffers.
+    void showWaitingFrame();
+    // Forgets the frame that waits, unshown: its windows are being closed.
+    void discardWaitingFrame() { frameWaiting = false; }
+    bool hasWaitingFrame() const { return frameWaiting; }
+    // Called when a scene has been culled, before it draws: the waiting frame is shown then.
+    void postFindVisibleObjects(Ogre::SceneManager* source, Ogre::SceneManager::IlluminationRenderStage stage,
+                                Ogre::Viewport* viewport) override;
 
     // How many flushes were made; read by tests on the drawing thread.
     uint64_t getFlushCount() const { return flushCount; }
@@ -46,4 +66,5 @@ private:
     // Drawing-thread state: only the thread that renders reads or writes these.
     std::chrono::steady_clock::time_point lastFlush;
     uint64_t flushCount = 0;
+    bool frameWaiting = false; // the windows wait for their swap
 };

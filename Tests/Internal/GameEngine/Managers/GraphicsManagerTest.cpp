@@ -20,6 +20,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreTextureManager.h>
+#include <OgreViewport.h>
 #include <RenderSystems/GL/OgreGLContext.h>
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -465,6 +466,54 @@ TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
         opaque += ((icon[i] >> 24) & 0xFF) == 0xFF; // Xlib hands 32-bit items over as longs
     EXPECT_GT(opaque, 64u * 64u / 8) << "the icon is empty";
     XFree(data);
+}
+
+// A frame is shown whole, early in the next one: after each frame the window shows the one
+// before (its background colour), never a frame half drawn or the frame just drawn.
+TEST(GraphicsManager, EachFrameIsShownWholeEarlyInTheNextFrame)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    TestDisplay test;
+    ASSERT_NE(test.display, nullptr);
+    const Window window = windowOf(graphics);
+    ASSERT_NE(window, 0u);
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    Ogre::Camera* camera = sceneManager->createCamera("FrameShownCamera");
+    Ogre::Viewport* viewport = graphics->renderWindow->addViewport(camera);
+    viewport->setOverlaysEnabled(false);
+    const int x = static_cast<int>(graphics->renderWindow->getWidth() / 2);
+    const int y = static_cast<int>(graphics->renderWindow->getHeight() / 2);
+    // The window's middle pixel as 0xRRGGBB, once the server has it (the render thread's own X
+    // connection sends the picture).
+    const auto shows = [&](unsigned long colour) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do
+        {
+            XImage* image = XGetImage(test.display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+            const unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFFul : 0;
+            if (image)
+                XDestroyImage(image);
+            if (pixel == colour)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    };
+    const Ogre::ColourValue colours[] = {Ogre::ColourValue::Red, Ogre::ColourValue::Blue, Ogre::ColourValue::Green,
+                                         Ogre::ColourValue::White};
+    const unsigned long shown[] = {0xFF0000ul, 0x0000FFul, 0x00FF00ul, 0xFFFFFFul};
+    for (size_t frame = 0; frame < 4; ++frame)
+    {
+        viewport->setBackgroundColour(colours[frame]);
+        renderFrame(graphics);
+        if (frame > 0)
+        {
+            EXPECT_TRUE(shows(shown[frame - 1])) << "frame " << frame << " does not show the frame before";
+        }
+    }
+    graphics->renderWindow->removeViewport(viewport->getZOrder());
+    sceneManager->destroyCamera(camera);
 }
 
 // The render thread reads the window's events itself: hidden and shown again, the flags the
