@@ -411,18 +411,30 @@ void renderFrame(GraphicsManager* graphics)
     graphics->syncWithRenderThread();
     clock->renderStep = false;
 }
+
+// The shared window and a connection of the test's own to the X server it is on.
+class GraphicsWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        graphics = GraphicsTestEnvironment::graphics();
+        ASSERT_NE(graphics, nullptr);
+        ASSERT_NE(test.display, nullptr);
+        window = windowOf(graphics);
+        ASSERT_NE(window, 0u);
+    }
+
+    GraphicsManager* graphics = nullptr;
+    TestDisplay test;
+    Window window = 0;
+};
 }
 
 // The pointer over the window shows nothing once a frame has been drawn, also when the settings
 // ask for the system cursor; the window carries the game's icon for the window manager.
-TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
+TEST_F(GraphicsWindow, WindowHidesThePointerAndCarriesTheIcon)
 {
-    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
-    ASSERT_NE(graphics, nullptr);
-    TestDisplay test;
-    ASSERT_NE(test.display, nullptr);
-    const Window window = windowOf(graphics);
-    ASSERT_NE(window, 0u);
 
     graphics->settings.isMouseCursorVisible = true;
     XWarpPointer(test.display, None, window, 0, 0, 0, 0, 50, 50);
@@ -470,14 +482,8 @@ TEST(GraphicsManager, WindowHidesThePointerAndCarriesTheIcon)
 
 // A frame is shown whole, early in the next one: after each frame the window shows the one
 // before (its background colour), never a frame half drawn or the frame just drawn.
-TEST(GraphicsManager, EachFrameIsShownWholeEarlyInTheNextFrame)
+TEST_F(GraphicsWindow, EachFrameIsShownWholeEarlyInTheNextFrame)
 {
-    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
-    ASSERT_NE(graphics, nullptr);
-    TestDisplay test;
-    ASSERT_NE(test.display, nullptr);
-    const Window window = windowOf(graphics);
-    ASSERT_NE(window, 0u);
     Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
     Ogre::Camera* camera = sceneManager->createCamera("FrameShownCamera");
     Ogre::Viewport* viewport = graphics->renderWindow->addViewport(camera);
@@ -520,14 +526,8 @@ TEST(GraphicsManager, EachFrameIsShownWholeEarlyInTheNextFrame)
 // main loop reads follow; a new size reaches the window; a close request from the window manager
 // is taken, however many other events come with it. The manager is shut down after, since a
 // closed window stays closed.
-TEST(GraphicsManager, TheWindowsEventsReachTheMainLoopsFlagsAndTheCloseRequestIsTaken)
+TEST_F(GraphicsWindow, TheWindowsEventsReachTheMainLoopsFlagsAndTheCloseRequestIsTaken)
 {
-    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
-    ASSERT_NE(graphics, nullptr);
-    TestDisplay test;
-    ASSERT_NE(test.display, nullptr);
-    const Window window = windowOf(graphics);
-    ASSERT_NE(window, 0u);
     // The render thread pumps between frames as well; a few seconds bound a wait that fails.
     const auto waitFor = [](const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
