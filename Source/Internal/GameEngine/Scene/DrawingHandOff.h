@@ -42,11 +42,8 @@ public:
     // Draws a frame of every render target as Ogre::Root::renderOneFrame does (the same frame
     // events), but leaves the frame waiting to be shown (see above).
     void drawFrame(Ogre::Root& root);
-    // Shows the frame that waits, if any: swaps the windows' buffers.
-    void showWaitingFrame();
     // Forgets the frame that waits, unshown: its windows are being closed.
     void discardWaitingFrame() { frameWaiting = false; }
-    bool hasWaitingFrame() const { return frameWaiting; }
     // Called when a scene has been culled, before it draws: the waiting frame is shown then.
     void postFindVisibleObjects(Ogre::SceneManager* source, Ogre::SceneManager::IlluminationRenderStage stage,
                                 Ogre::Viewport* viewport) override;
@@ -58,6 +55,8 @@ public:
 
 private:
     DrawingHandOff() = default;
+    // Shows the frame that waits, if any: swaps the windows' buffers.
+    void showWaitingFrame();
 
     // Measured on llvmpipe at 1280 x 720: 0.5 to 3 ms pieces did about as well (longer ones suit
     // screens of many small draws, shorter ones the modes' heavy fill); 0.25 ms pieces cost more

@@ -523,7 +523,7 @@ public:
     }
     void getWorldTransforms(Ogre::Matrix4* transform) const override { *transform = Ogre::Matrix4::IDENTITY; }
     Ogre::Real getSquaredViewDepth(const Ogre::Camera*) const override { return squaredViewDepth; }
-    const Ogre::LightList& getLights() const override { return owner->getDrawnLights(); }
+    const Ogre::LightList& getLights() const override { return owner->queryLights(); }
     bool getCastsShadows() const override { return false; }
 
     EntityInstancer* owner;
@@ -678,16 +678,7 @@ void EntityInstancer::_updateRenderQueue(Ogre::RenderQueue* queue)
     size_t lights = 0;
     if (!entities.empty())
     {
-        // A light with neither diffuse nor specular colour adds nothing to any vertex: the
-        // batches are lit without it, and their programs loop over fewer lights.
-        drawnLights.clear();
-        const auto hasColour = [](const Ogre::ColourValue& colour) {
-            return colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f;
-        };
-        for (Ogre::Light* light : queryLights())
-            if (hasColour(light->getDiffuseColour()) || hasColour(light->getSpecularColour()))
-                drawnLights.push_back(light);
-        const Ogre::LightList& near = drawnLights;
+        const Ogre::LightList& near = queryLights();
         const bool directionalOnly = std::all_of(near.begin(), near.end(), [](const Ogre::Light* light) {
             return light->getType() == Ogre::Light::LT_DIRECTIONAL;
         });

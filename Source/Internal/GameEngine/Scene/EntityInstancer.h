@@ -60,8 +60,6 @@ public:
         size_t singles = 0;
     };
     FrameCounts getLastFrameCounts() const;
-    // The lights the batches of the frame being queued are lit by (render thread).
-    const Ogre::LightList& getDrawnLights() const { return drawnLights; }
 
     const Ogre::String& getMovableType() const override;
     const Ogre::AxisAlignedBox& getBoundingBox() const override;
@@ -79,6 +77,5 @@ private:
     mutable std::mutex entitiesLock;
     std::vector<Ogre::Entity*> entities; // guarded by entitiesLock
     std::unique_ptr<Batches> batches;
-    Ogre::LightList drawnLights; // the lights the batches are lit by this frame (render thread)
     FrameCounts lastCounts; // guarded by entitiesLock
 };

@@ -125,7 +125,7 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         Ogre::FogMode fog;
         float density;
         bool lit;
-        bool withBlackLight; // a light without colour beside the others: the batches leave it out
+        bool withBlackLight; // a scene light without colour beside the others: the batches leave it out
     };
     const Case cases[] = {{"no fog", Ogre::FOG_NONE, 0.0f, true, false},
                           {"linear fog", Ogre::FOG_LINEAR, 0.0f, true, false},
@@ -142,15 +142,10 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         sceneManager->setFog(c.fog, Ogre::ColourValue(0.2f, 0.3f, 0.4f), c.density, 10.0f, 60.0f);
         for (Ogre::MovableObject* sceneLight : lights)
             sceneLight->setVisible(c.lit);
-        Ogre::Light* black = nullptr;
-        if (c.withBlackLight)
-        {
-            black = sceneManager->createLight("EntityInstancerTestBlackLight");
-            black->setType(Ogre::Light::LT_DIRECTIONAL);
-            black->setDiffuseColour(Ogre::ColourValue::Black);
-            black->setSpecularColour(Ogre::ColourValue::Black);
-            lightNode->attachObject(black);
-        }
+        Ogre::Light* black = c.withBlackLight ? scene->createDirectionalLight("EntityInstancerTestBlackLight",
+                                                                             Ogre::Vector3(0.3f, -0.5f, 1.0f),
+                                                                             Ogre::ColourValue::Black)
+                                              : nullptr;
         const Capture oneByOne(camera());
         EXPECT_GT(pixelsOtherThanBackground(oneByOne), captureWidth * captureHeight / 20) << "the field is in view";
 
@@ -175,12 +170,19 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         EXPECT_GE(meshLevels.size(), 4u) << "the field shows several meshes and levels of detail";
         EXPECT_LE(counts.batches, meshLevels.size() * 2 + 1);
         EXPECT_LT(counts.batches, counts.instances / 2);
-        const Ogre::LightList& drawnLights = instancer->getDrawnLights();
+        // The lights the batches are lit by.
+        const Ogre::LightList& drawnLights = instancer->queryLights();
         EXPECT_EQ(std::count(drawnLights.begin(), drawnLights.end(), black), 0);
         EXPECT_EQ(std::count(drawnLights.begin(), drawnLights.end(), light), c.lit ? 1 : 0);
         instancer.reset();
         if (black)
+        {
+            scene->lights.erase(std::remove(scene->lights.begin(), scene->lights.end(), black), scene->lights.end());
+            Ogre::SceneNode* blackNode = black->getParentSceneNode();
+            black->detachFromParent();
+            sceneManager->destroySceneNode(blackNode);
             sceneManager->destroyLight(black);
+        }
     }
     for (Ogre::MovableObject* sceneLight : lights)
         sceneLight->setVisible(true);
