@@ -17,8 +17,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -27,6 +30,75 @@ std::string& meshFolder()
 {
     static std::string folder = "..//Media//CollisionMeshes//";
     return folder;
+}
+
+// Every asteroid of a field names one of a few mesh files, and a hull took a good part of a
+// field's set-up to build: each file's hull is built once, and later shapes copy its points. The
+// key is the file's bytes with the scale, so a file written again gets a hull of its own. A few
+// dozen kinds are kept; beyond that the store starts afresh.
+class HullStore
+{
+public:
+    bool find(const std::string& bytes, const btVector3& scale, std::vector<btVector3>& points)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = hulls.find(key(bytes, scale));
+        if (found == hulls.end())
+            return false;
+        points = found->second;
+        return true;
+    }
+
+    void keep(const std::string& bytes, const btVector3& scale, std::vector<btVector3> points)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (hulls.size() >= maximumKinds)
+            hulls.clear();
+        hulls[key(bytes, scale)] = std::move(points);
+    }
+
+private:
+    using Key = std::tuple<std::string, btScalar, btScalar, btScalar>;
+    static Key key(const std::string& bytes, const btVector3& scale)
+    {
+        return Key(bytes, scale.x(), scale.y(), scale.z());
+    }
+
+    static constexpr size_t maximumKinds = 32;
+    std::mutex mutex;
+    std::map<Key, std::vector<btVector3>> hulls;
+};
+
+HullStore& hullStore()
+{
+    static HullStore store;
+    return store;
+}
+
+// A mesh file's bytes, or nothing for a file that cannot be read or is too large to keep.
+std::string meshFileBytes(const std::string& path)
+{
+    constexpr std::streamoff largestKept = 1 << 20;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return std::string();
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || size > largestKept)
+        return std::string();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.seekg(0);
+    if (!file.read(&bytes[0], size))
+        return std::string();
+    return bytes;
+}
+
+btConvexHullShape* shapeOfPoints(const std::vector<btVector3>& points)
+{
+    btConvexHullShape* shape = new btConvexHullShape();
+    for (const btVector3& point : points)
+        shape->addPoint(point, false);
+    shape->recalcLocalAabb();
+    return shape;
 }
 
 // The directions btShapeHull samples a shape's support points in.
@@ -256,6 +328,10 @@ btCollisionShape* loadCollisionMeshShape(const std::string& name)
 btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& scale)
 {
     const std::string path = meshFolder() + name;
+    const std::string bytes = meshFileBytes(path);
+    std::vector<btVector3> points;
+    if (!bytes.empty() && hullStore().find(bytes, scale, points))
+        return shapeOfPoints(points);
     if (!isPlainMeshText(path))
     {
         logLine("Collision mesh \"" + path + "\" is no plain mesh text (bytes outside ASCII or a line of more than " +
@@ -304,11 +380,11 @@ btConvexHullShape* loadWavefrontShape(const std::string& name, const btVector3& 
     }
     btShapeHull hull(&meshShape);
     hull.buildHull(meshShape.getMargin());
-    btConvexHullShape* shape = new btConvexHullShape();
     for (int i = 0; i < hull.numVertices(); ++i)
-        shape->addPoint(hull.getVertexPointer()[i] * 0.01f, false);
-    shape->recalcLocalAabb();
-    return shape;
+        points.push_back(hull.getVertexPointer()[i] * 0.01f);
+    if (!bytes.empty())
+        hullStore().keep(bytes, scale, points);
+    return shapeOfPoints(points);
 }
 
 btCollisionShape* loadBulletShapeFile(const std::string& name, const btVector3& scale)

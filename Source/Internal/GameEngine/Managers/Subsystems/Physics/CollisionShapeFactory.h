@@ -2,7 +2,8 @@
 // Collision shapes by name, as "CollisionModelFileName" gives them: one of ten built-in shape
 // keywords with unit sizes, or a collision mesh under "..//Media//CollisionMeshes//" (a
 // Wavefront ".obj" turned into its convex hull, or the first shape of a Bullet ".bcs" file).
-// Every call builds a new shape that the caller owns and scales; nothing is cached.
+// Every call builds a new shape that the caller owns and scales; a mesh's hull is built once per
+// file content and scale, and its points copied into each later shape.
 
 #include <string>
 

@@ -197,6 +197,39 @@ TEST_F(CollisionShapeFactoryTest, WavefrontMeshBecomesItsConvexHull)
     EXPECT_EQ(createCollisionShape("CUBE.OBJ"), nullptr) << "the file name itself is case-sensitive";
 }
 
+// A mesh's hull is built once per file content: each caller still gets a shape of its own, and a
+// file written again gives the hull of what it now holds.
+TEST_F(CollisionShapeFactoryTest, AMeshReadAgainGivesAShapeOfItsOwnAndFollowsTheFile)
+{
+    useOwnFolder();
+    write("cube.obj", cube);
+    std::unique_ptr<btCollisionShape> first(createCollisionShape("cube.obj"));
+    std::unique_ptr<btCollisionShape> second(createCollisionShape("cube.obj"));
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first.get(), second.get());
+    first->setLocalScaling(btVector3(3, 3, 3));
+    const auto& a = *static_cast<btConvexHullShape*>(first.get());
+    const auto& b = *static_cast<btConvexHullShape*>(second.get());
+    ASSERT_EQ(a.getNumPoints(), b.getNumPoints());
+    for (int i = 0; i < a.getNumPoints(); ++i)
+        EXPECT_EQ(a.getUnscaledPoints()[i], b.getUnscaledPoints()[i]);
+    EXPECT_EQ(b.getLocalScaling(), btVector3(1, 1, 1)) << "scaling one shape leaves the other";
+
+    // The same cube at twice the size: every coordinate 2 in place of 1.
+    const std::string doubled = "v -2 -2 -2\nv 2 -2 -2\nv 2 2 -2\nv -2 2 -2\nv -2 -2 2\nv 2 -2 2\nv 2 2 2\n"
+                                "v -2 2 2\n" +
+                                std::string(std::strstr(cube, "f "));
+    write("cube.obj", doubled);
+    std::unique_ptr<btCollisionShape> grown(createCollisionShape("cube.obj"));
+    ASSERT_TRUE(grown);
+    const auto& g = *static_cast<btConvexHullShape*>(grown.get());
+    ASSERT_EQ(g.getNumPoints(), 8);
+    EXPECT_NEAR(g.getUnscaledPoints()[0].length(), 2.0f * std::sqrt(3.0f) - 0.0004f, 2e-5f);
+
+    write("cube.obj", "v 0 0 0\n");
+    EXPECT_EQ(createCollisionShape("cube.obj"), nullptr) << "a file that no longer holds a mesh gives no shape";
+}
+
 TEST_F(CollisionShapeFactoryTest, GeneratedMeshesLoad)
 {
     for (const char* name : {"asteroid0.obj", "block0.obj", "hull0.obj"})
