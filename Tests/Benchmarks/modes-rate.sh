@@ -4,8 +4,9 @@
 # lines the game logged after its first few seconds: passes, render and logic steps per second, and
 # the busiest frame's batch and triangle counts with the render thread's drawing time. The modes
 # get scripted input (thrust, fire, turning mouse); the screens none. For each run it also gives
-# the time from the game's start to its first picture that is not black (first-frame-probe.c,
-# built here with the C compiler) and the time of each state switch, from the switch's log line
+# the time from the game's start to its first frame shown (as the game logs it) and to its first
+# picture that is not black (first-frame-probe.c, built here with the C compiler; a mode fades in
+# from black over seconds) and the time of each state switch, from the switch's log line
 # to the new state's first input read ("State N reads input"), as seen by polling the log, and the
 # CPU time per rendered frame of the render thread and of the rasteriser threads and the logic
 # thread's CPU time per second (/proc/<pid>/task/*/stat, over the averaged loop lines), which move
@@ -144,7 +145,8 @@ for state in "${states[@]}"; do
   log=$(mktemp)
   xvfb-run -a -s "-screen 0 1280x720x24" "$0" --run-mode "$state" "$seconds" "$log" "$probe"
   echo "state $state (load average after: $(cut -d' ' -f1-3 /proc/loadavg)):"
-  echo "  first picture not black: $(cat "$log.frame" 2>/dev/null || echo none) s after the start"
+  shown=$(sed -n 's/.*First frame shown \([0-9.]*\) s after the program started.*/\1/p' "$log" | head -1)
+  echo "  first frame shown: ${shown:-none} s after the start (the game's log); first picture not black: $(cat "$log.frame" 2>/dev/null || echo none) s"
   # A switch's time: from its log line to the new state's first input read.
   awk '
     / State switch / { split($0, part, " -> "); to = part[2] + 0; if (to >= 0) { since[to] = $1; from[to] = $4 } }

@@ -11,9 +11,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 
 namespace Platform
 {
@@ -167,6 +171,32 @@ bool Platform::releaseFreeHeapMemory()
 #else
     return false;
 #endif
+}
+
+double Platform::secondsSinceProcessStart()
+{
+    // The 22nd field of /proc/self/stat is the start in clock ticks since boot; the command name
+    // (field 2, in brackets) may hold blanks, so the fields are counted after its closing bracket.
+    std::ifstream file("/proc/self/stat");
+    std::string line;
+    if (!std::getline(file, line))
+        return -1.0;
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return -1.0;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string field;
+    for (int index = 3; index <= 22 && (fields >> field); ++index)
+        if (index == 22)
+        {
+            const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+            timespec now = {};
+            if (ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+                return -1.0;
+            const double started = std::strtod(field.c_str(), nullptr) / static_cast<double>(ticksPerSecond);
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - started;
+        }
+    return -1.0;
 }
 
 void Platform::installStopSignalHandlers()

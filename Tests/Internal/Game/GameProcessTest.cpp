@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace
 {
 using namespace GameProcessSupport;
@@ -15,6 +18,8 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
     GameProcess game(display, "null");
     const Window window = start(game);
     ASSERT_NE(window, 0u);
+    // The wait for the first picture is logged once, with the seconds since the program started.
+    ASSERT_TRUE(waitForLog(game, "First frame shown ")) << game.log();
 
     display.requestClose(window);
     int status = -1;
@@ -32,7 +37,7 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
         "Created RandomGenerator", "Created GameClock",    "Created BackupManager, ScoreManager, SessionManager",
         "Created GraphicsManager", "Created SoundManager", "Created InputManager",
         "Created PhysicsManager",  "Created HighlightAnimator", "Created MarkerRegistry",
-        "Created DelayedFunctionQueue", "State switch 0 -> 33", "State 33 reads input"};
+        "Created DelayedFunctionQueue", "State switch 0 -> 33", "State 33 reads input", "First frame shown "};
     size_t created = 0;
     for (const std::string& line : startUpOrder)
     {
@@ -40,6 +45,9 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
         ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << log;
         created = found;
     }
+    const size_t shown = log.find("First frame shown ");
+    EXPECT_EQ(log.find("First frame shown ", shown + 1), std::string::npos) << "logged once";
+    EXPECT_GT(std::atof(log.c_str() + shown + std::strlen("First frame shown ")), 0.0) << log;
     const std::vector<std::string> shutdownOrder = {
         "Destroying DelayedFunctionQueue", "Destroying ScoreManager", "Destroying BackupManager",
         "Destroying MarkerRegistry",       "Destroying HighlightAnimator", "Destroying PhysicsManager",

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -130,6 +131,24 @@ TEST(Platform, CounterIsMonotonicAndCanBeReplaced)
     EXPECT_EQ(Platform::queryPerformanceCounter(), 42);
     Platform::setPerformanceCounterSource(nullptr);
     EXPECT_GE(Platform::queryPerformanceCounter(), first);
+}
+
+namespace
+{
+// Taken while the test program starts, before any test runs.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+}
+
+// The time since the start counts from the process's own start, not from the first call.
+TEST(Platform, TheTimeSinceTheProcessStartedCountsFromItsStart)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
+    const double first = Platform::secondsSinceProcessStart();
+    // The system keeps the start in ticks of a hundredth of a second.
+    EXPECT_GE(first, sinceMain - 0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(Platform::secondsSinceProcessStart(), first + 0.029);
 }
 
 TEST(Platform, MessageBoxReachesListenerWithoutBlocking)

@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -291,6 +292,14 @@ void GraphicsManager::settleFrame()
     }
     lastFrameCost.drawMicroseconds = drawMicroseconds.load();
     setRenderState(RenderState::Idle);
+    // How long the player waited for a picture, for whoever looks into the start-up's speed.
+    const double firstShown = DrawingHandOff::instance().takeFirstFrameShownSeconds();
+    if (firstShown >= 0.0)
+    {
+        char seconds[32];
+        std::snprintf(seconds, sizeof(seconds), "%.2f", firstShown);
+        logLine(std::string("First frame shown ") + seconds + " s after the program started", 2);
+    }
     clearDebugLines();
     // What was queued while the frame was drawn lands now, before anything the logic thread
     // changes at once from here on: a queued change must never overtake a later immediate one

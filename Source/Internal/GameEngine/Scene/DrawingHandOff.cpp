@@ -1,5 +1,7 @@
 #include "GameEngine/Scene/DrawingHandOff.h"
 
+#include "Platform/Platform.h"
+
 #include <OgreRenderSystem.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -64,7 +66,11 @@ void DrawingHandOff::showWaitingFrame()
     frameWaiting = false;
     Ogre::Root* root = Ogre::Root::getSingletonPtr();
     if (Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr)
+    {
         renderSystem->_swapAllRenderTargetBuffers();
+        double unset = -1.0;
+        firstFrameShownSeconds.compare_exchange_strong(unset, Platform::secondsSinceProcessStart());
+    }
 }
 
 void DrawingHandOff::postFindVisibleObjects(Ogre::SceneManager*, Ogre::SceneManager::IlluminationRenderStage,

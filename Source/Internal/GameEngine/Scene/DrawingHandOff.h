@@ -16,6 +16,7 @@
 #include <OgreRenderObjectListener.h>
 #include <OgreSceneManager.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -48,6 +49,14 @@ public:
     void postFindVisibleObjects(Ogre::SceneManager* source, Ogre::SceneManager::IlluminationRenderStage stage,
                                 Ogre::Viewport* viewport) override;
 
+    // The seconds from the program's start to the first frame shown, once: negative before that
+    // frame and after the first call that had it.
+    double takeFirstFrameShownSeconds()
+    {
+        double shown = firstFrameShownSeconds.load();
+        return shown >= 0.0 && firstFrameShownSeconds.compare_exchange_strong(shown, -2.0) ? shown : -1.0;
+    }
+
     // How many flushes were made; read by tests on the drawing thread.
     uint64_t getFlushCount() const { return flushCount; }
     // 0 turns the flushes off (the frame is then flushed at the swap alone).
@@ -66,4 +75,6 @@ private:
     std::chrono::steady_clock::time_point lastFlush;
     uint64_t flushCount = 0;
     bool frameWaiting = false; // the windows wait for their swap
+    // -1 until the first frame is shown, -2 once its time has been taken.
+    std::atomic<double> firstFrameShownSeconds{-1.0};
 };
