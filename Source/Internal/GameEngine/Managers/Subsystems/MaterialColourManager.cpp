@@ -198,7 +198,8 @@ void MaterialColourManager::createImageTexture(const std::string& materialName, 
     }
 }
 
-bool MaterialColourManager::loadPictureTexture(const std::string& textureName, const std::string& path)
+bool MaterialColourManager::loadPictureTexture(const std::string& textureName, const std::string& path,
+                                               bool withMipmaps)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file.good())
@@ -217,7 +218,8 @@ bool MaterialColourManager::loadPictureTexture(const std::string& textureName, c
             texture->loadImage(image);
         }
         else
-            textures.loadImage(textureName, group, image);
+            textures.loadImage(textureName, group, image, Ogre::TEX_TYPE_2D,
+                               withMipmaps ? static_cast<int>(Ogre::MIP_DEFAULT) : 0);
         return true;
     }
     catch (const Ogre::Exception& error)
@@ -240,7 +242,9 @@ void MaterialColourManager::createFileTexture(const std::string& materialName, c
         // The picture is read from its own path: its folder need not be a resource location,
         // and a file written after the resource folders were indexed (the placeholder above,
         // or a later save) is still found.
-        loadPictureTexture(fileName, path);
+        // A picture drawn without filtering never reads a smaller level: it gets none, which also
+        // spares the driver's first mipmap generation (a good part of the start-up's time).
+        loadPictureTexture(fileName, path, filtering != 0);
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(materialName, group);
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         setFiltering(pass->createTextureUnitState(fileName), filtering);

@@ -37,8 +37,9 @@ public:
     void createImageTexture(const std::string& materialName, const void* bytes, int byteCount, int imageType,
                             int filtering);
     // Loads the picture file at path into the texture of that name (made, or reloaded when it
-    // exists); false (logged) when the file cannot be read. Needs the GL context.
-    bool loadPictureTexture(const std::string& textureName, const std::string& path);
+    // exists); false (logged) when the file cannot be read. Needs the GL context. A texture made
+    // here has the default number of mipmaps, or none when withMipmaps is false.
+    bool loadPictureTexture(const std::string& textureName, const std::string& path, bool withMipmaps = true);
     // The texture file folder + file name; a missing file is first written as a grey ramp.
     void createFileTexture(const std::string& materialName, const std::string& fileName, const std::string& folder,
                            int filtering);

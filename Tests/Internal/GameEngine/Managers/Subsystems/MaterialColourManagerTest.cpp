@@ -1,4 +1,5 @@
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/ColourRampImage.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
@@ -10,8 +11,13 @@
 #include <OgreOverlayManager.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
 
 namespace
 {
@@ -114,6 +120,30 @@ TEST_F(MaterialColourManagerTest, UndecodableImageBytesChangeNothing)
     EXPECT_TRUE(colours->tintedMaterials.empty());
     EXPECT_EQ(colours->keptImages.size(), 3u);
     EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("TestGarbage", "General"));
+}
+
+// A picture file drawn without filtering (the save slots' pictures) never reads a smaller level,
+// so its texture has none; a filtered one has the default chain. A missing file is written first.
+TEST_F(MaterialColourManagerTest, FileTexturesHaveMipmapsOnlyWhenFiltered)
+{
+    const std::string folder = ::testing::TempDir();
+    std::remove((folder + "TestPlainPicture.png").c_str());
+    ASSERT_TRUE(saveColourRampImage(folder + "TestSmoothPicture.png", Ogre::ColourValue::Green));
+    colours->createFileTexture("TestPlain", "TestPlainPicture.png", folder, 0);
+    colours->createFileTexture("TestSmooth", "TestSmoothPicture.png", folder, 1);
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    const Ogre::TexturePtr plain = textures.getByName("TestPlainPicture.png", "General");
+    const Ogre::TexturePtr smooth = textures.getByName("TestSmoothPicture.png", "General");
+    ASSERT_TRUE(plain && smooth);
+    EXPECT_TRUE(std::ifstream(folder + "TestPlainPicture.png").good()) << "the missing picture is written";
+    EXPECT_EQ(plain->getNumMipmaps(), 0u);
+    EXPECT_GT(smooth->getNumMipmaps(), 0u);
+    EXPECT_EQ(firstPass("TestPlain")->getTextureUnitState(0)->getTextureFiltering(Ogre::FT_MIP), Ogre::FO_NONE);
+    // Loaded again (as the save screens do when they show it), it keeps having none.
+    ASSERT_TRUE(colours->loadPictureTexture("TestPlainPicture.png", folder + "TestSmoothPicture.png"));
+    EXPECT_EQ(plain->getNumMipmaps(), 0u);
+    textures.remove("TestPlainPicture.png", "General");
+    textures.remove("TestSmoothPicture.png", "General");
 }
 
 TEST_F(MaterialColourManagerTest, RecordedNamesAreFilteredInOrder)
