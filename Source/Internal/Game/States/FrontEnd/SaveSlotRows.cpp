@@ -5,8 +5,10 @@
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/SlotBackupName.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
+#include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 
 #include <OgreTextureManager.h>
 
@@ -51,12 +53,11 @@ void SaveSlotRows::refreshPicture(int slot, int backup, const BackupRecord* late
         if (!saveColourRampImage(path, colour))
             logLine(screen + ": picture \"" + path + "\" could not be written", 1);
     }
-    try
-    {
-        texture->reload();
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logLine(screen + ": picture \"" + path + "\" could not be loaded (" + error.getDescription() + ")", 1);
-    }
+    // The texture was made from the picture's file, not by a loader OGRE could call again: its own
+    // reload kept the picture it had (a backup saved since still showed the one before). It is
+    // read from the file again.
+    GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    if (graphics && graphics->materialColourManager &&
+        !graphics->materialColourManager->loadPictureTexture(texture->getName(), path))
+        logLine(screen + ": picture \"" + path + "\" could not be loaded", 1);
 }

@@ -19,7 +19,7 @@ const Ogre::ColourValue starColour(0.82f, 0.74f, 0.39f, 1.0f);
 bool backupsLoaded();
 // The index of the slot's latest backup (0 when the slot has none).
 int latestBackupIndex(const BackupManager& backups, int slot);
-// The loaded texture of the slot's backup picture reloaded from its file; a missing file is first
+// The loaded texture of the slot's backup picture read again from its file; a missing file is first
 // written as a ramp in the colour of the latest backup's area (grey without one). Failures are
 // logged under the screen's name.
 void refreshPicture(int slot, int backup, const BackupRecord* latest, const std::string& screen);
