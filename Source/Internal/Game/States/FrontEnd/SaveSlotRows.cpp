@@ -54,8 +54,7 @@ void SaveSlotRows::refreshPicture(int slot, int backup, const BackupRecord* late
             logLine(screen + ": picture \"" + path + "\" could not be written", 1);
     }
     // The texture was made from the picture's file, not by a loader OGRE could call again: its own
-    // reload kept the picture it had (a backup saved since still showed the one before). It is
-    // read from the file again.
+    // reload read nothing and left a blank box, never the saved moment. It is read from the file.
     GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (graphics && graphics->materialColourManager &&
         !graphics->materialColourManager->loadPictureTexture(texture->getName(), path))
