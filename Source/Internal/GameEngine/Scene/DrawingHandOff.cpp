@@ -68,8 +68,13 @@ void DrawingHandOff::showWaitingFrame()
     if (Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr)
     {
         renderSystem->_swapAllRenderTargetBuffers();
-        double unset = -1.0;
-        firstFrameShownSeconds.compare_exchange_strong(unset, Platform::secondsSinceProcessStart());
+        // The process's start is read from the system once, at the first frame only (an unknown
+        // time is never taken).
+        if (firstFrameShownSeconds.load() == -1.0)
+        {
+            const double shown = Platform::secondsSinceProcessStart();
+            firstFrameShownSeconds.store(shown >= 0.0 ? shown : -2.0);
+        }
     }
 }
 

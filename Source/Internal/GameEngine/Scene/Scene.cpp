@@ -22,6 +22,8 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
+
 namespace
 {
 CompositorController* compositors()
@@ -239,17 +241,23 @@ Ogre::Light* Scene::createDirectionalLight(const std::string& lightName, const O
     return light;
 }
 
+void Scene::destroyLight(Ogre::Light* light)
+{
+    const auto found = std::find(lights.begin(), lights.end(), light);
+    if (found == lights.end())
+        return;
+    lights.erase(found);
+    Ogre::SceneNode* node = light->getParentSceneNode();
+    light->detachFromParent();
+    if (node)
+        sceneManager->destroySceneNode(node);
+    sceneManager->destroyLight(light);
+}
+
 void Scene::destroyLights()
 {
-    for (Ogre::Light* light : lights)
-    {
-        Ogre::SceneNode* node = light->getParentSceneNode();
-        light->detachFromParent();
-        if (node)
-            sceneManager->destroySceneNode(node);
-        sceneManager->destroyLight(light);
-    }
-    lights.clear();
+    while (!lights.empty())
+        destroyLight(lights.back());
 }
 
 void Scene::update()

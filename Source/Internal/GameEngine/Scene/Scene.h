@@ -47,6 +47,8 @@ public:
     void setFog(const Ogre::ColourValue& colour, float& density, float& start, float& end);
     Ogre::Light* createDirectionalLight(const std::string& lightName, const Ogre::Vector3& direction,
                                         const Ogre::ColourValue& colour);
+    // Destroys one of the scene's lights with its node; a light the scene did not make is left.
+    void destroyLight(Ogre::Light* light);
     void destroyLights();
     // The first directional or spot light takes the direction (nothing at all when it already
     // has it exactly); every further one is turned by the same rotation, so the lights keep their

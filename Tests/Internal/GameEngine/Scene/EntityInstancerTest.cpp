@@ -176,13 +176,7 @@ TEST_F(EntityInstancerTest, AFieldInAFewBatchesLooksAsItsEntitiesDrawnOneByOne)
         EXPECT_EQ(std::count(drawnLights.begin(), drawnLights.end(), light), c.lit ? 1 : 0);
         instancer.reset();
         if (black)
-        {
-            scene->lights.erase(std::remove(scene->lights.begin(), scene->lights.end(), black), scene->lights.end());
-            Ogre::SceneNode* blackNode = black->getParentSceneNode();
-            black->detachFromParent();
-            sceneManager->destroySceneNode(blackNode);
-            sceneManager->destroyLight(black);
-        }
+            scene->destroyLight(black);
     }
     for (Ogre::MovableObject* sceneLight : lights)
         sceneLight->setVisible(true);
