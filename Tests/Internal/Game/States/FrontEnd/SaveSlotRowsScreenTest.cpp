@@ -3,6 +3,7 @@
 
 #include "Game/Rules/BackupManager.h"
 #include "Game/States/FrontEnd/SaveSlotRows.h"
+#include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
