@@ -364,7 +364,9 @@ protected:
     // At each new position line until the log holds `until` (or the bound, for a fault only):
     // the pointer is moved by a share of the angle left to what `find` reads, so the nose closes
     // in without swinging past, and the thrust key is held while `thrustAt` says so for the
-    // distance. Returns whether `until` came.
+    // distance and the target lies within 60 degrees of the nose. Thrusting on with the target
+    // at its side, the ship can circle it for good: on a busy machine it once flew round the
+    // goal for minutes, its turn no faster than its way round. Returns whether `until` came.
     bool steerFor(const std::function<bool(Bearing&)>& find, const std::string& until,
                   const std::function<bool(float)>& thrustAt, std::chrono::seconds bound)
     {
@@ -380,7 +382,7 @@ protected:
             Bearing bearing;
             if (!find(bearing))
                 continue;
-            const bool wanted = thrustAt(bearing.distance);
+            const bool wanted = thrustAt(bearing.distance) && bearing.nose > thrustNose;
             if (wanted != thrust)
                 display.setKey("w", thrust = wanted);
             // Degrees to the side and up from the nose. The ship's side axis points to its left
@@ -406,6 +408,9 @@ protected:
     // default aiming sensitivity, so the nose closes in without swinging past, and the largest
     // sweep at one line.
     static constexpr double pixelsPerDegree = 2.0;
+    // The least share of the target's direction along the nose that the ship thrusts at: the
+    // cosine of 60 degrees.
+    static constexpr float thrustNose = 0.5f;
     static constexpr int maxSweep = 200;
     static constexpr double degreesPerRadian = 57.29577951308232;
 
