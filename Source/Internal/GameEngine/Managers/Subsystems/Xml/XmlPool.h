@@ -26,7 +26,7 @@ public:
 
 private:
   static constexpr size_t firstBlockSize = 4096;
-  static constexpr size_t largestBlockSize = 256 * 1024;
+  static constexpr size_t largestBlockSize = 2 * 1024 * 1024;
 
   std::vector<void*> blocks;
   char* next = nullptr;    // free space in the current block

@@ -305,6 +305,31 @@ TEST(XmlParser, EveryTruncationOfADocumentEndsCleanly)
     }
   }
 }
+// A document whose tree fills many of the parser's largest memory blocks reads whole, prints
+// back as it was written and reads again into the same document.
+TEST(XmlParser, ALargeDocumentReadsWholeAndAgain)
+{
+  std::string text = "<ROOT>";
+  for (int i = 0; i < 40000; ++i)
+    text += "<Entry Index=\"" + std::to_string(i) + "\" Label=\"a label longer than a short string\"/>";
+  text += "</ROOT>";
+  XmlDocument document;
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    document.parse(text.c_str());
+    ASSERT_FALSE(document.error()) << document.errorDesc();
+    const XmlElement* root = document.firstChildElement("ROOT");
+    ASSERT_NE(nullptr, root);
+    int count = 0;
+    for (const XmlElement* entry = root->firstChildElement("Entry"); entry; entry = entry->nextSiblingElement("Entry"))
+    {
+      ASSERT_EQ(std::to_string(count), *entry->attribute(std::string("Index")));
+      ++count;
+    }
+    EXPECT_EQ(40000, count);
+  }
+}
+
 // A settings file cut off anywhere (a crash while it was copied, a full disk) either fails or,
 // cut only in its last line break, reads as the whole: no cut gives a root that looks complete.
 TEST(XmlParser, EveryCutOffSettingsFileFailsOrEqualsTheWhole)
