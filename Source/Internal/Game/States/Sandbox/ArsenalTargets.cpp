@@ -37,6 +37,18 @@ int ArsenalTargets::layOut()
     }
     ship->getPosition(origin);
     ship->getOrientation(turn);
+    // Which targets still stand is settled before anything is built: a unit deleted since the
+    // last lay-out leaves a dangling pointer, and a unit built now may take its memory and would
+    // then look like the one kept. A kept unit must also still be of its slot's type, since a unit
+    // built elsewhere in the meantime (a launched wasp) may sit where a fallen one was.
+    const auto keep = [this](UnitAI*& slot, int type) {
+        if (!standing(slot) || slot->getUnitType() != type)
+            slot = nullptr;
+    };
+    keep(carrier, carrierType);
+    for (UnitAI*& drone : beamDrones)
+        keep(drone, beamDroneType);
+    keep(stunDrone, stunDroneType);
     int placed = 0;
     // The carrier turns its stern to the ship: its bays turn on the ship and launch backwards.
     // Once it holds its place 300 units ahead, the wasps come down the ship's axis, a lane the
@@ -63,11 +75,10 @@ bool ArsenalTargets::standing(const UnitAI* unit) const
 
 bool ArsenalTargets::place(UnitAI*& slot, int type, const Ogre::Vector3& local, bool sternToShip)
 {
-    if (standing(slot))
+    if (slot)
         return false;
     UnitManager* units = flight->getUnits();
     ComputerPlayer* adversary = flight->getAdversary();
-    slot = nullptr;
     if (!units || !adversary)
         return false;
     // Facing the ship from ahead of it, or turning the stern to it.
