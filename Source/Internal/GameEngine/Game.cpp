@@ -273,7 +273,9 @@ void Game::run()
                 requestedStateId = GameState::quit;
             }
             frame();
-            if (!quitRequested && currentStateId == requestedStateId)
+            // Also while a requested switch waits for its render step: the pass before it would
+            // otherwise come again at once, thousands of times.
+            if (!quitRequested)
                 waitForNextStep(*Singleton<GameClock>::instance, Singleton<GraphicsManager>::instance);
         }
     }

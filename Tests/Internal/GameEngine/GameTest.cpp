@@ -17,6 +17,8 @@
 #include <BulletSoftBody/btSoftBody.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,9 +81,12 @@ public:
     {
         if (failToBuild)
             throw std::runtime_error("state could not be built");
-        return new TestHandler(stateId, stateId >= 29 && stateId <= 35);
+        auto* handler = new TestHandler(stateId, stateId >= 29 && stateId <= 35);
+        handler->requestInUpdate = requestFromNewHandlers;
+        return handler;
     }
     bool failToBuild = false;
+    int requestFromNewHandlers = 0; // what the next handlers built request in their first update
 };
 
 class RecordingFunction : public DelayedFunction
@@ -303,6 +308,33 @@ TEST_F(GameLoopTest, RunEndsWhenAHandlerRequestsQuit)
     game->run();
     EXPECT_TRUE(game->quitRequested);
     EXPECT_TRUE(game->getHandlers().empty());
+}
+
+// A requested switch waits for the next render step, and the loop sleeps until then as it does
+// between any two steps: it does not run pass after pass in the meantime.
+TEST_F(GameLoopTest, TheLoopSleepsWhileARequestedSwitchWaitsForItsRenderStep)
+{
+    pass(10);
+    ASSERT_TRUE(clock->renderStep);
+    // Real time from here on, so that the loop's sleeps are what moves the clock.
+    const auto start = std::chrono::steady_clock::now();
+    const int64_t base = counterNs;
+    int64_t reads = 0;
+    Platform::setPerformanceCounterSource([&] {
+        ++reads;
+        return base + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                        .count();
+    });
+    // Requested just after a render step: the switch comes at the next one, 8 ms on, and the new
+    // state asks to quit, which the render step after that serves.
+    layer.requestFromNewHandlers = -1;
+    game->requestedStateId = 6;
+    game->run();
+    EXPECT_TRUE(game->quitRequested);
+    EXPECT_NE(std::find(events.begin(), events.end(), "delete 6"), events.end()) << "state 6 was built and left";
+    // Two waits of 8 ms at most, in sleeps of 0.1 ms at least, and a few counter reads a pass:
+    // a loop that does not sleep reads it tens of thousands of times in that time.
+    EXPECT_LT(reads, 2000);
 }
 
 TEST_F(GameLoopTest, WindowStateSuspendsAndResumesOnlyWhileTimeRuns)
