@@ -14,9 +14,10 @@
 # figures, since on a shared machine the rates only compare with a run made just before or after.
 #   Tests/Benchmarks/modes-rate.sh [seconds] [all | state ...]
 # On a shared machine pin it for comparisons: taskset -c 4-7 Tests/Benchmarks/modes-rate.sh ...
-# seconds: how long each state is held after its first input read (default 60). The game is the
-# repository's Bin/Game (or $GAME_ROOT/Bin/Game); its graphics options are set to 1280 x 720
-# windowed for the run and put back afterwards.
+# seconds: how long each state is held after its first input read (default 60; 20 at least, since
+# the loop lines of the first ten seconds are left out as start-up and a shorter hold may leave none
+# after them). The game is the repository's Bin/Game (or $GAME_ROOT/Bin/Game); its graphics
+# options are set to 1280 x 720 windowed for the run and put back afterwards.
 set -euo pipefail
 root=${GAME_ROOT:-"$(cd "$(dirname "$0")/../.." && pwd)"}
 bin="$root/Bin"
