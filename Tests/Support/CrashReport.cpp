@@ -24,8 +24,8 @@ void reportFault(int signalNumber)
     void* frames[64];
     const int count = backtrace(frames, 64);
     backtrace_symbols_fd(frames, count, STDERR_FILENO);
-    // The process ends of the same signal, as it would have without this report.
-    std::signal(signalNumber, SIG_DFL);
+    // The process ends of the same signal, as it would have without this report (the handler was
+    // reset to the default as it was entered).
     std::raise(signalNumber);
 }
 

@@ -54,8 +54,8 @@ public:
     static bool inPlay(const std::vector<ElementPool>& pools, const Element* element);
 
 private:
-    // The unit kept in slot (null when it no longer stands), or a new one of the type at the point in the ship's frame, facing
-    // the ship (or turning its stern to it).
+    // The unit kept in slot (null when it no longer stands), or a new one of the type at the
+    // point in the ship's frame, facing the ship (or turning its stern to it).
     bool place(UnitAI*& slot, int type, const Ogre::Vector3& local, bool sternToShip = false);
     bool placeAsteroid();
 
