@@ -313,7 +313,13 @@ void Game::frame()
         return;
 
     if (graphics)
+    {
         graphics->pumpWindowMessages();
+        // A frame finished since the last pass is settled before the clock decides this pass's
+        // steps, so that the pass woken by the finished frame can hand the next one over. Settled
+        // at this pass's end instead, the hand-off waited for another pass, a sleep later.
+        graphics->settleFrame();
+    }
     clock->update();
     logStatistics();
     releaseFreeMemory(*clock);

@@ -218,6 +218,9 @@ public:
     void waitForRenderThread();
     // Waits for the render thread, then settles a finished frame.
     void syncWithRenderThread();
+    // Takes the scene and the GL context back from a frame the render thread has finished (no
+    // effect while it draws or when nothing was handed over). Logic thread.
+    void settleFrame();
     // Clears every screen effect and hides its overlays. Their overlays may be in the frame the
     // render thread is drawing, so that frame ends first. Logic thread.
     void resetScreenEffects();
@@ -401,7 +404,6 @@ private:
     void removeScreenshotTexture();
     void renderThreadMain();
     void signalFrameDone();
-    void settleFrame();
     // After a drawn frame, by whoever drew it: one piece of the set-up work put off until after
     // the first picture, once the first frame is a while old.
     void buildPutOffPiece();
