@@ -141,6 +141,9 @@ void Scene::setViewport(CameraRig* rig, float left, float top, float width, floa
     if (!rig->viewport)
         return;
     rig->viewport->setDimensions(left, top, width, height);
+    // A rig put out of sight has no area: drawing its view would still cull and shade every object
+    // it sees (the renderer draws a viewport of no size as any other) for no pixel.
+    rig->viewport->setAutoUpdated(width > 0.0f && height > 0.0f);
     rig->refreshAspectRatio();
 }
 

@@ -14,12 +14,15 @@
 
 #include <OgreCamera.h>
 #include <OgreLight.h>
+#include <OgreRenderTargetListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -94,6 +97,41 @@ TEST_F(SceneRigs, LayoutsSplitTheWindowAndAThirdRigIsRefused)
     EXPECT_EQ(graphics->renderWindow->getNumViewports(), viewports - 2);
     EXPECT_EQ(scene->layoutMode, 0); // kept across the reset
     EXPECT_EQ(scene->getFirstCameraRig(), nullptr);
+}
+
+// A rig put out of sight (one rig's view filling the window) used to be drawn still, at no size:
+// its whole view was culled and shaded every frame for no pixel.
+TEST_F(SceneRigs, ARigOutOfSightIsNotDrawn)
+{
+    struct ViewportCounter : Ogre::RenderTargetListener
+    {
+        std::map<const Ogre::Viewport*, int> updates;
+        void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override { ++updates[event.source]; }
+    } counter;
+    CameraRig* first = scene->addCameraRig("First", 1);
+    CameraRig* second = scene->addCameraRig("Second", 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    GameClock& clock = *Singleton<GameClock>::instance;
+    auto drawOneFrame = [&] {
+        counter.updates.clear();
+        clock.renderStep = true;
+        graphics->renderFrame();
+        clock.renderStep = false;
+        graphics->syncWithRenderThread();
+    };
+    graphics->renderWindow->addListener(&counter);
+
+    scene->setFullScreenCameraRig(second);
+    drawOneFrame();
+    EXPECT_EQ(counter.updates[first->viewport], 0);
+    EXPECT_EQ(counter.updates[second->viewport], 1);
+
+    scene->layoutViewports(0);
+    drawOneFrame();
+    EXPECT_EQ(counter.updates[first->viewport], 1);
+    EXPECT_EQ(counter.updates[second->viewport], 1);
+    graphics->renderWindow->removeListener(&counter);
 }
 
 TEST_F(SceneRigs, FogIsStoredByDensityAndBadValuesAreIgnored)
