@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -17,7 +18,7 @@ protected:
   void SetUp() override
   {
     folder = std::filesystem::temp_directory_path() /
-             ("ManifestTest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ("ManifestTest_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
   }

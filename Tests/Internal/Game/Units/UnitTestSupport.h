@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -50,7 +51,7 @@ protected:
         session->adversaryPlayer = adversary;
         session->inPlay = true;
         folder = std::filesystem::temp_directory_path() /
-                 ("UnitTests" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ("UnitTests" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }

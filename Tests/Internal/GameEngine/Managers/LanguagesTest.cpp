@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,7 +50,8 @@ protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path() /
-                 ("LanguagesTest_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("LanguagesTest_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -98,7 +100,7 @@ TEST(LanguageTextTable, ReadsLinesAsTheFormatSays)
 
 TEST(LanguageTextTable, StopsAtTheTableSizeAndLogsOnce)
 {
-    const fs::path logPath = fs::temp_directory_path() / "LanguagesTest_overflow.txt";
+    const fs::path logPath = fs::temp_directory_path() / ("LanguagesTest_overflow_" + std::to_string(::getpid()) + ".txt");
     Singleton<LogManager>::create();
     Singleton<LogManager>::instance->openLog(logPath.string());
 

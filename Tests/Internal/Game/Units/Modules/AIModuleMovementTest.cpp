@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -142,7 +143,7 @@ TEST(AIModuleMovementStep, PursuitFactorAndIntercept)
 // The behaviour read from a "MOVEMENTAI" text, on a module without owner.
 std::unique_ptr<ModuleMovementAI> readMovement(const std::string& text, XmlDocument& document)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "AIModuleMovementTest.xml").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("AIModuleMovementTest" + std::to_string(::getpid()) + ".xml")).string();
     std::ofstream(path) << "<?xml version=\"1.0\" ?>\n<COMPOUND>" << text << "</COMPOUND>\n";
     XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
     std::filesystem::remove(path);
@@ -172,7 +173,7 @@ TEST(AIModuleMovementKinds, EveryKindReadsBackWhatItWrites)
         XmlDocument written;
         XmlElement* root = XmlFile::createDocument(&written, "COMPOUND", true);
         module->save(root);
-        const std::string path = (std::filesystem::temp_directory_path() / "AIModuleMovementSaved.xml").string();
+        const std::string path = (std::filesystem::temp_directory_path() / ("AIModuleMovementSaved" + std::to_string(::getpid()) + ".xml")).string();
         ASSERT_TRUE(XmlFile::save(written, path));
         XmlDocument again;
         auto copy = std::make_unique<ModuleMovementAI>(nullptr, XmlFile::loadRoot(&again, path, nullptr));

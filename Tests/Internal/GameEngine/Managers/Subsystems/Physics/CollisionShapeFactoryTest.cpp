@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -36,7 +37,8 @@ protected:
     void useOwnFolder()
     {
         folder = std::filesystem::temp_directory_path() /
-                 ("CollisionShapeFactoryTest_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("CollisionShapeFactoryTest_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         setCollisionMeshFolder(folder.string() + "/");
     }
