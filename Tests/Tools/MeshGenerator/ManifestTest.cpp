@@ -1,12 +1,12 @@
 #include "Manifest.h"
 #include "TexturePatterns.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace
 {
@@ -17,9 +17,8 @@ protected:
 
   void SetUp() override
   {
-    folder = std::filesystem::temp_directory_path() /
-             ("ManifestTest_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = temporaryPath(std::string("ManifestTest_") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }

@@ -10,10 +10,10 @@
 #include "Game/Units/Players/PlayerManager.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace
 {
@@ -50,9 +50,8 @@ protected:
         session->player = human;
         session->adversaryPlayer = adversary;
         session->inPlay = true;
-        folder = std::filesystem::temp_directory_path() /
-                 ("UnitTests" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = temporaryPath(std::string("UnitTests_") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override

@@ -1,11 +1,11 @@
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
@@ -14,9 +14,8 @@ class GraphicsOptionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("graphics-options-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = temporaryPath(std::string("graphics-options-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         path = (folder / "Graphics.xml").string();
     }

@@ -3,6 +3,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LanguageTextTable.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -49,9 +49,8 @@ class LanguagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("LanguagesTest_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = temporaryPath(std::string("LanguagesTest_") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -100,7 +99,7 @@ TEST(LanguageTextTable, ReadsLinesAsTheFormatSays)
 
 TEST(LanguageTextTable, StopsAtTheTableSizeAndLogsOnce)
 {
-    const fs::path logPath = fs::temp_directory_path() / ("LanguagesTest_overflow_" + std::to_string(::getpid()) + ".txt");
+    const fs::path logPath = temporaryPath("LanguagesTest_overflow.txt");
     Singleton<LogManager>::create();
     Singleton<LogManager>::instance->openLog(logPath.string());
 

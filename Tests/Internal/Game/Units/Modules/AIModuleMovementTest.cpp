@@ -9,10 +9,10 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Support/TestPaths.h"
 
 #include <cmath>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -143,7 +143,7 @@ TEST(AIModuleMovementStep, PursuitFactorAndIntercept)
 // The behaviour read from a "MOVEMENTAI" text, on a module without owner.
 std::unique_ptr<ModuleMovementAI> readMovement(const std::string& text, XmlDocument& document)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("AIModuleMovementTest" + std::to_string(::getpid()) + ".xml")).string();
+    const std::string path = temporaryPath("AIModuleMovementTest.xml").string();
     std::ofstream(path) << "<?xml version=\"1.0\" ?>\n<COMPOUND>" << text << "</COMPOUND>\n";
     XmlElement* root = XmlFile::loadRoot(&document, path, nullptr);
     std::filesystem::remove(path);
@@ -173,7 +173,7 @@ TEST(AIModuleMovementKinds, EveryKindReadsBackWhatItWrites)
         XmlDocument written;
         XmlElement* root = XmlFile::createDocument(&written, "COMPOUND", true);
         module->save(root);
-        const std::string path = (std::filesystem::temp_directory_path() / ("AIModuleMovementSaved" + std::to_string(::getpid()) + ".xml")).string();
+        const std::string path = temporaryPath("AIModuleMovementSaved.xml").string();
         ASSERT_TRUE(XmlFile::save(written, path));
         XmlDocument again;
         auto copy = std::make_unique<ModuleMovementAI>(nullptr, XmlFile::loadRoot(&again, path, nullptr));

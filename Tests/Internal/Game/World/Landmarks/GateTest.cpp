@@ -26,8 +26,8 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Support/TestPaths.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -425,8 +425,7 @@ TEST_F(GateTest, AGateToItsOwnLevelLeadsWithinTheLevelWithALineNamingTheFile)
     (*areas)->areas = {Area(Ogre::ColourValue::White, false, "", {Level(), Level()})};
     (*areas)->currentArea = 0;
     (*areas)->areas[0].currentLevel = 1;
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("GatesOwnLevel" + std::to_string(::getpid()) + ".xml")).string();
+    const std::string path = temporaryPath("GatesOwnLevel.xml").string();
     std::ofstream(path) << R"(<GATES Number="2147483647">
         <GateData GateType="0" AreaIndex="0" LevelIndex="1" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="0" />
         <GateData GateType="0" AreaIndex="-1" LevelIndex="1" LocalPositionX="0" LocalPositionY="0" LocalPositionZ="3000" />
@@ -804,8 +803,7 @@ TEST_F(GateTest, TravelToAnAreaLandsAtTheStartOrBackInFrontOfTheEntryGate)
     unit->setPosition(from);
     // Area 3's level 0 has its goals along +x: its start lies 500 units before the first, on the
     // x axis, facing the goals. Its level 1 is secondary.
-    const std::string goalsPath = (std::filesystem::temp_directory_path() /
-                                   ("GoalsAlongX" + std::to_string(::getpid()) + ".xml")).string();
+    const std::string goalsPath = temporaryPath("GoalsAlongX.xml").string();
     std::ofstream(goalsPath) << R"(<MISSIONS Number="1"><MISSION>
         <MissionData ReferenceType="-1" ReferencePositionX="1000" ReferencePositionY="0" ReferencePositionZ="0"
                      BaseOrientationW="1" BaseOrientationX="0" BaseOrientationY="0" BaseOrientationZ="0" />

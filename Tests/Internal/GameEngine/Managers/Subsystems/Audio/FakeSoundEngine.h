@@ -4,13 +4,13 @@
 
 #include "GameEngine/Managers/SoundManager.h"
 #include "Platform/Audio/SoundEngine.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace FakeAudio
 {
@@ -134,9 +134,8 @@ class SoundManagerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("sound-manager-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = temporaryPath(std::string("sound-manager-test-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         settingsPath = (folder / "Sound.xml").string();

@@ -19,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <vector>
-#include <unistd.h>
 
 namespace
 {
@@ -36,9 +35,8 @@ protected:
     // A folder of our own for hand-written mesh files.
     void useOwnFolder()
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("CollisionShapeFactoryTest_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = temporaryPath(std::string("CollisionShapeFactoryTest_") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         setCollisionMeshFolder(folder.string() + "/");
     }

@@ -14,6 +14,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Support/TestPaths.h"
 
 namespace
 {
@@ -201,8 +202,7 @@ namespace
 // A file with numbers the game cannot use, read back through the typed and the ranged queries.
 TEST(XmlElement, UnusableNumbersAreRefusedOrClampedWithOneLineNamingTheFileAndAttribute)
 {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("XmlElementLimits_" + std::to_string(::getpid()) + ".xml")).string();
+  const std::string path = temporaryPath("XmlElementLimits.xml").string();
   std::ofstream(path) << "<ROOT><Data Huge=\"1e38\" Tiny=\"-1e38\" Big=\"20000000\" Text=\"heavy\" Empty=\"\" "
                          "Count=\"100000\" Negative=\"-4\" Mass=\"5e6\" Fine=\"3\" ScaleX=\"0\" ScaleY=\"-2\" "
                          "ScaleZ=\"2\" TurnW=\"0\" TurnX=\"0\" TurnY=\"0\" TurnZ=\"0\"/></ROOT>";
