@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -396,7 +397,7 @@ protected:
             if (x / steps != 0 || y / steps != 0)
             {
                 display.nudgePointer(x / steps, y / steps, steps);
-                ++pointerNudges;
+                pointerTravel += (std::abs(x / steps) + std::abs(y / steps)) * steps;
             }
         }
         if (thrust)
@@ -414,8 +415,12 @@ protected:
     static constexpr int maxSweep = 200;
     static constexpr double degreesPerRadian = 57.29577951308232;
 
-    // How often steerFor has moved the pointer to turn the ship.
-    int pointerNudges = 0;
+    // How far, in pixels along both axes, steerFor has moved the pointer to turn the ship.
+    int pointerTravel = 0;
+    // The least pointer travel after which the heading line must show a turn: a few pixels turn
+    // the nose by less than the line's three decimals, and an enemy nearly ahead may be
+    // destroyed before the next line.
+    static constexpr int visibleTurnTravel = 40;
     std::unique_ptr<GameProcess> game;
     Window window = 0;
     Clock::time_point started;
@@ -598,14 +603,14 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     const size_t linesBefore = headings().size();
     const std::string before = headings().back();
     const std::string kill = "Kill: a unit of type";
-    pointerNudges = 0;
+    pointerTravel = 0;
     const bool killed = steerFor([&](Bearing& bearing) { return nearestEnemy(bearing); }, kill,
                                  [](float distance) { return distance > 250.0f; }, std::chrono::seconds(240));
     display.setButton(1, false);
     display.setKey("r", false);
     EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
     // An enemy already before the nose needs no turn: the ship turns when the pointer asked it to.
-    if (pointerNudges > 0)
+    if (pointerTravel >= visibleTurnTravel)
     {
         EXPECT_NE(headings().back(), before) << "the ship did not turn in:\n" << game->log();
     }
