@@ -7,6 +7,7 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/EngineLanguage.h"
 #include "GameEngine/Managers/GameLanguage.h"
+#include "Platform/Audio/SoundEngine.h"
 #include "Platform/Platform.h"
 #include "Platform/ProcessSignals.h"
 
@@ -17,6 +18,10 @@
 
 int main(int argc, char** argv)
 {
+    // The environment is set while this is the only thread: the render thread reads it when it
+    // opens the display, and a change made beside that read could move it away under the reader.
+    Audio::prepareEnvironment();
+
     // "--state N" starts state N, "--front-end" the language screen or the splashes, "--sandbox
     // [NAME]" the showcase scenes; what cannot be taken is said on stderr at once and in the log
     // once it is open.

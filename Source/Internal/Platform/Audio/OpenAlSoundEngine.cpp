@@ -423,15 +423,14 @@ const ALCint contextAttributes[] = {ALC_MONO_SOURCES, monoVoices, ALC_STEREO_SOU
 // Looking for a sound device on a machine without a sound card makes the libraries print their
 // own errors on the terminal: OpenAL Soft one line, the ALSA library eight more. The game logs
 // one line of its own when no device opens, so while devices are listed and opened both stay
-// quiet. OpenAL Soft reads its log level once, before its first use; a level the user set in
-// ALSOFT_LOGLEVEL is kept. ALSA's error handler is set through the library OpenAL loads itself
-// (when present), and its default handler comes back once the device is open.
+// quiet. OpenAL Soft reads its log level once, before its first use, from the environment that
+// prepareEnvironment set at the program's start. ALSA's error handler is set through the library
+// OpenAL loads itself (when present), and its default handler comes back once the device is open.
 class QuietDeviceProbe
 {
 public:
     QuietDeviceProbe()
     {
-        setenv("ALSOFT_LOGLEVEL", "0", 0);
         alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (alsa)
             setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
@@ -456,6 +455,12 @@ private:
     void* alsa = nullptr;
     SetHandler setHandler = nullptr;
 };
+}
+
+void prepareEnvironment()
+{
+    // A level the user set in ALSOFT_LOGLEVEL is kept.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
 }
 
 std::unique_ptr<SoundDeviceList> createSoundDeviceList()

@@ -93,6 +93,13 @@ public:
     virtual const std::string& getDeviceDescription(int index) const = 0;
 };
 
+// Sets what the sound library reads from the environment at its first use: its log level 0, so
+// that listing and opening devices on a machine without a sound card print nothing, unless the
+// user set a level. It changes the process's environment, which another thread may be reading
+// at the same time (the X library does while it opens a window's display): call it at the
+// program's start, before any other thread. The engine itself never changes the environment.
+void prepareEnvironment();
+
 std::unique_ptr<SoundDeviceList> createSoundDeviceList();
 // Null when the device cannot be opened. An empty id opens the default device.
 SoundEngine* createSoundEngine(const std::string& deviceId);

@@ -251,34 +251,42 @@ TEST(OggDecoderTest, BadFilesDecodeToNothing)
     std::filesystem::remove_all(folder);
 }
 
+// A variable of the environment, given back as it was found.
+struct SavedVariable
+{
+    explicit SavedVariable(const char* name) : name(name)
+    {
+        if (const char* value = std::getenv(name))
+            saved = value;
+    }
+    ~SavedVariable()
+    {
+        if (saved)
+            setenv(name, saved->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+};
+
 // Without a sound card the libraries print their own errors while the device is looked for
 // (OpenAL one line, ALSA eight); the game says it once in its log instead. Listing and opening
-// through the ALSA driver leaves the terminal quiet whether or not a card is there.
+// through the ALSA driver leaves the terminal quiet whether or not a card is there, once the
+// program's start has prepared the environment (a level the user set is kept).
 // OpenAL Soft reads its log level once, when the library is first used in the process: the suite
 // runs in a process of its own (one CTest test per suite), before any other sound test.
 TEST(SoundDeviceProbeTest, ListingAndOpeningDevicesPrintsNothing)
 {
-    // The environment is given back as it was found.
-    struct SavedVariable
-    {
-        explicit SavedVariable(const char* name) : name(name)
-        {
-            if (const char* value = std::getenv(name))
-                saved = value;
-        }
-        ~SavedVariable()
-        {
-            if (saved)
-                setenv(name, saved->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-        const char* name;
-        std::optional<std::string> saved;
-    };
     SavedVariable logLevel("ALSOFT_LOGLEVEL");
     SavedVariable drivers("ALSOFT_DRIVERS");
+    setenv("ALSOFT_LOGLEVEL", "3", 1);
+    Audio::prepareEnvironment();
+    EXPECT_STREQ(std::getenv("ALSOFT_LOGLEVEL"), "3");
     unsetenv("ALSOFT_LOGLEVEL");
+    Audio::prepareEnvironment();
+    EXPECT_STREQ(std::getenv("ALSOFT_LOGLEVEL"), "0");
+
     setenv("ALSOFT_DRIVERS", "alsa", 1);
     ::testing::internal::CaptureStderr();
     {
@@ -286,5 +294,21 @@ TEST(SoundDeviceProbeTest, ListingAndOpeningDevicesPrintsNothing)
         std::unique_ptr<Audio::SoundEngine> engine(Audio::createSoundEngine(""));
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The sound manager opens its device while the render thread opens the window's display, which
+// reads the environment: a variable added then can move the environment away under that reader
+// (a crash in getenv). So listing and opening devices leave the environment as it is.
+TEST(SoundEnvironmentTest, ListingAndOpeningDevicesLeaveTheEnvironmentAlone)
+{
+    SavedVariable logLevel("ALSOFT_LOGLEVEL");
+    SavedVariable drivers("ALSOFT_DRIVERS");
+    unsetenv("ALSOFT_LOGLEVEL");
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    {
+        std::unique_ptr<Audio::SoundDeviceList> devices = Audio::createSoundDeviceList();
+        std::unique_ptr<Audio::SoundEngine> engine(Audio::createSoundEngine(""));
+    }
+    EXPECT_EQ(std::getenv("ALSOFT_LOGLEVEL"), nullptr);
 }
 }
