@@ -222,7 +222,15 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
     ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
     ASSERT_TRUE(steer(*game, gate, false, "Gate travel", 30)) << game->log();
     const std::string travelled = "Gate travel: into area 0, level 1";
-    ASSERT_TRUE(steer(*game, gate, true, travelled, 90)) << game->log();
+    // The guns and the turret fire on the way: the turret aims at the nearest enemy itself, so
+    // an enemy that reaches the ship before the gate does (a ship knocked off its way loses time)
+    // is shot down instead of holding it until the run is over.
+    display.setKey("r", true);
+    display.setButton(1, true);
+    const bool arrived = steer(*game, gate, true, travelled, 90);
+    display.setButton(1, false);
+    display.setKey("r", false);
+    ASSERT_TRUE(arrived) << game->log();
     const size_t travel = game->log().find(travelled);
 
     // The first position line in the new level, logged as the ship lands, names no enemy, and
