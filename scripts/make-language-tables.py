@@ -269,8 +269,9 @@ def game_english():
     t[313] = "Score"
     t[314] = "Level"
     t[316] = "LEVEL UP"
-    # The story home's boss-trial entry; also the title of a notification of an unknown kind.
-    t[328] = "Boss trial"
+    # The story home's entry into the score-attack menu (the survival menu, whose first entry
+    # starts a run); also the title of a notification of an unknown kind.
+    t[328] = "Score attack"
     t[336] = "Difficulty"
     t[337] = "Easy"
     t[338] = "Medium"
@@ -368,8 +369,8 @@ MENU_WORDS = {
     91: ["Optionen", "Options", "Opciones", "Opzioni", "オプション", "选项", "Opções"],
     92: ["Spielstände", "Sauvegardes", "Partidas guardadas", "Salvataggi", "セーブデータ", "存档", "Dados guardados"],
     95: ["Bestenliste", "Classement", "Clasificación", "Classifica", "ランキング", "排行榜", "Classificação"],
-    328: ["Bossprüfung", "Épreuve des boss", "Prueba de jefes", "Prova dei boss", "ボストライアル", "首领挑战",
-          "Prova dos chefes"],
+    328: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
+          "Ataque de pontos"],
     341: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
           "Ataque de pontos"],
     411: ["Löschen", "Supprimer", "Borrar", "Elimina", "削除", "删除", "Apagar"],

@@ -67,7 +67,7 @@ const std::vector<HomeMenuScreen::Entry> scoreAttackEntries = {
 };
 const std::vector<HomeMenuScreen::Entry> storyEntries = {
     {"modestory.mesh", 84, "Story", 15, true, false},
-    {"modeboss.mesh", 328, "Boss trial", 9, true, false},
+    {"modeboss.mesh", 328, "Score attack", 9, true, false},
     {"modeconfig.mesh", 91, "Options", 10, false, false},
     {"modeload.mesh", 92, "Load", 16, false, false},
     {"modeexit.mesh", 93, "Exit", endOfProgramState, false, true},

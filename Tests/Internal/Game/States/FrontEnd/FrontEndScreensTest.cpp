@@ -389,9 +389,9 @@ TEST_F(FrontEndScreensTest, EveryMenuEntryIsNamedForWhereItLeads)
         // The main home: a story (first and third mode flags), a score attack, ...
         {8, 0, "Play"}, {8, 1, "Score attack"}, {8, 2, "Rankings"}, {8, 3, "Options"}, {8, 4, "Exit"},
         {7, 0, "Play"}, {7, 1, "Rankings"}, {7, 2, "Options"}, {7, 3, "Exit"},
-        // The story home: the story load, the boss trial's menu, the options, the save data
+        // The story home: the story load, the score-attack menu, the options, the save data
         // (the clear-data screen), the end.
-        {6, 0, "Story"}, {6, 1, "Boss trial"}, {6, 2, "Options"}, {6, 3, "Save data"}, {6, 4, "Exit"},
+        {6, 0, "Story"}, {6, 1, "Score attack"}, {6, 2, "Options"}, {6, 3, "Save data"}, {6, 4, "Exit"},
         {9, 0, "Score attack"}, {9, 1, "Rankings"}, {9, 2, "Back"},
         {10, ConfigStateSceneHandler::Controls, "Controls"}, {10, ConfigStateSceneHandler::Exit, "Back"},
         {0, 0, "Resume"}, {0, 1, "Controls"}, {0, 2, "Exit"},
