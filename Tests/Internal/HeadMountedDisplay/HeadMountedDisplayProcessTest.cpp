@@ -2,6 +2,9 @@
 // stand-in service on the service's port the view follows the published head, which turns; with
 // no service the game starts after the bounded wait, keeps the identity and says so once. Both
 // cases end through the window's close and exit cleanly, the runtime's threads joined.
+// The service's port is the machine's: each test holds a lock file for it, so that two test runs
+// on one machine (two checkouts, or the sanitizer builds side by side) take turns with it instead
+// of one run's stand-in answering the other's game.
 
 #include "Internal/Game/GameProcessSupport.h"
 #include "Support/TestPaths.h"
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 
 #include <set>
@@ -19,6 +23,31 @@ using namespace GameProcessSupport;
 namespace
 {
 constexpr int servicePort = 30322;
+
+// Held while a test uses the service's port: other test runs on the machine wait for it.
+class ServicePortTurn
+{
+public:
+    ServicePortTurn()
+    {
+        const fs::path path = fs::temp_directory_path() / ("game-tests-port-" + std::to_string(servicePort) + ".lock");
+        file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (file >= 0)
+            while (flock(file, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~ServicePortTurn()
+    {
+        if (file >= 0)
+            close(file); // lets go of the lock
+    }
+    ServicePortTurn(const ServicePortTurn&) = delete;
+    ServicePortTurn& operator=(const ServicePortTurn&) = delete;
+
+private:
+    int file = -1;
+};
 
 // The stand-in service on the service's own port (publishing a broken head pose when one is
 // named: "nan", "infinite" or "zero"); absent when the port is taken.
@@ -111,6 +140,7 @@ class HeadMountedDisplayProcessTest : public GameProcessTest
 
 TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
 {
+    const ServicePortTurn turn;
     StandInOnServicePort service;
     if (!service.listening)
         GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
@@ -141,6 +171,7 @@ TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
 
 TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdentityAndSaysSoOnce)
 {
+    const ServicePortTurn turn;
     if (!servicePortIsFree())
         GTEST_SKIP() << "a service answers on port " << servicePort << " on this machine";
 
@@ -163,6 +194,7 @@ TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdent
 // view's own orientation (OGRE would abort the render thread on such a pose) and ends cleanly.
 TEST_F(HeadMountedDisplayProcessTest, ABrokenHeadPoseLeavesTheViewItsOwnOrientation)
 {
+    const ServicePortTurn turn;
     for (const char* pose : {"nan", "infinite", "zero"})
     {
         StandInOnServicePort service(pose);
