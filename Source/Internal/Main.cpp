@@ -36,7 +36,9 @@ int main(int argc, char** argv)
     if (options.sandbox)
         requestSandboxStart(options.sandboxScene);
 
+    // The logic thread sleeps between its steps; it should get a core as soon as a step is due.
     Platform::raiseThreadPriority();
+    Platform::askShortTimeSlices();
     Platform::installStopSignalHandlers();
 
     // Only the parts whose materials are named "Projectile..." take a projectile's colour.

@@ -2,6 +2,7 @@
 #include "Platform/ProcessSignals.h"
 
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -53,6 +54,40 @@ void notePriorityRefusal(const std::string& reason)
     std::lock_guard<std::mutex> lock(priorityMutex);
     if (priorityRefusal.empty() && !priorityRefusalTaken)
         priorityRefusal = reason;
+}
+
+constexpr uint64_t shortSliceNanoseconds = 100000;
+
+// Sets the calling thread's time slice under the normal policy (0: the system's default), keeping
+// its nice value. Threads started later inherit it.
+bool requestTimeSlice(uint64_t nanoseconds)
+{
+    // sched_setattr has no C library wrapper here; this is its attribute record (the first
+    // version's fields, which every kernel with the call reads).
+    struct SchedulingAttributes
+    {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime; // for the normal policy: the wanted slice
+        uint64_t deadline;
+        uint64_t period;
+    };
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (nice == -1 && errno != 0)
+        return false;
+    if (sched_getscheduler(0) != SCHED_OTHER)
+        return false; // another policy has slices of its own; it is left as it is
+    SchedulingAttributes attributes{};
+    attributes.size = sizeof(attributes);
+    attributes.policy = SCHED_OTHER;
+    attributes.nice = nice; // the call sets the nice value too: the current one is kept
+    attributes.runtime = nanoseconds;
+    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
 }
 }
 
@@ -141,8 +176,15 @@ bool raiseThreadPriority()
     return false;
 }
 
+bool askShortTimeSlices()
+{
+    return requestTimeSlice(shortSliceNanoseconds);
+}
+
 bool lowerThreadPriority()
 {
+    // A thread that gives way takes the default slices again, whatever its starter asked for.
+    requestTimeSlice(0);
     const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, thread);

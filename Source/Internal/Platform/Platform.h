@@ -31,6 +31,12 @@ void setDebugOutputEnabled(bool enabled);
 bool raiseThreadPriority();
 // The kept reason of the first refusal, once; empty afterwards and when nothing was refused.
 std::string takePriorityRefusal();
+// Asks the scheduler to give the calling thread short time slices (a tenth of a millisecond): a
+// thread that sleeps between short bursts of work then gets a core soon after it wakes, even while
+// other threads of the same priority keep every core busy. Linux takes the request from 6.12 on
+// (earlier kernels accept and ignore it); the thread's nice value is kept. False when the system
+// refuses the request.
+bool askShortTimeSlices();
 // Puts the calling thread one nice step below the priority it started with (inherited from the
 // thread that started it), so that on a busy machine it is the one that gives way. Lowering a
 // priority needs no privilege; false only when the system refuses all the same.

@@ -121,6 +121,50 @@ TEST(Platform, ALoweredThreadStandsOneStepBelowTheThreadThatStartedIt)
     EXPECT_EQ(lowered, std::min(starter + 1, 19));
 }
 
+namespace
+{
+// The calling thread's time slice in nanoseconds as the scheduler reports it; -1 where it does not.
+long long timeSliceOfThisThread()
+{
+    std::ifstream sched("/proc/thread-self/sched");
+    std::string line;
+    while (std::getline(sched, line))
+        if (line.rfind("se.slice", 0) == 0)
+            return std::atoll(line.substr(line.find(':') + 1).c_str());
+    return -1;
+}
+}
+
+// The short slices are the asking thread's alone and leave its nice value as it was; a thread it
+// starts that gives way (lowerThreadPriority) runs with the default slices again.
+TEST(Platform, ShortTimeSlicesAreTheAskingThreadsAndKeepItsPriority)
+{
+    const long long mainSlice = timeSliceOfThisThread();
+    bool asked = false;
+    int niceBefore = 0, niceAfter = 0;
+    long long before = -1, after = -1, loweredSlice = -1;
+    std::thread([&] {
+        before = timeSliceOfThisThread();
+        Platform::raiseThreadPriority();
+        niceBefore = niceOf(currentThread());
+        asked = Platform::askShortTimeSlices();
+        niceAfter = niceOf(currentThread());
+        after = timeSliceOfThisThread();
+        std::thread([&] {
+            Platform::lowerThreadPriority();
+            loweredSlice = timeSliceOfThisThread();
+        }).join();
+    }).join();
+    Platform::takePriorityRefusal();
+    EXPECT_EQ(niceAfter, niceBefore);
+    EXPECT_EQ(timeSliceOfThisThread(), mainSlice);
+    // Kernels without requested slices accept the call and report none (or the default).
+    if (!asked || before < 0 || after == before)
+        GTEST_SKIP() << "this kernel does not take a requested time slice";
+    EXPECT_EQ(after, 100000);
+    EXPECT_EQ(loweredSlice, before);
+}
+
 TEST(Platform, CounterIsMonotonicAndCanBeReplaced)
 {
     const int64_t first = Platform::queryPerformanceCounter();
