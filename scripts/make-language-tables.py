@@ -16,6 +16,8 @@ GAME_SIZE = 454
 # Ids 0 to 7. Ids 5 and 6 are drawn with the "MultiLanguage" font, the rest with "Latin".
 LANGUAGES = ["English", "Deutsch", "Français", "Español", "Italiano", "日本語", "中文", "Português"]
 
+SCORE_ATTACK = "Score attack"
+
 # Names of the keyboard keys by key code (the input library's list); codes 0 to 83 in order,
 # then the named codes above 83.
 KEYS_LOW = ["Unassigned", "Escape", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "Minus", "Equals",
@@ -132,7 +134,7 @@ def game_english():
     # home alike, which start a story or a score attack: a word that fits both; 92 leads to the
     # screen that clears saved stories).
     t[84] = "Story"
-    t[86] = "Score attack"
+    t[86] = SCORE_ATTACK
     t[89] = "Play"
     t[91] = "Options"
     t[92] = "Save data"
@@ -271,13 +273,13 @@ def game_english():
     t[316] = "LEVEL UP"
     # The story home's entry into the score-attack menu (the survival menu, whose first entry
     # starts a run); also the title of a notification of an unknown kind.
-    t[328] = "Score attack"
+    t[328] = SCORE_ATTACK
     t[336] = "Difficulty"
     t[337] = "Easy"
     t[338] = "Medium"
     t[339] = "Hard"
     t[340] = "Ultimate"
-    t[341] = "Score attack"
+    t[341] = SCORE_ATTACK
     # Notification titles 353 to 375 and their texts 379 to 401.
     titles = {355: "First boss defeated", 357: "Second boss defeated", 359: "Third boss defeated",
               361: "Fourth boss defeated", 363: "Best progress", 364: "Score multiplier",
@@ -361,18 +363,20 @@ TRANSLATIONS = {
 # The words of the home menus, the boss-trial menu's score attack and the clear-data question, in
 # languages 1 to 7 (English is in game_english): every entry a player meets first reads in the
 # chosen language.
+# "Score attack" in the other seven languages: the home menus' entry, the story home's entry into
+# the score-attack menu and that menu's first entry all say it.
+SCORE_ATTACK_WORDS = ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック",
+                      "得分挑战", "Ataque de pontos"]
+
 MENU_WORDS = {
     84: ["Geschichte", "Histoire", "Historia", "Storia", "ストーリー", "故事", "História"],
-    86: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
-         "Ataque de pontos"],
+    86: SCORE_ATTACK_WORDS,
     89: ["Spielen", "Jouer", "Jugar", "Gioca", "プレイ", "开始游戏", "Jogar"],
     91: ["Optionen", "Options", "Opciones", "Opzioni", "オプション", "选项", "Opções"],
     92: ["Spielstände", "Sauvegardes", "Partidas guardadas", "Salvataggi", "セーブデータ", "存档", "Dados guardados"],
     95: ["Bestenliste", "Classement", "Clasificación", "Classifica", "ランキング", "排行榜", "Classificação"],
-    328: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
-          "Ataque de pontos"],
-    341: ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック", "得分挑战",
-          "Ataque de pontos"],
+    328: SCORE_ATTACK_WORDS,
+    341: SCORE_ATTACK_WORDS,
     411: ["Löschen", "Supprimer", "Borrar", "Elimina", "削除", "删除", "Apagar"],
 }
 
