@@ -10,6 +10,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 
 #include "DungeonTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <memory>
@@ -60,8 +61,9 @@ protected:
     // A file of the test hull followed by the given blocks under the root, written for this test only.
     std::string writeShrine(const std::string& name, const std::string& blocks, const std::string& root = "SHRINE")
     {
-        const std::string path = ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 "_" + name + ".xml";
+        const std::string path = temporaryPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                                                    name + ".xml")
+                                          .string();
         XmlDocument document;
         document.parse(("<" + root + ">" + shrineHull + blocks + "</" + root + ">").c_str());
         EXPECT_FALSE(document.error()) << name;

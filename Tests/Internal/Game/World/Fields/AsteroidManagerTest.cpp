@@ -12,10 +12,12 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -162,7 +164,7 @@ TEST_F(AsteroidManagerTest, TemplatesWriteTheirRootAndEmptyDataBlockAndReadBack)
     manager->populate(5, 2000.0f, 10.0f, 10.0f);
     Asteroid* asteroid = manager->getPools()[0].getActive().front().object->asAsteroid();
     ASSERT_NE(asteroid, nullptr);
-    const std::string path = ::testing::TempDir() + "AsteroidWritten.xml";
+    const std::string path = temporaryPath("AsteroidWritten.xml").string();
     asteroid->saveTemplate(path);
     XmlDocument document;
     XmlElement* root = XmlFile::loadRoot(&document, path, "ASTEROID");
@@ -172,6 +174,7 @@ TEST_F(AsteroidManagerTest, TemplatesWriteTheirRootAndEmptyDataBlockAndReadBack)
     Asteroid copy(path, Ogre::Vector3::ZERO, 10.0f, 9.0f);
     EXPECT_TRUE(copy.isBuilt());
     EXPECT_TRUE(copy.isMaterialising()); // the "ASTEROID" root places it
+    std::remove(path.c_str());
 }
 
 TEST_F(AsteroidManagerTest, ALimbusPreBuildsTheOtherAreasAsteroidsAndUsesItsOwn)

@@ -356,7 +356,7 @@ TEST_F(GateTest, ATemplateWithoutParticleCountHasNoParticlesAndAHugeOneIsCapped)
     } cases[] = {{"", 0}, {"NumberOfParticles=\"2147483647\"", Gate::maximumParticles}, {"NumberOfParticles=\"-3\"", 0}};
     for (const auto& c : cases)
     {
-        const std::string path = ::testing::TempDir() + "GateParticleCount.xml";
+        const std::string path = temporaryPath("GateParticleCount.xml").string();
         XmlDocument document;
         document.parse((R"(<GATE><GENERAL InitialScaleX="40" InitialScaleY="40" InitialScaleZ="40" />
           <HULL Number="1"><Hull HullType="0"><ObjectData ModelFileName="gate.mesh" />

@@ -23,6 +23,7 @@
 #include "GameEngine/Physics/Component.h"
 
 #include "Internal/Game/World/ElementTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <memory>
@@ -74,7 +75,7 @@ protected:
     // Reads the planets of the text from a file of the name, written for the read only.
     void readPlanetsText(const std::string& text, const std::string& name)
     {
-        const std::string path = ::testing::TempDir() + name;
+        const std::string path = temporaryPath(name).string();
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(text.c_str(), file);

@@ -9,6 +9,7 @@
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
+#include "Support/TestPaths.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ TEST_F(ShrineTest, RoundTripKeepsTheFileAndWritesOnlyWhatTheShrineHas)
         read.buildProgressWheel();
         EXPECT_EQ(read.getProgressWheel() != nullptr, c.wheel);
 
-        const std::string copy = ::testing::TempDir() + c.name + "_ShrineCopy.xml";
+        const std::string copy = temporaryPath(std::string(c.name) + "_ShrineCopy.xml").string();
         written.push_back(copy);
         read.saveTemplate(copy);
         XmlDocument document;

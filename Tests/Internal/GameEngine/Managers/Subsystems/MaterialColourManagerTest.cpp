@@ -4,6 +4,7 @@
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
+#include "Support/TestPaths.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -126,7 +128,9 @@ TEST_F(MaterialColourManagerTest, UndecodableImageBytesChangeNothing)
 // so its texture has none; a filtered one has the default chain. A missing file is written first.
 TEST_F(MaterialColourManagerTest, FileTexturesHaveMipmapsOnlyWhenFiltered)
 {
-    const std::string folder = ::testing::TempDir();
+    const std::filesystem::path ownFolder = temporaryPath("MaterialColourPictures");
+    std::filesystem::create_directories(ownFolder);
+    const std::string folder = ownFolder.string() + "/";
     std::remove((folder + "TestPlainPicture.png").c_str());
     ASSERT_TRUE(saveColourRampImage(folder + "TestSmoothPicture.png", Ogre::ColourValue::Green));
     colours->createFileTexture("TestPlain", "TestPlainPicture.png", folder, 0);
@@ -144,6 +148,8 @@ TEST_F(MaterialColourManagerTest, FileTexturesHaveMipmapsOnlyWhenFiltered)
     EXPECT_EQ(plain->getNumMipmaps(), 0u);
     textures.remove("TestPlainPicture.png", "General");
     textures.remove("TestSmoothPicture.png", "General");
+    std::error_code ignored;
+    std::filesystem::remove_all(ownFolder, ignored);
 }
 
 TEST_F(MaterialColourManagerTest, RecordedNamesAreFilteredInOrder)
