@@ -360,14 +360,14 @@ TRANSLATIONS = {
 }
 
 
-# The words of the home menus, the boss-trial menu's score attack and the clear-data question, in
-# languages 1 to 7 (English is in game_english): every entry a player meets first reads in the
-# chosen language.
 # "Score attack" in the other seven languages: the home menus' entry, the story home's entry into
 # the score-attack menu and that menu's first entry all say it.
 SCORE_ATTACK_WORDS = ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック",
                       "得分挑战", "Ataque de pontos"]
 
+# The words of the home menus, the score-attack menu's first entry and the clear-data question, in
+# languages 1 to 7 (English is in game_english): every entry a player meets first reads in the
+# chosen language.
 MENU_WORDS = {
     84: ["Geschichte", "Histoire", "Historia", "Storia", "ストーリー", "故事", "História"],
     86: SCORE_ATTACK_WORDS,

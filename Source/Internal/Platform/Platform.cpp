@@ -58,6 +58,16 @@ void notePriorityRefusal(const std::string& reason)
 
 constexpr uint64_t shortSliceNanoseconds = 100000;
 
+// The calling thread's id and nice value (Linux keeps the nice value per thread); false, with errno
+// set, when the value cannot be read.
+bool readOwnNice(id_t& thread, int& nice)
+{
+    thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, thread);
+    return !(nice == -1 && errno != 0);
+}
+
 // Sets the calling thread's time slice under the normal policy (0: the system's default), keeping
 // its nice value. Threads started later inherit it.
 bool requestTimeSlice(uint64_t nanoseconds)
@@ -75,10 +85,9 @@ bool requestTimeSlice(uint64_t nanoseconds)
         uint64_t deadline;
         uint64_t period;
     };
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
-    if (nice == -1 && errno != 0)
+    id_t thread = 0;
+    int nice = 0;
+    if (!readOwnNice(thread, nice))
         return false;
     if (sched_getscheduler(0) != SCHED_OTHER)
         return false; // another policy has slices of its own; it is left as it is
@@ -148,10 +157,9 @@ bool raiseThreadPriority()
     // Under the normal (time-sharing) policy the priority is the nice value, which Linux keeps
     // per thread: set it on this thread's id. Without privileges a thread may go down to
     // 20 - RLIMIT_NICE only; the game takes what it may.
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (current == -1 && errno != 0)
+    id_t thread = 0;
+    int current = 0;
+    if (!readOwnNice(thread, current))
     {
         notePriorityRefusal(std::string("Thread priority could not be read: ") + std::strerror(errno));
         return false;
@@ -185,10 +193,9 @@ bool lowerThreadPriority()
 {
     // A thread that gives way takes the default slices again, whatever its starter asked for.
     requestTimeSlice(0);
-    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (current == -1 && errno != 0)
+    id_t thread = 0;
+    int current = 0;
+    if (!readOwnNice(thread, current))
         return false;
     return current >= 19 || setpriority(PRIO_PROCESS, thread, current + 1) == 0;
 }
