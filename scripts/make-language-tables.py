@@ -5,7 +5,9 @@ their names: a byte-order mark, comment lines starting with "//", then one text 
 index order; a backslash followed by 'n' is a line break inside a text.
 
 The build writes them into the game's Media/Textures/Ads, again whenever this script changes:
-    python3 scripts/make-language-tables.py <output folder>"""
+    python3 scripts/make-language-tables.py <output folder>
+
+The other languages' words are in scripts/languages, a file each."""
 
 import os
 import sys
@@ -327,58 +329,21 @@ def game_english():
     return t
 
 
-# A few words of the other languages; every other line keeps the English text.
-TRANSLATIONS = {
-    1: {"engine": {2: "Tastatur und Maus", 4: "Keine", 233: "Vollbild", 234: "Fenster", 254: "An", 255: "Aus",
-                   256: "Musik", 257: "Leuchten", 258: "Effekte"},
-        "game": {78: "Ja", 79: "Nein", 80: "Gesperrt", 93: "Beenden", 111: "Sprache", 113: "Steuerung",
-                 115: "Zurück", 126: "Weiter", 102: "Auflösung", 105: "Musik"}},
-    2: {"engine": {2: "Clavier et souris", 4: "Aucun", 233: "Plein écran", 234: "Fenêtre", 254: "Activé",
-                   255: "Désactivé", 256: "Musique", 257: "Lueur", 258: "Effets"},
-        "game": {78: "Oui", 79: "Non", 80: "Verrouillé", 93: "Quitter", 111: "Langue", 113: "Commandes",
-                 115: "Retour", 126: "Reprendre", 102: "Résolution", 105: "Musique"}},
-    3: {"engine": {2: "Teclado y ratón", 4: "Ninguno", 233: "Pantalla completa", 234: "Ventana", 254: "Sí",
-                   255: "No", 256: "Música", 257: "Brillo", 258: "Efectos"},
-        "game": {78: "Sí", 79: "No", 80: "Bloqueado", 93: "Salir", 111: "Idioma", 113: "Controles",
-                 115: "Volver", 126: "Continuar", 102: "Resolución", 105: "Música"}},
-    4: {"engine": {2: "Tastiera e mouse", 4: "Nessuno", 233: "Schermo intero", 234: "Finestra", 254: "Sì",
-                   255: "No", 256: "Musica", 257: "Bagliore", 258: "Effetti"},
-        "game": {78: "Sì", 79: "No", 80: "Bloccato", 93: "Esci", 111: "Lingua", 113: "Comandi",
-                 115: "Indietro", 126: "Riprendi", 102: "Risoluzione", 105: "Musica"}},
-    5: {"engine": {2: "キーボードとマウス", 3: "ジョイスティック", 4: "なし", 233: "フルスクリーン",
-                   234: "ウィンドウ", 254: "オン", 255: "オフ", 256: "音楽", 257: "グロー", 258: "エフェクト"},
-        "game": {78: "はい", 79: "いいえ", 80: "ロック中", 93: "終了", 111: "言語", 113: "操作設定",
-                 115: "戻る", 126: "再開", 102: "解像度", 105: "音楽"}},
-    6: {"engine": {2: "键盘和鼠标", 3: "游戏杆", 4: "无", 233: "全屏", 234: "窗口", 254: "开", 255: "关",
-                   256: "音乐", 257: "光晕", 258: "特效"},
-        "game": {78: "是", 79: "否", 80: "已锁定", 93: "退出", 111: "语言", 113: "操作设置",
-                 115: "返回", 126: "继续", 102: "分辨率", 105: "音乐"}},
-    7: {"engine": {2: "Teclado e rato", 4: "Nenhum", 233: "Ecrã inteiro", 234: "Janela", 254: "Ligado",
-                   255: "Desligado", 256: "Música", 257: "Brilho", 258: "Efeitos"},
-        "game": {78: "Sim", 79: "Não", 80: "Bloqueado", 93: "Sair", 111: "Idioma", 113: "Controlos",
-                 115: "Voltar", 126: "Retomar", 102: "Resolução", 105: "Música"}},
-}
+# The other seven languages' words, one file each in scripts/languages (ids 1 to 7 in order), as
+# two dictionaries from text id to text: ENGINE and GAME. A line a file does not give keeps the
+# English text.
+LANGUAGE_FILES = ["deutsch", "francais", "espanol", "italiano", "japanese", "chinese", "portugues"]
 
 
-# "Score attack" in the other seven languages: the home menus' entry, the story home's entry into
-# the score-attack menu and that menu's first entry all say it.
-SCORE_ATTACK_WORDS = ["Punktejagd", "Course au score", "Ataque de puntos", "Caccia al punteggio", "スコアアタック",
-                      "得分挑战", "Ataque de pontos"]
-
-# The words of the home menus, the score-attack menu's first entry and the clear-data question, in
-# languages 1 to 7 (English is in game_english): every entry a player meets first reads in the
-# chosen language.
-MENU_WORDS = {
-    84: ["Geschichte", "Histoire", "Historia", "Storia", "ストーリー", "故事", "História"],
-    86: SCORE_ATTACK_WORDS,
-    89: ["Spielen", "Jouer", "Jugar", "Gioca", "プレイ", "开始游戏", "Jogar"],
-    91: ["Optionen", "Options", "Opciones", "Opzioni", "オプション", "选项", "Opções"],
-    92: ["Spielstände", "Sauvegardes", "Partidas guardadas", "Salvataggi", "セーブデータ", "存档", "Dados guardados"],
-    95: ["Bestenliste", "Classement", "Clasificación", "Classifica", "ランキング", "排行榜", "Classificação"],
-    328: SCORE_ATTACK_WORDS,
-    341: SCORE_ATTACK_WORDS,
-    411: ["Löschen", "Supprimer", "Borrar", "Elimina", "削除", "删除", "Apagar"],
-}
+def translations(lang):
+    if lang == 0:
+        return {}, {}
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "languages",
+                        LANGUAGE_FILES[lang - 1] + ".py")
+    words = {}
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), words)
+    return words.get("ENGINE", {}), words.get("GAME", {})
 
 
 def write_table(path, title, lines):
@@ -405,13 +370,11 @@ def main():
     for lang in range(8):
         e = list(engine)
         g = list(game)
-        for k, v in TRANSLATIONS.get(lang, {}).get("engine", {}).items():
+        engine_words, game_words = translations(lang)
+        for k, v in engine_words.items():
             e[k] = v
-        for k, v in TRANSLATIONS.get(lang, {}).get("game", {}).items():
-            g[k] = v
-        if lang > 0:
-            for k, words in MENU_WORDS.items():
-                g[k] = words[lang - 1]
+        for k, v in game_words.items():
+            g[k] = v.replace("\n", "\\n")
         name = LANGUAGES[lang]
         write_table(os.path.join(folder, "d_%d.png" % lang), "Engine texts: %s" % name, e)
         write_table(os.path.join(folder, "m_%d.png" % lang), "Game texts: %s" % name, g)
