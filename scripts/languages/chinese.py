@@ -1,8 +1,8 @@
 """中文 texts (language 6): engine and game text ids to their words. An id missing here
 keeps the English text of scripts/make-language-tables.py.
 
-Key names (engine ids 6 to 149) stay as the keys are printed; "Unassigned" is no key and is
-translated. The suffixes after an axis, slider or hat name keep their leading space."""
+The input names (engine ids 5 to 232: keys, mouse and joystick inputs and their mode suffixes)
+keep the English words: the controls screen draws them in the Latin font."""
 
 ENGINE = {
     0: '引擎文本',
@@ -10,28 +10,6 @@ ENGINE = {
     2: '键盘和鼠标',
     3: '游戏杆',
     4: '无',
-    5: '未分配',
-    150: '鼠标左键',
-    151: '鼠标右键',
-    152: '鼠标中键',
-    184: '鼠标X轴',
-    185: '鼠标Y轴',
-    186: '鼠标滚轮',
-    214: ' (全程)',
-    215: ' (全程反向)',
-    220: ' X (全程)',
-    221: ' X (反向)',
-    222: ' Y (全程)',
-    223: ' Y (反向)',
-    224: ' (居中)',
-    225: ' (上)',
-    226: ' (下)',
-    227: ' (右)',
-    228: ' (左)',
-    229: ' (右上)',
-    230: ' (左上)',
-    231: ' (右下)',
-    232: ' (左下)',
     233: '全屏',
     234: '窗口',
     235: '请按下按键',
@@ -50,12 +28,6 @@ ENGINE = {
     262: '标准',
     263: '自定义',
 }
-ENGINE.update({153 + i: '鼠标按键%d' % (4 + i) for i in range(5)})
-ENGINE.update({158 + i: '按钮%d' % (1 + i) for i in range(26)})
-ENGINE.update({187 + i: '鼠标轴%d' % (4 + i) for i in range(7)})
-ENGINE.update({194 + i: '轴%d' % (1 + i) for i in range(10)})
-ENGINE.update({204 + i: '苦力帽%d' % (1 + i) for i in range(4)})
-ENGINE.update({208 + i: '滑块%d' % (1 + i) for i in range(4)})
 
 # The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
 ACTIONS = ['机头向下', '机头向上', '左转', '右转', '左滚转', '右滚转', '前进', '后退',

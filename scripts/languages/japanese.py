@@ -1,8 +1,8 @@
 """日本語 texts (language 5): engine and game text ids to their words. An id missing here
 keeps the English text of scripts/make-language-tables.py.
 
-Key names (engine ids 6 to 149) stay as the keys are printed; "Unassigned" is no key and is
-translated. The suffixes after an axis, slider or hat name keep their leading space."""
+The input names (engine ids 5 to 232: keys, mouse and joystick inputs and their mode suffixes)
+keep the English words: the controls screen draws them in the Latin font."""
 
 ENGINE = {
     0: 'エンジンテキスト',
@@ -10,28 +10,6 @@ ENGINE = {
     2: 'キーボードとマウス',
     3: 'ジョイスティック',
     4: 'なし',
-    5: '未割り当て',
-    150: 'マウス左ボタン',
-    151: 'マウス右ボタン',
-    152: 'マウス中ボタン',
-    184: 'マウスX軸',
-    185: 'マウスY軸',
-    186: 'マウスホイール',
-    214: ' (全域)',
-    215: ' (全域・反転)',
-    220: ' X (全域)',
-    221: ' X (反転)',
-    222: ' Y (全域)',
-    223: ' Y (反転)',
-    224: ' (中央)',
-    225: ' (上)',
-    226: ' (下)',
-    227: ' (右)',
-    228: ' (左)',
-    229: ' (右上)',
-    230: ' (左上)',
-    231: ' (右下)',
-    232: ' (左下)',
     233: 'フルスクリーン',
     234: 'ウィンドウ',
     235: 'キーを入力',
@@ -50,12 +28,6 @@ ENGINE = {
     262: 'スタンダード',
     263: 'カスタム',
 }
-ENGINE.update({153 + i: 'マウスボタン%d' % (4 + i) for i in range(5)})
-ENGINE.update({158 + i: 'ボタン%d' % (1 + i) for i in range(26)})
-ENGINE.update({187 + i: 'マウス軸%d' % (4 + i) for i in range(7)})
-ENGINE.update({194 + i: '軸%d' % (1 + i) for i in range(10)})
-ENGINE.update({204 + i: 'ハット%d' % (1 + i) for i in range(4)})
-ENGINE.update({208 + i: 'スライダー%d' % (1 + i) for i in range(4)})
 
 # The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
 ACTIONS = ['機首下げ', '機首上げ', '左旋回', '右旋回', '左ロール', '右ロール', '前進', '後退',
