@@ -30,8 +30,9 @@ NAMES = {
 KEEP = {
     'Deutsch': {'d': {3: 'Joystick', 262: 'Standard'},
                 'm': {41: 'Joystick', 43: 'Pause', 258: 'Laser', 296: 'Bonus', 297: 'Gas'}},
-    'Français': {'d': {3: 'Joystick', 262: 'Standard'},
-                 'm': {41: 'Joystick', 43: 'Pause', 258: 'Laser', 296: 'Bonus'}},
+    'Français': {'d': {3: 'Joystick', 224: ' (centre)', 262: 'Standard'},
+                 'm': {41: 'Joystick', 43: 'Pause', 91: 'Options', 257: 'Missile', 258: 'Laser', 296: 'Bonus',
+                       303: 'Message'}},
     'Español': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick'}},
     'Italiano': {'d': {3: 'Joystick', 262: 'Standard'},
                  'm': {41: 'Joystick', 258: 'Laser', 296: 'Bonus'}},
