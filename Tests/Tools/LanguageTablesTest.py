@@ -33,7 +33,7 @@ KEEP = {
     'Français': {'d': {3: 'Joystick', 224: ' (centre)', 262: 'Standard'},
                  'm': {41: 'Joystick', 43: 'Pause', 91: 'Options', 257: 'Missile', 258: 'Laser', 296: 'Bonus',
                        303: 'Message'}},
-    'Español': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick'}},
+    'Español': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick', 79: 'No', 297: 'Gas'}},
     'Italiano': {'d': {3: 'Joystick', 262: 'Standard'},
                  'm': {41: 'Joystick', 258: 'Laser', 296: 'Bonus'}},
     '日本語': {'d': {}, 'm': {}},
