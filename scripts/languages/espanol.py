@@ -244,7 +244,7 @@ GAME = {
     337: "Fácil",
     338: "Normal",
     339: "Difícil",
-    340: "Extremo",
+    340: "Extrema",
     341: "Ataque de puntos",
     411: "Borrar",
     412: "Brillo",
