@@ -63,7 +63,7 @@ for n in range(1, 11):
     ENGINE[193 + n] = "Achse %d" % n
 for n in range(1, 5):
     ENGINE[203 + n] = "Hat-Schalter %d" % n
-    ENGINE[207 + n] = "Schieberegler %d" % n
+    ENGINE[207 + n] = "Regler %d" % n
 
 ACTIONS = ["Nase runter", "Nase hoch", "Links drehen", "Rechts drehen", "Links rollen", "Rechts rollen",
            "Vorwärts", "Rückwärts", "Turbo", "Links gleiten", "Rechts gleiten", "Steigen", "Sinken",
@@ -223,9 +223,9 @@ GAME = {
     284: "Horch nach ihnen.",
     290: "Zielmarke",
     291: "Gebietsmarke",
-    292: "Waffe auf",
+    292: "Waffe +",
     294: "Seelenphiole",
-    295: "Panzerung auf",
+    295: "Panzerung +",
     296: "Bonus",
     297: "Gas",
     298: "Linke Gasflasche",
@@ -243,7 +243,7 @@ GAME = {
     312: "Falsche Reihenfolge",
     313: "Punkte",
     314: "Stufe",
-    316: "STUFE AUF",
+    316: "NEUE STUFE",
     328: "Punktejagd",
     336: "Schwierigkeit",
     337: "Leicht",
@@ -257,7 +257,7 @@ GAME = {
     414: "Omega-Marke",
     418: "Die Zwillingssterne",
     419: "Zwei Geister, ein Wille",
-    426: "MACH DICH BEREIT",
+    426: "BEREIT MACHEN",
     427: "LOS!",
     450: "Du bist in den Limbus übergetreten",
     451: "Finde die Marke, die dich zurückführt",

@@ -238,7 +238,7 @@ GAME = {
     312: "Orden incorrecto",
     313: "Puntos",
     314: "Nivel",
-    316: "SUBES DE NIVEL",
+    316: "NUEVO NIVEL",
     328: "Ataque de puntos",
     336: "Dificultad",
     337: "Fácil",

@@ -237,7 +237,7 @@ GAME = {
     312: "Mauvais ordre",
     313: "Points",
     314: "Niveau",
-    316: "NIVEAU SUPÉRIEUR",
+    316: "NOUVEAU NIVEAU",
     328: "Course au score",
     336: "Difficulté",
     337: "Facile",

@@ -3,7 +3,7 @@ keeps the English text of scripts/make-language-tables.py."""
 
 ENGINE = {
     0: "Testi del motore",
-    1: "Comandi",
+    1: "Ingresso",
     2: "Tastiera e mouse",
     4: "Nessuno",
     # The keyboard's keys keep the names printed on them; only the empty binding is a word.
@@ -237,7 +237,7 @@ GAME = {
     312: "Ordine sbagliato",
     313: "Punti",
     314: "Livello",
-    316: "LIVELLO SU",
+    316: "NUOVO LIVELLO",
     328: "Caccia al punteggio",
     336: "Difficoltà",
     337: "Facile",

@@ -56,7 +56,7 @@ for n in range(4, 11):
 for n in range(1, 11):
     ENGINE[193 + n] = "Eixo %d" % n
 for n in range(1, 5):
-    ENGINE[203 + n] = "Direcional %d" % n
+    ENGINE[203 + n] = "Cruzeta %d" % n
     ENGINE[207 + n] = "Deslizador %d" % n
 
 ACTIONS = ["Picar", "Cabrar", "Virar à esquerda", "Virar à direita", "Rodar à esquerda", "Rodar à direita",
@@ -237,7 +237,7 @@ GAME = {
     312: "Ordem errada",
     313: "Pontos",
     314: "Nível",
-    316: "SUBIDA DE NÍVEL",
+    316: "NOVO NÍVEL",
     328: "Ataque de pontos",
     336: "Dificuldade",
     337: "Fácil",
