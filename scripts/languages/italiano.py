@@ -59,8 +59,8 @@ for n in range(1, 5):
     ENGINE[203 + n] = "Croce %d" % n
     ENGINE[207 + n] = "Cursore %d" % n
 
-ACTIONS = ["Muso giù", "Muso su", "Vira a sinistra", "Vira a destra", "Rollio a sinistra", "Rollio a destra",
-           "Avanti", "Indietro", "Turbo", "Laterale sinistra", "Laterale destra", "Sali", "Scendi",
+ACTIONS = ["Muso giù", "Muso su", "Virata a sinistra", "Virata a destra", "Rollio a sinistra",
+           "Rollio a destra", "Avanti", "Indietro", "Turbo", "Laterale sinistra", "Laterale destra", "Salita", "Discesa",
            "Fuoco", "Speciale"]
 
 GAME = {

@@ -171,7 +171,7 @@ GAME = {
     208: "Obrigado por voares.",
     209: "Como voar",
     210: "Virar",
-    211: "Guina à esquerda e à direita,\ndepois pica e cabra.",
+    211: "Guina à esquerda e à direita,\ndepois cabra e pica.",
     212: "Impulso",
     213: "Voa em frente; o túnel\ncomeça a mover-se.",
     214: "Deslizar",
