@@ -75,7 +75,8 @@ def check(folder):
             for index, (line, source) in enumerate(zip(lines, english[kind])):
                 if source == '-':
                     if line != '-':
-                        problems.append(f'{title} {index} is unused in English but reads {line!r}: a wrong id?')
+                        problems.append(f'{title} {index} is unused in English but reads {line!r}: '
+                                        'a wrong id?')
                     continue
                 if line == source:
                     if index in NAMES[kind] or not has_word(source) or keep.get(index) == source:
