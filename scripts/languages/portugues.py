@@ -145,7 +145,7 @@ GAME = {
     182: "A mãe do enxame está perto.",
     183: "Destrói a escolta antes de atacares.",
     184: "Uma sombra segue o teu rasto.",
-    185: "Continua em movimento e nunca a deixes aproximar-se.",
+    185: "Não pares e nunca a deixes aproximar-se.",
     186: "Cores do vazio",
     187: "escolhe a luz",
     188: "que voa contigo",
