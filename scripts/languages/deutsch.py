@@ -111,7 +111,7 @@ GAME = {
     121: "Platz ",
     122: "Leer",
     123: "Neue Geschichte",
-    126: "Fortsetzen",
+    126: "Weiter",
     128: "Einen Moment",
     129: "BESIEGT",
     132: "Am Anfang war nur das Dunkel.",
