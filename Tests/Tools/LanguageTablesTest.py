@@ -4,7 +4,7 @@ player reads is in the table's own language, not a copy of the English line, and
 English line's shape (its line breaks, and the spaces a caller joins a number or a word to).
 
 Lines that may stay as in English: unused lines ("-"), the keyboard's key names, the language
-names, the bosses' and places' own names, texts with no word of two letters (" X (+)"), and per
+names, the own names of bosses and things, texts with no word of two letters (" X (+)"), and per
 language the few words that language writes as English does (KEEP below).
 
 Run by CTest: python3 LanguageTablesTest.py <make-language-tables.py>. Prints, per language, the
