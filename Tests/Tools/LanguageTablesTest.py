@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Checks the eight language text tables scripts/make-language-tables.py writes: every line a
+player reads is in the table's own language, not a copy of the English line, and keeps the
+English line's shape (its line breaks, and the spaces a caller joins a number or a word to).
+
+Lines that may stay as in English: unused lines ("-"), the keyboard's key names, the language
+names, the own names of bosses and things, texts with no word of two letters (" X (+)"), and per
+language the few words that language writes as English does (KEEP below).
+
+Run by CTest: python3 LanguageTablesTest.py <make-language-tables.py>. Prints, per language, the
+lines still equal to English and the lines whose shape differs.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+LANGUAGES = ['English', 'Deutsch', 'Français', 'Español', 'Italiano', '日本語', '中文', 'Português']
+
+# Ids whose English text stands in every language: the keyboard's key names (engine 6 to 149;
+# 5, the empty binding, is a word), the language names, the bosses' names, "Thisauros", "Omega"
+# and "Gemini".
+NAMES = {
+    'd': set(range(6, 150)),
+    'm': set(range(1, 9)) | set(range(231, 236)) | {293, 416},
+}
+
+# Words a language writes exactly as English does, by table and id.
+KEEP = {
+    'Deutsch': {'d': {3: 'Joystick', 262: 'Standard'},
+                'm': {41: 'Joystick', 43: 'Pause', 258: 'Laser', 296: 'Bonus', 297: 'Gas'}},
+    'Français': {'d': {3: 'Joystick', 224: ' (centre)', 262: 'Standard'},
+                 'm': {41: 'Joystick', 43: 'Pause', 91: 'Options', 257: 'Missile', 258: 'Laser', 296: 'Bonus',
+                       303: 'Message'}},
+    'Español': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick', 79: 'No', 297: 'Gas'}},
+    'Italiano': {'d': {3: 'Joystick', 184: 'Mouse X', 185: 'Mouse Y', 262: 'Standard'},
+                 'm': {41: 'Joystick', 79: 'No', 257: 'Missile', 258: 'Laser', 296: 'Bonus', 297: 'Gas'}},
+    '日本語': {'d': {}, 'm': {}},
+    '中文': {'d': {}, 'm': {}},
+    'Português': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick', 258: 'Laser'}},
+}
+
+
+def read_table(path):
+    """The table's lines as the game reads them: after the byte-order mark and the "//" lines."""
+    with open(path, encoding='utf-8-sig') as table:
+        lines = table.read().split('\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    return [line for line in lines if not line.startswith('//')]
+
+
+def shape(text):
+    """What a translation must keep of the English line: its breaks and its outer spaces."""
+    return (text.count('\\n'), len(text) - len(text.lstrip(' ')), len(text) - len(text.rstrip(' ')))
+
+
+def has_word(text):
+    return re.search(r'[^\W\d_]{2,}', text) is not None
+
+
+def check(folder):
+    failures = 0
+    english = {kind: read_table(os.path.join(folder, f'{kind}_0.png')) for kind in 'dm'}
+    for lang in range(1, len(LANGUAGES)):
+        name = LANGUAGES[lang]
+        problems = []
+        for kind, title in (('d', 'engine'), ('m', 'game')):
+            lines = read_table(os.path.join(folder, f'{kind}_{lang}.png'))
+            if len(lines) != len(english[kind]):
+                problems.append(f'{title} table has {len(lines)} lines, English {len(english[kind])}')
+                continue
+            keep = KEEP[name][kind]
+            for index, (line, source) in enumerate(zip(lines, english[kind])):
+                if source == '-':
+                    if line != '-':
+                        problems.append(f'{title} {index} is unused in English but reads {line!r}: '
+                                        'a wrong id?')
+                    continue
+                if line == source:
+                    if index in NAMES[kind] or not has_word(source) or keep.get(index) == source:
+                        continue
+                    problems.append(f'{title} {index} still English: {line!r}')
+                elif shape(line) != shape(source):
+                    problems.append(f'{title} {index} {line!r} lost the line breaks or spaces of {source!r}')
+        if problems:
+            failures += 1
+            print(f'FAILED: {name}: {len(problems)} lines')
+            for problem in problems:
+                print(f'    {problem}')
+        else:
+            print(f'{name}: every line in its own words')
+    return failures
+
+
+def main():
+    script = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([sys.executable, script, folder], check=True)
+        return 1 if check(folder) else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
