@@ -141,6 +141,8 @@ def game_english():
     t[91] = "Options"
     t[92] = "Save data"
     t[93] = "Exit"
+    # The stage select's row of a stage that has no ship to show: this, then the stage's number.
+    t[94] = "Stage "
     t[95] = "Rankings"
     t[96] = "Continue"
     t[99] = "Score"

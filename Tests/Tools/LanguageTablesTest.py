@@ -26,7 +26,7 @@ NAMES = {
     'm': set(range(1, 9)) | set(range(231, 236)) | {293, 416},
 }
 
-# Words a language writes exactly as English does, by table and id.
+# Words a language writes exactly as English does, by table and id (None: whatever English has).
 KEEP = {
     'Deutsch': {'d': {3: 'Joystick', 262: 'Standard'},
                 'm': {41: 'Joystick', 43: 'Pause', 258: 'Laser', 296: 'Bonus', 297: 'Gas'}},
@@ -36,8 +36,11 @@ KEEP = {
     'Español': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick', 79: 'No', 297: 'Gas'}},
     'Italiano': {'d': {3: 'Joystick', 184: 'Mouse X', 185: 'Mouse Y', 262: 'Standard'},
                  'm': {41: 'Joystick', 79: 'No', 257: 'Missile', 258: 'Laser', 296: 'Bonus', 297: 'Gas'}},
-    '日本語': {'d': {}, 'm': {}},
-    '中文': {'d': {}, 'm': {}},
+    # The controls screen draws every input name in the Latin font: in the two languages of the
+    # wide font the names of the empty binding, the mouse's and the joysticks' inputs and their
+    # modes (engine 5 to 232) stay as the key names do.
+    '日本語': {'d': {index: None for index in range(5, 233)}, 'm': {}},
+    '中文': {'d': {index: None for index in range(5, 233)}, 'm': {}},
     'Português': {'d': {3: 'Joystick'}, 'm': {41: 'Joystick', 258: 'Laser'}},
 }
 
@@ -79,7 +82,8 @@ def check(folder):
                                         'a wrong id?')
                     continue
                 if line == source:
-                    if index in NAMES[kind] or not has_word(source) or keep.get(index) == source:
+                    kept = index in keep and keep[index] in (source, None)
+                    if index in NAMES[kind] or not has_word(source) or kept:
                         continue
                     problems.append(f'{title} {index} still English: {line!r}')
                 elif shape(line) != shape(source):

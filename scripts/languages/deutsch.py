@@ -90,6 +90,7 @@ GAME = {
     91: "Optionen",
     92: "Spielstände",
     93: "Beenden",
+    94: "Etappe ",
     95: "Bestenliste",
     96: "Weiter",
     99: "Punkte",

@@ -85,6 +85,7 @@ GAME = {
     91: "Opciones",
     92: "Partidas guardadas",
     93: "Salir",
+    94: "Etapa ",
     95: "Clasificación",
     96: "Continuar",
     99: "Puntos",

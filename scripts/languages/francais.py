@@ -84,6 +84,7 @@ GAME = {
     91: "Options",
     92: "Sauvegardes",
     93: "Quitter",
+    94: "Étape ",
     95: "Classement",
     96: "Continuer",
     99: "Points",

@@ -84,6 +84,7 @@ GAME = {
     91: "Opzioni",
     92: "Salvataggi",
     93: "Esci",
+    94: "Tappa ",
     95: "Classifica",
     96: "Continua",
     99: "Punti",

@@ -84,6 +84,7 @@ GAME = {
     91: "Opções",
     92: "Dados guardados",
     93: "Sair",
+    94: "Etapa ",
     95: "Classificação",
     96: "Continuar",
     99: "Pontos",
