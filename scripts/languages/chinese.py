@@ -12,6 +12,11 @@ ENGINE = {
     256: '音乐',
     257: '光晕',
     258: '特效',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: '（下次启动时）',
+    259: '经典',
+    260: '鲜艳',
+    262: '标准',
 }
 
 GAME = {
@@ -34,4 +39,18 @@ GAME = {
     328: '得分挑战',
     341: '得分挑战',
     411: '删除',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: '请按下新的输入',
+    103: '视觉风格',
+    104: '主音量',
+    106: '保存这些操作设置吗？',
+    107: '恢复默认操作设置吗？',
+    108: '不保存更改就离开吗？',
+    112: '显示',
+    116: '保存',
+    117: '保存并继续',
+    118: '不保存并返回',
+    119: '恢复默认设置',
+    412: '光晕',
+    413: '画质',
 }

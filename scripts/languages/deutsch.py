@@ -11,6 +11,11 @@ ENGINE = {
     256: 'Musik',
     257: 'Leuchten',
     258: 'Effekte',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: ' (beim nächsten Start)',
+    259: 'Klassisch',
+    260: 'Lebhaft',
+    262: 'Standard',
 }
 
 GAME = {
@@ -33,4 +38,18 @@ GAME = {
     328: 'Punktejagd',
     341: 'Punktejagd',
     411: 'Löschen',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: 'Jetzt die neue Eingabe drücken',
+    103: 'Grafikstil',
+    104: 'Gesamtlautstärke',
+    106: 'Diese Steuerung speichern?',
+    107: 'Die Standardsteuerung wiederherstellen?',
+    108: 'Verlassen, ohne die Änderungen zu speichern?',
+    112: 'Anzeige',
+    116: 'Speichern',
+    117: 'Speichern und weiter',
+    118: 'Zurück ohne Speichern',
+    119: 'Standard wiederherstellen',
+    412: 'Leuchten',
+    413: 'Qualität',
 }

@@ -11,6 +11,11 @@ ENGINE = {
     256: 'Música',
     257: 'Brillo',
     258: 'Efectos',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: ' (al próximo inicio)',
+    259: 'Clásico',
+    260: 'Vívido',
+    262: 'Estándar',
 }
 
 GAME = {
@@ -33,4 +38,18 @@ GAME = {
     328: 'Ataque de puntos',
     341: 'Ataque de puntos',
     411: 'Borrar',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: 'Pulsa ahora la nueva entrada',
+    103: 'Estilo visual',
+    104: 'Volumen general',
+    106: '¿Guardar estos controles?',
+    107: '¿Restaurar los controles predeterminados?',
+    108: '¿Salir sin guardar los cambios?',
+    112: 'Pantalla',
+    116: 'Guardar',
+    117: 'Guardar y continuar',
+    118: 'Volver sin guardar',
+    119: 'Restaurar predeterminados',
+    412: 'Brillo',
+    413: 'Calidad',
 }

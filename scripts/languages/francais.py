@@ -11,6 +11,11 @@ ENGINE = {
     256: 'Musique',
     257: 'Lueur',
     258: 'Effets',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: ' (au prochain démarrage)',
+    259: 'Classique',
+    260: 'Vif',
+    262: 'Standard',
 }
 
 GAME = {
@@ -33,4 +38,18 @@ GAME = {
     328: 'Course au score',
     341: 'Course au score',
     411: 'Supprimer',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: 'Appuyez maintenant sur la nouvelle commande',
+    103: 'Style visuel',
+    104: 'Volume principal',
+    106: 'Enregistrer ces commandes ?',
+    107: 'Rétablir les commandes par défaut ?',
+    108: 'Quitter sans enregistrer les modifications ?',
+    112: 'Affichage',
+    116: 'Enregistrer',
+    117: 'Enregistrer et continuer',
+    118: 'Retour sans enregistrer',
+    119: 'Rétablir par défaut',
+    412: 'Lueur',
+    413: 'Qualité',
 }

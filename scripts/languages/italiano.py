@@ -11,6 +11,11 @@ ENGINE = {
     256: 'Musica',
     257: 'Bagliore',
     258: 'Effetti',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: ' (al prossimo avvio)',
+    259: 'Classico',
+    260: 'Vivace',
+    262: 'Standard',
 }
 
 GAME = {
@@ -33,4 +38,18 @@ GAME = {
     328: 'Caccia al punteggio',
     341: 'Caccia al punteggio',
     411: 'Elimina',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: 'Premi ora il nuovo comando',
+    103: 'Stile visivo',
+    104: 'Volume generale',
+    106: 'Salvare questi comandi?',
+    107: 'Ripristinare i comandi predefiniti?',
+    108: 'Uscire senza salvare le modifiche?',
+    112: 'Schermo',
+    116: 'Salva',
+    117: 'Salva e continua',
+    118: 'Indietro senza salvare',
+    119: 'Ripristina predefiniti',
+    412: 'Bagliore',
+    413: 'Qualità',
 }

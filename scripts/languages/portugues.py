@@ -11,6 +11,11 @@ ENGINE = {
     256: 'Música',
     257: 'Brilho',
     258: 'Efeitos',
+    # The options screen: the visual styles and the mark of a choice for the next start.
+    240: ' (no próximo arranque)',
+    259: 'Clássico',
+    260: 'Vívido',
+    262: 'Padrão',
 }
 
 GAME = {
@@ -33,4 +38,18 @@ GAME = {
     328: 'Ataque de pontos',
     341: 'Ataque de pontos',
     411: 'Apagar',
+    # The controls screen: the waiting row, its entries and its questions; the options captions.
+    70: 'Prima agora a nova entrada',
+    103: 'Estilo visual',
+    104: 'Volume geral',
+    106: 'Guardar estes controlos?',
+    107: 'Repor os controlos predefinidos?',
+    108: 'Sair sem guardar as alterações?',
+    112: 'Ecrã',
+    116: 'Guardar',
+    117: 'Guardar e continuar',
+    118: 'Voltar sem guardar',
+    119: 'Repor predefinições',
+    412: 'Brilho',
+    413: 'Qualidade',
 }
