@@ -91,6 +91,9 @@ def engine_english():
     t[237] = "Not bound"
     t[238] = "Sensitivity"
     t[239] = "Device"
+    # Appended to a graphics option that takes effect only at the next start (the compositors
+    # are made at start-up).
+    t[240] = " (at the next start)"
     t[254] = "On"
     t[255] = "Off"
     t[256] = "Music"
@@ -152,6 +155,10 @@ def game_english():
     t[103] = "Visual style"
     t[104] = "Master volume"
     t[105] = "Music"
+    # The questions of the controls screen's save, restore and exit (with changes not saved).
+    t[106] = "Save these controls?"
+    t[107] = "Restore the default controls?"
+    t[108] = "Leave without saving your changes?"
     t[111] = "Language"
     t[112] = "Display"
     t[113] = "Controls"

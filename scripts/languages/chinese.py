@@ -27,6 +27,8 @@ ENGINE = {
     261: '柔和',
     262: '标准',
     263: '自定义',
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: ' (下次启动时)',
 }
 
 # The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
@@ -231,6 +233,10 @@ GAME = {
     450: '你已踏入灵薄之境',
     451: '找到引你回去的标记',
     452: '设置未保存',
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: '保存这些操作设置吗？',
+    107: '恢复默认操作设置吗？',
+    108: '不保存更改就离开吗？',
 }
 GAME.update({19 + i: name for i, name in enumerate(ACTIONS)})
 GAME.update({48 + i: name for i, name in enumerate(ACTIONS)})

@@ -52,6 +52,8 @@ ENGINE = {
     261: "Sanft",
     262: "Standard",
     263: "Eigene",
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: " (beim nächsten Start)",
 }
 for n in range(4, 9):
     ENGINE[149 + n] = "Maustaste %d" % n
@@ -263,6 +265,10 @@ GAME = {
     450: "Du bist in den Limbus übergetreten",
     451: "Finde die Marke, die dich zurückführt",
     452: "Einstellungen nicht gespeichert",
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: "Diese Steuerung speichern?",
+    107: "Die Standardsteuerung wiederherstellen?",
+    108: "Verlassen, ohne die Änderungen zu speichern?",
 }
 for i, name in enumerate(ACTIONS):
     GAME[19 + i] = name

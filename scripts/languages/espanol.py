@@ -46,6 +46,8 @@ ENGINE = {
     261: "Suave",
     262: "Estándar",
     263: "Personalizado",
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: " (al próximo inicio)",
 }
 for n in range(4, 9):
     ENGINE[149 + n] = "Botón del ratón %d" % n
@@ -258,6 +260,10 @@ GAME = {
     450: "Has cruzado al limbo",
     451: "Encuentra la baliza que te lleva de vuelta",
     452: "Ajustes no guardados",
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: "¿Guardar estos controles?",
+    107: "¿Restaurar los controles predeterminados?",
+    108: "¿Salir sin guardar los cambios?",
 }
 for i, name in enumerate(ACTIONS):
     GAME[19 + i] = name

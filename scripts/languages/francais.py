@@ -46,6 +46,8 @@ ENGINE = {
     261: "Doux",
     262: "Standard",
     263: "Personnalisé",
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: " (au prochain démarrage)",
 }
 for n in range(4, 9):
     ENGINE[149 + n] = "Bouton souris %d" % n
@@ -257,6 +259,10 @@ GAME = {
     450: "Tu es passé dans les limbes",
     451: "Trouve la balise qui te ramène",
     452: "Réglages non enregistrés",
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: "Enregistrer ces commandes ?",
+    107: "Rétablir les commandes par défaut ?",
+    108: "Quitter sans enregistrer les modifications ?",
 }
 for i, name in enumerate(ACTIONS):
     GAME[19 + i] = name

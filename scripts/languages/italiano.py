@@ -46,6 +46,8 @@ ENGINE = {
     261: "Morbido",
     262: "Standard",
     263: "Personalizzato",
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: " (al prossimo avvio)",
 }
 for n in range(4, 9):
     ENGINE[149 + n] = "Tasto del mouse %d" % n
@@ -257,6 +259,10 @@ GAME = {
     450: "Sei passato nel limbo",
     451: "Trova il segnale che ti riporta indietro",
     452: "Impostazioni non salvate",
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: "Salvare questi comandi?",
+    107: "Ripristinare i comandi predefiniti?",
+    108: "Uscire senza salvare le modifiche?",
 }
 for i, name in enumerate(ACTIONS):
     GAME[19 + i] = name

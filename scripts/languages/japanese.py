@@ -27,6 +27,8 @@ ENGINE = {
     261: 'ソフト',
     262: 'スタンダード',
     263: 'カスタム',
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: ' (次回起動時)',
 }
 
 # The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
@@ -232,6 +234,10 @@ GAME = {
     450: 'リンボへ迷い込んだ',
     451: '帰り道を示すマーカーを探せ',
     452: '設定は保存されていません',
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: 'この操作設定を保存しますか？',
+    107: '操作設定を初期状態に戻しますか？',
+    108: '変更を保存せずに戻りますか？',
 }
 GAME.update({19 + i: name for i, name in enumerate(ACTIONS)})
 GAME.update({48 + i: name for i, name in enumerate(ACTIONS)})

@@ -46,6 +46,8 @@ ENGINE = {
     261: "Suave",
     262: "Padrão",
     263: "Personalizado",
+    # The options screen: the mark of a choice that takes effect at the next start.
+    240: " (no próximo arranque)",
 }
 for n in range(4, 9):
     ENGINE[149 + n] = "Botão do rato %d" % n
@@ -257,6 +259,10 @@ GAME = {
     450: "Atravessaste para o limbo",
     451: "Encontra o marcador que te leva de volta",
     452: "Definições não guardadas",
+    # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
+    106: "Guardar estes controlos?",
+    107: "Repor os controlos predefinidos?",
+    108: "Sair sem guardar as alterações?",
 }
 for i, name in enumerate(ACTIONS):
     GAME[19 + i] = name

@@ -1,7 +1,7 @@
 // The controls screen played as a player plays it, over a running story ("Bin/Game --state 29"):
-// the pause menu's controls entry opens it over the run, the arrow keys move to the forward row,
-// Return and then T bind T to flying forward, the save entry (and its question) writes the
-// profile, the exit entry returns to the paused run, and after the pause T flies the ship. The
+// the pause menu's controls entry opens it over the run on its first row, the arrow keys move to
+// the forward row, Return and then T bind T to flying forward, the save entry (its question
+// answered "Yes", up from the "No" highlighted first) writes the profile, the exit entry returns to the paused run, and after the pause T flies the ship. The
 // profile file holds T, also after the program has ended.
 
 #include "GameProcessSupport.h"
@@ -85,9 +85,9 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     ASSERT_TRUE(waitForLog(*game, "Pause menu: open")) << game->log();
     moveTo(*game, window, "Pause menu", 1, "Down");
     acceptUntil(*game, window, "Controls screen: open over the running states");
-    ASSERT_TRUE(waitForLog(*game, "Controls menu: open, entry 24 selected")) << game->log();
+    ASSERT_TRUE(waitForLog(*game, "Controls menu: open, entry 0 selected")) << game->log();
 
-    // Down from exit wraps to the first entry; row 8 flies forward (W).
+    // Down from the first row to row 8, which flies forward (W).
     moveTo(*game, window, "Controls menu", 8, "Down");
     acceptUntil(*game, window, "Controls: row 8 waits for a new input");
     // The key alone, held until it is taken: the pointer stays where it is, since a row waiting
@@ -103,9 +103,10 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     }
     ASSERT_TRUE(game->logContains("Controls: row 8 bound to T")) << game->log();
 
-    // Save (entry 22) asks its question; its first answer is yes.
-    moveTo(*game, window, "Controls menu", 22, "Up");
-    acceptUntil(*game, window, "Controls menu: question on entry 22 shown");
+    // Save (entry 22) asks its question with "No" highlighted: Up to "Yes", then Return.
+    moveTo(*game, window, "Controls menu", 22, "Down");
+    acceptUntil(*game, window, "Controls menu: question on entry 22 shown, answer 1 highlighted");
+    pressUntil(window, "Up", [&] { return game->logContains("Controls menu: answer 0 highlighted"); });
     acceptUntil(*game, window, "Controls: the input profile is saved to");
     const fs::path profile = game->root / "XML" / "Profile" / "currentinput.xml";
     EXPECT_TRUE(bindsT(readFile(profile)));

@@ -18,6 +18,7 @@
 #include "GameEngine/Scene/TextPair.h"
 #include "GameEngine/StateSceneHandler.h"
 
+#include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
@@ -84,10 +85,14 @@ Ogre::UTFString shown(const Ogre::UTFString& text)
     return text.empty() ? Ogre::UTFString(" ") : text;
 }
 
-// Half the width a text takes: glyphs are about 0.55 of the character height wide.
+// Half the width a text takes: glyphs are about 0.55 of the character height wide, the wide ones
+// of the Japanese and Chinese texts (from the Hangul block up) a little more than a height.
 float halfTextWidth(const Ogre::UTFString& text, float height)
 {
-    return 0.5f * 0.55f * height * static_cast<float>(text.length());
+    float width = 0.0f;
+    for (const Ogre::UTFString::unicode_char c : text.asUTF32())
+        width += c >= 0x1100 ? 1.15f : 0.55f;
+    return 0.5f * height * width;
 }
 
 void attach(TextPair* pair, ModelObject* model)
@@ -217,6 +222,7 @@ void MenuSelector::construct(const Construction& made)
     captions.resize(count);
     questionEntries = made.questionEntries;
     questionEntries.resize(count, false);
+    questionTexts.assign(count, Ogre::UTFString());
     lockedEntries.assign(count, false);
     captureEntries.assign(count, false);
     captionHeights.assign(count, characterHeight);
@@ -315,6 +321,13 @@ void MenuSelector::buildTexts(const Construction& made)
     }
     messageText = new TextPair(Ogre::UTFString(" "), made.fontName, "Glow", h * 1.5f, made.colour, made.secondColour);
     attach(messageText, first);
+    questionWords = new TextPair(Ogre::UTFString(" "), made.fontName, "Glow", h * 0.9f, made.colour, made.secondColour);
+    attach(questionWords, first);
+    // In the menu's own font, not the value font of its row: the prompt is in the player's
+    // language, the input names the rows show are not.
+    capturePromptText =
+        new TextPair(Ogre::UTFString(" "), made.fontName, "Glow", h * 0.7f, made.colour, made.secondColour);
+    attach(capturePromptText, first);
     sideTexts.assign(entries.size(), nullptr);
     for (size_t index = 0; index < entries.size() && index < made.sideTexts.size(); ++index)
         if (!made.sideTexts[index].empty())
@@ -352,7 +365,10 @@ void MenuSelector::buildRows(const Construction& made)
         // the camera's right).
         if (row < sideTexts.size() && sideTexts[row])
         {
-            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h, 0.0f, 0.0f));
+            // Beside an entry's model (the exit's) the side text ends left of the model.
+            const Ogre::Entity* model = entries[row]->getEntity();
+            const float modelHalfWidth = model ? model->getBoundingBox().getHalfSize().x : 0.0f;
+            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h - modelHalfWidth, 0.0f, 0.0f));
             sideTexts[row]->setTextAlignment(1, 2);
             text->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
             text->setTextAlignment(0, 2);
@@ -415,6 +431,8 @@ MenuSelector::~MenuSelector()
     for (TextPair*& text : sideTexts)
         detachAndDelete(text);
     detachAndDelete(messageText);
+    detachAndDelete(questionWords);
+    detachAndDelete(capturePromptText);
     for (ModelObject* gear : gears)
         delete gear;
     for (TextPair*& answer : answers)
@@ -467,6 +485,7 @@ void MenuSelector::reset()
     setAllAlpha(0.0f);
     enterMode(Closed);
     confirmed = valueChanged = capturing = forcedAccept = false;
+    showCapturePrompt(false);
     pendingRequest = 0;
     questionState = 0;
     std::fill(rowValueIndices.begin(), rowValueIndices.end(), 0);
@@ -569,6 +588,8 @@ void MenuSelector::stepMode()
         if (questionState == 1)
         {
             answerIndex = defaultAnswer;
+            if (questionWords && selectedIndex >= 0 && selectedIndex < static_cast<int>(questionTexts.size()))
+                questionWords->setCaption(shown(questionTexts[static_cast<size_t>(selectedIndex)]));
             enterMode(QuestionOpening);
             setCursorAlpha(0.0f);
             placeCursors();
@@ -1080,6 +1101,8 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
     pairs.push_back(messageText);
     pairs.push_back(title);
+    pairs.push_back(questionWords);
+    pairs.push_back(capturePromptText);
     for (TextPair* pair : pairs)
         if (pair)
         {
@@ -1150,6 +1173,37 @@ void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
         captions[static_cast<size_t>(entry)] = text;
 }
 
+void MenuSelector::setSideText(int entry, const Ogre::UTFString& text)
+{
+    if (entry < 0 || entry >= static_cast<int>(sideTexts.size()) || !sideTexts[static_cast<size_t>(entry)])
+        return;
+    sideTexts[static_cast<size_t>(entry)]->setCaption(shown(text));
+    placeCursors();
+}
+
+void MenuSelector::setQuestionText(int entry, const Ogre::UTFString& text)
+{
+    if (entry >= 0 && entry < static_cast<int>(questionTexts.size()))
+        questionTexts[static_cast<size_t>(entry)] = text;
+}
+
+Ogre::UTFString MenuSelector::getQuestionWords() const
+{
+    if (isQuestionHidden() || selectedIndex < 0 || selectedIndex >= static_cast<int>(questionTexts.size()))
+        return Ogre::UTFString();
+    return questionTexts[static_cast<size_t>(selectedIndex)];
+}
+
+Ogre::UTFString MenuSelector::getShownRowText() const
+{
+    return capturing && !capturePrompt.empty() ? capturePrompt : getSelectedRowValueText();
+}
+
+const TextPair* MenuSelector::getSideText(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(sideTexts.size()) ? sideTexts[static_cast<size_t>(entry)] : nullptr;
+}
+
 void MenuSelector::setFirstAnswerText(const Ogre::UTFString& text)
 {
     if (!answers.empty())
@@ -1179,6 +1233,8 @@ void MenuSelector::raiseToOverlayLayers(int layer)
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
     pairs.push_back(messageText);
     pairs.push_back(title);
+    pairs.push_back(questionWords);
+    pairs.push_back(capturePromptText);
     for (TextPair* pair : pairs)
         if (pair)
         {
@@ -1205,6 +1261,10 @@ void MenuSelector::layout()
             text->setCharacterHeight(0.7f * h);
     for (TextPair* answer : answers)
         answer->setCharacterHeight(0.9f * h);
+    if (questionWords)
+        questionWords->setCharacterHeight(0.9f * h);
+    if (capturePromptText)
+        capturePromptText->setCharacterHeight(0.7f * h);
     if (messageText)
         messageText->setCharacterHeight(1.5f * h);
     if (title)
@@ -1241,6 +1301,9 @@ void MenuSelector::layout()
         answers[0]->setOffset(Ogre::Vector3(0.0f, m + 0.5f * spacing, 0.0f));
         answers[1]->setOffset(Ogre::Vector3(0.0f, m - 0.5f * spacing, 0.0f));
     }
+    // The question's words stand a line above the first answer.
+    if (questionWords)
+        questionWords->setOffset(Ogre::Vector3(0.0f, m + 0.5f * spacing + std::max(spacing, 1.35f * h), 0.0f));
     for (ModelObject* gear : gears)
         gear->setNodePosition(Ogre::Vector3(0.0f, m, 0.0f));
     if (messageText)
@@ -1289,8 +1352,20 @@ void MenuSelector::placeCursors()
     {
         const size_t s = static_cast<size_t>(std::clamp(selectedIndex, 0, static_cast<int>(entryPositions.size()) - 1));
         const Ogre::Vector3 p = entryPositions[s];
-        const Ogre::UTFString valueText = getRowValueText(static_cast<int>(s));
-        if (valueText.empty() || getRowValueCount(static_cast<int>(s)) == 0)
+        const Ogre::UTFString valueText =
+            capturePromptShown ? capturePrompt : getRowValueText(static_cast<int>(s));
+        const bool withSideText = s < sideTexts.size() && sideTexts[s];
+        if ((valueText.empty() || getRowValueCount(static_cast<int>(s)) == 0) && withSideText)
+        {
+            // An entry that says what it is in its side text only (save, exit): the cursors
+            // stand around the side text and the model beside it, not across the words.
+            const Ogre::Entity* model = entries[s]->getEntity();
+            const float modelHalfWidth = model ? model->getBoundingBox().getHalfSize().x : 0.0f;
+            const float textWidth = 2.0f * halfTextWidth(sideTexts[s]->main->getCaption(), 0.7f * characterHeight);
+            left = p + Ogre::Vector3(0.7f * characterHeight + modelHalfWidth + textWidth + 0.3f * cx, 0.0f, 0.0f);
+            right = p - Ogre::Vector3(modelHalfWidth + 0.3f * cx, 0.0f, 0.0f);
+        }
+        else if (valueText.empty() || getRowValueCount(static_cast<int>(s)) == 0)
         {
             const float ex = entries[s]->hasEntity() ? 1.0f : 0.0f;
             left = p + Ogre::Vector3(0.6f * (ex + cx), 0.0f, 0.0f);
@@ -1302,7 +1377,7 @@ void MenuSelector::placeCursors()
             const float o = 0.3f * cx + w;
             left = p + Ogre::Vector3(o, 0.0f, 0.0f);
             right = p - Ogre::Vector3(o, 0.0f, 0.0f);
-            if (s < sideTexts.size() && sideTexts[s])
+            if (withSideText)
             {
                 left.x += -0.7f * characterHeight - w;
                 right = left - Ogre::Vector3(2.0f * w + 0.6f * cx, 0.0f, 0.0f);
@@ -1321,6 +1396,15 @@ void MenuSelector::blinkCapturedRow()
 {
     const size_t s = static_cast<size_t>(std::max(0, selectedIndex));
     TextPair* text = s < rowValueTexts.size() ? rowValueTexts[s] : nullptr;
+    showCapturePrompt(capturing && !capturePrompt.empty());
+    if (capturePromptShown)
+    {
+        // The prompt stands steady in the value's place: it has to be read, not only noticed.
+        setTextAlpha(text, 0.0f);
+        setTextAlpha(capturePromptText, partsAlpha);
+        valueTextAlpha = 0.0f;
+        return;
+    }
     if (capturing)
     {
         const uint32_t now = realNow();
@@ -1336,6 +1420,30 @@ void MenuSelector::blinkCapturedRow()
         valueTextAlpha = 1.0f;
         setTextAlpha(text, partsAlpha);
     }
+}
+
+void MenuSelector::showCapturePrompt(bool show)
+{
+    if (show == capturePromptShown)
+        return;
+    capturePromptShown = show;
+    if (!capturePromptText)
+        return;
+    if (!show)
+    {
+        capturePromptText->setCaption(Ogre::UTFString(" "));
+        setTextAlpha(capturePromptText, 0.0f);
+        return;
+    }
+    // In the row's value place: right of the entry beside a side text, on it without one.
+    const size_t s = static_cast<size_t>(std::clamp(selectedIndex, 0, std::max(0, getEntryCount() - 1)));
+    const bool beside = s < sideTexts.size() && sideTexts[s];
+    const float rise = s < entryPositions.size() && !entryPositions.empty() ? entryPositions[s].y - entryPositions[0].y
+                                                                            : 0.0f;
+    capturePromptText->setCaption(shown(capturePrompt));
+    capturePromptText->setTextAlignment(beside ? 0 : 2, 2);
+    capturePromptText->setOffset(Ogre::Vector3(beside ? 0.7f * characterHeight : 0.0f, rise, 0.0f));
+    placeCursors();
 }
 
 void MenuSelector::updateMessage()
@@ -1410,6 +1518,7 @@ void MenuSelector::setPartsAlpha(float alpha)
         setTextAlpha(rowValueTexts[row], alpha * (static_cast<int>(row) == selectedIndex ? valueTextAlpha : 1.0f));
     for (TextPair* text : sideTexts)
         setTextAlpha(text, alpha);
+    setTextAlpha(capturePromptText, capturePromptShown ? alpha : 0.0f);
     for (size_t row = 0; row < rowValueModels.size(); ++row)
         for (size_t model = 0; model < rowValueModels[row].size(); ++model)
             setModelAlpha(rowValueModels[row][model],
@@ -1420,6 +1529,7 @@ void MenuSelector::setQuestionAlpha(float answerAlpha, float gearAlpha)
 {
     for (TextPair* answer : answers)
         setTextAlpha(answer, answerAlpha);
+    setTextAlpha(questionWords, answerAlpha);
     for (ModelObject* gear : gears)
         setModelAlpha(gear, gearAlpha);
 }

@@ -174,6 +174,13 @@ public:
     void setQuestionEntry(int entry, bool asks);
     // Replaces the caption of an entry (shown the next time the entry is selected).
     void setEntryCaption(int entry, const Ogre::UTFString& text);
+    // Replaces the side text of an entry made with one.
+    void setSideText(int entry, const Ogre::UTFString& text);
+    // The words an entry's yes/no question shows above its answers. A menu without captions
+    // needs them: its answers would otherwise stand alone, with nothing saying what they answer.
+    void setQuestionText(int entry, const Ogre::UTFString& text);
+    // The words a capture entry shows in place of its value while it waits for a new input.
+    void setCapturePrompt(const Ogre::UTFString& text) { capturePrompt = text; }
     void forbidDuplicateValues() { allowDuplicates = false; }
     void setDefaultAnswerFirst() { defaultAnswer = 0; }
     void setFirstAnswerText(const Ogre::UTFString& text);
@@ -219,6 +226,15 @@ public:
     const Ogre::UTFString& getPendingMessage() const { return pendingMessage; }
     int getQuestionState() const { return questionState; }
     int getAnswerIndex() const { return answerIndex; }
+    // The words of the question up now (empty while none is, or when its entry has none).
+    Ogre::UTFString getQuestionWords() const;
+    // The text standing in the selected row's place now: the capture prompt while the row
+    // waits for an input, else its value text.
+    Ogre::UTFString getShownRowText() const;
+    // The texts on screen (null without a scene or where an entry has none).
+    const TextPair* getQuestionWordsText() const { return questionWords; }
+    const TextPair* getCapturePromptText() const { return capturePromptText; }
+    const TextPair* getSideText(int entry) const;
     const std::vector<Ogre::UTFString>& getLabels() const { return captions; }
     const Ogre::ColourValue& getColour() const { return colour; }
     // How visible the entries are now, 0 to 1.
@@ -249,6 +265,8 @@ private:
     void squashCursors();
     void placeCursors();
     void blinkCapturedRow();
+    // Shows the capture prompt in the selected row's place, or takes it away.
+    void showCapturePrompt(bool shown);
     void updateMessage();
     void fadeRowHighlights();
     // The menu colour normalised to brightness 0.5 (the models' tint).
@@ -331,6 +349,11 @@ private:
     std::vector<TextPair*> answers; // owned
     std::vector<ModelObject*> gears; // owned
     std::vector<bool> questionEntries;
+    std::vector<Ogre::UTFString> questionTexts;
+    TextPair* questionWords = nullptr; // owned
+    Ogre::UTFString capturePrompt;
+    TextPair* capturePromptText = nullptr; // owned
+    bool capturePromptShown = false;
     TextPair* messageText = nullptr; // owned
     float messageAlpha = 0.0f;
     Ogre::UTFString pendingMessage;

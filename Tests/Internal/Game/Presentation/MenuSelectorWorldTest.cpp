@@ -1,8 +1,14 @@
 // The menu selector's texts in a scene under Xvfb: a row whose value was just set (a rebound
-// control) is lit white and settles back to the colour the other rows' texts rest in.
+// control) is lit white and settles back to the colour the other rows' texts rest in; a row
+// waiting for an input shows its prompt in the value's place, and a question its words above the
+// answers.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "GameEngine/Foundation/GameClock.h"
+#include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/TextPair.h"
 
 #include "Internal/GameEngine/Support/ModelObjectFixture.h"
 
@@ -57,4 +63,103 @@ TEST_F(MenuSelectorWorldTest, ARowSetAnewSettlesToTheTintOfTheOtherRows)
     EXPECT_NEAR(settled.r, resting.r, 1e-4f);
     EXPECT_NEAR(settled.g, resting.g, 1e-4f);
     EXPECT_NEAR(settled.b, resting.b, 1e-4f);
+}
+
+namespace
+{
+struct PressedAction : InputAction
+{
+    PressedAction() : InputAction(0, 0, 0, "Pressed") {}
+    bool wasPressed() const override { return true; }
+    bool wasPressedSinceFrame() const override { return true; }
+};
+
+float alphaOf(const TextPair* text)
+{
+    return text ? text->main->getColour().a : -1.0f;
+}
+}
+
+TEST_F(MenuSelectorWorldTest, ThePromptStandsInTheWaitingRowAndTheQuestionAsksInWords)
+{
+    InputManager* kept = Singleton<InputManager>::instance;
+    InputManager input;
+    for (int index = 0; index < InputManager::generalActionCount; ++index)
+        input.actions.emplace_back(new InputAction(index, 0, 0, "Idle"));
+    Singleton<InputManager>::instance = &input;
+    const auto press = [&](int action) {
+        input.actions[static_cast<size_t>(action)].reset(new PressedAction());
+        menu->handleInput();
+        input.actions[static_cast<size_t>(action)].reset(new InputAction(action, 0, 0, "Idle"));
+    };
+    clock->renderStep = true;
+    clock->renderStepSeconds = 0.1f;
+    const auto tick = [&](int count) {
+        for (int index = 0; index < count; ++index)
+        {
+            clock->realMs += 100;
+            menu->update();
+        }
+    };
+
+    // Two capture rows with side texts and an exit entry that asks its question.
+    const std::vector<Ogre::UTFString> sideTexts{Ogre::UTFString("Forward:"), Ogre::UTFString("Back:"),
+                                                 Ogre::UTFString("Back")};
+    menu = std::make_unique<MenuSelector>(
+        0.4f, "Latin", "Glow", nullptr, Ogre::Vector3(0, 0, 5), Ogre::ColourValue(0.2f, 0.4f, 1.0f, 1.0f),
+        Ogre::ColourValue(0, 0, 0, 0), std::vector<Ogre::UTFString>(3, Ogre::UTFString(" ")), sideTexts,
+        std::vector<std::string>{"", "", "modeexit.mesh"}, std::vector<bool>{false, false, true}, 0.4f,
+        std::vector<std::vector<Ogre::UTFString>>{{Ogre::UTFString("W")}, {Ogre::UTFString("S")}, {}},
+        std::vector<std::string>(), Ogre::UTFString(), false, false, false, "");
+    menu->setCaptureEntry(0);
+    menu->setCaptureEntry(1);
+    menu->setCapturePrompt(Ogre::UTFString("Press the new input now"));
+    menu->setQuestionText(2, Ogre::UTFString("Leave without saving your changes?"));
+    menu->open();
+    tick(6);
+    ASSERT_EQ(menu->getMode(), MenuSelector::Active);
+    ASSERT_NE(menu->getCapturePromptText(), nullptr);
+    ASSERT_NE(menu->getQuestionWordsText(), nullptr);
+    EXPECT_EQ(alphaOf(menu->getCapturePromptText()), 0.0f);
+    EXPECT_EQ(alphaOf(menu->getQuestionWordsText()), 0.0f);
+
+    // Waiting: the prompt, steady, where the value stood; the value hidden.
+    press(MenuSelector::acceptAction);
+    ASSERT_TRUE(menu->isCapturing());
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        tick(1);
+        EXPECT_EQ(menu->getCapturePromptText()->main->getCaption(), Ogre::UTFString("Press the new input now"));
+        EXPECT_FLOAT_EQ(alphaOf(menu->getCapturePromptText()), 1.0f);
+        EXPECT_EQ(menu->getRowValueColour(0).a, 0.0f);
+    }
+    // The input taken: its name again, the prompt gone.
+    menu->setSelectedRowValueText(Ogre::UTFString("T"));
+    tick(1);
+    EXPECT_EQ(alphaOf(menu->getCapturePromptText()), 0.0f);
+    EXPECT_FLOAT_EQ(menu->getRowValueColour(0).a, 1.0f);
+    EXPECT_EQ(menu->getRowValueText(0), Ogre::UTFString("T"));
+
+    // The exit's side text is its caption, replaced with it.
+    menu->setSideText(2, Ogre::UTFString("Back without saving"));
+    ASSERT_NE(menu->getSideText(2), nullptr);
+    EXPECT_EQ(menu->getSideText(2)->main->getCaption(), Ogre::UTFString("Back without saving"));
+
+    // The question: its words shown with the answers, "No" highlighted; gone when answered.
+    menu->setSelectedIndex(2);
+    press(MenuSelector::acceptAction);
+    tick(5);
+    ASSERT_EQ(menu->getMode(), MenuSelector::Question);
+    EXPECT_EQ(menu->getQuestionWordsText()->main->getCaption(),
+              Ogre::UTFString("Leave without saving your changes?"));
+    EXPECT_FLOAT_EQ(alphaOf(menu->getQuestionWordsText()), 1.0f);
+    EXPECT_EQ(menu->getAnswerIndex(), 1);
+    press(MenuSelector::acceptAction);
+    tick(5);
+    EXPECT_EQ(menu->getMode(), MenuSelector::Active);
+    EXPECT_FALSE(menu->isConfirmed());
+    EXPECT_EQ(alphaOf(menu->getQuestionWordsText()), 0.0f);
+
+    menu.reset();
+    Singleton<InputManager>::instance = kept;
 }

@@ -244,11 +244,29 @@ TEST(GraphicsOptionsValidation, ClampsWindowValues)
 TEST(GraphicsOptionsLists, CompositorListsSelectionAndWindowOffsets)
 {
     const auto text = [](int id) { return "T" + std::to_string(id); };
+    // Without compositors the lists offer what a start with them would: the compositor-less
+    // value plain (the glow's off first), every other one marked for the next start.
     const auto glowOff = GraphicsOptions::buildGlowOptions(false, text);
-    ASSERT_EQ(glowOff.size(), 1u);
-    EXPECT_EQ(glowOff[0].text, "X");
-    EXPECT_TRUE(GraphicsOptions::buildQualityOptions(false, text).empty());
-    EXPECT_TRUE(GraphicsOptions::buildVisualStyleOptions(false, text).empty());
+    ASSERT_EQ(glowOff.size(), 5u);
+    EXPECT_EQ(glowOff[0].value, 0);
+    EXPECT_EQ(glowOff[0].text, "T257 - T255");
+    EXPECT_EQ(glowOff[2].value, 2);
+    EXPECT_EQ(glowOff[2].text, "T257 - x2T240");
+    const auto qualityOff = GraphicsOptions::buildQualityOptions(false, text);
+    ASSERT_EQ(qualityOff.size(), 2u);
+    EXPECT_EQ(qualityOff[0].text, "T258 - T254T240");
+    EXPECT_EQ(qualityOff[1].text, "T258 - T255");
+    const auto styleOff = GraphicsOptions::buildVisualStyleOptions(false, text);
+    ASSERT_EQ(styleOff.size(), 3u);
+    EXPECT_EQ(styleOff[0].text, "T262");
+    EXPECT_EQ(styleOff[2].text, "T259T240");
+    // A start without compositors shows the unmarked values.
+    GraphicsSettings lookWithout;
+    lookWithout.glowType = 3;
+    GraphicsOptions::validateSettings(lookWithout, {}, 1, fsaaZeroOnly);
+    EXPECT_EQ(glowOff[OptionList::indexOfValue(glowOff, lookWithout.glowType)].text, "T257 - T255");
+    EXPECT_EQ(qualityOff[OptionList::indexOfValue(qualityOff, lookWithout.qualityType)].text, "T258 - T255");
+    EXPECT_EQ(styleOff[OptionList::indexOfValue(styleOff, lookWithout.visualStyleType)].text, "T262");
     const auto glow = GraphicsOptions::buildGlowOptions(true, text);
     ASSERT_EQ(glow.size(), 4u);
     EXPECT_EQ(glow[3].text, "T257 - x4");

@@ -127,6 +127,11 @@ void ConfigStateSceneHandler::buildMenu()
     menu->setSelectedIndex(remembered);
 }
 
+bool ConfigStateSceneHandler::wantsCompositors(const GraphicsSettings& settings)
+{
+    return settings.glowType != 0 || settings.qualityType != 1 || settings.visualStyleType != 0;
+}
+
 int ConfigStateSceneHandler::rowOfLanguage(int languageId) const
 {
     const auto found = std::find(languageIds.begin(), languageIds.end(), languageId);
@@ -225,6 +230,12 @@ bool ConfigStateSceneHandler::applyEntry(int entry)
             break;
         }
         const GraphicsSettings& after = graphics->settings;
+        const bool compositorRow = entry == Glow || entry == VisualStyle || entry == Quality;
+        if (compositorRow && !after.hasCompositors)
+            logLine(std::string("Options: ") + captionFallbacks[entry] + " set to \"" +
+                        menu->getRowValueText(entry).asUTF8() + "\" for the next start (compositors " +
+                        (wantsCompositors(after) ? "on" : "off") + " then)",
+                    2);
         const bool changed = before.isFullScreen != after.isFullScreen || before.resolutionX != after.resolutionX ||
                              before.resolutionY != after.resolutionY || before.glowType != after.glowType ||
                              before.visualStyleType != after.visualStyleType ||
@@ -282,9 +293,14 @@ void ConfigStateSceneHandler::save(SettingsFile file)
         if (const GraphicsManager* graphics = Singleton<GraphicsManager>::instance)
         {
             // Written here rather than through the graphics manager's save, which only logs a
-            // failure: the screen has to know whether the file holds the change.
+            // failure: the screen has to know whether the file holds the change. The compositors
+            // are made at start-up only: without them the three compositor rows choose for the
+            // next start, which makes them when any of the rows asks for more than the
+            // compositor-less look.
             path = graphics->settingsPath;
-            written = GraphicsOptions::writeSettings(graphics->settings, path);
+            GraphicsSettings file = graphics->settings;
+            file.hasCompositors = file.hasCompositors || wantsCompositors(file);
+            written = GraphicsOptions::writeSettings(file, path);
         }
         break;
     case SoundFile:

@@ -3,6 +3,9 @@
 // controls screen (12), exit to the home state; the eight rows between (full screen, resolution,
 // glow, visual style, quality, music, master volume, language) apply a changed value at once
 // and save the settings file it belongs to: "Graphics.xml", "Sound.xml", or both language files.
+// The compositors are made at start-up only: without them glow, visual style and quality offer
+// the same values marked for the next start, and a choice writes "Graphics.xml" so that the next
+// start makes the compositors (or, back at the compositor-less values, does not).
 //
 // A file that cannot be written keeps the change applied but unsaved: the screen says so on the
 // menu and in the log (naming the file) and writes it again with the next change and when the
@@ -16,6 +19,8 @@
 #include <array>
 #include <string>
 #include <vector>
+
+struct GraphicsSettings;
 
 class ConfigStateSceneHandler : public MenuScreen
 {
@@ -62,6 +67,10 @@ public:
     // (-1 for a row past the list).
     int rowOfLanguage(int languageId) const;
     int languageOfRow(int row) const;
+    // Whether the compositor settings ask for more than the compositor-less look (glow 0,
+    // quality 1, style 0, what a start without compositors sets): written without compositors,
+    // such settings make the next start create them.
+    static bool wantsCompositors(const GraphicsSettings& settings);
 
 protected:
     void enterStep() override { enterMenuFixed(); }

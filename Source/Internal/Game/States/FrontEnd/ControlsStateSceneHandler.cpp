@@ -48,6 +48,11 @@ constexpr int restoreCaption = 119;
 constexpr int exitCaption = 115;
 constexpr int exitUnsavedCaption = 118;
 constexpr int swapText = 41;
+// What a row waiting for an input says, and the words of the three questions.
+constexpr int capturePromptText = 70;
+constexpr int saveQuestion = 106;
+constexpr int restoreQuestion = 107;
+constexpr int exitUnsavedQuestion = 108;
 // Engine-language texts of the two device classes.
 constexpr int firstDeviceClassText = 2;
 // States after which saving leads on to the next screen, and where it leads.
@@ -173,6 +178,9 @@ void ControlsStateSceneHandler::buildScene()
 void ControlsStateSceneHandler::buildMenu()
 {
     const int remembered = menu ? menu->getEntryValue(DeviceEntry) : 0;
+    // The screen opens on its first row; a rebuild (another device class, a save, the defaults)
+    // keeps the entry the player stands on.
+    const int selected = menu ? menu->getSelectedIndex() : DeviceEntry;
     deviceClass = controllerIndex = std::clamp(remembered, 0, 1);
     const InputManager* input = inputManager();
 
@@ -199,10 +207,11 @@ void ControlsStateSceneHandler::buildMenu()
     captions[restoreEntry] = ScreenSteps::gameText(restoreCaption, "Restore defaults");
     captions[exitEntry] = unsavedChanges ? ScreenSteps::gameText(exitUnsavedCaption, "Back without saving")
                                          : ScreenSteps::gameText(exitCaption, "Back");
-    // The menu types no captions: without a text of their own save and restore would show
-    // nothing but the cursors beside an empty place.
+    // The menu types no captions: without a text of their own save, restore and exit would
+    // show nothing but the cursors beside an empty place.
     sideTexts[saveEntry] = captions[saveEntry];
     sideTexts[restoreEntry] = captions[restoreEntry];
+    sideTexts[exitEntry] = captions[exitEntry];
 
     values[DeviceEntry] = {engineText(firstDeviceClassText, "Keyboard and mouse"),
                            engineText(firstDeviceClassText + 1, "Joystick")};
@@ -239,7 +248,13 @@ void ControlsStateSceneHandler::buildMenu()
                              captions, sideTexts, meshes, questions, 0.4f, values, rowFonts, Ogre::UTFString(), false,
                              overRunningGame, false, std::string()));
     menu->setLogName("Controls menu");
-    menu->setDefaultAnswerFirst();
+    // Without captions the questions need words of their own. The answer first highlighted is
+    // "No" (the menu's default): a hasty double press neither drops the changes nor the
+    // bindings.
+    menu->setQuestionText(saveEntry, ScreenSteps::gameText(saveQuestion, "Save these controls?"));
+    menu->setQuestionText(restoreEntry, ScreenSteps::gameText(restoreQuestion, "Restore the default controls?"));
+    menu->setQuestionText(exitEntry, ScreenSteps::gameText(exitUnsavedQuestion, "Leave without saving your changes?"));
+    menu->setCapturePrompt(ScreenSteps::gameText(capturePromptText, "Press the new input now"));
     menu->open();
     menu->raiseToOverlayLayers();
     menu->setRowValue(DeviceEntry, deviceClass);
@@ -248,7 +263,7 @@ void ControlsStateSceneHandler::buildMenu()
                                                              : input->getJoystickSensitivityIndex(controllerIndex));
     for (int row = firstActionRow; row <= pauseRow; ++row)
         menu->setCaptureEntry(row);
-    menu->setSelectedIndex(exitEntry);
+    menu->setSelectedIndex(selected);
     menu->forbidDuplicateValues();
     onSelectionChanged();
 }
@@ -562,7 +577,9 @@ void ControlsStateSceneHandler::markUnsaved()
     unsavedChanges = true;
     if (menu)
     {
-        menu->setEntryCaption(exitEntry, ScreenSteps::gameText(exitUnsavedCaption, "Back without saving"));
+        const Ogre::UTFString caption = ScreenSteps::gameText(exitUnsavedCaption, "Back without saving");
+        menu->setEntryCaption(exitEntry, caption);
+        menu->setSideText(exitEntry, caption);
         menu->setQuestionEntry(exitEntry, true);
     }
 }
@@ -572,7 +589,9 @@ void ControlsStateSceneHandler::markSaved()
     unsavedChanges = false;
     if (menu)
     {
-        menu->setEntryCaption(exitEntry, ScreenSteps::gameText(exitCaption, "Back"));
+        const Ogre::UTFString caption = ScreenSteps::gameText(exitCaption, "Back");
+        menu->setEntryCaption(exitEntry, caption);
+        menu->setSideText(exitEntry, caption);
         menu->setQuestionEntry(exitEntry, false);
     }
 }

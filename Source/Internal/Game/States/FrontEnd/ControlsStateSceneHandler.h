@@ -5,11 +5,12 @@
 //
 // The 25 entries: the device class (keyboard and mouse, or joystick: the controller block being
 // edited), the sensitivity, 19 action rows that each show their binding and capture a new input
-// when accepted, a spare row, save, restore the defaults, and exit. A captured input already shown
-// on one other row swaps the two rows' bindings instead of binding one input twice. Changes go
-// into the input manager's table at once and reach the profile file only through save, whose
-// result is checked: a failed write keeps the change marked unsaved and names the file in the
-// log. Leaving without saving reads the profile file again into a new table, taken only when the
+// when accepted (saying so while it waits), a spare row, save, restore the defaults, and exit;
+// save, restore and exit with changes not saved ask their question in words, "No" first. A
+// captured input already shown on one other row swaps the two rows' bindings instead of binding
+// one input twice. Changes go into the input manager's table at once and reach the profile file
+// only through save, whose result is checked: a failed write keeps the change marked unsaved and
+// names the file in the log. Leaving without saving reads the profile file again into a new table, taken only when the
 // file is complete; with no file at all the game's defaults come back, as at start-up.
 //
 // Over a running game the screen draws in front of the game's camera (the game renders only its
@@ -72,7 +73,8 @@ public:
     // The text a row shows for its binding on the device class being edited (" " for none).
     Ogre::UTFString bindingText(int row) const;
 
-    // (Re)builds the menu for the device class chosen on entry 0; selects exit.
+    // (Re)builds the menu for the device class chosen on entry 0; opens on the first row, a
+    // rebuild keeps the selected entry.
     void buildMenu();
     // Writes the table to the profile file; false (and the change still unsaved) when it failed.
     bool saveProfile();

@@ -16,6 +16,8 @@ const char* const valueName = "Value";
 constexpr int32_t minimumWidth = 640;
 constexpr int32_t minimumHeight = 480;
 constexpr int32_t maximumMipmaps = 16;
+// Engine text appended to a compositor option that takes effect only at the next start.
+constexpr int nextStartText = 240;
 
 void readRanged(const XmlElement* root, const char* key, int32_t low, int32_t high, int32_t& field)
 {
@@ -265,29 +267,33 @@ std::vector<OptionEntry> buildFullScreenOptions(const std::function<std::string(
     return {{1, textOf(233)}, {0, textOf(234)}};
 }
 
+// Without compositors (they are made at start-up only) the glow, quality and visual-style lists
+// offer what a start with them would, each value other than the compositor-less one (glow 0,
+// quality 1, style 0) marked as taking effect at the next start; the glow list begins with its
+// off value.
 std::vector<OptionEntry> buildGlowOptions(bool hasCompositors, const std::function<std::string(int)>& textOf)
 {
-    if (!hasCompositors)
-        return {{0, "X"}};
     std::vector<OptionEntry> options;
+    if (!hasCompositors)
+        options.push_back({0, textOf(257) + " - " + textOf(255)});
+    const std::string later = hasCompositors ? std::string() : textOf(nextStartText);
     for (int32_t level = 1; level <= 4; ++level)
-        options.push_back({level, textOf(257) + " - x" + std::to_string(level)});
+        options.push_back({level, textOf(257) + " - x" + std::to_string(level) + later});
     return options;
 }
 
 std::vector<OptionEntry> buildQualityOptions(bool hasCompositors, const std::function<std::string(int)>& textOf)
 {
-    if (!hasCompositors)
-        return {};
-    return {{0, textOf(258) + " - " + textOf(254)}, {1, textOf(258) + " - " + textOf(255)}};
+    const std::string later = hasCompositors ? std::string() : textOf(nextStartText);
+    return {{0, textOf(258) + " - " + textOf(254) + later}, {1, textOf(258) + " - " + textOf(255)}};
 }
 
 std::vector<OptionEntry> buildVisualStyleOptions(bool hasCompositors, const std::function<std::string(int)>& textOf)
 {
-    if (!hasCompositors)
-        return {};
-    return {{0, textOf(262)}, {1, textOf(260)}, {2, textOf(259)}};
+    const std::string later = hasCompositors ? std::string() : textOf(nextStartText);
+    return {{0, textOf(262)}, {1, textOf(260) + later}, {2, textOf(259) + later}};
 }
+
 
 size_t indexOfMode(const std::vector<VideoModeEntry>& modes, int32_t width, int32_t height)
 {

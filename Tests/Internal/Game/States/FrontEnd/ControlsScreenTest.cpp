@@ -2,8 +2,9 @@
 // reaches it, with the real input manager on injected device readings: capturing a key, a mouse
 // button, a mouse axis, a pad button and a hat, a captured input shown on another row swapping
 // the two rows, cancel, the key held when the capture began, saving with its result checked,
-// restoring the defaults, leaving without saving; the names of inputs; and the menus moved with
-// a pad.
+// restoring the defaults, leaving without saving; what the screen says: its first row selected
+// at opening, the prompt of a row waiting for an input, the questions in words with "No" first;
+// the names of inputs; and the menus moved with a pad.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/FrontEnd/ConfigStateSceneHandler.h"
@@ -11,6 +12,7 @@
 #include "Game/States/FrontEnd/DescribeInputSource.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputSource.h"
 
@@ -118,7 +120,8 @@ protected:
         return condition();
     }
 
-    // The options screen leads to the controls screen (its first entry), which opens on exit.
+    // The options screen leads to the controls screen (its first entry), which opens on its first
+    // row.
     ControlsStateSceneHandler* openControls()
     {
         auto* options = dynamic_cast<ConfigStateSceneHandler*>(top());
@@ -160,11 +163,13 @@ protected:
         ASSERT_EQ(screen.getCaptureState(), ControlsStateSceneHandler::CaptureReady);
     }
 
-    // Accepts the selected question entry and answers the question with the highlighted answer.
+    // Accepts the selected question entry and answers yes (up from the "No" highlighted first).
     void acceptWithQuestion(ControlsStateSceneHandler& screen)
     {
         pressKey(Return);
         ASSERT_TRUE(waitUntil([&] { return screen.getMenu()->getMode() == MenuSelector::Question; }));
+        ASSERT_EQ(screen.getMenu()->getAnswerIndex(), 1);
+        pressKey(Up);
         pressKey(Return);
     }
 
@@ -205,8 +210,6 @@ TEST_F(ControlsScreenTest, CapturedKeysAxesAndPadButtonsBindSwapOrAreRefused)
     ControlsStateSceneHandler* screen = openControls();
     ASSERT_NE(screen, nullptr);
     MenuSelector* menu = screen->getMenu();
-    EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::exitEntry);
-    EXPECT_EQ(screen->getChoice(), ControlsStateSceneHandler::Exit);
     EXPECT_EQ(menu->getRowValueText(forwardRow), Ogre::UTFString("W"));
     EXPECT_EQ(menu->getRowValueText(2), Ogre::UTFString("Mouse Y (+)"));
     EXPECT_FALSE(screen->hasUnsavedChanges());
@@ -275,7 +278,8 @@ TEST_F(ControlsScreenTest, CapturedKeysAxesAndPadButtonsBindSwapOrAreRefused)
     pressKey(Right);
     ASSERT_TRUE(waitUntil([&] { return screen->getDeviceClass() == 1 && screen->getPhase() == MenuPhase::Running; }));
     menu = screen->getMenu();
-    EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::exitEntry);
+    // The rebuilt menu stays on the row the player changed.
+    EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::DeviceEntry);
     EXPECT_EQ(menu->getRowValueText(forwardRow), Ogre::UTFString("Axis 2 (-)"));
     EXPECT_EQ(menu->getRowValueText(boostRow), Ogre::UTFString("Button 1"));
     // A key is not the joystick's: the capture goes on until a pad button comes.
@@ -355,6 +359,7 @@ TEST_F(ControlsScreenTest, SavesAreCheckedRestoreAndLeavingWithoutSavingKeepTheF
     EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::exitEntry);
     ASSERT_TRUE(waitUntil([&] { return menu->getMode() == MenuSelector::Question; }));
     EXPECT_EQ(game->currentStateId, 12);
+    pressKey(Up);
     pressKey(Return);
     ASSERT_TRUE(waitUntil([&] { return game->currentStateId == 10; }));
     EXPECT_EQ(keyboardBinding(24)->index, T);
@@ -459,7 +464,111 @@ TEST_F(ControlsFirstStateTest, ExitLeadsHomeWhenNoScreenCameBefore)
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screen->getPhase() == MenuPhase::Running &&
                                        screen->getMenu()->getMode() == MenuSelector::Active; }));
-    ASSERT_EQ(screen->getMenu()->getSelectedIndex(), ControlsStateSceneHandler::exitEntry);
+    select(*screen, ControlsStateSceneHandler::exitEntry);
     pressKey(Return);
     EXPECT_TRUE(waitUntil([&] { return game->currentStateId == game->homeStateId; }));
+}
+
+// What the screen says, in the language's words from its table: it opens on its first row, a row
+// waiting for an input says so, and each question (save, restore, leaving with changes not
+// saved) asks in words with "No" highlighted, which keeps everything as it was.
+TEST_F(ControlsScreenTest, OpensOnTheFirstRowAndSaysWhatItWaitsForAndWhatItAsks)
+{
+    struct Language
+    {
+        int id;
+        const char* prompt;  // text 70 in English, the words a non-English table must not keep
+        const char* leaving; // text 108 in English
+    };
+    const Language languages[] = {{0, "Press the new input now", "Leave without saving your changes?"},
+                                  {5, nullptr, nullptr}};
+    GameLanguage* language = Singleton<GameLanguage>::instance;
+    ASSERT_NE(language, nullptr);
+    for (const Language& l : languages)
+    {
+        SCOPED_TRACE("language " + std::to_string(l.id));
+        language->setLanguageId(l.id);
+        const Ogre::UTFString prompt = language->getText(70);
+        const Ogre::UTFString leaving = language->getText(108);
+        if (l.prompt)
+        {
+            EXPECT_EQ(prompt.asUTF8(), l.prompt);
+            EXPECT_EQ(leaving.asUTF8(), l.leaving);
+        }
+        else
+        {
+            EXPECT_NE(prompt.asUTF8(), languages[0].prompt) << "left in English";
+            EXPECT_NE(leaving.asUTF8(), languages[0].leaving) << "left in English";
+        }
+        ControlsStateSceneHandler* screen = l.id == 0 ? openControls() : nullptr;
+        if (!screen)
+        {
+            // From the options screen, which the first language's pass left for.
+            game->requestedStateId = 12;
+            ASSERT_TRUE(waitUntil([&] { return game->currentStateId == 12; }));
+            screen = dynamic_cast<ControlsStateSceneHandler*>(top());
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return screen->getPhase() == MenuPhase::Running &&
+                                               screen->getMenu()->getMode() == MenuSelector::Active; }));
+        }
+        ASSERT_NE(screen, nullptr);
+        MenuSelector* menu = screen->getMenu();
+        EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::DeviceEntry);
+        EXPECT_EQ(screen->getChoice(), ControlsStateSceneHandler::ChooseDevice);
+
+        // A row waiting for an input shows the prompt in its value's place; the key taken, its name.
+        select(*screen, forwardRow);
+        pressKey(Return);
+        ASSERT_TRUE(menu->isCapturing());
+        EXPECT_EQ(menu->getShownRowText(), prompt);
+        pressKey(T);
+        EXPECT_FALSE(menu->isCapturing());
+        EXPECT_EQ(menu->getShownRowText(), Ogre::UTFString("T"));
+        ASSERT_TRUE(screen->hasUnsavedChanges());
+
+        // The questions, each in words, "No" highlighted; "No" keeps the screen and the change.
+        struct Question
+        {
+            int entry;
+            int words;
+            bool byBack;
+        };
+        const Question questions[] = {{ControlsStateSceneHandler::saveEntry, 106, false},
+                                      {ControlsStateSceneHandler::restoreEntry, 107, false},
+                                      {ControlsStateSceneHandler::exitEntry, 108, false},
+                                      {ControlsStateSceneHandler::exitEntry, 108, true}};
+        for (const Question& q : questions)
+        {
+            SCOPED_TRACE("entry " + std::to_string(q.entry) + (q.byBack ? " by back" : ""));
+            if (q.byBack)
+            {
+                select(*screen, forwardRow);
+                pressKey(Escape);
+            }
+            else
+            {
+                select(*screen, q.entry);
+                pressKey(Return);
+            }
+            ASSERT_TRUE(waitUntil([&] { return menu->getMode() == MenuSelector::Question; }));
+            EXPECT_EQ(menu->getSelectedIndex(), q.entry);
+            EXPECT_EQ(menu->getQuestionWords(), language->getText(q.words));
+            EXPECT_NE(menu->getQuestionWords().asUTF8(), "-");
+            EXPECT_EQ(menu->getAnswerIndex(), 1);
+            pressKey(Return);
+            ASSERT_TRUE(waitUntil([&] { return menu->getMode() == MenuSelector::Active; }));
+            EXPECT_TRUE(menu->getQuestionWords().empty());
+            for (int index = 0; index < 5; ++index)
+                step();
+            EXPECT_EQ(game->currentStateId, 12);
+            EXPECT_TRUE(screen->hasUnsavedChanges());
+            EXPECT_EQ(keyboardBinding(24)->index, T);
+        }
+        // Leaving: yes drops the change.
+        select(*screen, ControlsStateSceneHandler::exitEntry);
+        acceptWithQuestion(*screen);
+        ASSERT_TRUE(waitUntil([&] { return game->currentStateId == 10; }));
+        EXPECT_EQ(keyboardBinding(24)->index, 17); // W
+    }
+    language->setLanguageId(0);
 }
