@@ -1204,6 +1204,11 @@ const TextPair* MenuSelector::getSideText(int entry) const
     return entry >= 0 && entry < static_cast<int>(sideTexts.size()) ? sideTexts[static_cast<size_t>(entry)] : nullptr;
 }
 
+const TextPair* MenuSelector::getAnswerText(int answer) const
+{
+    return answer >= 0 && answer < static_cast<int>(answers.size()) ? answers[static_cast<size_t>(answer)] : nullptr;
+}
+
 void MenuSelector::setFirstAnswerText(const Ogre::UTFString& text)
 {
     if (!answers.empty())

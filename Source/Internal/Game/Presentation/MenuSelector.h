@@ -235,6 +235,8 @@ public:
     const TextPair* getQuestionWordsText() const { return questionWords; }
     const TextPair* getCapturePromptText() const { return capturePromptText; }
     const TextPair* getSideText(int entry) const;
+    // An answer of the yes/no question, 0 the first.
+    const TextPair* getAnswerText(int answer) const;
     const std::vector<Ogre::UTFString>& getLabels() const { return captions; }
     const Ogre::ColourValue& getColour() const { return colour; }
     // How visible the entries are now, 0 to 1.

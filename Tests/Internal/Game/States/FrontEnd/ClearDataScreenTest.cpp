@@ -1,6 +1,8 @@
 // The clear-data screen without a window: its entries with no backups loaded, with one used
 // slot and with every slot used; deleting a used slot keeps the screen and rebuilds it; exit
-// leads home; the picture names; the shown score, difficulty and stars of a backup.
+// leads home; the picture names; the shown score, difficulty and stars of a backup. On the
+// shared window: the question a used slot asks, answered "Delete" or "No" in the player's
+// language.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Rules/BackupManager.h"
@@ -8,9 +10,16 @@
 #include "Game/States/FrontEnd/ClearDataStateSceneHandler.h"
 #include "Game/States/FrontEnd/SlotBackupName.h"
 #include "Game/States/StateFactory.h"
+#include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/GameLayer.h"
+#include "GameEngine/Managers/GameLanguage.h"
+#include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/TextPair.h"
 
 #include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/HeadlessGameFixture.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
@@ -155,6 +164,90 @@ TEST_F(ClearDataScreenTest, EverySlotUsedIsOpenAndAnEmptySlotIsNeverDeleted)
     EXPECT_EQ(screen->getPhase(), MenuPhase::Running);
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_TRUE(backups->isSlotUsed(slot)) << slot;
+}
+
+// A used slot asks before it is deleted, and the question's first answer is the game's
+// "Delete" in the player's language, where other questions say "Yes"; the second still says "No".
+// Each language is read from its own table (the German words would not come from a fallback).
+TEST(ClearDataQuestionTest, AUsedSlotAsksDeleteOrNoInThePlayersLanguage)
+{
+    GraphicsManager* graphics = GraphicsTestEnvironment::graphics();
+    ASSERT_NE(graphics, nullptr);
+    GameClock* clock = Singleton<GameClock>::instance;
+    ASSERT_NE(clock, nullptr);
+    const GameClock keptClock = *clock;
+    ScratchFolder scratch("clear-data-question");
+    ASSERT_TRUE(usedRecord(101).write(scratch / "Slot_1_Backup_0.xml"));
+    BackupManager backups(scratch.folder(), scratch.folder());
+    BackupManager* keptBackups = Singleton<BackupManager>::instance;
+    Singleton<BackupManager>::instance = &backups;
+    GameLanguage* keptLanguage = Singleton<GameLanguage>::instance;
+    GameLanguage language(GameLanguage::defaultTextPrefix, scratch / "GameLanguage.xml");
+    Singleton<GameLanguage>::instance = &language;
+    // However the test ends, the next suite in this process finds the clock, the singletons and a
+    // scene without the last screen's camera rig as they were.
+    struct Restore
+    {
+        ~Restore()
+        {
+            graphics->syncWithRenderThread();
+            graphics->getCurrentScene()->clear();
+            *clock = keptClock;
+            Singleton<GameLanguage>::instance = keptLanguage;
+            Singleton<BackupManager>::instance = keptBackups;
+        }
+        GraphicsManager* graphics;
+        GameClock* clock;
+        GameClock keptClock;
+        GameLanguage* keptLanguage;
+        BackupManager* keptBackups;
+    } restore{graphics, clock, keptClock, keptLanguage, keptBackups};
+    clock->renderStep = true;
+    clock->renderStepSeconds = 0.1f;
+
+    struct Case
+    {
+        int languageId;
+        const char* deleteWord; // game text 411
+        const char* noWord;
+    };
+    for (const Case& c : {Case{0, "Delete", "No"}, Case{1, "L\xC3\xB6schen", "Nein"}})
+    {
+        SCOPED_TRACE("language " + std::to_string(c.languageId));
+        language.setLanguageId(c.languageId);
+        ASSERT_EQ(language.getText(411).asUTF8(), c.deleteWord);
+        ASSERT_EQ(language.getText(MenuSelector::noText).asUTF8(), c.noWord);
+        // Each screen sets up its camera rig on the scene, as a state switch's new scene would.
+        graphics->syncWithRenderThread();
+        graphics->getCurrentScene()->clear();
+        {
+            ClearDataStateSceneHandler screen;
+            MenuSelector* menu = screen.getMenu();
+            ASSERT_NE(menu, nullptr);
+            const auto tickUntil = [&](int mode) {
+                for (int step = 0; step < 20 && menu->getMode() != mode; ++step)
+                {
+                    clock->realMs += 100;
+                    menu->update();
+                }
+                return menu->getMode() == mode;
+            };
+            ASSERT_TRUE(tickUntil(MenuSelector::Active));
+            ASSERT_FALSE(menu->isEntryLocked(1));
+            menu->setSelectedIndex(1);
+            menu->accept();
+            ASSERT_TRUE(tickUntil(MenuSelector::Question));
+            EXPECT_FALSE(menu->isConfirmed()) << "asked before it deletes";
+            const TextPair* first = menu->getAnswerText(0);
+            const TextPair* second = menu->getAnswerText(1);
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(first->main->getCaption().asUTF8(), c.deleteWord);
+            EXPECT_EQ(second->main->getCaption().asUTF8(), c.noWord);
+            EXPECT_FLOAT_EQ(first->main->getColour().a, 1.0f);
+            EXPECT_FLOAT_EQ(second->main->getColour().a, 1.0f);
+        }
+    }
 }
 
 TEST(SlotBackupNameTest, NumbersAreZeroFilledToTheDigitsOfTheCounts)
