@@ -89,6 +89,7 @@ public:
     int currentStateId = GameState::none;
     // Any handler requests another state by writing this field.
     int requestedStateId = GameState::none;
+    // The play state a chain of set-up screens leads to; cleared when a play state starts.
     int pendingPlayStateId = GameState::none;
 
 private:

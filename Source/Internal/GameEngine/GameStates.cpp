@@ -78,6 +78,10 @@ bool Game::switchState()
     {
         clearStates();
         resetManagers();
+        // The chain of set-up screens that led here is over once its play state starts: a later
+        // chain (the difficulty screen reached another way) must not find it still pending.
+        if (requestedStateId >= GameState::firstPlayState && requestedStateId <= GameState::lastPlayState)
+            pendingPlayStateId = GameState::none;
         // Built after the reset, so the handler sets its scene up on freshly reset managers.
         if (StateSceneHandler* handler = createHandler(requestedStateId))
             handlers.push_back(handler);

@@ -35,16 +35,50 @@ namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 
+// What the waits know of the games a test has started (defined after GameProcess): whether every
+// one of them has ended, and how far their logs have grown.
+inline bool everyGameEnded();
+inline uintmax_t gamesProgress();
+
+// The waits for what a game shows follow the game, not the wall clock alone:
+// - once every game the test started has ended, a wait returns at once with what the condition
+//   says then (a wait for a line that can no longer come does not sit out its limit);
+// - a wait of stepLimit or longer that has used its time goes on while the game makes progress
+//   (its log, OGRE's log or its output grew within the last progressStall), up to
+//   longWaitSlack times its limit: a game that starts, plays or shuts down slowly on a busy
+//   machine is waited for, a game that stands still is not.
+// Shorter waits pace the repeats of a press and keep their time.
+constexpr auto progressStall = std::chrono::seconds(45);
+constexpr int longWaitSlack = 6;
+constexpr auto stepLimit = std::chrono::seconds(20);
+
 inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end)
+    const auto start = Clock::now();
+    const bool followsProgress = limit >= stepLimit;
+    auto lastProgress = start;
+    uintmax_t progress = gamesProgress();
+    for (;;)
     {
         if (condition())
             return true;
+        if (everyGameEnded())
+            return condition();
+        const auto now = Clock::now();
+        if (followsProgress)
+        {
+            const uintmax_t grown = gamesProgress();
+            if (grown != progress)
+            {
+                progress = grown;
+                lastProgress = now;
+            }
+        }
+        const bool stalled = !followsProgress || now - lastProgress >= progressStall;
+        if (now - start >= limit && (stalled || now - start >= limit * longWaitSlack))
+            return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return condition();
 }
 
 inline std::string readFile(const fs::path& path)
@@ -285,6 +319,7 @@ public:
             prepare(root);
 
         const char* game = testPath(GAME_EXECUTABLE);
+        running().push_back(this);
         process = fork();
         if (process == 0)
         {
@@ -306,6 +341,7 @@ public:
 
     ~GameProcess()
     {
+        running().erase(std::remove(running().begin(), running().end(), this), running().end());
         if (process > 0 && !exited)
         {
             kill(process, SIGKILL);
@@ -319,33 +355,74 @@ public:
     bool logContains(const std::string& text) const { return log().find(text) != std::string::npos; }
     std::string output() const { return readFile(root / "output.txt"); }
 
-    // Waits for the process to end; true with its exit status when it did.
+    // Whether the process has ended (it is reaped then, and its status kept).
+    bool hasEnded()
+    {
+        if (exited || process <= 0)
+            return true;
+        int raw = 0;
+        if (waitpid(process, &raw, WNOHANG) != process)
+            return false;
+        exited = true;
+        exitStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return true;
+    }
+
+    // How far the game's logs and output have grown: it changes while the game works.
+    uintmax_t progress() const
+    {
+        uintmax_t size = 0;
+        for (const fs::path& file : {root / "Bin" / "Log.txt", root / "Bin" / "ogre.log", root / "output.txt"})
+        {
+            std::error_code missing;
+            const uintmax_t bytes = fs::file_size(file, missing);
+            if (!missing)
+                size += bytes;
+        }
+        return size;
+    }
+
+    // Waits for the process to end (as long as it shuts down, see waitFor); true with its exit
+    // status when it did.
     bool waitForExit(std::chrono::milliseconds limit, int& status)
     {
-        const bool ended = waitFor(
-            [&] {
-                int raw = 0;
-                if (waitpid(process, &raw, WNOHANG) != process)
-                    return false;
-                exited = true;
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                return true;
-            },
-            limit);
+        const bool ended = waitFor([&] { return hasEnded(); }, limit);
+        if (ended)
+            status = exitStatus;
         return ended;
+    }
+
+    static std::vector<GameProcess*>& running()
+    {
+        static std::vector<GameProcess*> games;
+        return games;
     }
 
     fs::path root;
     pid_t process = -1;
     bool exited = false;
+    int exitStatus = -1;
     static inline int counter = 0;
 };
+
+inline bool everyGameEnded()
+{
+    const std::vector<GameProcess*>& games = GameProcess::running();
+    return !games.empty() && std::all_of(games.begin(), games.end(), [](GameProcess* game) { return game->hasEnded(); });
+}
+
+inline uintmax_t gamesProgress()
+{
+    uintmax_t total = 0;
+    for (const GameProcess* game : GameProcess::running())
+        total += game->progress();
+    return total;
+}
 
 // How long a wait for what the log shows may last before the test fails rather than hangs. A
 // start under ThreadSanitizer on a busy machine has taken over a minute; every wait ends as soon
 // as its line is in the log, so a generous limit costs nothing when the game is well.
 constexpr auto startLimit = std::chrono::seconds(180);
-constexpr auto stepLimit = std::chrono::seconds(20);
 
 // What the game's log gives in brackets after each place of the opening text (which ends with
 // the opening bracket), oldest first.

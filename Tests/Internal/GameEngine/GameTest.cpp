@@ -210,6 +210,20 @@ TEST_F(GameTest, SpecialIdsAtTheSwitch)
     }
 }
 
+TEST_F(GameTest, ThePendingPlayStateLastsUntilAPlayStateStarts)
+{
+    game->pendingPlayStateId = 29;
+    pass(10);
+    game->requestedStateId = 14; // a set-up screen keeps it
+    pass(10);
+    ASSERT_EQ(game->currentStateId, 14);
+    EXPECT_EQ(game->pendingPlayStateId, 29);
+    game->requestedStateId = 29;
+    pass(10);
+    ASSERT_EQ(game->currentStateId, 29);
+    EXPECT_EQ(game->pendingPlayStateId, 0);
+}
+
 TEST_F(GameTest, ControlsScreenPopsBackOverTheRunningState)
 {
     pass(10);

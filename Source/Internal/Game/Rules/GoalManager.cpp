@@ -101,13 +101,6 @@ void GoalManager::resetLevelCounters()
     versusRoundsB = 0;
 }
 
-void GoalManager::noteHandler(std::string name)
-{
-    if (handlerCalls.size() >= traceLimit)
-        handlerCalls.erase(handlerCalls.begin(), handlerCalls.begin() + traceLimit / 2);
-    handlerCalls.push_back(std::move(name));
-}
-
 void GoalManager::onEvent(int code)
 {
     if (code == 9000)

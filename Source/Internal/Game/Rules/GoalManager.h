@@ -121,15 +121,12 @@ public:
     uint32_t versusRoundsA = 0;
     uint32_t versusRoundsB = 0;
 
-    // What the run did, for the debug overlay and the tests: the event codes sent from outside
-    // (not those the handlers send on), the handlers run (by name), the boss fights started (unit
-    // types) and the guidance refreshes.
+    // What the run did: the event codes sent from outside (not those the
+    // handlers send on), the boss fights started (unit types) and the guidance refreshes.
     // The lists keep the latest traceLimit entries at most: a long run must not grow them for ever.
     static constexpr size_t traceLimit = 1000;
     std::vector<int> events;
-    std::vector<std::string> handlerCalls;
     std::vector<int> bossFights;
-    void noteHandler(std::string name);
     int targetRefreshes = 0;
 
 private:

@@ -292,7 +292,6 @@ void GoalManager::handle(int code)
     case 2006: onSoulGained(); break;
     case 2007:
         onEvent(11);
-        noteHandler("addArmour");
         if (UnitHuman* human = playerHuman())
             human->addArmour();
         break;
@@ -311,7 +310,6 @@ void GoalManager::handle(int code)
 
 void GoalManager::onBossTrialStep()
 {
-    noteHandler("onBossTrialStep");
     const MissionRecord* record = missionManager.getCurrentRecord();
     // The boss trial's goals file binds its first record to an object; without one (a broken
     // file) the start pose stays as it was.
@@ -335,7 +333,6 @@ void GoalManager::onBossTrialStep()
 
 void GoalManager::onVersusStep()
 {
-    noteHandler("onVersusStep");
     const TotemManager* totems = Singleton<TotemManager>::instance;
     const auto* active = totems ? &totems->getPool().getActive() : nullptr;
     if (!active || active->size() < 2)
@@ -359,7 +356,6 @@ void GoalManager::onVersusStep()
 
 void GoalManager::onCountedEvent()
 {
-    noteHandler("onCountedEvent");
     const bool first = AllTimeWeaponUpsSummonedCounter == 0;
     ++AllTimeWeaponUpsSummonedCounter;
     if (first && AllTimeItemsSummonedCounter != 0)
@@ -373,7 +369,6 @@ void GoalManager::onCountedEvent()
 
 void GoalManager::onSecondaryLevelExit()
 {
-    noteHandler("onSecondaryLevelExit");
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     if (!catalogue || !catalogue->isCurrentLevelSecondary())
         return;
@@ -386,7 +381,6 @@ void GoalManager::onSecondaryLevelExit()
 
 void GoalManager::onPresentStage()
 {
-    noteHandler("onPresentStage");
     if (HudManager* hud = Singleton<HudManager>::instance)
         hud->presentStage();
     const Game* game = Singleton<Game>::instance;
@@ -400,13 +394,11 @@ void GoalManager::onStageClosed()
 {
     if (mode != 2 && mode != 3)
         return;
-    noteHandler("onStageClosed");
     onEvent(29);
 }
 
 void GoalManager::onVersusRoundWon()
 {
-    noteHandler("onVersusRoundWon");
     const SessionManager* session = Singleton<SessionManager>::instance;
     // The unit that died belongs to the session's last defeated player: the round goes to the
     // other side.
@@ -422,7 +414,6 @@ void GoalManager::onVersusRoundWon()
 
 void GoalManager::returnControl()
 {
-    noteHandler("returnControl");
     if (Game* game = Singleton<Game>::instance)
         game->resumePlay();
     // Each human player takes its own camera rig back from the presentation.
@@ -441,7 +432,6 @@ void GoalManager::returnControl()
 void GoalManager::resumeAfterPresentation()
 {
     returnControl();
-    noteHandler("resumeAfterPresentation");
     if (Unit* unit = playerUnit())
         if (UnitHuman* human = unit->asUnitHuman())
         {
@@ -464,7 +454,6 @@ void GoalManager::resumeAfterPresentation()
 
 void GoalManager::spawnTrialBoss()
 {
-    noteHandler("spawnTrialBoss");
     UnitManager* units = Singleton<UnitManager>::instance;
     const int type = units ? units->findUnitType("DaimonTrial.xml") : -1;
     if (units)
@@ -480,7 +469,6 @@ void GoalManager::spawnTrialBoss()
 
 void GoalManager::onFinalBossDefeated()
 {
-    noteHandler("onFinalBossDefeated");
     columnsSetActive(0);
     bossArrow(0.5f);
     sound(85, 1.5f);
@@ -492,7 +480,6 @@ void GoalManager::startBossFight(int unitType)
     if (bossFights.size() >= traceLimit)
         bossFights.erase(bossFights.begin(), bossFights.begin() + traceLimit / 2);
     bossFights.push_back(unitType);
-    noteHandler("startBossFight " + std::to_string(unitType));
     const MissionRecord* record = missionManager.getCurrentRecord();
     const int a = record ? record->goalNotice : -1;
     UnitManager* units = Singleton<UnitManager>::instance;
@@ -535,7 +522,6 @@ void GoalManager::startBossFight(int unitType)
 
 void GoalManager::onVersusOver()
 {
-    noteHandler("onVersusOver");
     // Every camera rests where it is: the bare handler takes the pose over and follows nothing.
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (Scene* scene = graphics ? graphics->getCurrentScene() : nullptr)
@@ -549,7 +535,6 @@ void GoalManager::onVersusOver()
 
 void GoalManager::showWinnerScreen()
 {
-    noteHandler("showWinnerScreen");
     SessionManager* session = Singleton<SessionManager>::instance;
     const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
     if (session)
@@ -582,7 +567,6 @@ void GoalManager::showWinnerScreen()
 
 void GoalManager::onMissionStarted()
 {
-    noteHandler("onMissionStarted");
     const MissionRecord* record = missionManager.getCurrentRecord();
     const int notice = record ? record->goalNotice : -1;
     if (mode == 0 && (notice == 2000 || notice == 2001 || notice == 2002 || notice == 3000))
@@ -592,7 +576,6 @@ void GoalManager::onMissionStarted()
 
 void GoalManager::onMissionAdvanced()
 {
-    noteHandler("onMissionAdvanced");
     if (ShrineManager* shrines = Singleton<ShrineManager>::instance)
         shrines->refreshCentrepieces();
     AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
@@ -614,7 +597,6 @@ void GoalManager::onBossVanquished()
     Unit* unit = playerUnit();
     if (!unit || !unit->isMainHullAlive())
         return;
-    noteHandler("onBossVanquished");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
         hud->setPrompterText(HudManager::messagePrompter, gameText(129), 0.0f, 1.0f, true, 0.5f);
@@ -627,7 +609,6 @@ void GoalManager::onBossVanquished()
 
 void GoalManager::onTrialBossDefeated()
 {
-    noteHandler("onTrialBossDefeated");
     if (HudManager* hud = Singleton<HudManager>::instance)
     {
         hud->resetCompass();
@@ -658,7 +639,6 @@ void GoalManager::onTrialBossDefeated()
 
 void GoalManager::onTrialWon()
 {
-    noteHandler("onTrialWon");
     if (const ItemManager* items = Singleton<ItemManager>::instance)
         if (items->getCollectedRatio() == 1.0f)
             notify(8, 363, 389);
@@ -677,7 +657,6 @@ void GoalManager::onTrialWon()
 
 void GoalManager::presentPlayerUnit()
 {
-    noteHandler("presentPlayerUnit");
     if (Unit* unit = playerUnit())
         unit->playOwnSound();
     present(23, 0.0f);
@@ -685,7 +664,6 @@ void GoalManager::presentPlayerUnit()
 
 void GoalManager::onBossDefeated(int unitType)
 {
-    noteHandler("onBossDefeated " + std::to_string(unitType));
     SessionManager* session = Singleton<SessionManager>::instance;
     if (session && session->bossNoHit)
     {
@@ -714,7 +692,6 @@ void GoalManager::onBossDefeated(int unitType)
 
 void GoalManager::onMarkerCollected()
 {
-    noteHandler("onMarkerCollected");
     onEvent(11);
     ++missionManager.markersCollected;
     sound(81, 1.0f);
@@ -723,7 +700,6 @@ void GoalManager::onMarkerCollected()
 
 void GoalManager::onWeaponUpCollected()
 {
-    noteHandler("onWeaponUpCollected");
     onEvent(11);
     ++CurrentWeaponUpsCollectedCounter;
     sound(81, 1.0f);
@@ -731,7 +707,6 @@ void GoalManager::onWeaponUpCollected()
 
 void GoalManager::onThisaurosCollected()
 {
-    noteHandler("onThisaurosCollected");
     onEvent(11);
     sound(81, 1.0f);
     if (BackupManager* backups = Singleton<BackupManager>::instance)
@@ -745,7 +720,6 @@ void GoalManager::onThisaurosCollected()
 
 void GoalManager::onSoulCollected()
 {
-    noteHandler("onSoulCollected");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
     // Logged so that a run driven from outside sees souls reach the ship: in the dream levels
@@ -760,7 +734,6 @@ void GoalManager::onSoulCollected()
 
 void GoalManager::onSoulSpent()
 {
-    noteHandler("onSoulSpent");
     if (CurrentSoulsCounter > 0)
         --CurrentSoulsCounter;
     if (AllTimeSoulsCounter > 0)
@@ -770,7 +743,6 @@ void GoalManager::onSoulSpent()
 
 void GoalManager::onSoulGained()
 {
-    noteHandler("onSoulGained");
     ++CurrentSoulsCounter;
     ++AllTimeSoulsCounter;
     showSoulsOnHud(CurrentSoulsCounter, -1.0f);
@@ -779,7 +751,6 @@ void GoalManager::onSoulGained()
 
 void GoalManager::onBonusCollected()
 {
-    noteHandler("onBonusCollected");
     onEvent(11);
     bonusRings(-1);
     columnsSetActive(1);
@@ -787,7 +758,6 @@ void GoalManager::onBonusCollected()
 
 void GoalManager::onGasCollected()
 {
-    noteHandler("onGasCollected");
     UnitHuman* human = playerHuman();
     if (human && human->hasGasBottles())
         human->flashGasBottles();
@@ -799,21 +769,18 @@ void GoalManager::onGasCollected()
 
 void GoalManager::setBonusRingState(int state)
 {
-    noteHandler("setBonusRingState " + std::to_string(state));
     onEvent(11);
     bonusRings(state);
 }
 
 void GoalManager::onKeyCollected()
 {
-    noteHandler("onKeyCollected");
     onEvent(11);
     message(309, 0.2f, 1.0f, 0.4f, 3, 1.0f);
 }
 
 void GoalManager::onAddOnsCollected()
 {
-    noteHandler("onAddOnsCollected");
     UnitHuman* human = playerHuman();
     ItemManager* items = Singleton<ItemManager>::instance;
     if (!human || !items)

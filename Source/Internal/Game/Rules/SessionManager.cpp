@@ -23,8 +23,6 @@ namespace
 {
 // The controller actions of flight and fire that the dream levels hold back.
 const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
-// The player's weapon actions that exchange their bindings in pairs.
-const int weaponSlotPairs[][2] = {{8, 12}, {18, 19}, {20, 21}, {22, 23}, {24, 25}};
 
 // A colour of the levels file; components outside 0 to 1 are brought into it with a line naming
 // the file.
@@ -199,16 +197,6 @@ bool SessionManager::arePlayerActionsSuspended() const
         return false;
     ControllerList* controllers = playerControllers(*this);
     return controllers && controllers->getTrailingCount(12) != 0;
-}
-
-void SessionManager::swapPlayerWeaponSlots()
-{
-    ControllerList* controllers = playerControllers(*this);
-    if (!controllers)
-        return;
-    for (const auto& pair : weaponSlotPairs)
-        controllers->swapActions(pair[0], pair[1]);
-    logLine("Session: the player's weapon slots are swapped", 3);
 }
 
 void SessionManager::updateBestProgress()

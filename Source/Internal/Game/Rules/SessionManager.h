@@ -44,12 +44,6 @@ public:
     void suspendPlayerActions();
     void resumePlayerActions();
     bool arePlayerActionsSuspended() const;
-    // Whether leaving the controls screen must hand the player's ship its slots again: the dream
-    // levels run and hold the player's actions back (the same test as arePlayerActionsSuspended).
-    bool canQuickRestart() const { return arePlayerActionsSuspended(); }
-    // Exchanges the bindings of the player's paired weapon actions (8 and 12, 18 and 19, 20 and
-    // 21, 22 and 23, 24 and 25). Its own inverse: callers swap once per occasion.
-    void swapPlayerWeaponSlots();
     // The largest telos level among the save slots' latest backups, kept as bestProgress.
     void updateBestProgress();
     // Every listed element made inactive (taken out of the world).

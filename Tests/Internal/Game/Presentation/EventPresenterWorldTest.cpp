@@ -5,10 +5,12 @@
 // screen is black.
 
 #include "Game/Presentation/EventPresenter.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/Subsystems/Cameras/AdvancedCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreImage.h>
@@ -16,6 +18,7 @@
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -105,6 +108,14 @@ protected:
         }
         return drawn;
     }
+    // Whether a fade-in of the picture waits or runs among the screen effects (control handed back
+    // to the players).
+    bool fadesIn() const
+    {
+        const std::vector<EffectRecord>& records = effects->getRecords();
+        return std::any_of(records.begin(), records.end(),
+                           [](const EffectRecord& record) { return record.kind == ScreenEffects::FadeIn; });
+    }
     // Passes until the view reaches the phase (at most the given number).
     void runToPhase(const TourView& view, int phase, int most = 2000)
     {
@@ -185,13 +196,13 @@ TEST_F(EventPresenterWorldTest, AFilmOnACameraWithoutTargetsIsDroppedButAClosing
     EXPECT_EQ(presenter->droppedEvents, 1);
     EXPECT_EQ(presenter->lastKind, -1);
 
-    goals->handlerCalls.clear();
+    effects->reset();
     presenter->pushEvent(19, 0.2f, rig, nullptr);
     runToIdle();
     EXPECT_EQ(presenter->lastKind, 19);
     EXPECT_EQ(presenter->droppedEvents, 1);
-    ASSERT_FALSE(goals->handlerCalls.empty());
-    EXPECT_EQ(goals->handlerCalls.front(), "returnControl");
+    // Control goes back to the players: the picture fades in again.
+    EXPECT_TRUE(fadesIn());
     EXPECT_EQ(rig->currentIndex, CameraRig::free);
 }
 
@@ -203,16 +214,15 @@ TEST_F(EventPresenterWorldTest, EachClosingHandsTheRunOn)
         float seconds;
         int goalMode;
         int subState;
-        std::string handler;
+        bool controlReturned;
     };
+    // The stage film hands over to the mode's end rule (sub-state 5); the boss trial has none, and
+    // the goal manager ends the run (1). A versus round hands control back, the match's end shows
+    // the winner's screen (2). The story's flags lead to the next state (3); duration 0 starts the
+    // fade as soon as time has passed (4).
     const Case cases[] = {
-        {7, 1.0f, 0, 5, "onPresentStage"}, // the stage film: the mode's end rule
-        {7, 1.0f, 2, 1, "onStageClosed"},  // the boss trial has none: the goal manager ends the run
-        {19, 0.5f, 3, 0, "returnControl"},
-        {20, 0.5f, 3, 2, "showWinnerScreen"},
-        {21, 0.5f, 0, 3, ""}, // the story's flags: the next state
-        {22, 0.5f, 2, 1, "onStageClosed"}, // the trial boss defeated: the goal manager ends the run
-        {23, 0.0f, 0, 4, ""}, // duration 0: the fade starts as soon as time has passed
+        {7, 1.0f, 0, 5, false},  {7, 1.0f, 2, 1, false},  {19, 0.5f, 3, 0, true}, {20, 0.5f, 3, 2, false},
+        {21, 0.5f, 0, 3, false}, {22, 0.5f, 2, 1, false}, {23, 0.0f, 0, 4, false},
     };
     session->storyFlag = true;
     for (const Case& c : cases)
@@ -220,21 +230,44 @@ TEST_F(EventPresenterWorldTest, EachClosingHandsTheRunOn)
         SCOPED_TRACE("kind " + std::to_string(c.kind) + ", goal mode " + std::to_string(c.goalMode));
         goals->mode = c.goalMode;
         goals->subState = 0;
-        goals->handlerCalls.clear();
         presenter->pushEvent(c.kind, c.seconds, rig, subject);
         const int passes = runToIdle();
         EXPECT_LT(passes, 2000);
         EXPECT_EQ(presenter->lastKind, c.kind);
         EXPECT_EQ(goals->subState, c.subState);
-        if (!c.handler.empty() && c.handler != "onPresentStage")
+        if (c.controlReturned)
         {
-            ASSERT_FALSE(goals->handlerCalls.empty());
-            EXPECT_EQ(goals->handlerCalls.front(), c.handler);
+            EXPECT_TRUE(fadesIn());
         }
         EXPECT_EQ(clock->timeScale, 1.0f);
         effects->reset();
     }
     goals->mode = -1;
+}
+
+// The stage film after the ship is lost says so on the HUD, in the player's language (the game's
+// own table).
+TEST_F(EventPresenterWorldTest, TheStageFilmSaysTheShipIsLostInThePlayersLanguage)
+{
+    GameLanguage language(GameLanguage::defaultTextPrefix, "no-such-folder//GameLanguage.xml");
+    Singleton<GameLanguage>::instance = &language;
+    for (const int id : {0, 1})
+    {
+        SCOPED_TRACE(id);
+        language.setLanguageId(id);
+        const std::string lost = language.getText(310).asUTF8();
+        ASSERT_GT(lost.size(), 1u);
+        CapturedLog log;
+        goals->mode = 0;
+        presenter->pushEvent(7, 1.0f, rig, subject);
+        runToIdle();
+        EXPECT_EQ(presenter->lastKind, 7);
+        // What the HUD's message area was handed (it says each message in the log).
+        EXPECT_NE(log.text().find("HUD: showMessage(6.000000, \"" + lost + "\")"), std::string::npos) << log.text();
+        effects->reset();
+    }
+    goals->mode = -1;
+    Singleton<GameLanguage>::instance = nullptr;
 }
 
 TEST_F(EventPresenterWorldTest, TheGlobeTourWritesItsBackupOnceWhileTheScreenIsBlack)

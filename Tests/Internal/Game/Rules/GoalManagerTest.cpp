@@ -116,7 +116,8 @@ TEST_F(GoalManagerTest, DispatcherTable)
         int status;      // its status afterwards
         Counters change; // counters after the event, from zero
         int subState;
-        std::vector<std::string> handlers;
+        std::vector<int> presented; // the kinds the handler hands the event presenter
+        int bossFight = -1;         // the unit type of a boss fight it starts
     };
     auto with = [](auto set) {
         Counters c;
@@ -134,39 +135,39 @@ TEST_F(GoalManagerTest, DispatcherTable)
         {9, 9, 3, with([](Counters& c) { c.itemsSummoned = 1; }), 0, {}},
         {9, 8, 3, with([](Counters& c) { c.itemsSummoned = 1; }), 0, {}},
         // 2002 goes on as 10 (its handler), which goes on as 8.
-        {2002, 10, 3, with([](Counters& c) { c.weaponUpsSummoned = c.itemsSummoned = 1; }), 0, {"onCountedEvent"}},
-        {10, 8, 3, with([](Counters& c) { c.weaponUpsSummoned = c.itemsSummoned = 1; }), 0, {"onCountedEvent"}},
+        {2002, 10, 3, with([](Counters& c) { c.weaponUpsSummoned = c.itemsSummoned = 1; }), 0, {}},
+        {10, 8, 3, with([](Counters& c) { c.weaponUpsSummoned = c.itemsSummoned = 1; }), 0, {}},
         {11, 11, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = 1; }), 0, {}},
         {14, 14, 3, with([](Counters& c) { c.pwnages = 1; }), 0, {}},
         {43, 2000, 1, with([](Counters& c) { c.hints = 1; }), 0, {}},
         {29, 29, 3, none, 1, {}},
-        {30, 30, 3, none, 2, {"showWinnerScreen"}},
+        {30, 30, 3, none, 2, {}},
         {31, 31, 3, none, 3, {}},
         {32, 32, 3, none, 5, {}},
         {41, 41, 3, none, 4, {}},
-        {2000, 2000, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = c.markers = 1; }), 0,
-         {"onMarkerCollected"}},
+        {2000, 2000, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = c.markers = 1; }), 0, {}},
         {2001, 2001, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = c.weaponUpsCollected = 1; }),
-         0, {"onWeaponUpCollected"}},
-        {2004, 2004, 3, with([](Counters& c) { c.souls = c.allSouls = 1; }), 0, {"onSoulCollected"}},
+         0, {}},
+        {2004, 2004, 3, with([](Counters& c) { c.souls = c.allSouls = 1; }), 0, {}},
         // Spending a soul at 0 leaves both counters at 0.
-        {2005, 2005, 3, none, 0, {"onSoulSpent"}},
-        {2006, 3000, 1, with([](Counters& c) { c.souls = c.allSouls = 1; }), 0, {"onSoulGained"}},
-        {2012, 2012, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = 1; }), 0,
-         {"setBonusRingState 12"}},
-        {2015, 2015, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = 1; }), 0,
-         {"onKeyCollected"}},
-        {23, 23, 3, none, 0, {"startBossFight 5"}},
-        {27, 1000, 1, none, 0, {"startBossFight 16"}},
-        {17, 17, 3, with([](Counters& c) { c.roundsA = 1; }), 0, {"onVersusRoundWon"}},
-        {36, 36, 3, none, 0, {"onMissionAdvanced"}},
+        {2005, 2005, 3, none, 0, {}},
+        {2006, 3000, 1, with([](Counters& c) { c.souls = c.allSouls = 1; }), 0, {}},
+        {2012, 2012, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = 1; }), 0, {}},
+        {2015, 2015, 3, with([](Counters& c) { c.itemsCollected = c.allItemsCollected = 1; }), 0, {}},
+        {23, 23, 3, none, 0, {}, 5},
+        {27, 1000, 1, none, 0, {}, 16},
+        // A round won: its film; a mission advanced: the unsealing film.
+        {17, 17, 3, with([](Counters& c) { c.roundsA = 1; }), 0, {19}},
+        {36, 36, 3, none, 0, {3}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE("code " + std::to_string(c.code));
         // No goal mode: a completed record sends no mission-started event of its own.
         manager().reset();
-        manager().handlerCalls.clear();
+        EventPresenter presenter;
+        Singleton<EventPresenter>::instance = &presenter;
+        manager().bossFights.clear();
         manager().missionManager.markersCollected = 0;
         manager().versusRoundsA = manager().versusRoundsB = 0;
         manager().hintCounter = 0;
@@ -176,7 +177,12 @@ TEST_F(GoalManagerTest, DispatcherTable)
         EXPECT_EQ(manager().missionManager.records[0].status, c.status);
         EXPECT_EQ(Counters::of(manager()), c.change);
         EXPECT_EQ(manager().subState, c.subState);
-        EXPECT_EQ(manager().handlerCalls, c.handlers);
+        std::vector<int> presented;
+        for (const EventPresenter::Event& event : presenter.queue)
+            presented.push_back(event.kind);
+        EXPECT_EQ(presented, c.presented);
+        EXPECT_EQ(manager().bossFights, c.bossFight < 0 ? std::vector<int>{} : std::vector<int>{c.bossFight});
+        Singleton<EventPresenter>::instance = nullptr;
     }
 }
 
@@ -199,12 +205,11 @@ TEST_F(GoalManagerTest, VersusEndsAfterTheFourthRound)
     for (int round = 1; round <= 3; ++round)
         manager().onEvent(17);
     EXPECT_EQ(manager().versusRoundsA, 3u);
-    EXPECT_TRUE(std::find(manager().handlerCalls.begin(), manager().handlerCalls.end(), "onVersusOver") ==
-                manager().handlerCalls.end());
     ASSERT_EQ(presenter.queue.size(), 3u);
     EXPECT_EQ(presenter.queue.back().kind, 19);
+    // The fourth round ends the match: the winner's film instead of a round's.
     manager().onEvent(17);
-    EXPECT_EQ(manager().handlerCalls.back(), "onVersusOver");
+    ASSERT_EQ(presenter.queue.size(), 4u);
     EXPECT_EQ(presenter.queue.back().kind, 20);
     Singleton<EventPresenter>::instance = nullptr;
 }
@@ -357,9 +362,12 @@ TEST(GoalManagerTraceTest, TheTraceListsStayBoundedOverALongRun)
 {
     HeldSingleton<GoalManager> goals;
     for (int round = 0; round < 3000; ++round)
-        goals->onWeaponUpCollected();
+    {
+        goals->onEvent(2001);
+        goals->startBossFight(5);
+    }
     EXPECT_LE(goals->events.size(), GoalManager::traceLimit);
-    EXPECT_LE(goals->handlerCalls.size(), GoalManager::traceLimit);
-    EXPECT_EQ(goals->handlerCalls.back(), "onWeaponUpCollected");
+    EXPECT_EQ(goals->events.back(), 2001);
+    EXPECT_LE(goals->bossFights.size(), GoalManager::traceLimit);
     EXPECT_EQ(goals->CurrentWeaponUpsCollectedCounter, 3000);
 }

@@ -249,6 +249,65 @@ TEST_F(RecordSaveKillTest, ARankingSaveKilledAtAnyStepIsFinishedAtTheNextStart)
     }
 }
 
+// The first save into an empty slot and the first ranking of an empty place move nothing down:
+// killed at any step, the record is either not there or whole (with its picture) after the next
+// start, and no staged file is left behind.
+TEST_F(RecordSaveKillTest, AFirstBackupOrRankingKilledAtAnyStepIsWholeOrNotThereAfterTheNextStart)
+{
+    bool finished = false;
+    for (int killStep = 0; !finished && killStep <= 12; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        writeWholeFile(scratch / "Shot_TMP.png", "picture 400");
+        finished = !killBackupSave(killStep);
+        const std::string label = "backup killed at step " + std::to_string(killStep);
+        const std::multiset<int64_t> scores = readableBackups(label);
+        EXPECT_LE(scores.size(), 1u) << label;
+        BackupManager restarted(scratch.folder(), scratch.folder());
+        if (finished)
+        {
+            EXPECT_TRUE(restarted.isSlotUsed(0)) << label;
+        }
+        if (restarted.isSlotUsed(0))
+        {
+            const BackupRecord* latest = restarted.getLatestBackup(0);
+            ASSERT_NE(latest, nullptr) << label;
+            EXPECT_EQ(latest->Scr, 400) << label;
+            const int index = static_cast<int>(latest - restarted.slots[0].data());
+            EXPECT_EQ(readWholeFile(restarted.picturePath(0, index)), "picture 400") << label;
+        }
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPath(0))) << label;
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPicturePath(0))) << label;
+    }
+    EXPECT_TRUE(finished) << "the first backup's save never ended";
+
+    finished = false;
+    for (int killStep = 0; !finished && killStep <= 12; ++killStep)
+    {
+        std::filesystem::remove_all(scratch.path);
+        std::filesystem::create_directories(scratch.path);
+        finished = !killRankingSave(killStep);
+        const std::string label = "ranking killed at step " + std::to_string(killStep);
+        EXPECT_LE(readableRankings(label).size(), 1u) << label;
+        ScoreManager restarted(scratch.folder());
+        std::vector<int64_t> values;
+        for (const RankingRecord& record : restarted.rankingSlots[0])
+            for (const ScoreEntry& entry : record.entries)
+                values.push_back(entry.value);
+        if (finished)
+        {
+            EXPECT_EQ(values, std::vector<int64_t>{500}) << label;
+        }
+        else
+        {
+            EXPECT_TRUE(values.empty() || values == std::vector<int64_t>{500}) << label;
+        }
+        EXPECT_FALSE(std::filesystem::exists(restarted.stagingPath(0))) << label;
+    }
+    EXPECT_TRUE(finished) << "the first ranking's save never ended";
+}
+
 TEST_F(RecordSaveKillTest, SavesKilledAtRandomMomentsNeverLeaveATornOrMissingBackup)
 {
     std::mt19937 random(33);

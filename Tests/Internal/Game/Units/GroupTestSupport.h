@@ -41,7 +41,7 @@ public:
 class RecordingMovement : public ModuleMovement
 {
 public:
-    explicit RecordingMovement(Compound* owner) : ModuleMovement(owner, nullptr, "MOVEMENTAI", false) {}
+    explicit RecordingMovement(Compound* owner) : ModuleMovement(owner, "MOVEMENTAI") {}
     MovementBehaviour* getBehaviour() const override { return &behaviour; }
     mutable RecordingBehaviour behaviour;
 };

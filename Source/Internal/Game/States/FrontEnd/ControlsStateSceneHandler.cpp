@@ -605,16 +605,12 @@ void ControlsStateSceneHandler::reloadProfile()
 void ControlsStateSceneHandler::reloadProfileOnLeave()
 {
     SessionManager* session = Singleton<SessionManager>::instance;
-    const bool restart = session && session->canQuickRestart();
+    const bool suspended = session && session->arePlayerActionsSuspended();
     reloadProfile();
-    // The reload rebuilt the actions from the file: over the dream levels the ship gets its
-    // swapped slots and its held actions back, once on the fresh table. (Swapping again without
-    // a reload in between would undo it; holding the actions again is what lets the destructor's
-    // reload see the dream once more.)
-    if (!restart)
-        return;
-    session->swapPlayerWeaponSlots();
-    session->suspendPlayerActions();
+    // The reload rebuilt the actions from the file and so gave back the actions the dream's altar
+    // holds: they are held again, and the bindings stay exactly as the player left them.
+    if (suspended)
+        session->suspendPlayerActions();
 }
 
 void ControlsStateSceneHandler::leaveFor(int stateId)

@@ -326,9 +326,9 @@ int StageSelectStateSceneHandler::nextStateOfRow(int row)
     default:
         if (shared)
             shared->travelFlag = true;
-        // Back out of the modes: the next story starts in the first area's ship.
-        if (AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance)
-            catalogue->unitArea = 0;
+        // Back out of the modes. The next run starts in the first area's ship without a word from
+        // here: every run builds its area catalogue anew (the armour area 0), and a story continued
+        // from a slot takes the area its backup names.
         if (previousState() == rankingState)
             return testMode ? homeState() : secondHomeState();
         return testMode ? homeState() : rankingState;

@@ -1,10 +1,7 @@
 #pragma once
 // A system of a compound: one of the module containers read from a unit file (movement,
-// reactors, healers, weaponry). The compound drives every system through this interface. The
-// base does nothing; containers that keep a debug log (the weaponry) write each call that reaches
-// the base with its arguments to the engine's log, the calls made every step (logic and frame steps, their control
-// steps, the alpha of fades) once per system so the log stays readable. The built containers
-// switch that logging off.
+// reactors, healers, weaponry). The compound drives every system through this interface; the
+// base does nothing, and each container overrides what it takes part in.
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -23,9 +20,8 @@ class XmlElement;
 class Module
 {
 public:
-    // Section is the tag the container reads from the root; a container that keeps no debug log
-    // passes logged false.
-    Module(Compound* owner, XmlElement* root, const std::string& section, bool logged = true);
+    // Section is the tag the container reads from its unit file's root.
+    Module(Compound* owner, const std::string& section);
     virtual ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -64,17 +60,7 @@ public:
     const std::string& getSection() const { return section; }
 
 protected:
-    void log(const std::string& call) const;
-    // Logs a per-step call the first time only.
-    void logFirst(const std::string& call, bool& logged) const;
-
     Compound* owner;
     std::string section;
     bool computerControlled = true;
-    bool quiet = false;
-    bool updateLogged = false;
-    bool frameLogged = false;
-    bool controlLogged = false;
-    bool controlFrameLogged = false;
-    bool alphaLogged = false;
 };

@@ -1,6 +1,5 @@
 #include "Game/Units/Modules/ModuleMovement.h"
 
-#include "Game/LogText.h"
 #include "GameEngine/Foundation/GameClock.h"
 
 void ModuleMovement::reset()
@@ -11,28 +10,23 @@ void ModuleMovement::reset()
 
 Element* ModuleMovement::getTarget()
 {
-    log("getTarget() -> null");
     return nullptr;
 }
 
-void ModuleMovement::setTarget(Element* target, float a, float b)
+void ModuleMovement::setTarget(Element*, float, float)
 {
-    log("setTarget(" + describe(target) + ", " + std::to_string(a) + ", " + std::to_string(b) + ")");
 }
 
 bool ModuleMovement::getBehaviourFlag()
 {
-    log("getBehaviourFlag() -> false");
     return false;
 }
 
 Element* ModuleMovement::getBehaviourObject()
 {
-    log("getBehaviourObject() -> null");
     return nullptr;
 }
 
-void ModuleMovement::setCommand(float a, float b)
+void ModuleMovement::setCommand(float, float)
 {
-    log("setCommand(" + std::to_string(a) + ", " + std::to_string(b) + ")");
 }

@@ -9,7 +9,7 @@
 #include "GameEngine/Physics/Component.h"
 
 ModuleMovementAI::ModuleMovementAI(Compound* owner, XmlElement* root)
-    : ModuleMovement(owner, root, "MOVEMENTAI", false)
+    : ModuleMovement(owner, "MOVEMENTAI")
 {
     XmlElement* section = root ? root->firstChildElement("MOVEMENTAI") : nullptr;
     if (!section)

@@ -34,7 +34,7 @@ float secondsSince(uint32_t stamp)
 }
 
 ModuleMovementPropellers::ModuleMovementPropellers(Compound* owner, XmlElement* root)
-    : ModuleMovement(owner, root, "MOVEMENTPROPELLERS", false)
+    : ModuleMovement(owner, "MOVEMENTPROPELLERS")
 {
     XmlElement* section = root ? root->firstChildElement("MOVEMENTPROPELLERS") : nullptr;
     if (XmlElement* boost = section ? section->firstChildElement("Boost") : nullptr)

@@ -9,7 +9,7 @@
 template <typename Part>
 ModuleParts<Part>::ModuleParts(Compound* owner, XmlElement* root, const std::string& sectionTag,
                                const std::string& childTag)
-    : Module(owner, root, sectionTag, false), childTag(childTag)
+    : Module(owner, sectionTag), childTag(childTag)
 {
     XmlElement* list = root ? root->firstChildElement(sectionTag.c_str()) : nullptr;
     XmlElement* child = SectionWalk::firstElement(list);

@@ -2,8 +2,7 @@
 
 #include "Game/Units/Modules/AIModuleWeaponry.h"
 
-ModuleWeaponry::ModuleWeaponry(Compound* owner, XmlElement* root, const std::string& section, bool logged)
-    : Module(owner, root, section, logged)
+ModuleWeaponry::ModuleWeaponry(Compound* owner, const std::string& section) : Module(owner, section)
 {
 }
 

@@ -12,7 +12,7 @@ class ModuleWeaponryWeaponsHuman;
 class ModuleWeaponry : public Module
 {
 public:
-    ModuleWeaponry(Compound* owner, XmlElement* root, const std::string& section, bool logged = true);
+    ModuleWeaponry(Compound* owner, const std::string& section);
     ~ModuleWeaponry() override;
 
     // Seconds since the latest shot of any weapon, at most 1000.

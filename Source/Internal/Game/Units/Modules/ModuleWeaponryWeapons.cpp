@@ -26,7 +26,7 @@ const char* sectionOf(XmlElement* root)
 }
 
 ModuleWeaponryWeapons::ModuleWeaponryWeapons(Compound* owner, XmlElement* root, const std::string& section)
-    : ModuleWeaponry(owner, root, section, false)
+    : ModuleWeaponry(owner, section)
 {
     loadWeapons(root);
 }

@@ -51,8 +51,20 @@ KnockerManager::KnockerManager() : PooledElementManager(poolCapacity)
 
 KnockerManager::~KnockerManager()
 {
+    restoreSoundSwitch();
     puzzles.clear();
     pool.clear();
+}
+
+// The sound button silences the effects only while its level runs: the sound manager outlives the
+// level and the play state, and every later state (menus included) would stay silent.
+void KnockerManager::restoreSoundSwitch()
+{
+    if (getButtonState(3))
+        return;
+    buttonStates.set(3);
+    if (SoundManager* sound = Singleton<SoundManager>::instance)
+        sound->setSoundSwitch(1.0f);
 }
 
 void KnockerManager::resetButtonStates()
@@ -359,6 +371,7 @@ void KnockerManager::clear()
 
 void KnockerManager::recycleAll()
 {
+    restoreSoundSwitch();
     puzzles.clear();
     for (const ElementPool::Entry& entry : pool.getActive())
         static_cast<Knocker*>(entry.object)->setPuzzle(nullptr);

@@ -101,6 +101,7 @@ public:
 
 private:
     void resetButtonStates();
+    void restoreSoundSwitch();
     void switchPuzzle(KnockerPuzzle& puzzle);
     void failPuzzle(KnockerPuzzle& puzzle);
     void reward(const KnockerPuzzle& puzzle);

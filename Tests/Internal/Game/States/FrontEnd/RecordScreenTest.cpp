@@ -332,6 +332,15 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
     EXPECT_EQ(test->nextStateOfRow(1), 33);
     EXPECT_EQ(test->nextStateOfRow(2), GameState::quit);
     EXPECT_EQ(test->nextStateOfRow(3), game->homeStateId);
+    test.reset();
+
+    // After the test levels the screen is in the test mode without the story's flag, too.
+    (*session)->storyFlag = false;
+    game->previousStateId = 33;
+    auto afterTestLevels = open<StageSelectStateSceneHandler>(36);
+    EXPECT_EQ(afterTestLevels->nextStateOfRow(1), 33);
+    EXPECT_EQ(afterTestLevels->nextStateOfRow(2), GameState::quit);
+    EXPECT_EQ(afterTestLevels->nextStateOfRow(3), game->homeStateId);
 }
 
 // The arcade catalogue is missing here: no stage is offered, and only row 3 leads away.

@@ -4,6 +4,7 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ControlsStateSceneHandler.h"
+#include "Game/Presentation/MenuSelector.h"
 #include "Game/States/Play/Modes/DreamLevelsGameMode.h"
 #include "Game/States/StateFactory.h"
 #include "Game/Units/Core/Unit.h"
@@ -12,6 +13,8 @@
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/Input/InputBinding.h"
 #include "GameEngine/Managers/Subsystems/Input/InputSource.h"
 #include "GameEngine/Managers/Subsystems/Input/Controller.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
@@ -23,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -295,6 +299,25 @@ class DreamControlsTest : public GameModeTest
 protected:
     static void SetUpTestSuite() { startGame(new DreamControlsLayer()); }
 
+    // Every action's bindings and hold, in table order: what the player's controls are.
+    static std::vector<std::string> bindings()
+    {
+        const InputManager* input = Singleton<InputManager>::instance;
+        std::vector<std::string> table;
+        for (int index = 0; index < input->actionCount(); ++index)
+        {
+            const InputAction& action = input->action(index);
+            std::string line = std::to_string(index) + " hold " + std::to_string(action.trailingCount) + ":";
+            for (const auto& binding : action.bindings)
+            {
+                const InputSource& source = binding->getSource();
+                line += " " + std::to_string(source.device) + "/" + std::to_string(source.kind) + "/" +
+                        std::to_string(source.index) + "/" + std::to_string(source.mode);
+            }
+            table.push_back(line);
+        }
+        return table;
+    }
     // The key bound to block position k of the first controller, -1 for none.
     static int keyOf(int k)
     {
@@ -306,30 +329,35 @@ protected:
 };
 } // namespace
 
-// Mended: leaving the controls screen over the dream reloaded the profile and so gave back the
-// actions the altar holds; the screen's exit row and its destructor each swapped the weapon slots
-// as well, the second swap undoing the first. Each leave now swaps once on the reloaded table and
-// holds the actions again.
-TEST_F(DreamControlsTest, LeavingTheControlsScreenSwapsTheWeaponSlotsOnce)
+// Mended: leaving the controls screen over the dream reloaded the profile and then exchanged the
+// bindings of the paired weapon actions (fire and boost among them), which nothing had exchanged
+// before: they stayed exchanged for the rest of the dream. Leaving now gives back exactly the
+// bindings the player had, by either way out, with the altar's hold on the actions.
+TEST_F(DreamControlsTest, LeavingTheControlsScreenKeepsEveryBindingAndTheAltarsHold)
 {
     ASSERT_TRUE(enter(32));
     SessionManager* session = Singleton<SessionManager>::instance;
-    ASSERT_TRUE(session->canQuickRestart());
-    const int fire = keyOf(8);
-    const int boost = keyOf(12);
-    ASSERT_NE(fire, boost);
-    for (int leave = 0; leave < 2; ++leave)
+    ASSERT_TRUE(session->arePlayerActionsSuspended());
+    const std::vector<std::string> before = bindings();
+    ASSERT_NE(keyOf(8), keyOf(12));
+    for (const bool byExitRow : {false, true, false})
     {
-        SCOPED_TRACE(leave);
+        SCOPED_TRACE(byExitRow ? "exit row" : "back key");
         game->requestedStateId = GameState::controlsOverlay;
         ASSERT_TRUE(runUntil([&] { return mode<ControlsStateSceneHandler>() != nullptr; }));
-        game->beginBack();
+        ControlsStateSceneHandler* controls = mode<ControlsStateSceneHandler>();
+        if (byExitRow)
+        {
+            ASSERT_TRUE(runUntil([&] { return controls->getMenu()->getMode() == MenuSelector::Active; }));
+            // Accepted at the menu's next reading of its input, as a key press is.
+            controls->getMenu()->setSelectedIndex(ControlsStateSceneHandler::exitEntry);
+            controls->getMenu()->forceAccept();
+        }
+        else
+            game->beginBack();
         ASSERT_TRUE(runUntil([&] { return mode<DreamLevelsGameMode>() != nullptr; }));
-        EXPECT_EQ(keyOf(8), boost);
-        EXPECT_EQ(keyOf(12), fire);
+        EXPECT_EQ(bindings(), before);
         // The altar still holds the actions back.
         EXPECT_TRUE(session->arePlayerActionsSuspended());
     }
-    // The next tests find the profile as the file has it.
-    Singleton<InputManager>::instance->reloadProfile();
 }

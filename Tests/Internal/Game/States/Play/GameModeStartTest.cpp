@@ -259,9 +259,9 @@ TEST_F(GameModeTest, TheFactoryBuildsTheModeOfEachPlayState)
         ASSERT_FALSE(game->getHandlers().empty());
         EXPECT_TRUE(c.is(game->getHandlers().back()));
         EXPECT_TRUE(game->getHandlers().back()->isPlayState());
-        // The one-player modes start the ship with its four armour pieces: the boss trial's
-        // started it with none, and its first hit ended the run.
-        if (c.mode == 29 || c.mode == 30 || c.mode == 33 || c.mode == 34)
+        // The one-player modes start the ship with its four armour pieces (the dream's altar keeps
+        // them at four): the boss trial's started it with none, and its first hit ended the run.
+        if (c.mode != 31)
         {
             const SessionManager* session = Singleton<SessionManager>::instance;
             const UnitHuman* ship = session && session->playerUnit ? session->playerUnit->asUnitHuman() : nullptr;

@@ -272,7 +272,7 @@ TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
         for (int i = 0; i < 5; ++i)
             pass();
         GoalManager* goals = Singleton<GoalManager>::instance;
-        goals->handlerCalls.clear();
+        goals->events.clear();
         if (bossDies)
         {
             // What the trial boss's death reports (the unit tests follow a death to this handler).
@@ -285,10 +285,9 @@ TEST_F(TwoColourGameModeTest, ABossTrialEndsAtTheTitle)
         }
         ASSERT_TRUE(runUntil([&] { return game->requestedStateId == 18; }));
         EXPECT_EQ(goals->subState, 1);
-        const std::string handler = bossDies ? "onTrialBossDefeated" : "onPresentStage";
-        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), handler), 1);
-        // The goal manager's rule for the closed stage ends the run, not the presenter.
-        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), "onStageClosed"), 1);
+        // The goal manager's rule for the closed stage (its event 29) ends the run, once, not the
+        // presenter.
+        EXPECT_EQ(std::count(goals->events.begin(), goals->events.end(), 29), 1);
         EXPECT_TRUE(runUntil([&] { return game->currentStateId == 18; }));
     }
 }

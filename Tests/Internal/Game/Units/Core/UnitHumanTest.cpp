@@ -295,15 +295,25 @@ TEST_F(UnitHumanTest, CrashesCostAHundredOrTheShipByTheirVelocityChange)
 
 TEST_F(UnitHumanTest, TheDeathIsReportedOnceAsTheStageOrTheVersusRound)
 {
+    // One player: the stage film (7) closes the run. Two: the round goes to the other side and
+    // its film (19) follows.
     struct Row
     {
         int humans;
-        const char* handler;
+        int film;
+        uint32_t rounds;
     };
-    for (const Row& row : {Row{1, "onPresentStage"}, Row{2, "onVersusRoundWon"}})
+    EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    ASSERT_NE(presenter, nullptr);
+    const auto films = [presenter](int kind) {
+        return std::count_if(presenter->queue.begin(), presenter->queue.end(),
+                             [kind](const EventPresenter::Event& event) { return event.kind == kind; });
+    };
+    for (const Row& row : {Row{1, 7, 0u}, Row{2, 19, 1u}})
     {
         SCOPED_TRACE(row.humans);
-        goals->handlerCalls.clear();
+        presenter->queue.clear();
+        goals->versusRoundsA = goals->versusRoundsB = 0;
         if (row.humans == 2)
         {
             // The adversary's place goes to a second human player.
@@ -320,16 +330,19 @@ TEST_F(UnitHumanTest, TheDeathIsReportedOnceAsTheStageOrTheVersusRound)
         ship->setLife(0.0f);
         steps(*ship, 3);
         ship->reportDeath();
-        EXPECT_EQ(std::count(goals->handlerCalls.begin(), goals->handlerCalls.end(), row.handler), 1);
+        EXPECT_EQ(films(row.film), 1);
+        EXPECT_EQ(goals->versusRoundsA + goals->versusRoundsB, row.rounds);
         session->playerUnit = unit.get();
     }
     // A ship whose owner is not a human player reports nothing.
-    goals->handlerCalls.clear();
+    presenter->queue.clear();
+    goals->versusRoundsA = goals->versusRoundsB = 0;
     TestPlayer computer(1, 1, 1);
     UnitHuman plain(&computer, unitFile("Ship.xml"), nullptr, nullptr);
     plain.destroy(true);
     EXPECT_FALSE(plain.isDeathReported());
-    EXPECT_TRUE(goals->handlerCalls.empty());
+    EXPECT_TRUE(presenter->queue.empty());
+    EXPECT_EQ(goals->versusRoundsA + goals->versusRoundsB, 0u);
 }
 
 TEST_F(UnitHumanTest, ASwitchStepWithoutGameTimeSinceTheLastIsRefused)
@@ -488,6 +501,38 @@ TEST_F(UnitHumanTest, TheAimActionsTurnTheShipAboutItsAxes)
     }
     ship->setController(nullptr);
 }
+}
+
+// Mended: the players' ships' main engine pushed 40, which left them crawling at about a fifth of
+// the speed the levels are laid out for; at 220 the forward thrust brings each of them to about
+// 120 units a second.
+TEST_F(UnitHumanTest, ForwardThrustBringsEachPlayersShipToItsCruisingSpeed)
+{
+    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
+    for (const char* file : {"Ship.xml", "ShipArsenal.xml", "ShipVersus.xml"})
+    {
+        SCOPED_TRACE(file);
+        UnitHuman* ship = makeShip(file, nullptr, Ogre::Vector3(0.0f, 0.0f, 500.0f));
+        ASSERT_NE(ship, nullptr);
+        ControllerList list;
+        auto* controller = new DeflectedController();
+        controller->action = 24; // forward (W)
+        list.add(controller);
+        ship->setController(&list);
+        // Five seconds of full thrust, straight ahead.
+        for (int step = 0; step < 500; ++step)
+        {
+            advance(10);
+            ship->update();
+            physics->stepSimulation(0.01f);
+        }
+        Ogre::Vector3 velocity = ship->getLinearVelocity();
+        Ogre::Quaternion orientation;
+        ship->getOrientation(orientation);
+        EXPECT_GT(velocity.dotProduct(orientation * Ogre::Vector3::UNIT_Z), 90.0f) << velocity;
+        EXPECT_LT(velocity.length(), 160.0f) << velocity;
+        ship->setController(nullptr);
+    }
 }
 
 TEST_F(UnitHumanTest, TheShipIsSeenFacingTheCourseItRemembersUntilItTurnsPastFortyFiveDegrees)

@@ -113,24 +113,34 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         bool humanOwner;
         bool dungeonBoss;
         std::vector<int> completedNotices;
-        std::vector<std::string> handlers;
+        std::vector<int> presented; // the event presenter's films, in order
         std::vector<int> events;
     };
     // The direct handlers go on as their goal events do: a boss's handler sends 37 (its
-    // congratulation, while the player's unit lives), the trial boss's sends 39 (the trial won).
+    // congratulation, while the player's unit lives) and shows the boss vanquished (film 21); the
+    // last boss outside the story only marks the way on; the trial boss's handler shows the arena
+    // falling quiet (3, 22) and sends 39 (the trial won).
     const Case cases[] = {
-        {25, true, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
-        {25, false, false, false, {21}, {"onFinalBossDefeated"}, {}},
-        {15, false, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
-        {15, true, false, false, {1000}, {"onBossDefeated 25", "onBossVanquished"}, {37}},
-        {5, false, false, false, {}, {"onBossDefeated 5", "onBossVanquished"}, {1001}},
-        {6, false, false, false, {}, {"onBossDefeated 6", "onBossVanquished"}, {1002}},
-        {18, false, false, false, {}, {"onBossDefeated 18", "onBossVanquished"}, {1003}},
-        {19, false, false, false, {}, {"onBossDefeated 19", "onBossVanquished"}, {1004}},
-        {16, false, false, false, {38}, {"onTrialBossDefeated", "onTrialWon"}, {39}},
+        {25, true, false, false, {1000}, {21}, {37}},
+        {25, false, false, false, {21}, {}, {}},
+        {15, false, false, false, {1000}, {21}, {37}},
+        {15, true, false, false, {1000}, {21}, {37}},
+        {5, false, false, false, {}, {21}, {1001}},
+        {6, false, false, false, {}, {21}, {1002}},
+        {18, false, false, false, {}, {21}, {1003}},
+        {19, false, false, false, {}, {21}, {1004}},
+        {16, false, false, false, {38}, {3, 22}, {39}},
         {17, false, false, false, {}, {}, {}},
         // The player's own dungeon boss: 15, then 14, then its type.
-        {16, false, true, true, {15, 14, 38}, {"onSecondaryLevelExit", "onTrialBossDefeated", "onTrialWon"}, {39}},
+        {16, false, true, true, {15, 14, 38}, {3, 22}, {39}},
+    };
+    EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    ASSERT_NE(presenter, nullptr);
+    const auto presented = [presenter] {
+        std::vector<int> kinds;
+        for (const EventPresenter::Event& event : presenter->queue)
+            kinds.push_back(event.kind);
+        return kinds;
     };
     TotemManager* totems = Singleton<TotemManager>::instance;
     for (const Case& c : cases)
@@ -151,7 +161,7 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         records.emplace_back();
         goals->missionManager.setRecords(records);
         goals->missionManager.currentIndex = 0;
-        goals->handlerCalls.clear();
+        presenter->queue.clear();
         goals->events.clear();
         const int pwnages = goals->AllTimeAIPwnagesCounter;
         auto unit = makeAI(c.type, "Drone.xml", Ogre::Vector3::ZERO, c.humanOwner ? human : adversary);
@@ -163,29 +173,41 @@ TEST_F(UnitTest, DeathReportsByUnitType)
         {
             EXPECT_EQ(goals->missionManager.records.front().status, 3);
         }
-        EXPECT_EQ(goals->handlerCalls, c.handlers);
+        EXPECT_EQ(presented(), c.presented);
         EXPECT_EQ(goals->events, c.events);
         EXPECT_EQ(goals->AllTimeAIPwnagesCounter, pwnages + (c.humanOwner ? 1 : 0));
         // A second hit at 0 life reports nothing more.
-        goals->handlerCalls.clear();
+        presenter->queue.clear();
+        goals->events.clear();
         unit->applyHit(nullptr, 10.0f, nullptr, nullptr, 0);
-        EXPECT_TRUE(goals->handlerCalls.empty());
+        EXPECT_TRUE(presented().empty());
+        EXPECT_TRUE(goals->events.empty());
+        EXPECT_EQ(goals->AllTimeAIPwnagesCounter, pwnages + (c.humanOwner ? 1 : 0));
     }
+    presenter->queue.clear();
     session->storyFlag = false;
     totems->setCurrentBossType(-1);
 }
 
 TEST_F(UnitTest, DeathsOutsidePlayOrOfPlayerShipsReportNothing)
 {
+    // The trial boss's death, reported, would show its film and send 39.
+    const auto nothingReported = [this] {
+        const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+        return goals->events.empty() && (!presenter || presenter->queue.empty());
+    };
+    goals->events.clear();
+    if (EventPresenter* presenter = Singleton<EventPresenter>::instance)
+        presenter->queue.clear();
     session->inPlay = false;
     auto boss = makeAI(16);
     boss->applyHit(nullptr, 1e6f, nullptr, nullptr, 0);
-    EXPECT_TRUE(goals->handlerCalls.empty());
+    EXPECT_TRUE(nothingReported());
     session->inPlay = true;
     auto ship = makeAI(16);
     ship->setStructureEnabled(false);
     ship->applyHit(nullptr, 1e6f, nullptr, nullptr, 0);
-    EXPECT_TRUE(goals->handlerCalls.empty());
+    EXPECT_TRUE(nothingReported());
 }
 
 TEST_F(UnitTest, TrialBossTicksItsTextsOnceAtHalfLife)

@@ -5,6 +5,7 @@
 #include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include "Game/World/LevelStructures/Knocker.h"
+#include "Game/World/LevelStructures/KnockerManager.h"
 #include "Game/World/LevelStructures/Totem.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Physics/Component.h"
@@ -18,6 +19,8 @@
 #include <array>
 #include <bitset>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -185,6 +188,39 @@ TEST_F(KnockerTest, TheSoundButtonSwitchesTheEffectsOffAndOn)
     ASSERT_FLOAT_EQ(sound->getSoundSwitch(), 0.0f);
     knockerManager().clear();
     EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
+
+    // The silence ends with its level (the level's objects recycled) and with its play state (the
+    // manager destroyed): an effect played afterwards is heard. What the engine renders is
+    // listened to, not only the stored switch.
+    const auto energy = [&] {
+        std::vector<float> samples;
+        EXPECT_TRUE(Audio::renderLoopback(engine, 44100 / 5, samples));
+        double sum = 0.0;
+        for (float sample : samples)
+            sum += sample * sample;
+        return sum;
+    };
+    const auto heard = [&] {
+        // The effects played before end first.
+        for (int chunk = 0; chunk < 100 && energy() > 0.0; ++chunk)
+        {
+        }
+        sound->playEffect(99, Ogre::Vector3(-50, 0, 0), 1.0f, 0.0f);
+        return energy() > 0.0;
+    };
+    knock();
+    EXPECT_FALSE(heard());
+    knockerManager().recycleAll();
+    EXPECT_TRUE(knockerManager().getButtonState(3));
+    EXPECT_TRUE(heard());
+    {
+        auto ending = std::make_unique<KnockerManager>();
+        ending->toggleButtonState(3);
+        ending->pressButton(3);
+        EXPECT_FALSE(heard());
+    }
+    EXPECT_FLOAT_EQ(sound->getSoundSwitch(), 1.0f);
+    EXPECT_TRUE(heard());
 
     Singleton<SoundManager>::instance = nullptr;
     sound.reset();
