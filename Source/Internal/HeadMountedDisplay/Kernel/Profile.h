@@ -20,12 +20,15 @@ public:
     const char* text(const char* key);
     // Copies the text, cut to the buffer and terminated; an empty buffer and null when missing.
     char* copyText(const char* key, char* buffer, int size);
+    // A value of another type than the one asked for, and a number written beyond a double's
+    // range, are refused: the default, logged with the profile's file.
     bool boolValue(const char* key, bool defaultValue);
     int intValue(const char* key, int defaultValue);
     // A number that is not finite as a float is refused (logged with the profile's file): the default.
     float floatValue(const char* key, float defaultValue);
-    // Leading number elements of the key's array, at most n; returns the count copied. An array
-    // holding a number that is not finite in the asked type is refused whole (logged; 0).
+    // Leading number elements of the key's array, at most n; returns the count copied. A value
+    // that is not an array, and an array holding a number that is out of range or not finite in
+    // the asked type, are refused whole (logged; 0).
     int floatValues(const char* key, float* values, int n);
     int doubleValues(const char* key, double* values, int n);
 
@@ -50,6 +53,13 @@ public:
 
     // The device's values from the legacy device file; false when none were found.
     bool loadDeviceFile(int productId, const char* serial);
+    // A profile file's document, or null. A file that is there but cannot be taken (not a
+    // regular file, empty, too large, unreadable, not JSON) is named in the log with what is
+    // wrong; a missing one is the usual case and says nothing.
+    static JSON* loadFile(const String& path);
+    // True when the document's first member is name with the number version (written as a
+    // number: "2abc" or "2" as a text is not 2); otherwise logs what the file holds instead.
+    static bool hasVersion(const JSON* document, const String& path, const char* name, int lowest, int highest);
     // Every member of the object, nested objects flattened, through setValue.
     void copyItems(const JSON* object);
     // The user's values from the database's tagged entries, the more specific ones last.
@@ -61,6 +71,7 @@ public:
 
 private:
     JSON* item(const char* key) const;
+    JSON* typedItem(const char* key, JsonType wanted) const;
     JSON* addValue(const char* key, JSON* item);
 
     ChainedHash<String, JSON*, StringHash> index;
