@@ -241,6 +241,8 @@ int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest
 
 void Profile::logRefused(const char* key, const char* why) const
 {
+    if (!refusalsSaid.insert(std::string(key ? key : "") + '\n' + (why ? why : "")).second)
+        return;
     logError("[Profile] \"%s\" of %s %s", key ? key : "", sources.isEmpty() ? "the profile" : sources.toCStr(), why);
 }
 

@@ -8,6 +8,9 @@
 #include "HeadMountedDisplay/Kernel/RefCount.h"
 #include "HeadMountedDisplay/Kernel/String.h"
 
+#include <set>
+#include <string>
+
 namespace CVR {
 
 class Profile : public RefCountBase<Profile>
@@ -38,7 +41,8 @@ public:
     float clampedFloat(const char* key, float defaultValue, float lowest, float highest);
     // floatValues, but an array with an element outside [lowest, highest] is refused (logged; 0).
     int boundedFloatValues(const char* key, float* values, int n, float lowest, float highest);
-    // Logs that the key's value was refused and why, naming the profile's file.
+    // Logs that the key's value was refused and why, naming the profile's file: once for each
+    // key and reason (the device's set-up and the program may read one value several times).
     void logRefused(const char* key, const char* why) const;
 
     // The files the values came from (for log lines); empty for values set in code.
@@ -79,6 +83,7 @@ private:
     String scratch;
     String folderPath;
     String sources;
+    mutable std::set<std::string> refusalsSaid; // key and reason of each refusal logged
 };
 
 // The "vals" of the entry of a "TaggedData" array whose "tags" are exactly the n given tags (in

@@ -414,11 +414,10 @@ TEST_F(ProfileManagerTest, HostileDatabasesAndValuesAreNamedWithTheirFile)
             for (const CVR::EyeProfile& eye : built.eyes)
                 EXPECT_TRUE(std::isfinite(eye.relief) && std::isfinite(eye.noseToPupil)) << c.name;
         }
+        // A refused value is said once by each profile read (the render profile and the program
+        // may both ask for it).
         const std::string said = c.wholeFile ? "\"" + file + c.said : c.said;
-        if (c.wholeFile)
-            EXPECT_EQ(log.count(said), 1u) << c.name << "\n" << log.text();
-        else
-            EXPECT_GE(log.count(said), 1u) << c.name << "\n" << log.text();
+        EXPECT_EQ(log.count(said), c.wholeFile ? 1u : 2u) << c.name << "\n" << log.text();
     }
     std::remove(file.c_str());
 }
