@@ -6,12 +6,17 @@
 // slowly about the vertical axis.
 //
 //   HeadMountedDisplayService [--port N] [--devices N] [--exit-with-stdin] [--broken-pose nan|infinite|zero]
+//                             [--fault shrunk-block|unusable-device|refused-handshake|silent|dripping]
 //
 // --port 0 takes any free port. The line "HeadMountedDisplayService listening on [::1]:<port>" on
 // the standard output says it is ready. --exit-with-stdin ends the program when its standard
 // input reaches its end (a test that starts it and dies takes it along). SIGINT or SIGTERM end
 // it; the shared-memory blocks are removed on the way out. --broken-pose publishes a head whose
 // orientation is NaN, infinite or all zero (a broken or hostile service, for the runtime's tests).
+// --fault makes it a broken or hostile service another way: shrunk-block cuts a device's sensor
+// block to 64 bytes once the client has configured its tracking; unusable-device names a block
+// with path characters for every device; refused-handshake refuses every client's hello;
+// silent takes connections and never answers; dripping answers the hello one byte every 400 ms.
 
 #include "HeadMountedDisplay/Device/PublishedSensorState.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
@@ -167,9 +172,9 @@ struct Device
 class Service
 {
 public:
-    Service(uint16_t port, int deviceCount, bool exitWithStdin, double brokenOrientation)
+    Service(uint16_t port, int deviceCount, bool exitWithStdin, double brokenOrientation, std::string fault)
         : requestedPort(port), deviceCount(deviceCount), exitWithStdin(exitWithStdin),
-          brokenOrientation(brokenOrientation)
+          brokenOrientation(brokenOrientation), fault(std::move(fault))
     {
     }
 
@@ -240,7 +245,8 @@ public:
             size_t firstConnection = polled.size();
             for(auto& connection : connections)
                 polled.push_back({connection.fd, short(POLLIN | (connection.outgoing.empty() ? 0 : POLLOUT)), 0});
-            int ready = ::poll(polled.data(), nfds_t(polled.size()), 200);
+            int ready = ::poll(polled.data(), nfds_t(polled.size()), fault == "dripping" ? 50 : 200);
+            drip();
             if(ready <= 0)
                 continue;
             if(exitWithStdin && (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
@@ -280,6 +286,8 @@ private:
         bool ready = false;
         std::vector<uint8_t> pending;
         std::vector<uint8_t> outgoing;
+        std::vector<uint8_t> dripping; // what a dripping service has yet to send, a byte at a time
+        double lastDrip = 0.0;
     };
     static constexpr size_t largestOutgoing = 4 * 1024 * 1024;
 
@@ -295,7 +303,7 @@ private:
             ::close(fd);
             return;
         }
-        connections.push_back({fd, false, {}, {}});
+        connections.push_back({fd, false, {}, {}, {}, 0.0});
     }
 
     Connection* find(int fd)
@@ -407,17 +415,43 @@ private:
         return sendMessage(connection, noHandler.bytes);
     }
 
+    // A dripping service's next byte to each client that waits for one.
+    void drip()
+    {
+        const double now = monotonicSeconds();
+        for(auto& connection : connections)
+        {
+            if(connection.dripping.empty() || now - connection.lastDrip < 0.4)
+                continue;
+            connection.lastDrip = now;
+            ::send(connection.fd, connection.dripping.data(), 1, MSG_NOSIGNAL);
+            connection.dripping.erase(connection.dripping.begin());
+        }
+    }
+
     bool handshake(Connection& connection, Reader& reader)
     {
+        if(fault == "silent")
+            return true;
         std::string text;
         uint16_t major = 0, minor = 0, patch = 0;
         bool compatible = reader.string(text) && reader.u16(major) && reader.u16(minor) && reader.u16(patch) &&
-                          text == helloText && major == protocolMajor && minor <= protocolMinor;
+                          text == helloText && major == protocolMajor && minor <= protocolMinor &&
+                          fault != "refused-handshake";
         Writer answer;
         answer.string(compatible ? acceptText : refusalText);
         answer.u16(protocolMajor);
         answer.u16(protocolMinor);
         answer.u16(protocolPatch);
+        if(fault == "dripping")
+        {
+            const uint32_t length = uint32_t(answer.bytes.size());
+            for(int i = 0; i < 4; ++i)
+                connection.dripping.push_back(uint8_t(length >> (8 * i)));
+            connection.dripping.insert(connection.dripping.end(), answer.bytes.begin(), answer.bytes.end());
+            connection.ready = true;
+            return true;
+        }
         // A refused client is closed once the refusal has gone out (or could not).
         if(!sendMessage(connection, answer.bytes) || !compatible)
             return false;
@@ -484,7 +518,10 @@ private:
             reader.u32(processId);
             Device* device = index < uint32_t(deviceCount) ? createDevice(index) : nullptr;
             reply.s32(device != nullptr ? int32_t(index + 1) : -1);
-            reply.string(device != nullptr ? device->sharedMemoryName : "");
+            if(device != nullptr && fault == "unusable-device")
+                reply.string("../../dev/shm/" + device->sharedMemoryName.substr(1));
+            else
+                reply.string(device != nullptr ? device->sharedMemoryName : "");
             return true;
         }
         if(name == callReleaseHmd)
@@ -501,6 +538,8 @@ private:
             uint32_t netId = 0;
             reader.u32(netId);
             reply.u8(netId >= 1 && netId <= uint32_t(deviceCount) ? 1 : 0);
+            if(fault == "shrunk-block" && netId >= 1)
+                shrinkBlock(netId - 1);
             return true;
         }
         if(name == callGetNumberValue)
@@ -585,6 +624,24 @@ private:
         return &device;
     }
 
+    // The device's block is cut to 64 bytes under the reader's feet; the service stops writing it.
+    void shrinkBlock(uint32_t index)
+    {
+        std::lock_guard<std::mutex> guard(devicesLock);
+        auto found = devices.find(index);
+        if(found == devices.end() || found->second.block == nullptr)
+            return;
+        munmap(found->second.block, CVR::sensorStateBlockSize);
+        found->second.block = nullptr;
+        int fd = shm_open(found->second.sharedMemoryName.c_str(), O_RDWR | O_CLOEXEC, 0600);
+        if(fd >= 0)
+        {
+            if(ftruncate(fd, 64) != 0)
+                std::fprintf(stderr, "HeadMountedDisplayService: cannot shrink the block: %s\n", std::strerror(errno));
+            ::close(fd);
+        }
+    }
+
     // The head turns about the vertical axis at a fixed rate; the state is written with the
     // sequence lock: updateBegin before the slot, updateEnd after it.
     void publishSensorStates()
@@ -639,6 +696,7 @@ private:
     int deviceCount;
     bool exitWithStdin;
     double brokenOrientation; // every part of the published orientation; 1: a sound turning head
+    std::string fault; // "" for a sound service, else one of --fault's names
     int listener = -1;
     std::vector<Connection> connections;
     std::mutex devicesLock; // guards devices (the publisher walks them)
@@ -656,6 +714,7 @@ int main(int argc, char** argv)
     long deviceCount = 1;
     bool exitWithStdin = false;
     double brokenOrientation = 1.0;
+    std::string fault;
     for(int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -671,10 +730,16 @@ int main(int argc, char** argv)
             brokenOrientation = (++i, HUGE_VAL);
         else if(option == "--broken-pose" && i + 1 < argc && std::string(argv[i + 1]) == "zero")
             brokenOrientation = (++i, 0.0);
+        else if(option == "--fault" && i + 1 < argc &&
+                (std::string(argv[i + 1]) == "shrunk-block" || std::string(argv[i + 1]) == "unusable-device" ||
+                 std::string(argv[i + 1]) == "refused-handshake" || std::string(argv[i + 1]) == "silent" ||
+                 std::string(argv[i + 1]) == "dripping"))
+            fault = argv[++i];
         else
         {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--devices N] [--exit-with-stdin] [--broken-pose nan|infinite|zero]\n",
+                         "usage: %s [--port N] [--devices N] [--exit-with-stdin] [--broken-pose nan|infinite|zero]\n"
+                         "       [--fault shrunk-block|unusable-device|refused-handshake|silent|dripping]\n",
                          argv[0]);
             return 2;
         }
@@ -689,7 +754,7 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    Service service(uint16_t(port), int(deviceCount), exitWithStdin, brokenOrientation);
+    Service service(uint16_t(port), int(deviceCount), exitWithStdin, brokenOrientation, fault);
     if(!service.listen())
         return 1;
     service.run();

@@ -50,11 +50,12 @@ private:
 };
 
 // The stand-in service on the service's own port (publishing a broken head pose when one is
-// named: "nan", "infinite" or "zero"); absent when the port is taken.
+// named: "nan", "infinite" or "zero"; broken another way when a fault is named, one of its
+// --fault modes); absent when the port is taken.
 class StandInOnServicePort
 {
 public:
-    explicit StandInOnServicePort(const char* brokenPose = nullptr)
+    explicit StandInOnServicePort(const char* brokenPose = nullptr, const char* fault = nullptr)
     {
         int output[2];
         int input[2];
@@ -69,6 +70,9 @@ public:
             dup2(input[0], STDIN_FILENO);
             if (brokenPose)
                 execl(service, service, "--port", port.c_str(), "--exit-with-stdin", "--broken-pose", brokenPose,
+                      static_cast<char*>(nullptr));
+            else if (fault)
+                execl(service, service, "--port", port.c_str(), "--exit-with-stdin", "--fault", fault,
                       static_cast<char*>(nullptr));
             else
                 execl(service, service, "--port", port.c_str(), "--exit-with-stdin", static_cast<char*>(nullptr));
@@ -207,5 +211,62 @@ TEST_F(HeadMountedDisplayProcessTest, ABrokenHeadPoseLeavesTheViewItsOwnOrientat
         for (const std::string& sample : headOrientations(game))
             EXPECT_EQ(sample, "1.0000, 0.0000, 0.0000, 0.0000") << pose;
         EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << pose << game.log() << game.output();
+    }
+}
+
+// The runtime's refusals reach the game's log, each once with its reason (it once wrote them on
+// the standard error stream only, and the player read "Not connected to service" for a refused
+// handshake): a head pose that is no rotation and a sensor block cut short after the device was
+// opened (the refusal holds every frame), a device the service names with an unusable block, and
+// a refused handshake.
+TEST_F(HeadMountedDisplayProcessTest, TheRuntimesRefusalsAreInTheGamesLogOnceWithTheirReasons)
+{
+    const ServicePortTurn turn;
+    const std::string runtime = "Head-mounted display runtime: Error: ";
+    struct Case
+    {
+        const char* brokenPose;
+        const char* fault;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"nan", nullptr,
+         {runtime + "[SensorStateReader] The head pose is not finite or has no usable rotation: no pose"}},
+        {nullptr, "shrunk-block",
+         {runtime + "[SensorStateReader] The sensor state cannot be read whole (block shrunk or never still): no pose"}},
+        {nullptr, "unusable-device",
+         {runtime + "[NetClient] The service named an unusable shared-memory block \"../../dev/shm/CorvidVR_Sensor_",
+          "Head-mounted display not found (The service named an unusable shared-memory block)"}},
+        {nullptr, "refused-handshake",
+         {runtime + "{ERR-001} [Session] REJECTED: CVRService did not authorize us: it answered \"Incompatible protocol "
+                    "version.",
+          "Head-mounted display not found (The service refused the connection: it answered \"Incompatible protocol "
+          "version.  Please make sure your CVRService and SDK are both up to date.\")"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = c.brokenPose ? c.brokenPose : c.fault;
+        StandInOnServicePort service(c.brokenPose, c.fault);
+        if (!service.listening)
+            GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
+        GameProcess game(display, "null", selectHeadMountedDisplay);
+        const Window window = start(game);
+        ASSERT_NE(window, 0u) << name;
+        // A device that was found is read every pass: two pose lines (2 s apart) see the refusal
+        // met on many frames. A device that was refused has its line once the search ended.
+        if (c.brokenPose || std::string(c.fault) == "shrunk-block")
+            EXPECT_TRUE(waitFor([&] { return headOrientations(game).size() >= 2; }, stepLimit)) << name << game.log();
+        else
+            EXPECT_TRUE(waitFor([&] { return game.logContains("Head-mounted display not found ("); }, stepLimit))
+                << name << game.log();
+        const std::string log = game.log();
+        for (const std::string& line : c.lines)
+        {
+            const size_t at = log.find(line);
+            EXPECT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
+            if (at != std::string::npos)
+                EXPECT_EQ(log.find(line, at + 1), std::string::npos) << name << ": said again\n" << log;
+        }
+        EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << name << game.log() << game.output();
     }
 }

@@ -79,13 +79,25 @@ void SessionManager::loadPrimeColours(const std::string& levelsPath)
     primeColour = Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f);
     XmlDocument document;
     if (!document.loadFile(levelsPath))
+    {
+        logLine("Levels file \"" + levelsPath +
+                "\" cannot be read: the default prime, final and area colours are used");
         return;
+    }
+    // The colours stand at the top of the file, beside AREAS: under another root they are not found.
     if (const XmlElement* prime = document.firstChildElement("PRIMECOLOUR"))
         primeColour = readColour(*prime, "PrimeAlpha", "PrimeRGB");
+    else
+        logLine("Levels file \"" + levelsPath +
+                "\" has no \"PRIMECOLOUR\" at its top: the default prime colour is used");
     areaColours.clear();
     const XmlElement* areas = document.firstChildElement("AREAS");
     if (!areas)
+    {
+        logLine("Levels file \"" + levelsPath +
+                "\" has no \"AREAS\" at its top: the areas have no colours of their own");
         return;
+    }
     int number = 0;
     areas->queryIntAttribute("Number", &number);
     const XmlElement* area = areas->firstChildElement("AREA");
@@ -108,6 +120,9 @@ void SessionManager::loadFinalColour(const std::string& levelsPath)
         return;
     if (const XmlElement* final = document.firstChildElement("FINALCOLOUR"))
         finalColour = readColour(*final, "FinalAlpha", "FinalRGB");
+    else
+        logLine("Levels file \"" + levelsPath +
+                "\" has no \"FINALCOLOUR\" at its top: the default final colour is used");
 }
 
 void SessionManager::loadColours(const std::string& path, std::vector<Ogre::ColourValue>& list)

@@ -235,7 +235,9 @@ bool InputManager::readProfile(const std::string& path)
 bool InputManager::readProfileFile(const std::string& path)
 {
     XmlDocument document(path);
-    const XmlElement* root = XmlFile::loadOrKeep(&document, path, nullptr);
+    // Only a profile: another file of actions under another root (a levels file, a settings
+    // file) is named as unreadable rather than taken.
+    const XmlElement* root = XmlFile::loadOrKeep(&document, path, "PROFILE");
     if (!root)
         return false;
     const XmlElement* actionsElement = root->firstChildElement("ACTIONS");

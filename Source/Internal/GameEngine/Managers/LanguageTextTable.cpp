@@ -65,10 +65,14 @@ std::string expandLineBreaks(const std::string& line)
 }
 }
 
-Ogre::UTFString utf8ToUtfString(const std::string& text)
+Ogre::UTFString utf8ToUtfString(const std::string& text) { return utf8ToUtfString(text, nullptr); }
+
+Ogre::UTFString utf8ToUtfString(const std::string& text, bool* clean)
 {
     // OGRE's own UTF-8 reader throws on bad lead bytes and reads past a cut-off sequence, so
     // decoding is done here and the string is built from whole code points.
+    if (clean)
+        *clean = true;
     Ogre::UTFString result;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
@@ -79,6 +83,8 @@ Ogre::UTFString utf8ToUtfString(const std::string& text)
         const size_t length = sequenceLength(lead);
         if (length == 0 || i + length > size)
         {
+            if (clean)
+                *clean = false;
             result.push_back(replacementCharacter);
             ++i;
             continue;
@@ -107,6 +113,8 @@ Ogre::UTFString utf8ToUtfString(const std::string& text)
             valid = false;
         if (!valid)
         {
+            if (clean)
+                *clean = false;
             result.push_back(replacementCharacter);
             ++i;
             continue;
@@ -147,8 +155,25 @@ LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vect
             ++result.dropped;
             continue;
         }
-        table[result.stored++] = utf8ToUtfString(expandLineBreaks(line));
+        bool clean = true;
+        table[result.stored++] = utf8ToUtfString(expandLineBreaks(line), &clean);
+        if (!clean && result.malformed++ == 0)
+            result.firstMalformed = result.stored - 1;
     }
+
+    // A table that is empty, cut short or not UTF-8 shows blanks or marks in place of its texts:
+    // the file is named, with what stays blank.
+    if (result.stored == 0 && !table.empty())
+        logTableLine("Language text table " + source + " holds no texts; all " + std::to_string(table.size()) +
+                     " stay blank");
+    else if (result.stored < table.size())
+        logTableLine("Language text table " + source + " holds only " + std::to_string(result.stored) + " of its " +
+                     std::to_string(table.size()) + " texts; texts " + std::to_string(result.stored) + " to " +
+                     std::to_string(table.size() - 1) + " stay blank");
+    if (result.malformed > 0)
+        logTableLine("Language text table " + source + " has " + std::to_string(result.malformed) +
+                     " text(s) that are not UTF-8, the first text " + std::to_string(result.firstMalformed) +
+                     "; their bad bytes show as replacement marks");
 
     if (result.dropped > 0)
     {
@@ -170,7 +195,9 @@ LanguageTextTableResult loadLanguageTextTable(const std::string& path, std::vect
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
-        if (errno != ENOENT)
+        if (errno == ENOENT)
+            logTableLine("Language text table " + path + " is missing; its texts stay blank");
+        else
             logTableLine("Language text table " + path + " cannot be opened (" + std::strerror(errno) +
                          "); its texts stay blank");
         return LanguageTextTableResult();

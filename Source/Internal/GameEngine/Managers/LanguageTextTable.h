@@ -14,6 +14,8 @@ struct LanguageTextTableResult
     size_t stored = 0;     // entries filled from the file, from entry 0 on
     size_t dropped = 0;    // kept lines beyond the table's size, not stored
     size_t cut = 0;        // lines cut to maximumLanguageLineBytes
+    size_t malformed = 0;  // stored texts that were not UTF-8 (their bad bytes became U+FFFD)
+    size_t firstMalformed = 0;
 };
 
 // The shipped tables are a few kilobytes with lines under a few hundred bytes; a file past these
@@ -26,17 +28,19 @@ constexpr size_t maximumLanguageLineBytes = 1024;
 // skipped, a backslash followed by 'n' becomes a line break. Entries past the last kept line
 // keep their value; lines beyond the table's size are dropped and counted, lines longer than
 // maximumLanguageLineBytes are cut at a character's start. Malformed UTF-8 becomes U+FFFD.
-// `source` names the text in the one log line written when lines are dropped (and in the one
-// when lines are cut).
+// `source` names the text in the one log line written for each fault: lines dropped, lines cut,
+// fewer texts than the table holds (none at all included), texts that are not UTF-8.
 LanguageTextTableResult readLanguageTextTable(const std::string& text, std::vector<Ogre::UTFString>& table,
                                               const std::string& source);
 
-// The same on a file; a file that cannot be opened, is not a regular file or is larger than
-// maximumLanguageFileBytes leaves the table as it was, with a log line (a missing file without).
+// The same on a file; a file that is missing, cannot be opened, is not a regular file or is
+// larger than maximumLanguageFileBytes leaves the table as it was, with a log line.
 LanguageTextTableResult loadLanguageTextTable(const std::string& path, std::vector<Ogre::UTFString>& table);
 
-// UTF-8 to a shown text; never throws, invalid or cut-off sequences become U+FFFD.
+// UTF-8 to a shown text; never throws, invalid or cut-off sequences become U+FFFD (and clear
+// *clean when given).
 Ogre::UTFString utf8ToUtfString(const std::string& text);
+Ogre::UTFString utf8ToUtfString(const std::string& text, bool* clean);
 
 // Per language id: the font its texts use ("Latin", or "MultiLanguage" for ids 5 and 6) and
 // the text file, prefix + id + ".png". An id outside 0 to 7 gives language 0's.

@@ -6,6 +6,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 #include "Platform/Audio/SoundEngine.h"
 
 #include <OgreUTFString.h>
@@ -23,14 +24,21 @@ void SoundManager::loadSettings()
             logLine("Sound settings \"" + path + "\" missing: defaults used.", 2);
         return;
     }
+    // A volume no option offers is named here; validateSettings takes the middle one for it.
     if (const XmlElement* element = root->firstChildElement("MASTERVOLUME"))
-        element->queryIntAttribute("Value", &masterVolume);
+        if (element->queryIntAttribute("Value", &masterVolume) == XmlElement::queryFound &&
+            (masterVolume < 0 || masterVolume > 100))
+            logFileLine(element, "attribute \"Value\" of <MASTERVOLUME> is " + std::to_string(masterVolume) +
+                                     ", outside 0 to 100; 50 is used");
     if (const XmlElement* element = root->firstChildElement("MUSICENABLED"))
     {
         std::string text;
         element->queryStringAttribute("Value", &text);
         musicEnabled = text == "yes";
         musicFactor = musicEnabled ? 1.0f : 0.0f;
+        if (text != "yes" && text != "no")
+            logFileLine(element, "attribute \"Value\" of <MUSICENABLED> is \"" + text.substr(0, 40) +
+                                     "\", neither yes nor no; no is taken");
     }
 }
 

@@ -76,6 +76,7 @@ HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetw
     DeviceInfo info;
     if(!client->getHmdInfo(networkInfo.netId, info))
     {
+        client->setLastError("The service did not describe the device");
         client->releaseHmd(networkInfo.netId);
         return nullptr;
     }
@@ -84,6 +85,7 @@ HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetw
     if(const char* value = unusableDeviceValue(info))
     {
         logError("[HMDState] The service reported an unusable %s: device refused", value);
+        client->setLastError((String("The service reported an unusable ") + value).toCStr());
         client->releaseHmd(networkInfo.netId);
         return nullptr;
     }
@@ -105,6 +107,8 @@ HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetw
     if(!state->sharedMemory || state->sharedMemory->getSize() < sensorBlockSize ||
        state->sharedMemory->getData() == nullptr)
     {
+        // The block's own line (refused name, missing, too small) was logged as it was opened.
+        client->setLastError("The service's sensor block cannot be opened whole");
         delete state;
         state = nullptr;
     }

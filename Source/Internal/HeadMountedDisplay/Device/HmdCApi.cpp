@@ -12,6 +12,7 @@
 #include "HeadMountedDisplay/Kernel/Thread.h"
 #include "HeadMountedDisplay/Service/NetClient.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace CVR
@@ -27,6 +28,17 @@ bool runtimeInitialized = false;
 bool systemStartedHere = false;
 NetClient* serviceClient = nullptr;
 String lastErrorCopy;
+// The part of the search's budget initializeRuntime's connect used; the next createDevice has
+// the rest.
+double connectSeconds = 0.0;
+// Set from any thread by cancelDeviceSearch; the client is published for it by initializeRuntime.
+// Both are stored before the other is read (sequentially consistent), so a cancel that comes while
+// the client is being made reaches it one way or the other.
+std::atomic<bool> searchCancelled{false};
+std::atomic<NetClient*> searchClient{nullptr};
+
+// The client's bounds of a connect and of a call outside the search.
+constexpr int defaultTimeoutMs = 5000;
 
 // Display discovery and the driver shim run as part of the system's start and stop.
 bool startDisplay()
@@ -60,7 +72,15 @@ bool initializeRuntime()
     if(!RuntimeSystem::isDisplayShimActive() && !DisplayDiscovery::isCompatibilityMode(false))
         return false;
     serviceClient = NetClient::getInstance();
+    searchClient.store(serviceClient);
+    if(searchCancelled.load())
+        serviceClient->cancelWaits(true);
+    // A service that takes the connection but never answers the handshake holds this thread for
+    // no longer than the search's budget.
+    const double start = RuntimeTimer::seconds();
+    serviceClient->getSession()->setConnectTimeoutMs(int(createDeviceSeconds * 1000));
     serviceClient->connect(true);
+    connectSeconds = RuntimeTimer::seconds() - start;
     runtimeInitialized = true;
     return true;
 }
@@ -69,26 +89,52 @@ DeviceDescription* createDevice(int index)
 {
     if(!runtimeInitialized || serviceClient == nullptr)
         return nullptr;
-    // Without a connection there is nobody to ask: connecting again every few milliseconds to a
-    // peer that refused or broke the first one would only pile up sockets and log lines.
-    if(!serviceClient->isConnected(false, false))
+    serviceClient->setLastError("");
+    if(searchCancelled.load())
     {
-        serviceClient->setLastError("Not connected to service");
+        serviceClient->setLastError("Device search cancelled");
         return nullptr;
     }
+    // Without a connection there is nobody to ask: connecting again every few milliseconds to a
+    // peer that refused or broke the first one would only pile up sockets and log lines. A
+    // refusal's reason is kept for the caller.
+    if(!serviceClient->isConnected(false, false))
+    {
+        const String refusal = serviceClient->getSession()->getLastRefusal();
+        const String error = refusal.isEmpty() ? String("Not connected to service")
+                                               : String("The service refused the connection: ") + refusal;
+        serviceClient->setLastError(error.toCStr());
+        return nullptr;
+    }
+    // The budget left by initializeRuntime's connect bounds every try and every call's wait for
+    // its reply: a service that connects and then drips or says nothing holds the search no longer.
     const double start = RuntimeTimer::seconds();
+    const double budget = createDeviceSeconds - connectSeconds;
+    connectSeconds = 0.0;
+    const auto timeLeftMs = [&] {
+        const double left = budget - (RuntimeTimer::seconds() - start);
+        return left > 0.0 ? int(left * 1000.0) + 1 : 0;
+    };
+    struct Bounds
+    {
+        ~Bounds() { serviceClient->setTimeouts(defaultTimeoutMs, defaultTimeoutMs); }
+    } restoreTimeouts;
     Service::DeviceNetworkInfo networkInfo;
     for(;;)
     {
         networkInfo = Service::DeviceNetworkInfo();
+        // A lost connection is made again within the same bounds.
+        serviceClient->setTimeouts(timeLeftMs(), timeLeftMs());
         if(serviceClient->createHmd(uint32_t(index), networkInfo) && networkInfo.netId != -1)
             break;
         if(networkInfo.refused)
+            return nullptr; // the client keeps the reason
+        if(searchCancelled.load())
         {
-            serviceClient->setLastError("Unable to create HMD state");
+            serviceClient->setLastError("Device search cancelled");
             return nullptr;
         }
-        if(RuntimeTimer::seconds() - start > createDeviceSeconds)
+        if(timeLeftMs() == 0)
         {
             serviceClient->setLastError(serviceClient->isConnected(false, false) ? "No HMD Detected"
                                                                                   : "Not connected to service");
@@ -99,11 +145,13 @@ DeviceDescription* createDevice(int index)
         Thread::sleep(createDeviceRetryMs);
     }
 
-    // A state that cannot be made has released the device itself.
+    // A state that cannot be made has released the device itself and given its reason.
+    serviceClient->setTimeouts(timeLeftMs(), timeLeftMs() > 0 ? timeLeftMs() : 1);
     HMDState* state = HMDState::create(serviceClient, networkInfo);
     if(state == nullptr)
     {
-        serviceClient->setLastError("Unable to create HMD state");
+        if(serviceClient->getLastError().isEmpty())
+            serviceClient->setLastError("Unable to create HMD state");
         return nullptr;
     }
     state->frameTiming.reset(0, false, state->renderingConfigured);
@@ -183,11 +231,23 @@ void destroyDevice(DeviceDescription* device)
 
 void shutdownRuntime()
 {
+    searchClient.store(nullptr);
+    if(serviceClient != nullptr)
+        serviceClient->cancelWaits(false);
     if(RuntimeSystem::isStarted() && systemStartedHere)
         RuntimeSystem::stop();
     systemStartedHere = false;
     runtimeInitialized = false;
     serviceClient = nullptr;
+    connectSeconds = 0.0;
+    searchCancelled.store(false);
+}
+
+void cancelDeviceSearch()
+{
+    searchCancelled.store(true);
+    if(NetClient* client = searchClient.load())
+        client->cancelWaits(true);
 }
 
 bool createDistortionMesh(DeviceDescription* device, int eye, const FovTangents& fov, uint32_t distortionCaps,

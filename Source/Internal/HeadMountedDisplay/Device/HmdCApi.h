@@ -33,7 +33,8 @@ constexpr uint32_t statusPositionTracked = 0x02;
 constexpr uint32_t statusCameraPoseTracked = 0x04;
 constexpr uint32_t statusHmdConnected = 0x80;
 
-// The longest createDevice keeps asking the service, and its pause between two tries.
+// The device search's budget: initializeRuntime's wait for the service's handshake and the
+// following createDevice's tries together take at most this long. The pause between two tries.
 constexpr double createDeviceSeconds = 2.0;
 constexpr int createDeviceRetryMs = 10;
 
@@ -46,6 +47,9 @@ TrackingStateRecord getTrackingState(DeviceDescription* device, double absoluteS
 void recenterPose(DeviceDescription* device);
 void destroyDevice(DeviceDescription* device);
 void shutdownRuntime();
+// Any thread, at any time: ends a device search under way (initializeRuntime's connect or
+// createDevice's tries) at once, and makes a later one give up at once, until shutdownRuntime.
+void cancelDeviceSearch();
 
 bool createDistortionMesh(DeviceDescription* device, int eye, const FovTangents& fov, uint32_t distortionCaps,
                           DistortionMeshRecord* out);
@@ -59,7 +63,8 @@ RowMatrix4 makeOrthoSubProjection(const RowMatrix4& projection, const float orth
 double getTimeSeconds();
 double waitUntilTime(double absoluteSeconds);
 
-// The service client's last error text ("" when there is none or no client).
+// The service client's last error text ("" when there is none or no client): why the last
+// createDevice found no device, the service's refusal with its reason included.
 const char* getLastError();
 } // namespace HmdCApi
 } // namespace CVR

@@ -255,16 +255,16 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     double dt = absoluteSeconds - motion.timeSeconds;
     if(dt < 0.0)
         dt = 0.0;
-    else if(dt > maximumPredictionSeconds)
+    if(dt > maximumPredictionSeconds)
     {
-        if(lastClampedSampleTime != motion.timeSeconds)
-        {
-            lastClampedSampleTime = motion.timeSeconds;
+        if(!clampSaid)
             logText("[SensorStateReader] Prediction interval too high: %f s, clamping at %f s\n", dt,
                     maximumPredictionSeconds);
-        }
+        clampSaid = true;
         dt = maximumPredictionSeconds;
     }
+    else
+        clampSaid = false;
 
     toFloats(motion.angularVelocity, state.headPose.angularVelocity);
     toFloats(motion.linearVelocity, state.headPose.linearVelocity);

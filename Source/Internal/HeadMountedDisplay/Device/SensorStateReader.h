@@ -64,7 +64,9 @@ private:
     // Each failure is logged once until a good read comes.
     bool unreadableSaid = false;
     bool unusableSaid = false;
-    double lastClampedSampleTime = 0.0;
+    // The clamped prediction is said once until a sample is recent enough again: a service whose
+    // clock lags would otherwise give a line per sample (hundreds a second, into the game's log).
+    bool clampSaid = false;
 };
 
 } // namespace CVR

@@ -344,13 +344,23 @@ const char* JSON::parseNumber(const char* text)
     const int power = scale + exponentSign * exponent;
     // Dividing by the power of ten keeps values such as 1.778 exact to the last bit. A zero
     // mantissa is 0 whatever its exponent (0e400 would be 0 times infinity); a value beyond the
-    // double range saturates at its largest value.
+    // double range saturates at its largest value, or 0. Either is marked out of range, as is a
+    // zero with an exponent no double has: the value written is not the value held.
     double result = 0;
+    outOfRange = false;
     if (mantissa != 0)
     {
         result = power < 0 ? mantissa / pow(10.0, -power) : mantissa * pow(10.0, power);
         if (!isfinite(result))
+        {
             result = isinf(mantissa) || power > 0 ? DBL_MAX : 0;
+            outOfRange = true;
+        }
+        outOfRange = outOfRange || result == 0;
+    }
+    else
+    {
+        outOfRange = power > DBL_MAX_10_EXP || power < DBL_MIN_10_EXP - DBL_DIG;
     }
     if (negative)
         result = -result;
@@ -509,6 +519,7 @@ JSON* JSON::copy() const
     result->name = name;
     result->value = value;
     result->number = number;
+    result->outOfRange = outOfRange;
     for (JSON* child = children.first(); child; child = children.next(child))
         result->addItem(child->copy());
     return result;

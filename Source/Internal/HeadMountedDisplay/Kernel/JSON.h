@@ -53,6 +53,9 @@ public:
     String name;
     String value;
     double number = 0;
+    // A number written beyond what a double holds (its number is then the largest double or 0):
+    // readers that must not take a saturated value refuse it.
+    bool outOfRange = false;
 
     JSON() = default;
     explicit JSON(JsonType type) : type(type) {}

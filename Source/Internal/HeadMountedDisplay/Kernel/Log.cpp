@@ -12,6 +12,7 @@ namespace CVR {
 namespace {
 
 std::atomic<Log*> installedLog{nullptr};
+std::atomic<Log::Sink> installedSink{nullptr};
 std::atomic<bool> broadcastStopped{false};
 
 const char* prefixOf(LogMessageType type)
@@ -150,9 +151,17 @@ int Log::formatMessage(char* buffer, size_t size, LogMessageType type, const cha
     return static_cast<int>(prefixLength) + textLength;
 }
 
-void Log::defaultOutput(const char* text, LogMessageType, int)
+void Log::setSink(Sink sink)
 {
-    PosixPlatform::writeStandardError(text);
+    installedSink.store(sink);
+}
+
+void Log::defaultOutput(const char* text, LogMessageType type, int)
+{
+    if (Sink sink = installedSink.load())
+        sink(text, type);
+    else
+        PosixPlatform::writeStandardError(text);
 }
 
 void Log::logMessage(LogMessageType type, const char* format, va_list arguments)

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's log: printf-style lines with a type, filtered by the log's mask and written to the
-// standard error stream. Errors get an "Error: " prefix and a line feed. Log lines are also
-// broadcast to LogSubject's observers while the runtime is started.
+// standard error stream, or to the sink a program with a log of its own sets. Errors get an
+// "Error: " prefix and a line feed. Log lines are also broadcast to LogSubject's observers while
+// the runtime is started.
 
 #include "HeadMountedDisplay/Kernel/Lock.h"
 #include "HeadMountedDisplay/Kernel/Observer.h"
@@ -46,6 +47,12 @@ public:
     // line feed of prefixed types) even when it did not fit, -1 for a missing or tiny buffer.
     static int formatMessage(char* buffer, size_t size, LogMessageType type, const char* format, va_list arguments);
     static void defaultOutput(const char* text, LogMessageType type, int length);
+
+    // Where the written lines go in place of the standard error stream (null: back to it). The
+    // sink gets the whole line, prefix and line feed included, from any runtime thread, and must
+    // take its own lock; it is set before the runtime starts and cleared after it stopped.
+    typedef void (*Sink)(const char* text, LogMessageType type);
+    static void setSink(Sink sink);
 
 private:
     uint32_t mask;

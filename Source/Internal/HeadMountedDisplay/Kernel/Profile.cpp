@@ -2,10 +2,17 @@
 
 #include "HeadMountedDisplay/Kernel/Log.h"
 
+#include <errno.h>
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace CVR {
 
@@ -60,16 +67,63 @@ char* Profile::copyText(const char* key, char* buffer, int size)
     return buffer;
 }
 
-bool Profile::boolValue(const char* key, bool defaultValue)
+namespace
+{
+const char* typeName(JsonType type)
+{
+    switch (type)
+    {
+    case JSON_Null:
+        return "null";
+    case JSON_Bool:
+        return "a truth value";
+    case JSON_Number:
+        return "a number";
+    case JSON_String:
+        return "a text";
+    case JSON_Array:
+        return "a list";
+    case JSON_Object:
+        return "an object";
+    default:
+        return "nothing";
+    }
+}
+} // namespace
+
+// The item when it has the type asked for and, for a number, one a double holds; otherwise
+// null, with a line naming the file and what the value was.
+JSON* Profile::typedItem(const char* key, JsonType wanted) const
 {
     JSON* found = item(key);
-    return found && found->type == JSON_Bool ? found->number != 0 : defaultValue;
+    if (!found)
+        return nullptr;
+    char why[160];
+    if (found->type != wanted)
+    {
+        snprintf(why, sizeof why, "is %s, not %s: default taken", typeName(found->type), typeName(wanted));
+        logRefused(key, why);
+        return nullptr;
+    }
+    if (wanted == JSON_Number && found->outOfRange)
+    {
+        snprintf(why, sizeof why, "holds %.40s, beyond a number's range: default taken", found->value.toCStr());
+        logRefused(key, why);
+        return nullptr;
+    }
+    return found;
+}
+
+bool Profile::boolValue(const char* key, bool defaultValue)
+{
+    JSON* found = typedItem(key, JSON_Bool);
+    return found ? found->number != 0 : defaultValue;
 }
 
 int Profile::intValue(const char* key, int defaultValue)
 {
-    JSON* found = item(key);
-    if (!found || found->type != JSON_Number)
+    JSON* found = typedItem(key, JSON_Number);
+    if (!found)
         return defaultValue;
     // Truncated; values beyond the int range are held at its ends.
     const double number = found->number;
@@ -84,8 +138,8 @@ int Profile::intValue(const char* key, int defaultValue)
 
 float Profile::floatValue(const char* key, float defaultValue)
 {
-    JSON* found = item(key);
-    if (!found || found->type != JSON_Number)
+    JSON* found = typedItem(key, JSON_Number);
+    if (!found)
         return defaultValue;
     const float value = static_cast<float>(found->number);
     if (!isfinite(value))
@@ -103,15 +157,20 @@ namespace
 template <class Number>
 int arrayNumbers(const Profile& profile, const char* key, JSON* found, Number* out, int n)
 {
-    if (!found || found->type != JSON_Array)
+    if (!found)
         return 0;
+    if (found->type != JSON_Array)
+    {
+        profile.logRefused(key, "is not a list of numbers: default taken");
+        return 0;
+    }
     int count = 0;
     for (JSON* element = found->firstItem(); element && count < n; element = found->nextItem(element))
     {
         if (element->type != JSON_Number)
             break;
         const Number value = static_cast<Number>(element->number);
-        if (!isfinite(value))
+        if (element->outOfRange || !isfinite(value))
         {
             profile.logRefused(key, "holds a number that is not finite");
             return 0;
@@ -182,6 +241,8 @@ int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest
 
 void Profile::logRefused(const char* key, const char* why) const
 {
+    if (!refusalsSaid.insert(std::string(key ? key : "") + '\n' + (why ? why : "")).second)
+        return;
     logError("[Profile] \"%s\" of %s %s", key ? key : "", sources.isEmpty() ? "the profile" : sources.toCStr(), why);
 }
 
@@ -219,7 +280,10 @@ void Profile::setNumber(const char* key, double x)
     if (!key)
         return;
     if (JSON* found = item(key))
+    {
         found->number = x;
+        found->outOfRange = false;
+    }
     else
         addValue(key, JSON::createNumber(x));
 }
@@ -285,6 +349,11 @@ void Profile::setValue(const JSON* source)
         break;
     case JSON_Number:
         setNumber(key, source->number);
+        if (JSON* set = item(key))
+        {
+            set->value = source->value;
+            set->outOfRange = source->outOfRange;
+        }
         break;
     case JSON_String:
         setText(key, source->value.toCStr());
@@ -314,12 +383,10 @@ bool Profile::loadDeviceFile(int productId, const char* serial)
     if (!serial || !serial[0])
         return false;
     String path = folderPath + "/Devices.json";
-    Ptr<JSON> root = Ptr<JSON>::adopt(JSON::load(path.toCStr()));
-    if (!root)
+    Ptr<JSON> root = Ptr<JSON>::adopt(loadFile(path));
+    if (!root || !hasVersion(root.get(), path, "Corvid Device Profile Version", -2147483647, 1))
         return false;
     JSON* version = root->firstItem();
-    if (!version || !(version->name == "Corvid Device Profile Version") || atoi(version->value.toCStr()) > 1)
-        return false;
     for (JSON* member = root->nextItem(version); member; member = root->nextItem(member))
     {
         if (!(member->name == "Device"))
@@ -335,6 +402,131 @@ bool Profile::loadDeviceFile(int productId, const char* serial)
         }
     }
     return false;
+}
+
+namespace
+{
+// What was last said of each profile file: the manager reads a file again at every look-up until
+// one succeeds, and a broken file is named once until it reads well (or breaks another way).
+// A file written anew (another size, time or inode) is a new condition.
+struct SaidOfFile
+{
+    std::string identity;
+    std::string line;
+};
+std::mutex saidLock;
+std::map<std::string, SaidOfFile> saidOfFile; // guarded by saidLock
+
+void noteIdentity(const String& path, const struct stat& info)
+{
+    char identity[96];
+    snprintf(identity, sizeof identity, "%llu %lld %lld.%09ld", static_cast<unsigned long long>(info.st_ino),
+             static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
+    std::lock_guard<std::mutex> hold(saidLock);
+    SaidOfFile& said = saidOfFile[path.toCStr()];
+    if (said.identity != identity)
+        said = SaidOfFile{identity, std::string()};
+}
+
+void sayOfFile(const String& path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void sayOfFile(const String& path, const char* format, ...)
+{
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    {
+        std::lock_guard<std::mutex> hold(saidLock);
+        std::string& said = saidOfFile[path.toCStr()].line;
+        if (said == line)
+            return;
+        said = line;
+    }
+    logError("%s", line);
+}
+
+void fileReadWell(const String& path)
+{
+    std::lock_guard<std::mutex> hold(saidLock);
+    saidOfFile.erase(path.toCStr());
+}
+} // namespace
+
+JSON* Profile::loadFile(const String& path)
+{
+    struct stat info;
+    const char* why = nullptr;
+    char reason[160];
+    const bool found = stat(path.toCStr(), &info) == 0;
+    if (found)
+        noteIdentity(path, info);
+    if (!found)
+    {
+        const int error = errno;
+        struct stat link;
+        if (error == ENOENT && lstat(path.toCStr(), &link) == 0)
+            why = "is a link to nothing";
+        else if (error != ENOENT && error != ENOTDIR)
+        {
+            snprintf(reason, sizeof reason, "cannot be reached (%s)", strerror(error));
+            why = reason;
+        }
+        else
+            return nullptr; // no such file: the usual case
+    }
+    else if (S_ISDIR(info.st_mode))
+        why = "is a folder";
+    else if (!S_ISREG(info.st_mode))
+        why = "is not a regular file";
+    else if (info.st_size == 0)
+        why = "is empty";
+    else if (info.st_size > JSON::largestFile)
+    {
+        snprintf(reason, sizeof reason, "is larger than %d bytes", JSON::largestFile);
+        why = reason;
+    }
+    JSON* document = nullptr;
+    if (!why)
+    {
+        const char* error = nullptr;
+        document = JSON::load(path.toCStr(), &error);
+        if (!document)
+        {
+            snprintf(reason, sizeof reason, "cannot be read (%s)", error ? error : "it changed while it was read");
+            why = reason;
+        }
+    }
+    if (why)
+        sayOfFile(path, "[Profile] \"%s\" %s: not used", path.toCStr(), why);
+    return document;
+}
+
+bool Profile::hasVersion(const JSON* document, const String& path, const char* name, int lowest, int highest)
+{
+    const JSON* version = document ? document->firstItem() : nullptr;
+    if (!document || document->type != JSON_Object || !version || !(version->name == name))
+    {
+        sayOfFile(path, "[Profile] \"%s\" does not begin with \"%s\": not used", path.toCStr(), name);
+        return false;
+    }
+    const bool number =
+        version->type == JSON_Number && !version->outOfRange && version->number == floor(version->number);
+    if (!number || version->number < lowest || version->number > highest)
+    {
+        char shown[64];
+        if (version->type == JSON_String)
+            snprintf(shown, sizeof shown, "\"%.40s\"", version->value.toCStr());
+        else if (version->type == JSON_Number)
+            snprintf(shown, sizeof shown, "%.40s", version->value.toCStr());
+        else
+            snprintf(shown, sizeof shown, "%s", typeName(version->type));
+        sayOfFile(path, "[Profile] \"%s\" has \"%s\" %s, this program reads version %d: not used", path.toCStr(),
+                  name, shown, highest);
+        return false;
+    }
+    fileReadWell(path);
+    return true;
 }
 
 JSON* findTaggedValues(const JSON* taggedData, const char* const* names, const char* const* tagValues, int n)

@@ -1,5 +1,6 @@
 #include "HeadMountedDisplay/Kernel/ProfileManager.h"
 
+#include "HeadMountedDisplay/Kernel/Log.h"
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 
 #include <stdlib.h>
@@ -9,9 +10,34 @@ namespace CVR {
 
 namespace {
 
-bool isVersionMember(const JSON* member, const char* name, int version)
+// Says once per database read which of its tagged entries are not an object with a "tags" list
+// and a "vals" object (they are passed over in every look-up).
+void sayMalformedEntries(const JSON* database, const String& path)
 {
-    return member && member->name == name && atoi(member->value.toCStr()) == version;
+    const JSON* taggedData = database->itemByName("TaggedData");
+    if (!taggedData || taggedData->type != JSON_Array)
+    {
+        logError("[Profile] \"%s\" has no \"TaggedData\" list: its values are not used", path.toCStr());
+        return;
+    }
+    int malformed = 0;
+    int position = 0;
+    int first = 0;
+    for (const JSON* entry = taggedData->firstItem(); entry; entry = taggedData->nextItem(entry))
+    {
+        ++position;
+        const JSON* tags = entry->itemByName("tags");
+        const JSON* vals = entry->itemByName("vals");
+        if (entry->type != JSON_Object || !tags || tags->type != JSON_Array || !vals || vals->type != JSON_Object)
+        {
+            if (malformed++ == 0)
+                first = position;
+        }
+    }
+    if (malformed > 0)
+        logError("[Profile] \"%s\": %d of the \"TaggedData\" entries (the first is entry %d) are not a \"tags\" list "
+                 "with a \"vals\" object: passed over",
+                 path.toCStr(), malformed, first);
 }
 
 const char* textOrNull(const String& text)
@@ -78,18 +104,21 @@ void ProfileManager::loadCache(bool create)
     Lock::Locker hold(&lock);
     cache.clear();
     cacheFile = profileFolderPath + "/ProfileDB.json";
-    Ptr<JSON> database = Ptr<JSON>::adopt(JSON::load(cacheFile.toCStr()));
+    Ptr<JSON> database = Ptr<JSON>::adopt(Profile::loadFile(cacheFile));
     if (database)
     {
-        if (isVersionMember(database->firstItem(), "Corvid Profile Version", 2))
+        if (Profile::hasVersion(database.get(), cacheFile, "Corvid Profile Version", 2, 2))
+        {
+            sayMalformedEntries(database.get(), cacheFile);
             cache = database;
+        }
         return;
     }
     const String legacyFile = profileFolderPath + "/Profiles.json";
-    Ptr<JSON> legacy = Ptr<JSON>::adopt(JSON::load(legacyFile.toCStr()));
+    Ptr<JSON> legacy = Ptr<JSON>::adopt(Profile::loadFile(legacyFile));
     if (legacy)
     {
-        if (isVersionMember(legacy->firstItem(), "Corvid Profile Version", 1))
+        if (Profile::hasVersion(legacy.get(), legacyFile, "Corvid Profile Version", 1, 1))
         {
             convertLegacyProfiles(legacy.get());
             cacheFile = legacyFile;

@@ -141,6 +141,12 @@ void NetClient::setTimeouts(int connectMs, int callMs)
     rpc->setCallTimeoutMs(callMs);
 }
 
+void NetClient::cancelWaits(bool cancel)
+{
+    NetSessionCommon::session->cancelWaits(cancel);
+    rpc->cancelWaits(cancel);
+}
+
 int NetClient::run()
 {
     setName("NetClient");
@@ -217,6 +223,8 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
     if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply))
         return false;
     const int32_t created = readCreateReply(reply, info);
+    if(info.refused)
+        setLastError("The service named an unusable shared-memory block");
     if(info.refused && created != -1)
         releaseHmd(created);
     return info.netId != -1 && !info.refused;

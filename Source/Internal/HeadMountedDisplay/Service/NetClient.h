@@ -91,6 +91,9 @@ public:
 
     // Bounds of a blocking connect and of the wait for a reply (5 s unless changed).
     void setTimeouts(int connectMs, int callMs);
+    // Ends the blocking connect or call under way at once and gives later ones up without
+    // waiting, until called again with false (for a program that closes during the device search).
+    void cancelWaits(bool cancel);
 
     // What the signals last said (read by nobody in the runtime; kept for diagnostics and tests).
     bool isLatencyTesterAvailable() const { return latencyTesterAvailable.load(); }

@@ -54,7 +54,7 @@ void RPC1::writePacket(BitStream& packet, uint8_t kind, const char* name, BitStr
 
 bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* connection, BitStream* replyOut)
 {
-    if(connection == nullptr || session == nullptr)
+    if(connection == nullptr || session == nullptr || waitsCancelled.load())
         return false;
     BitStream packet;
     writePacket(packet, BlockingCall, name, parameters);
@@ -74,7 +74,7 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
     if(session->send(send) == send.count)
     {
         uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(callTimeoutMs.load());
-        while(outcome == Waiting)
+        while(outcome == Waiting && !waitsCancelled.load())
         {
             uint64_t now = PosixPlatform::monotonicNanoseconds() / 1000000;
             if(now >= deadline)
@@ -103,6 +103,16 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
     awaitedConnection = Ptr<Connection>();
     replyMutex.unlock();
     return delivered;
+}
+
+void RPC1::cancelWaits(bool cancel)
+{
+    waitsCancelled.store(cancel);
+    if(!cancel)
+        return;
+    replyMutex.lock();
+    replyArrived.notifyAll();
+    replyMutex.unlock();
 }
 
 bool RPC1::signal(const char* name, BitStream* parameters, Connection* connection)

@@ -49,6 +49,10 @@ public:
     void onConnectionReady(Connection*) override {}
 
     void setCallTimeoutMs(int milliseconds) { callTimeoutMs = milliseconds; }
+    int getCallTimeoutMs() const { return callTimeoutMs.load(); }
+    // Ends a blocking call's wait at once (as if no reply came in time) and gives every later
+    // call up before it is sent, until called again with false.
+    void cancelWaits(bool cancel);
 
 private:
     enum ReplyOutcome
@@ -80,6 +84,7 @@ private:
     Ptr<Connection> awaitedConnection;
     ReplyOutcome outcome = Waiting;
     std::atomic<int> callTimeoutMs{5000};
+    std::atomic<bool> waitsCancelled{false};
 };
 
 } // namespace Plugins

@@ -5,6 +5,7 @@
 #include "HeadMountedDisplay/Service/BitStream.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
 
+#include <cstdio>
 #include <cstring>
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
@@ -73,12 +74,14 @@ void NetworkConnection::setState(ConnectionState newState)
     stateMutex.unlock();
 }
 
-ConnectionState NetworkConnection::waitForHandshake(int timeoutMs)
+ConnectionState NetworkConnection::waitForHandshake(int timeoutMs, const std::atomic<bool>* cancelled)
 {
     stateMutex.lock();
     uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(timeoutMs > 0 ? timeoutMs : 0);
     while(getState() == Connecting || getState() == HelloSent)
     {
+        if(cancelled != nullptr && cancelled->load())
+            break;
         uint64_t now = PosixPlatform::monotonicNanoseconds() / 1000000;
         if(now >= deadline)
             break;
@@ -87,6 +90,13 @@ ConnectionState NetworkConnection::waitForHandshake(int timeoutMs)
     ConnectionState result = getState();
     stateMutex.unlock();
     return result;
+}
+
+void NetworkConnection::wakeWaiters()
+{
+    stateMutex.lock();
+    stateChanged.notifyAll();
+    stateMutex.unlock();
 }
 
 // Session --------------------------------------------------------------------------------------
@@ -213,7 +223,7 @@ ConnectResult Session::connect(const ConnectParameters& parameters)
         // Bounded: a service that accepts the socket but never answers the hello must not hold
         // the caller (the render thread at start-up) for ever. A connect that runs out of time is
         // given up like a lost one.
-        ConnectionState reached = connection->waitForHandshake(connectTimeoutMs.load());
+        ConnectionState reached = connection->waitForHandshake(connectTimeoutMs.load(), &waitsCancelled);
         if(reached != Connected && reached != Closed)
         {
             parameters.socket->close();
@@ -350,6 +360,25 @@ void Session::shutdown()
         }
     }
     wake();
+}
+
+void Session::cancelWaits(bool cancel)
+{
+    waitsCancelled.store(cancel);
+    if(!cancel)
+        return;
+    // The flag is set before each waiter's lock is taken: a waiter either sees it before it
+    // waits or is woken here.
+    Lock::Locker guard(&connectionsLock);
+    for(int i = 0; i < allConnections.size(); ++i)
+        if(allConnections[i]->transportKind == TransportPacketizedTcp)
+            static_cast<PacketizedTCPConnection*>(allConnections[i])->wakeWaiters();
+}
+
+String Session::getLastRefusal()
+{
+    Lock::Locker guard(&connectionsLock);
+    return lastRefusal;
 }
 
 uint16_t Session::getListeningPort()
@@ -502,6 +531,7 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
             // at once.
             refusalLogged = false;
             Lock::Locker guard(&connectionsLock);
+            lastRefusal.clear();
             addReady(connection.get());
             connection->setState(Connected);
             Lock::Locker listenersGuard(&listenersLock);
@@ -516,11 +546,21 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
         if(shown > 0)
             std::memcpy(received, answer.text, shown);
         received[shown] = 0;
+        // The reason is kept for the caller's error text as well as logged.
+        char reason[320];
+        if(complete && answer.textIs(acceptText))
+            snprintf(reason, sizeof reason, "it speaks version %d.%d.%d, this program version %d", int(answer.major),
+                     int(answer.minor), int(answer.patch), int(protocolMajor));
+        else if(shown > 0)
+            snprintf(reason, sizeof reason, "it answered \"%s\"", received);
+        else
+            snprintf(reason, sizeof reason, "its answer cannot be read");
         // Said once until a connection is made: the device search connects again and again.
         if(!refusalLogged.exchange(true))
-            logError("{ERR-001} [Session] REJECTED: CVRService did not authorize us: %s", received);
+            logError("{ERR-001} [Session] REJECTED: CVRService did not authorize us: %s", reason);
         connection->setState(Closed);
         Lock::Locker guard(&connectionsLock);
+        lastRefusal = reason;
         {
             Lock::Locker listenersGuard(&listenersLock);
             for(int i = 0; i < listeners.size(); ++i)

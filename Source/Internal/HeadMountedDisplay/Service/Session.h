@@ -10,6 +10,7 @@
 #include "HeadMountedDisplay/Kernel/KernelMutex.h"
 #include "HeadMountedDisplay/Kernel/Lock.h"
 #include "HeadMountedDisplay/Kernel/RefCount.h"
+#include "HeadMountedDisplay/Kernel/String.h"
 #include "HeadMountedDisplay/Service/Socket.h"
 #include "HeadMountedDisplay/Service/SocketEvent_TCP.h"
 
@@ -78,8 +79,11 @@ class NetworkConnection : public Connection
 public:
     explicit NetworkConnection(int32_t transportKind) : Connection(transportKind), stateMutex(true) {}
     void setState(ConnectionState newState) override;
-    // Waits until the handshake ended (Connected or Closed), at most timeoutMs; returns the state.
-    ConnectionState waitForHandshake(int timeoutMs);
+    // Waits until the handshake ended (Connected or Closed), at most timeoutMs and no longer than
+    // until cancelled is set (and wakeWaiters called); returns the state.
+    ConnectionState waitForHandshake(int timeoutMs, const std::atomic<bool>* cancelled = nullptr);
+    // Wakes a waitForHandshake, which then looks at its cancel flag.
+    void wakeWaiters();
 
     SocketAddress address;
 
@@ -196,6 +200,11 @@ public:
     // The longest a blocking connect waits for the handshake; a connect that takes longer is
     // given up and its socket closed.
     void setConnectTimeoutMs(int milliseconds) { connectTimeoutMs = milliseconds; }
+    // Ends every blocking connect's wait at once, and gives every later one up before it waits,
+    // until called again with false (a program that is closing must not wait out the handshake).
+    void cancelWaits(bool cancel);
+    // Why the last handshake was refused ("" when none was since the last ready connection).
+    String getLastRefusal();
 
 private:
     Ptr<PacketizedTCPConnection> findConnection(TCPSocket* socket); // under connectionsLock
@@ -221,6 +230,8 @@ private:
     std::atomic<int> connectTimeoutMs{5000};
     std::atomic<int> listeningSocketCount{0};
     std::atomic<bool> refusalLogged{false}; // a refused handshake was logged since the last ready one
+    String lastRefusal;                     // guarded by connectionsLock
+    std::atomic<bool> waitsCancelled{false};
 };
 
 } // namespace Net

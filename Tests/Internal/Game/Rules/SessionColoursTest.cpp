@@ -119,6 +119,22 @@ TEST_F(SessionColoursTest, LevelsFileColoursOutsideZeroToOneAreHeldToItWithTheFi
         EXPECT_EQ(log.count(std::string("LevelsDefault.xml\": ") + line), 1) << line << "\n" << log.text();
 }
 
+// A levels file whose colours stand under a root of its own (or are not there) is named for each
+// colour that takes its default.
+TEST_F(SessionColoursTest, ALevelsFileUnderAnotherRootIsNamedForTheDefaultColours)
+{
+    writeWholeFile(scratch / "Levels/LevelsDefault.xml", std::string("<LEVELS>\n") + levels + "</LEVELS>\n");
+    CapturedLog log;
+    SessionManager session(scratch.folder());
+    EXPECT_EQ(session.primeColour, Ogre::ColourValue(0.6f, 0.6f, 1.0f, 1.0f));
+    EXPECT_TRUE(session.areaColours.empty());
+    for (const char* line : {"\" has no \"PRIMECOLOUR\" at its top: the default prime colour is used",
+                             "\" has no \"AREAS\" at its top: the areas have no colours of their own",
+                             "\" has no \"FINALCOLOUR\" at its top: the default final colour is used"})
+        EXPECT_EQ(log.count(std::string("Levels file \"") + scratch.folder() + "Levels//LevelsDefault.xml" + line), 1)
+            << line << "\n" << log.text();
+}
+
 // A colour list under another root, or naming another number of colours than it holds, is said
 // with its file.
 TEST_F(SessionColoursTest, ARenamedOrMiscountedColourListIsSaidWithTheFile)

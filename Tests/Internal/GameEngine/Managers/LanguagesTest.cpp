@@ -125,29 +125,57 @@ TEST(LanguageTextTable, MissingFileLeavesTheTable)
 }
 
 // A hostile text table: a folder, a pipe with no writer or a huge file in its place is refused
-// with a line naming it (without waiting on the pipe), and the table keeps its blanks; very long
-// lines are cut at a character's start.
+// (without waiting on the pipe), and a missing, empty, short, torn or invalid one is read for
+// what it holds; each gets one line naming the file and what stays blank, and the table keeps
+// its blanks past what was read. Very long lines are cut at a character's start.
 TEST_F(LanguagesTest, RefusesWhatIsNotASaneTextTableWithALine)
 {
     const fs::path logPath = folder / "Log.txt";
     Singleton<LogManager>::create();
     Singleton<LogManager>::instance->openLog(logPath.string());
     const std::string table = prefix("m_0.png");
-    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"a folder", [&] { fs::create_directory(table); }},
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }},
-        {"a huge file", [&] { writeFile(table, std::string(maximumLanguageFileBytes + 1, 'a')); }},
-    };
-    for (const auto& [name, make] : cases)
+    const auto withText = [&](const std::string& text) { return [&table, text] { writeFile(table, text); }; };
+    const std::string mark = "\xEF\xBF\xBD";
+    struct Case
     {
-        SCOPED_TRACE(name);
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> texts; // of a table of 4
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(table); }, {" ", " ", " ", " "},
+         " is not a regular file; its texts stay blank"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }, {" ", " ", " ", " "},
+         " is not a regular file; its texts stay blank"},
+        {"a huge file", withText(std::string(maximumLanguageFileBytes + 1, 'a')), {" ", " ", " ", " "},
+         " is larger than 1048576 bytes; its texts stay blank"},
+        {"missing", [] {}, {" ", " ", " ", " "}, " is missing; its texts stay blank"},
+        {"empty", withText(""), {" ", " ", " ", " "}, " holds no texts; all 4 stay blank"},
+        {"only comments", withText("// one\n\n// two\n"), {" ", " ", " ", " "}, " holds no texts; all 4 stay blank"},
+        {"cut in half", withText("One\nTw"), {"One", "Tw", " ", " "},
+         " holds only 2 of its 4 texts; texts 2 to 3 stay blank"},
+        {"the first line only", withText("One\n"), {"One", " ", " ", " "},
+         " holds only 1 of its 4 texts; texts 1 to 3 stay blank"},
+        {"invalid UTF-8", withText("One\nT\xC3\nThree\n\xFF\xFE\n"), {"One", "T" + mark, "Three", mark + mark},
+         " has 2 text(s) that are not UTF-8, the first text 1; their bad bytes show as replacement marks"},
+        {"random bytes", withText("\x9b\x07\xd4\x41\xe8"), {mark + "\x07" + mark + "A" + mark, " ", " ", " "},
+         " has 1 text(s) that are not UTF-8, the first text 0;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         fs::remove_all(table);
-        make();
-        std::vector<Ogre::UTFString> texts(2, Ogre::UTFString(" "));
-        EXPECT_FALSE(loadLanguageTextTable(table, texts).opened);
-        EXPECT_EQ(asUtf8(texts), (std::vector<std::string>{" ", " "}));
+        c.make();
+        std::vector<Ogre::UTFString> texts(4, Ogre::UTFString(" "));
+        loadLanguageTextTable(table, texts);
+        EXPECT_EQ(asUtf8(texts), c.texts);
         const std::string log = readFile(logPath);
-        EXPECT_NE(log.rfind("Language text table " + table + " "), std::string::npos) << log;
+        const std::string line = "Language text table " + table + c.said;
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+        Singleton<LogManager>::instance->openLog(logPath.string()); // the next case's log starts empty
     }
     fs::remove_all(table);
 

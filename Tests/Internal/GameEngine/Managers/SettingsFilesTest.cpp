@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 #include <sstream>
 #include <unistd.h>
 
@@ -146,6 +148,84 @@ TEST_F(SettingsFiles, AFileThatCannotBeReadIsLeftAsItWasAndLogged)
             EXPECT_NE(log.find(line), std::string::npos) << log;
         }
         fs::remove_all(folder / reader.name);
+    }
+}
+
+// A value out of its range, a text far longer than any the game writes, a file of megabytes and a
+// file of another kind (another root) are each named in the log with the file and the value, and
+// what stands in for it; a file that is not read is left as it was.
+TEST_F(SettingsFiles, AValueOutOfRangeOrOversizedIsNamedWithItsFile)
+{
+    const std::string head = "<?xml version=\"1.0\" ?>\n";
+    const std::string tenMegabytes = "<!--" + std::string(10 * 1024 * 1024, '*') + "-->\n";
+    const auto big = [&](const std::string& root) { return head + tenMegabytes + "<" + root + "/>\n"; };
+    const auto tooLarge = [&](const std::string& root) {
+        return " is " + std::to_string(big(root).size()) +
+               " bytes, more than the 1048576 such a file holds: it is left as it is and the defaults are used.";
+    };
+    InputManager defaults;
+    defaults.buildDefaultProfile();
+    defaults.saveProfile((folder / "profile.xml").string());
+    std::string otherRoot = readText(folder / "profile.xml");
+    fs::remove(folder / "profile.xml");
+    otherRoot.replace(otherRoot.find("<PROFILE"), 8, "<LEVELS");
+    otherRoot.replace(otherRoot.rfind("</PROFILE>"), 10, "</LEVELS>");
+    struct Case
+    {
+        const char* reader;
+        const char* name;
+        std::string text;
+        std::vector<std::string> said; // each after "File \"<path>\": " unless it starts with the path
+        bool kept;                     // the file is not read: it must stay as it was
+    };
+    const Case cases[] = {
+        {"Graphics.xml", "-1 everywhere",
+         head + "<GRAPHICS><GLOWTYPE Value=\"-1\"/><RESOLUTIONX Value=\"-1\"/><COLOURDEPTH Value=\"-1\"/>"
+                "<NUMBEROFMIPMAPS Value=\"-1\"/><BACKUPSCREENSHOTSCALE Value=\"-1\"/></GRAPHICS>\n",
+         {"attribute \"Value\" of <GLOWTYPE> is -1, outside 0 to 5; 0 is kept",
+          "attribute \"Value\" of <RESOLUTIONX> is -1, outside 640 to 16384; a listed video mode is used",
+          "attribute \"Value\" of <COLOURDEPTH> is -1, outside 16 to 32; 32 is used",
+          "attribute \"Value\" of <NUMBEROFMIPMAPS> is -1, outside 0 to 16; the nearer end is used",
+          "attribute \"Value\" of <BACKUPSCREENSHOTSCALE> is -1, outside 0 to 1; the nearer end is used"},
+         false},
+        {"Graphics.xml", "a switch neither yes nor no", head + "<GRAPHICS><ISFULLSCREEN Value=\"maybe\"/></GRAPHICS>\n",
+         {"attribute \"Value\" of <ISFULLSCREEN> is \"maybe\", neither yes nor no; no is taken"}, false},
+        {"Sound.xml", "the largest volume", head + "<SOUND><MASTERVOLUME Value=\"2147483647\"/></SOUND>\n",
+         {"attribute \"Value\" of <MASTERVOLUME> is 2147483647, outside 0 to 100; 50 is used"}, false},
+        {"Sound.xml", "a negative volume", head + "<SOUND><MASTERVOLUME Value=\"-1\"/></SOUND>\n",
+         {"attribute \"Value\" of <MASTERVOLUME> is -1, outside 0 to 100; 50 is used"}, false},
+        {"Sound.xml", "a text of 10,000 characters",
+         head + "<SOUND><MUSICENABLED Value=\"" + std::string(10000, 'y') + "\"/></SOUND>\n",
+         {"attribute \"Value\" of <MUSICENABLED> is 10000 characters long, more than 1024 characters"}, false},
+        {"Graphics.xml", "a comment of 10 MB", big("GRAPHICS"), {tooLarge("GRAPHICS")}, true},
+        {"Sound.xml", "a comment of 10 MB", big("SOUND"), {tooLarge("SOUND")}, true},
+        {"GameLanguage.xml", "a comment of 10 MB", big("GAMELANGUAGE"), {tooLarge("GAMELANGUAGE")}, true},
+        {"currentinput.xml", "a comment of 10 MB", big("PROFILE"), {tooLarge("PROFILE")}, true},
+        {"currentinput.xml", "a profile under another root", otherRoot,
+         {" cannot be read (no root element \"PROFILE\"): the file is left as it is"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.reader) + ": " + c.name);
+        const fs::path path = folder / c.reader;
+        fs::remove_all(path);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Singleton<LogManager>::instance->openLog(logPath);
+        for (const Reader& reader : readers)
+            if (std::string(reader.name) == c.reader)
+                reader.run(folder.string(), path.string());
+        const std::string log = readText(logPath);
+        for (const std::string& said : c.said)
+        {
+            const std::string line =
+                said[0] == ' ' ? "\"" + path.string() + "\"" + said : "File \"" + path.string() + "\": " + said;
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 4000);
+        }
+        if (c.kept)
+        {
+            EXPECT_TRUE(readText(path) == c.text);
+        }
+        fs::remove_all(path);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -157,11 +158,69 @@ TEST_F(HmdCApiTest, ADeviceTheServiceDoesNotHaveIsReportedAfterTheBoundedWait)
 {
     ServiceTest::StandInService service;
     NetClient::setInstancePort(service.port);
-    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    // The budget is the search's: the connect's share and createDevice's tries together.
     const double start = HmdCApi::getTimeSeconds();
+    ASSERT_TRUE(HmdCApi::initializeRuntime());
     EXPECT_EQ(HmdCApi::createDevice(3), nullptr); // the stand-in has one device
     EXPECT_GE(HmdCApi::getTimeSeconds() - start, HmdCApi::createDeviceSeconds);
     EXPECT_STREQ(HmdCApi::getLastError(), "No HMD Detected");
+}
+
+// A service that takes the connection and then says nothing, to the hello or to the calls: the
+// device search (initializeRuntime and createDevice together) gives up within its budget, and a
+// cancel (the game closing) ends it at once, wherever it waits. The slack is for a busy machine;
+// the search once waited 5 s for the hello and again for each call.
+TEST_F(HmdCApiTest, AStalledServiceHoldsTheDeviceSearchNoLongerThanItsBudgetOrACancel)
+{
+    using namespace ServiceTest;
+    using Clock = std::chrono::steady_clock;
+    ScriptedService::Script silent;
+    silent.handshakeAnswer.clear();
+    ScriptedService::Script stalledCalls;
+    stalledCalls.answerCalls = false;
+    struct Case
+    {
+        const char* name;
+        const ScriptedService::Script& script;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"silent", silent, false},
+        {"stalled calls", stalledCalls, false},
+        {"silent, cancelled", silent, true},
+        {"stalled calls, cancelled", stalledCalls, true},
+    };
+    for(const Case& c : cases)
+    {
+        ScriptedService service(c.script);
+        NetClient::setInstancePort(service.port);
+        DeviceDescription* device = nullptr;
+        const Clock::time_point start = Clock::now();
+        std::thread search([&] {
+            HmdCApi::initializeRuntime();
+            device = HmdCApi::createDevice(0);
+        });
+        Clock::time_point waitStart = start;
+        double allowed = HmdCApi::createDeviceSeconds + 1.5;
+        if(c.cancel)
+        {
+            // Once the service has the hello (or the first call) the search waits for its answer.
+            const auto waiting = [&] { return c.script.answerCalls ? service.hellos() > 0 : service.calls() > 0; };
+            EXPECT_TRUE(waitForCondition(waiting)) << c.name;
+            waitStart = Clock::now();
+            allowed = 1.0;
+            HmdCApi::cancelDeviceSearch();
+        }
+        search.join();
+        const double waited = std::chrono::duration<double>(Clock::now() - waitStart).count();
+        EXPECT_LT(waited, allowed) << c.name;
+        EXPECT_EQ(device, nullptr) << c.name;
+        if(c.cancel)
+        {
+            EXPECT_STREQ(HmdCApi::getLastError(), "Device search cancelled") << c.name;
+        }
+        HmdCApi::shutdownRuntime();
+    }
 }
 
 TEST_F(HmdCApiTest, WithoutTheServiceTheRuntimeStartsButFindsNoDevice)
@@ -285,8 +344,8 @@ public:
 } // namespace
 
 // Hostile answers to the handshake and to the device creation: each ends with no device (the
-// caller goes on without the headset), the device released at most once, and one line naming
-// the fault.
+// caller goes on without the headset), the device released at most once, one line naming the
+// fault, and the fault's reason as the last error.
 TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
 {
     using namespace ServiceTest;
@@ -320,25 +379,27 @@ TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
     const std::vector<uint8_t> accept = framed(handshake("KsnvqeBB_Hruqbxhhkd", 1, 2, 0));
     const Case cases[] = {
         {"wrong version", script(framed(handshake("KsnvqeBB_Hruqbxhhkd", 2, 0, 0))), "REJECTED",
-         "Not connected to service", 0},
-        {"unknown answer", script(framed(handshake("Go away", 1, 2, 0))), "REJECTED", "Not connected to service", 0},
+         "The service refused the connection: it speaks version 2.0.0, this program version 1", 0},
+        {"unknown answer", script(framed(handshake("Go away", 1, 2, 0))), "REJECTED",
+         "The service refused the connection: it answered \"Go away\"", 0},
         {"truncated frame", script(framed(bytes({0x00, 0x13}) + text("Ksnv"))), "REJECTED",
-         "Not connected to service", 0},
-        {"zero length", script(framed({})), "REJECTED", "Not connected to service", 0},
+         "The service refused the connection: its answer cannot be read", 0},
+        {"zero length", script(framed({})), "REJECTED", "The service refused the connection: its answer cannot be read",
+         0},
         {"huge length", script(bytes({0xF0, 0xFF, 0xFF, 0x7F})), "announced a message of", "Not connected to service",
          0},
         {"path characters in the block name", script(accept, createReply(1, "../../dev/shm/x")),
-         "unusable shared-memory block", "Unable to create HMD state", 1},
+         "unusable shared-memory block", "The service named an unusable shared-memory block", 1},
         {"a block smaller than its size", script(accept, createReply(1, smallBlock.name), deviceInfoReply(usableDeviceInfo())),
-         "is smaller than the 1184 bytes expected", "Unable to create HMD state", 1},
+         "is smaller than the 1184 bytes expected", "The service's sensor block cannot be opened whole", 1},
         {"zero lens separation", script(accept, createReply(1, smallBlock.name), deviceInfoReply(zeroSeparation)),
-         "unusable lens separation", "Unable to create HMD state", 1},
+         "unusable lens separation", "The service reported an unusable lens separation", 1},
         {"resolution near 2^31", script(accept, createReply(1, smallBlock.name), deviceInfoReply(hugeResolution)),
-         "unusable resolution", "Unable to create HMD state", 1},
+         "unusable resolution", "The service reported an unusable resolution", 1},
         {"negative screen size", script(accept, createReply(1, smallBlock.name), deviceInfoReply(negativeScreen)),
-         "unusable screen size", "Unable to create HMD state", 1},
+         "unusable screen size", "The service reported an unusable screen size", 1},
         {"vsync interval NaN", script(accept, createReply(1, smallBlock.name), deviceInfoReply(noVsync)),
-         "unusable vsync interval", "Unable to create HMD state", 1},
+         "unusable vsync interval", "The service reported an unusable vsync interval", 1},
     };
     for(const Case& c : cases)
     {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -325,6 +327,99 @@ TEST_F(ProfileManagerTest, RefusedAndClampedValuesAreLoggedWithTheirFile)
     const std::string text = log.text();
     for (const char* key : {"EyeReliefDial", "IPD", "EyeToNoseDist", "EyeCup"})
         EXPECT_NE(text.find(std::string("\"") + key + "\" of " + file), std::string::npos) << key << "\n" << text;
+}
+
+// A profile database that is there but cannot be taken, and a value that is refused, are named
+// in the log with the file and what is wrong (a broken file once, however often it is looked
+// up); the built-in values stand in. A number beyond a double's range or a version written with
+// letters is refused, not read as 0, the largest double or its leading digits.
+TEST_F(ProfileManagerTest, HostileDatabasesAndValuesAreNamedWithTheirFile)
+{
+    const std::string file = corvid + "/ProfileDB.json";
+    const auto content = [this](const std::string& text) { return [this, text] { write("ProfileDB.json", text); }; };
+    const auto withValues = [&](const std::string& vals) {
+        return content(R"({"Corvid Profile Version": 2, "Users": [{"User": "ann"}], "TaggedData": [
+            {"tags": [{"Product": "IrisHS1"}, {"Serial": "SERIAL1"}], "vals": {"DefaultUser": "ann"}},
+            {"tags": [{"User": "ann"}], "vals": {)" + vals + "}}]}");
+    };
+    const auto linkTo = [&](const std::string& target) {
+        return [&file, target] { ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0); };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        std::string said;
+        bool wholeFile;
+    };
+    const Case cases[] = {
+        {"cut in half", content(R"({"Corvid Profile Version": 2, "Users": [{"User": "a)"),
+         "\" cannot be read (Syntax Error", true},
+        {"random bytes", content("\x8f\x01\xfe\x7f{{"), "\" cannot be read (Syntax Error: Invalid syntax): not used",
+         true},
+        {"empty", content(""), "\" is empty: not used", true},
+        {"larger than a profile can be", content(std::string(CVR::JSON::largestFile + 1, ' ')), "\" is larger than",
+         true},
+        {"a list, not an object", content("[1, 2, 3]"), "\" does not begin with \"Corvid Profile Version\"", true},
+        {"the version not first", content(R"({"Users": [], "Corvid Profile Version": 2, "TaggedData": []})"),
+         "\" does not begin with \"Corvid Profile Version\"", true},
+        {"a version with letters", content(R"({"Corvid Profile Version": "2abc", "TaggedData": []})"),
+         "\" has \"Corvid Profile Version\" \"2abc\", this program reads version 2: not used", true},
+        {"another version", content(R"({"Corvid Profile Version": 3, "TaggedData": []})"),
+         "\" has \"Corvid Profile Version\" 3, this program reads version 2", true},
+        {"a version beyond a number", content(R"({"Corvid Profile Version": 2e400, "TaggedData": []})"),
+         "\" has \"Corvid Profile Version\" 2e400,", true},
+        {"tagged data that is no list", content(R"({"Corvid Profile Version": 2, "TaggedData": {}})"),
+         "\" has no \"TaggedData\" list", true},
+        {"tagged entries without tags or vals",
+         content(R"({"Corvid Profile Version": 2, "TaggedData": [5, {"tags": {}, "vals": {}}]})"),
+         "\": 2 of the \"TaggedData\" entries (the first is entry 1)", true},
+        {"a folder", [&] { mkdir(file.c_str(), 0700); }, "\" is a folder: not used", true},
+        {"a FIFO", [&] { mkfifo(file.c_str(), 0600); }, "\" is not a regular file: not used", true},
+        {"a link to /dev/zero", linkTo("/dev/zero"), "\" is not a regular file: not used", true},
+        {"a link loop", linkTo(file), "\" cannot be reached (Too many levels of symbolic links): not used", true},
+        {"a link to nothing", linkTo(corvid + "/Missing.json"), "\" is a link to nothing: not used", true},
+        {"an IPD of 0e400", withValues(R"("IPD": 0e400)"),
+         "\"IPD\" of " + file + " holds 0e400, beyond a number's range", false},
+        {"an IPD of 1e400", withValues(R"("IPD": 1e400)"),
+         "\"IPD\" of " + file + " holds 1e400, beyond a number's range", false},
+        {"an IPD as a text", withValues(R"("IPD": "wide")"), "\"IPD\" of " + file + " is a text, not a number", false},
+        {"a dial as a text", withValues(R"("EyeReliefDial": "3")"),
+         "\"EyeReliefDial\" of " + file + " is a text, not a number", false},
+        {"nose distances that are no list", withValues(R"("EyeToNoseDist": 0.03)"),
+         "\"EyeToNoseDist\" of " + file + " is not a list of numbers", false},
+        {"a plate distance beyond a number", withValues(R"("MaxEyeToPlateDist": [0.03, -1e999])"),
+         "\"MaxEyeToPlateDist\" of " + file + " holds a number that is not finite", false},
+        {"a warning switch as a text", withValues(R"("HSW": "no")"),
+         "\"HSW\" of " + file + " is a text, not a truth value", false},
+    };
+    CVR::DeviceInfo info;
+    info.deviceType = 3;
+    for (const Case& c : cases)
+    {
+        // A fresh runtime for each case: a database read well stays cached by its manager.
+        RuntimeTest::TearDown();
+        RuntimeTest::SetUp();
+        std::remove(file.c_str());
+        c.make();
+        CapturedRuntimeLog log;
+        for (int lookUp = 0; lookUp < 2; ++lookUp)
+        {
+            CVR::Ptr<CVR::Profile> profile = defaultUserProfile(hs1);
+            ASSERT_TRUE(profile) << c.name;
+            const CVR::HeadsetRenderProfile built = CVR::HeadsetRenderProfile::build(info, profile.get());
+            EXPECT_EQ(profile->floatValue("IPD", 0.064f), 0.064f) << c.name;
+            EXPECT_TRUE(profile->boolValue("HSW", true)) << c.name;
+            EXPECT_EQ(profile->intValue("EyeReliefDial", 3), 3) << c.name;
+            for (const CVR::EyeProfile& eye : built.eyes)
+                EXPECT_TRUE(std::isfinite(eye.relief) && std::isfinite(eye.noseToPupil)) << c.name;
+        }
+        // A refused value is said once by each profile read (the render profile and the program
+        // may both ask for it).
+        const std::string said = c.wholeFile ? "\"" + file + c.said : c.said;
+        EXPECT_EQ(log.count(said), c.wholeFile ? 1u : 2u) << c.name << "\n" << log.text();
+    }
+    std::remove(file.c_str());
 }
 
 TEST(RuntimeProfile, ALayeredValueOfAnotherTypeTakesTheNewType)

@@ -355,6 +355,8 @@ public:
         bool createKnown = true;
         std::vector<uint8_t> create;
         std::vector<uint8_t> info;
+        // False: every call is read and left without an answer (a stalled service).
+        bool answerCalls = true;
     };
 
     explicit ScriptedService(Script script) : script(std::move(script))
@@ -368,6 +370,9 @@ public:
     }
 
     int releases() const { return releaseCount.load(); }
+    // The hellos and the calls read so far, over every connection.
+    int hellos() const { return helloCount.load(); }
+    int calls() const { return callCount.load(); }
 
     LoopbackPeer peer;
     uint16_t port = peer.port;
@@ -422,11 +427,15 @@ private:
         std::vector<uint8_t> payload;
         if(!nextMessage(descriptor, buffer, payload))
             return;
+        ++helloCount;
         send(descriptor, script.handshakeAnswer);
         while(nextMessage(descriptor, buffer, payload))
         {
             // A call: identifier, kind, then the name as a 16-bit length and its text.
             if(payload.size() < 4 || payload[1] != CVR::Net::BlockingCall)
+                continue;
+            ++callCount;
+            if(!script.answerCalls)
                 continue;
             size_t length = size_t(payload[2]) << 8 | payload[3];
             std::string name(payload.begin() + 4, payload.begin() + 4 + long(std::min(length, payload.size() - 4)));
@@ -460,6 +469,8 @@ private:
     Script script;
     std::atomic<bool> stopRequested{false};
     std::atomic<int> releaseCount{0};
+    std::atomic<int> helloCount{0};
+    std::atomic<int> callCount{0};
     std::thread thread;
 };
 

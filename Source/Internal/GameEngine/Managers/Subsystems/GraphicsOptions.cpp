@@ -3,9 +3,12 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlElement.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlReport.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
+#include <type_traits>
 
 namespace
 {
@@ -18,17 +21,18 @@ constexpr int32_t minimumHeight = 480;
 constexpr int32_t maximumMipmaps = 16;
 // Engine text appended to a compositor option that takes effect only at the next start.
 constexpr int nextStartText = 240;
+constexpr int32_t largestWindowSide = 16384;
+constexpr int32_t largestFsaa = 32;
 
+// A value outside the range keeps the field's default, with a line naming the file and the value.
 void readRanged(const XmlElement* root, const char* key, int32_t low, int32_t high, int32_t& field)
 {
-    const XmlElement* element = root->firstChildElement(key);
-    int value = 0;
-    if (element && element->queryIntAttribute(valueName, &value) == XmlElement::queryFound && value >= low &&
-        value <= high)
-        field = value;
+    if (const XmlElement* element = root->firstChildElement(key))
+        element->queryIntAttributeWithin(valueName, &field, low, high);
 }
 
-// Only "yes" is true; any other text, or no "Value" at all, is false.
+// Only "yes" is true; any other text, or no "Value" at all, is false. A text that is neither
+// "yes" nor "no" is named in the log.
 void readBoolean(const XmlElement* root, const char* key, bool& field)
 {
     const XmlElement* element = root->firstChildElement(key);
@@ -36,6 +40,35 @@ void readBoolean(const XmlElement* root, const char* key, bool& field)
         return;
     const std::string* text = element->attribute(valueName);
     field = text && *text == "yes";
+    if (text && *text != "yes" && *text != "no")
+        logFileLine(element, std::string("attribute \"") + valueName + "\" of <" + key + "> is \"" +
+                                 text->substr(0, 40) + "\", neither yes nor no; no is taken");
+}
+
+// Reads the value as readInteger does; one outside [low, high] is named with what becomes of it.
+template <typename T>
+void readChecked(const XmlElement* root, const char* key, T low, T high, const char* instead, T& field)
+{
+    const XmlElement* element = root->firstChildElement(key);
+    T value{};
+    int found = XmlElement::queryMissing;
+    if (element)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            found = element->queryFloatAttribute(valueName, &value);
+        else
+            found = element->queryIntAttribute(valueName, &value);
+    }
+    if (found != XmlElement::queryFound)
+        return;
+    field = value;
+    if (value < low || value > high)
+    {
+        std::ostringstream line;
+        line << "attribute \"" << valueName << "\" of <" << key << "> is " << value << ", outside " << low << " to "
+             << high << "; " << instead;
+        logFileLine(element, line.str());
+    }
 }
 
 void readInteger(const XmlElement* root, const char* key, int32_t& field)
@@ -43,14 +76,6 @@ void readInteger(const XmlElement* root, const char* key, int32_t& field)
     const XmlElement* element = root->firstChildElement(key);
     int value = 0;
     if (element && element->queryIntAttribute(valueName, &value) == XmlElement::queryFound)
-        field = value;
-}
-
-void readFloat(const XmlElement* root, const char* key, float& field)
-{
-    const XmlElement* element = root->firstChildElement(key);
-    float value = 0.0f;
-    if (element && element->queryFloatAttribute(valueName, &value) == XmlElement::queryFound)
         field = value;
 }
 
@@ -98,13 +123,17 @@ XmlFile::LoadResult readSettings(GraphicsSettings& settings, const std::string& 
     readBoolean(root, "HASCOMPOSITORS", settings.hasCompositors);
     readBoolean(root, "HASAUTORESOLUTION", settings.hasAutoResolution);
     readInteger(root, "FORCEDMONITORINDEX", settings.forcedMonitorIndex);
-    readInteger(root, "RESOLUTIONX", settings.resolutionX);
-    readInteger(root, "RESOLUTIONY", settings.resolutionY);
-    readInteger(root, "COLOURDEPTH", settings.colourDepth);
-    readInteger(root, "FSAA", settings.fsaa);
-    readInteger(root, "NUMBEROFMIPMAPS", settings.numberOfMipmaps);
+    // Sizes and counts outside what a window or the render system takes are read as they are and
+    // mended by validateSettings and clampWindowSettings; the file and the value are named here.
+    readChecked(root, "RESOLUTIONX", minimumWidth, largestWindowSide, "a listed video mode is used",
+                settings.resolutionX);
+    readChecked(root, "RESOLUTIONY", minimumHeight, largestWindowSide, "a listed video mode is used",
+                settings.resolutionY);
+    readChecked(root, "COLOURDEPTH", 16, 32, "32 is used", settings.colourDepth);
+    readChecked(root, "FSAA", 0, largestFsaa, "the nearer end is used", settings.fsaa);
+    readChecked(root, "NUMBEROFMIPMAPS", 0, maximumMipmaps, "the nearer end is used", settings.numberOfMipmaps);
     readInteger(root, "PWNCOUNT", settings.pwnCount);
-    readFloat(root, "BACKUPSCREENSHOTSCALE", settings.backupScreenshotScale);
+    readChecked(root, "BACKUPSCREENSHOTSCALE", 0.0f, 1.0f, "the nearer end is used", settings.backupScreenshotScale);
     return XmlFile::Loaded;
 }
 

@@ -4,9 +4,24 @@
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
 #include "HeadMountedDisplay/Device/SensorStateReader.h"
+#include "HeadMountedDisplay/Kernel/Log.h"
 
 #include <cstdio>
 #include <sstream>
+
+namespace
+{
+// The runtime's lines (its refusals with their reasons, the service's own lines) go to the
+// game's log, one line each, rather than to a standard error stream nobody reads.
+void logRuntimeLine(const char* text, CVR::LogMessageType)
+{
+    std::string line(text ? text : "");
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (!line.empty())
+        logLine("Head-mounted display runtime: " + line);
+}
+} // namespace
 
 HeadMountedDisplay::HeadMountedDisplay() = default;
 
@@ -17,6 +32,7 @@ void HeadMountedDisplay::initialize()
     if (search.joinable() || device)
         return;
     searchDone.store(false, std::memory_order_release);
+    CVR::Log::setSink(&logRuntimeLine);
     runtimeStarted = true;
     search = std::thread([this] { searchForDevice(); });
 }
@@ -108,9 +124,10 @@ void HeadMountedDisplay::logPoseNow(std::chrono::steady_clock::time_point now)
 
 void HeadMountedDisplay::shutdown()
 {
-    // The search ends by itself within the runtime's connect and device budgets.
+    // The search ends by itself within the runtime's budget; a closing game ends it at once.
     if (search.joinable())
     {
+        CVR::HmdCApi::cancelDeviceSearch();
         search.join();
         device = foundDevice;
     }
@@ -123,5 +140,6 @@ void HeadMountedDisplay::shutdown()
     {
         CVR::HmdCApi::shutdownRuntime();
         runtimeStarted = false;
+        CVR::Log::setSink(nullptr);
     }
 }

@@ -179,6 +179,31 @@ void clampRead(const XmlElement* element, const std::string& name, T* value, T l
   *value = kept;
 }
 
+// Takes a read value only within [low, high]; one outside is named in the log with the value the
+// target keeps.
+template <typename T>
+int takeWithin(const XmlElement* element, const std::string& name, T* target, T low, T high)
+{
+  T read{};
+  int found = XmlElement::queryMissing;
+  if constexpr (std::is_same_v<T, int>)
+    found = element->queryIntAttribute(name, &read);
+  else
+    found = element->queryFloatAttribute(name, &read);
+  if (found != XmlElement::queryFound)
+    return found;
+  if (read >= low && read <= high)
+  {
+    *target = read;
+    return XmlElement::queryFound;
+  }
+  std::ostringstream line;
+  line << "attribute \"" << name << "\" of <" << element->value() << "> is " << read << ", outside " << low << " to "
+       << high << "; " << *target << " is kept";
+  logFileLine(element, line.str());
+  return XmlElement::queryWrongType;
+}
+
 // Six significant digits, the shorter of fixed and exponent notation ("%g" of the double).
 std::string formatFloat(float value)
 {
@@ -269,6 +294,16 @@ int XmlElement::queryIntAttribute(const std::string& name, int* value, int low, 
   if (result == queryFound)
     clampRead(this, name, value, low, high);
   return result;
+}
+
+int XmlElement::queryIntAttributeWithin(const std::string& name, int* value, int low, int high) const
+{
+  return takeWithin(this, name, value, low, high);
+}
+
+int XmlElement::queryFloatAttributeWithin(const std::string& name, float* value, float low, float high) const
+{
+  return takeWithin(this, name, value, low, high);
 }
 
 int XmlElement::queryFloatAttribute(const std::string& name, float* value, float low, float high) const

@@ -56,6 +56,11 @@ public:
   // that size loops or storage, and for masses and scales the physics divides by.
   int queryIntAttribute(const std::string& name, int* value, int low, int high) const;
   int queryFloatAttribute(const std::string& name, float* value, float low, float high) const;
+  // The same, but a value outside [low, high] is not taken: the target keeps the value it has (a
+  // setting's default), with one log line naming the file, the attribute, the value and what is
+  // kept. queryWrongType then. For settings, where a value out of range is no nearer choice.
+  int queryIntAttributeWithin(const std::string& name, int* value, int low, int high) const;
+  int queryFloatAttributeWithin(const std::string& name, float* value, float low, float high) const;
   // Each component within [low, high], a kept default too; components read before a missing
   // one are kept, as by the plain query.
   int queryVector3Attribute(const std::string& name, Ogre::Vector3* value, float low, float high) const;

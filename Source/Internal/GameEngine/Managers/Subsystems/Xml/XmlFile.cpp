@@ -1,5 +1,6 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 
+#include "GameEngine/Managers/Subsystems/Xml/XmlAttribute.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlComment.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
@@ -90,10 +91,62 @@ bool XmlFile::exists(const std::string& path)
   return lstat(path.c_str(), &status) == 0;
 }
 
+namespace
+{
+// Drops the attributes longer than the longest text a written-back file holds, naming the first
+// and counting the others; returns how many went.
+int dropLongTexts(XmlElement* element, std::string& first)
+{
+  int dropped = 0;
+  for (XmlAttribute* attribute = element->attributes().first(); attribute;)
+  {
+    XmlAttribute* next = attribute->next();
+    if (attribute->value().size() > XmlFile::longestKeptText)
+    {
+      if (first.empty())
+        first = "attribute \"" + attribute->name().substr(0, 40) + "\" of <" + element->value() + "> is " +
+                std::to_string(attribute->value().size()) + " characters long";
+      element->attributes().remove(attribute); // the document's pool still holds it
+      ++dropped;
+    }
+    attribute = next;
+  }
+  for (XmlNode* node = element->firstChild(); node; node = node->nextSibling())
+    if (XmlElement* child = node->toElement())
+      dropped += dropLongTexts(child, first);
+  return dropped;
+}
+} // namespace
+
 XmlElement* XmlFile::loadOrKeep(XmlDocument* document, const std::string& path, const char* rootName,
                                 LoadResult* result)
 {
+  // The files the game writes back are a few kilobytes: one far larger (a comment of megabytes)
+  // is left as it is, unread.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > largestKeptFile)
+  {
+    logLineOrDebugOutput("\"" + path + "\" is " + std::to_string(status.st_size) + " bytes, more than the " +
+                             std::to_string(largestKeptFile) +
+                             " such a file holds: it is left as it is and the defaults are used.",
+                         1);
+    if (result)
+      *result = Kept;
+    return nullptr;
+  }
   XmlElement* root = findRoot(document, path, rootName);
+  if (root)
+  {
+    std::string first;
+    const int dropped = dropLongTexts(root, first);
+    if (dropped > 0)
+    {
+      const std::string others = dropped > 1 ? " (and " + std::to_string(dropped - 1) + " more texts)" : "";
+      logLineOrDebugOutput("File \"" + path + "\": " + first + ", more than " + std::to_string(longestKeptText) +
+                               " characters" + others + ": ignored, the defaults stand for them",
+                           1);
+    }
+  }
   LoadResult found = Loaded;
   if (!root)
     found = exists(path) ? Kept : Missing;

@@ -12,6 +12,7 @@
 // Files the game also writes back (settings, the input profile) are read with loadOrKeep, which
 // tells a missing file (write the defaults) from one that exists but cannot be read (keep it).
 
+#include <cstddef>
 #include <string>
 
 class XmlDocument;
@@ -53,9 +54,15 @@ public:
   };
   // loadRoot for a file the game writes back. A file that is there but cannot be read gets one
   // log line naming it with the parser's error and its line and column, so the player can mend
-  // it. The result, when asked for, says which case it was.
+  // it; so does one larger than largestKeptFile, which is not read. Attributes longer than
+  // longestKeptText are dropped from the document (their readers keep their defaults), with one
+  // line naming the file and the first of them. The result, when asked for, says which case it was.
   static XmlElement* loadOrKeep(XmlDocument* document, const std::string& path, const char* rootName,
                                 LoadResult* result = nullptr);
   // True when there is a directory entry at the path (of any kind, a broken link included).
   static bool exists(const std::string& path);
+
+  // The input profile, the largest file written back, is about 31 KB; its longest text a path.
+  static constexpr long long largestKeptFile = 1024 * 1024;
+  static constexpr size_t longestKeptText = 1024;
 };
