@@ -1,20 +1,54 @@
 #include "Game/Presentation/HudArmourLine.h"
 
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
+#include "Game/Units/Modules/ModuleMovementPropellers.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 constexpr int armourLabelText = 253;
+constexpr int boostLabelText = 255;
+constexpr int boostSteps = 5;
+
+// The line's ship while it is in play: the session's player unit or its second player's.
+const UnitHuman* lineShip(bool secondPlayer)
+{
+    if (!secondPlayer)
+    {
+        Element* unit = hudPlayerUnit();
+        return unit ? unit->asUnitHuman() : nullptr;
+    }
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const UnitManager* units = Singleton<UnitManager>::instance;
+    if (!session || !session->secondPlayerUnit || !units)
+        return nullptr;
+    for (const ElementPool& pool : units->getPools())
+        for (const ElementPool::Entry& entry : pool.getActive())
+            if (entry.object == session->secondPlayerUnit)
+                return entry.object->asUnitHuman();
+    return nullptr;
+}
+
+float boostChargeOf(const UnitHuman& ship)
+{
+    const auto* propellers = dynamic_cast<const ModuleMovementPropellers*>(ship.getMovement());
+    return propellers ? propellers->getCommandValue() : 0.0f;
+}
 }
 
 HudArmourLine::HudArmourLine(const std::string& font, ModelObject* parent, const Ogre::Vector3& spiritPosition,
-                             float size, const Ogre::ColourValue& colour)
+                             float size, const Ogre::ColourValue& colour, bool secondPlayer)
+    : secondPlayer(secondPlayer)
 {
     if (!parent)
         return;
@@ -47,17 +81,47 @@ Ogre::UTFString HudArmourLine::armourText(const Ogre::UTFString& label, unsigned
     return text;
 }
 
+Ogre::UTFString HudArmourLine::statusText(const Ogre::UTFString& armourLabel, unsigned count, unsigned maximum,
+                                          float life, float maximumLife, const Ogre::UTFString& boostLabel,
+                                          float boostCharge)
+{
+    Ogre::UTFString text = armourLabel;
+    if (maximum > 0 || maximumLife <= 0.0f)
+        text = armourText(armourLabel, count, maximum);
+    else
+    {
+        const float share = std::clamp(life / maximumLife, 0.0f, 1.0f);
+        // A hull with any life left never reads 0 %.
+        const int percent = share > 0.0f ? std::max(1, static_cast<int>(share * 100.0f)) : 0;
+        text.append(Ogre::UTFString("  " + std::to_string(percent) + " %"));
+    }
+    const int filled = static_cast<int>(std::clamp(boostCharge, 0.0f, 1.0f) * boostSteps + 1e-4f);
+    text.append(Ogre::UTFString("    "));
+    text.append(boostLabel);
+    text.append(Ogre::UTFString("  [" + std::string(static_cast<size_t>(filled), '#') +
+                                std::string(static_cast<size_t>(boostSteps - filled), ' ') + "]"));
+    return text;
+}
+
+void HudArmourLine::showShipStatus()
+{
+    shipStatus = true;
+    shown.clear();
+}
+
 void HudArmourLine::update()
 {
     const GameClock* clock = Singleton<GameClock>::instance;
     if (!prompter || (clock && !clock->renderStep))
         return;
-    Element* unit = hudPlayerUnit();
-    const UnitHuman* human = unit ? unit->asUnitHuman() : nullptr;
+    const UnitHuman* human = lineShip(secondPlayer);
     if (!human)
         return;
+    const Ogre::UTFString armourLabel = hudText(armourLabelText, "Armour");
     const Ogre::UTFString text =
-        armourText(hudText(armourLabelText, "Armour"), human->armourCount, human->armourMaximum);
+        shipStatus ? statusText(armourLabel, human->armourCount, human->armourMaximum, human->getLife(),
+                                human->getMaximumLife(), hudText(boostLabelText, "Boost"), boostChargeOf(*human))
+                   : armourText(armourLabel, human->armourCount, human->armourMaximum);
     if (text == shown)
         return;
     shown = text;

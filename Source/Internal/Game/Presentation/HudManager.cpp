@@ -171,6 +171,7 @@ HudManager::~HudManager()
         queue->discardFor(this);
     destroyPauseDim();
     delete cockpit;
+    delete secondArmourLine;
     delete armourLine;
     for (ModelObject* marker : orbitMarkers)
         delete marker;
@@ -351,7 +352,25 @@ void HudManager::createCockpit(const std::string& font, const std::string& mater
     // The cockpit hangs on the camera's anchors (without a scene its pieces keep their state only).
     cockpit = new HudCockpit(font, material, anchor(node), anchor(secondNode), first, second, third, value, colour, flag);
     if (ModelObject* parent = anchor(node); parent && ModelObject::currentSceneManager())
+    {
         armourLine = new HudArmourLine(font, parent, third, value, colour);
+        armourLineSetUp = {font, third, value, colour};
+    }
+}
+
+void HudManager::showShipStatusLines(ModelObject* secondAnchor)
+{
+    if (!armourLine)
+        return;
+    armourLine->showShipStatus();
+    if (cockpit && cockpit->spiritModel)
+        cockpit->spiritModel->warnsWithoutArmour = false;
+    if (!secondArmourLine && secondAnchor && ModelObject::currentSceneManager())
+    {
+        secondArmourLine = new HudArmourLine(armourLineSetUp.font, secondAnchor, armourLineSetUp.position,
+                                             armourLineSetUp.size, armourLineSetUp.colour, true);
+        secondArmourLine->showShipStatus();
+    }
 }
 
 void HudManager::createFastForwardIcon(int node, const Ogre::Vector3& position, const Ogre::ColourValue& colour)
@@ -505,8 +524,9 @@ void HudManager::applyAreaColours()
             prompter->setColour(readableTextColour(limbus), true);
     if (compass)
         compass->setColours(main, main * 0.5f, compassPrefixes, true);
-    if (armourLine)
-        armourLine->setColour(limbus);
+    for (HudArmourLine* line : {armourLine, secondArmourLine})
+        if (line)
+            line->setColour(limbus);
     const Ogre::ColourValue c = atBrightness(main, 0.5f);
     std::vector<ModelObject*> tinted = fastForwardIcons;
     for (ModelObject* part : {solarFilter, locationUnitMarker, planetUnitMarker})
@@ -1084,8 +1104,9 @@ void HudManager::reset()
     cockpitActive = true;
     if (cockpit)
         cockpit->reset();
-    if (armourLine)
-        armourLine->reset();
+    for (HudArmourLine* line : {armourLine, secondArmourLine})
+        if (line)
+            line->reset();
     nextPopupSlot = 2;
     chainTextGrowth = 0.0f;
     messageFocus = MessageFocus();

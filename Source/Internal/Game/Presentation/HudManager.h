@@ -253,6 +253,11 @@ public:
     HudCockpit* getCockpit() const { return cockpit; }
     const std::vector<ModelObject*>& getFastForwardIcons() const { return fastForwardIcons; }
     HudArmourLine* getArmourLine() const { return armourLine; }
+    HudArmourLine* getSecondArmourLine() const { return secondArmourLine; }
+    // Versus, where each half of the screen is a player's view: the armour line shows the first
+    // ship's status (armour and boost), and a second line, hung on the second player's camera
+    // anchor at the same place, shows the second ship's. Nothing without a first line.
+    void showShipStatusLines(ModelObject* secondAnchor);
     const std::vector<ModelObject*>& getLocationMarkers() const { return locationMarkers; }
     const std::vector<ModelObject*>& getRouteMarkers() const { return routeMarkers; }
     const std::vector<ModelObject*>& getPlanetMarkers() const { return planetMarkers; }
@@ -348,6 +353,15 @@ private:
     float chainTextGrowth = 0.0f;
     HudCockpit* cockpit = nullptr;       // owned; the cockpit pieces
     HudArmourLine* armourLine = nullptr; // owned; the armour as a line of text
+    HudArmourLine* secondArmourLine = nullptr; // owned; versus: the second ship's status
+    // What the armour line was built with, for the second line.
+    struct ArmourLineSetUp
+    {
+        std::string font;
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;
+        float size = 0.0f;
+        Ogre::ColourValue colour = Ogre::ColourValue::White;
+    } armourLineSetUp;
     // The dimmed backdrop under the pause menu (an overlay of its own, below the menu's).
     Ogre::Overlay* pauseDim = nullptr;
     Ogre::OverlayContainer* pauseDimPanel = nullptr;

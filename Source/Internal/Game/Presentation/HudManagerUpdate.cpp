@@ -106,8 +106,10 @@ void HudManager::update()
         else if (cockpit->orbitDisplay)
             cockpit->orbitDisplay->update();
     }
-    if (cockpitActive && armourLine)
-        armourLine->update();
+    if (cockpitActive)
+        for (HudArmourLine* line : {armourLine, secondArmourLine})
+            if (line)
+                line->update();
 }
 
 void HudManager::updatePauseHandOver()

@@ -268,7 +268,7 @@ void HudSpiritModel::update()
         stepIdle(dt);
         break;
     }
-    if (armourCount() == 0)
+    if (armourCount() == 0 && warnsWithoutArmour)
     {
         if (HudPrompters::isIdle(warningText))
         {

@@ -72,6 +72,9 @@ public:
     uint32_t spiritStart = 0;
     std::vector<Ogre::Vector3> iconHome;
     Prompter* warningText = nullptr;
+    // Whether a ship without armour pieces is warned of it ("NO ARMOUR" and its sound); off in
+    // versus, whose ships carry none and show their hulls' life instead.
+    bool warnsWithoutArmour = true;
     float iconSpacing = 0.0f;
 
 private:

@@ -29,7 +29,12 @@ bool inPlay(Element* element)
 }
 
 StartVolume::StartVolume(const Ogre::Vector3& position, const Ogre::Vector3& direction)
-    : start(position), end(endOf(position, direction))
+    : start(position), end(endOf(position, direction)), axisRadius(radius)
+{
+}
+
+StartVolume::StartVolume(const Ogre::Vector3& start, const Ogre::Vector3& end, float aroundAxis)
+    : start(start), end(end), axisRadius(aroundAxis)
 {
 }
 
@@ -76,7 +81,7 @@ bool StartVolume::meets(const Element& element) const
 
 bool StartVolume::reaches(const Ogre::Vector3& position, float reach) const
 {
-    const float distance = radius + reach;
+    const float distance = axisRadius + reach;
     return position.squaredDistance(nearestAxisPoint(position)) < distance * distance;
 }
 
@@ -102,7 +107,7 @@ int StartVolume::clear(const std::vector<StartVolume>& others) const
                 }
                 // A little beyond the edge, so that rounding leaves it out.
                 const float reach = reachOf(*asteroid);
-                const float distance = (radius + reach) * 1.01f;
+                const float distance = (axisRadius + reach) * 1.01f;
                 const auto landsInAnother = [&](const Ogre::Vector3& point) {
                     return std::any_of(others.begin(), others.end(),
                                        [&](const StartVolume& other) { return other.reaches(point, reach); });

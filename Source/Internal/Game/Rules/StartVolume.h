@@ -16,10 +16,15 @@ public:
     // The capsule's radius about its axis and how far its axis reaches ahead of the start.
     static constexpr float radius = 60.0f;
     static constexpr float lengthAhead = 500.0f;
+    // The radius of the way from the start to the first goal: room for the ship to fly it
+    // without meeting anything.
+    static constexpr float wayRadius = 30.0f;
 
     // The volume of a ship starting at position and facing direction (a sphere for a zero
     // direction).
     StartVolume(const Ogre::Vector3& position, const Ogre::Vector3& direction);
+    // The volume of the way from start to end, of the given radius about it.
+    StartVolume(const Ogre::Vector3& start, const Ogre::Vector3& end, float aroundAxis);
 
     // The point of the axis nearest to the point.
     Ogre::Vector3 nearestAxisPoint(const Ogre::Vector3& point) const;
@@ -43,4 +48,5 @@ public:
 
     const Ogre::Vector3 start;
     const Ogre::Vector3 end;
+    const float axisRadius;
 };

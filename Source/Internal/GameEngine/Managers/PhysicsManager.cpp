@@ -9,6 +9,7 @@
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <LinearMath/btAlignedAllocator.h>
@@ -58,6 +59,36 @@ struct ChildRayCallback : btCollisionWorld::ClosestRayResultCallback
 
     int childIndex = -1;
 };
+
+// Every trigger a swept sphere meets, with the child of a compound shape it met (-1 for a
+// whole shape), each object once. The closest hit fraction is never lowered, so no hit farther
+// along the path is cut off.
+struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback
+{
+    explicit TriggerSweepCallback(const btCollisionObject* mover) : mover(mover) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (!ConvexResultCallback::needsCollision(proxy))
+            return false;
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != mover && !object->hasContactResponse();
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override
+    {
+        const btCollisionObject* object = result.m_hitCollisionObject;
+        if (std::none_of(hits.begin(), hits.end(), [object](const auto& hit) { return hit.first == object; }))
+            hits.emplace_back(object, result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1);
+        return m_closestHitFraction;
+    }
+
+    const btCollisionObject* mover;
+    std::vector<std::pair<const btCollisionObject*, int>> hits;
+};
+
+// Marks a sweeping body in Bullet's third user index, which nothing else uses.
+constexpr int sweepMark = 0x5357;
 
 // Contact sound classes: metal (kinds 1, 4 and 5), stone (2) and energy (3); -1 makes no sound.
 int soundClass(int material)
@@ -153,12 +184,13 @@ void PhysicsManager::stepSimulation(float seconds)
     world->stepSimulation(seconds, maximumSubSteps, fixedSubStep);
 }
 
-void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float)
+void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float timeStep)
 {
     PhysicsManager* physics = Singleton<PhysicsManager>::instance;
     if (!physics || world != physics->world.get())
         return;
     physics->processContacts(world);
+    physics->sweepTriggers(world, timeStep);
     physics->time = GameClock::currentGameMs();
     physics->softBodyWorldInfo->m_sparsesdf.GarbageCollect();
 }
@@ -166,6 +198,7 @@ void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float)
 void PhysicsManager::processContacts(btDynamicsWorld* contactWorld)
 {
     btDispatcher* contactDispatcher = contactWorld->getDispatcher();
+    touchingPairs.clear();
     // The count is read again on every round: an element answering a contact may take bodies
     // out of the world, and their manifolds with them.
     for (int i = 0; i < contactDispatcher->getNumManifolds(); ++i)
@@ -181,8 +214,73 @@ void PhysicsManager::processContacts(btDynamicsWorld* contactWorld)
             sum += (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
         }
         const btManifoldPoint& last = manifold->getContactPoint(count - 1);
+        touchingPairs.emplace_back(manifold->getBody0(), manifold->getBody1());
         notifyContact(manifold->getBody0(), manifold->getBody1(), last.m_index0, last.m_index1,
                       toOgre(sum / static_cast<btScalar>(count)));
+    }
+}
+
+void PhysicsManager::setSweeps(btCollisionObject& body, bool sweeps)
+{
+    body.setUserIndex3(sweeps ? sweepMark : -1);
+}
+
+bool PhysicsManager::sweeps(const btCollisionObject& body)
+{
+    return body.getUserIndex3() == sweepMark;
+}
+
+void PhysicsManager::sweepTriggers(btDynamicsWorld* sweepWorld, float seconds)
+{
+    std::vector<btRigidBody*> movers;
+    const btCollisionObjectArray& objects = sweepWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (body && sweeps(*body) && body->hasContactResponse() && body->getBroadphaseHandle() &&
+            body->getCollisionShape())
+            movers.push_back(body);
+    }
+    for (btRigidBody* mover : movers)
+    {
+        // A trigger answering an earlier mover may have taken this one out of the world.
+        if (objects.findLinearSearch(mover) == objects.size())
+            continue;
+        const btVector3 path = mover->getLinearVelocity() * seconds;
+        if (path.length2() < 1e-8f)
+            continue;
+        btVector3 centre;
+        btScalar radius = 0.0f;
+        mover->getCollisionShape()->getBoundingSphere(centre, radius);
+        const btSphereShape sphere(std::max(radius, btScalar(0.01f)));
+        btTransform to = mover->getWorldTransform();
+        to.setOrigin(to(centre));
+        btTransform from = to;
+        from.setOrigin(to.getOrigin() - path);
+        TriggerSweepCallback callback(mover);
+        callback.m_collisionFilterGroup = mover->getBroadphaseHandle()->m_collisionFilterGroup;
+        callback.m_collisionFilterMask = mover->getBroadphaseHandle()->m_collisionFilterMask;
+        sweepWorld->convexSweepTest(&sphere, from, to, callback);
+        for (const auto& [trigger, child] : callback.hits)
+        {
+            const bool touching = std::any_of(touchingPairs.begin(), touchingPairs.end(), [&](const auto& pair) {
+                return (pair.first == mover && pair.second == trigger) ||
+                       (pair.first == trigger && pair.second == mover);
+            });
+            // Answering a trigger may take others (or the mover) out of the world.
+            if (touching || objects.findLinearSearch(const_cast<btCollisionObject*>(trigger)) == objects.size() ||
+                objects.findLinearSearch(mover) == objects.size())
+                continue;
+            // An item hanging on the ship is part of it.
+            ContactElement* moverElement = nullptr;
+            ContactElement* triggerElement = nullptr;
+            btCollisionShape* part = nullptr;
+            getContactObject(mover, moverElement, part, -1);
+            getContactObject(trigger, triggerElement, part, child);
+            if (moverElement && moverElement == triggerElement)
+                continue;
+            notifyContact(mover, trigger, -1, child, toOgre(trigger->getWorldTransform().getOrigin()));
+        }
     }
 }
 

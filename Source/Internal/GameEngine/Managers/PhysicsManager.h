@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class btBroadphaseInterface;
@@ -52,8 +53,20 @@ public:
                  ContactElement*& element, btCollisionShape*& child);
 
     // The world's tick callback: after every internal sub-step, contacts are processed, the
-    // physics time follows the game clock and the distance field is collected.
+    // paths of the bodies that sweep are tested against the triggers, the physics time follows
+    // the game clock and the distance field is collected.
     static void internalTickCallback(btDynamicsWorld* world, float timeStep);
+
+    // A body that sweeps meets every trigger (a body without contact response: an item, a gate)
+    // that its bounding sphere passed through during a sub-step, not only those it overlaps at
+    // the sub-step's end: a fast ship would otherwise fly through a goal marker untouched when
+    // its path crossed the marker between two sub-steps. The players' ships sweep.
+    static void setSweeps(btCollisionObject& body, bool sweeps);
+    static bool sweeps(const btCollisionObject& body);
+    // The sub-step's sweeps: every sweeping body's path over the last seconds (its position back
+    // along its velocity to where it is now) against the triggers it may touch; each trigger met
+    // that was not already touching the body in this sub-step's contacts is notified as a contact.
+    void sweepTriggers(btDynamicsWorld* world, float seconds);
 
     // The contact chain, public for its tests. processContacts reduces every touching pair to
     // one point and hands it to notifyContact, which asks the elements of both bodies and plays
@@ -100,6 +113,9 @@ private:
     std::unique_ptr<btSoftBodyWorldInfo> softBodyWorldInfo;
     std::vector<short> collisionGroups;
     std::vector<short> collisionMasks;
+    // The pairs of bodies that touched in the last processContacts, so a sweep does not report
+    // them twice.
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> touchingPairs;
 };
 
 // The physics manager holds Bullet objects that want 16-byte alignment, so it is allocated

@@ -166,10 +166,14 @@ protected:
     static void sendStartGoalEvent(int code, void (GoalManager::*handler)());
     // The player unit at the goal manager's start pose.
     static void placePlayerUnitAtStart();
-    // Clears the start volume of each player's ship where it stands (the session's player unit,
-    // and the second player's in versus) of blocks and asteroids: called once the mode's start has
-    // placed the ships and built the field, and after every level reset.
+    // Turns each player's ship (the session's player unit, and the second player's in versus) to
+    // face the mode's first goal and clears its start volume and the way from it to that goal of
+    // blocks and asteroids: called once the mode's start has placed the ships and built the
+    // field, and after every level reset.
     static void clearStartVolumes();
+    // Where the mode's first goal stands: the mission's target, the trial's boss, the versus
+    // arena's middle; false without a running goal mode.
+    static bool firstGoalPosition(Ogre::Vector3& goal);
     // Every human unit's armour made 4 and refilled, with its invulnerable start and spirit state.
     static void prepareHumanUnits();
     // The default HUD start; startTexts adds the start messages (the story and score-attack

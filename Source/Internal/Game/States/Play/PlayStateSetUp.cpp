@@ -490,25 +490,53 @@ void PlayStateSceneHandler::placePlayerUnitAtStart()
         session->playerUnit->setDirection(goals->startDirection);
 }
 
+bool PlayStateSceneHandler::firstGoalPosition(Ogre::Vector3& goal)
+{
+    const GoalManager* goals = the<GoalManager>();
+    if (!goals || goals->mode < 0)
+        return false;
+    // The boss trial's goal is its boss; versus fights over the arena's middle, where the
+    // rounds' goals stand; the other modes follow the mission's target.
+    goal = goals->mode == 2 ? goals->getTrialBossPosition() : goals->getGoalPosition();
+    return true;
+}
+
 void PlayStateSceneHandler::clearStartVolumes()
 {
     const SessionManager* session = the<SessionManager>();
     if (!session)
         return;
+    Ogre::Vector3 goal;
+    const bool hasGoal = firstGoalPosition(goal);
     std::vector<StartVolume> volumes;
-    for (const Unit* unit : {session->playerUnit, session->secondPlayerUnit})
+    for (Unit* unit : {session->playerUnit, session->secondPlayerUnit})
     {
         if (!unit)
             continue;
         Ogre::Vector3 position;
         unit->getPosition(position);
+        const Ogre::Vector3 toGoal = goal - position;
+        if (hasGoal && toGoal.length() > StartVolume::radius)
+        {
+            // The ship starts facing its goal, and the way there is open: a level's blocks or the
+            // field's asteroids on that line stopped a new player short of the first goal.
+            if (unit->getDirection().angleBetween(toGoal) > Ogre::Degree(1.0f))
+            {
+                unit->setDirection(toGoal);
+                if (UnitHuman* human = unit->asUnitHuman())
+                    human->resetReferenceDirection();
+            }
+            volumes.emplace_back(position, goal, StartVolume::wayRadius);
+        }
         volumes.emplace_back(position, unit->getDirection());
     }
     int cleared = 0;
     for (const StartVolume& volume : volumes)
         cleared += volume.clear(volumes);
     if (cleared > 0)
-        logLine("Play state: " + std::to_string(cleared) + " blocks and asteroids cleared from the start volume", 2);
+        logLine("Play state: " + std::to_string(cleared) +
+                    " blocks and asteroids cleared from the start volume and the way to the first goal",
+                2);
 }
 
 void PlayStateSceneHandler::prepareHumanUnits()

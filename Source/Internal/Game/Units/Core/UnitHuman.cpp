@@ -19,6 +19,7 @@
 #include "GameEngine/Managers/HighlightAnimator.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/SoundManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/RollingCameraHandler.h"
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
@@ -29,6 +30,8 @@
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Physics/PhysicalObject.h"
 #include "GameEngine/Scene/CameraRig.h"
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +148,17 @@ void UnitHuman::setUp()
     gasBottles.reserve(2);
     addOns.reserve(6);
     addOnMarks.reserve(6);
+    sweepPath();
     setUpDone = true;
+}
+
+void UnitHuman::sweepPath()
+{
+    // At boost speed the ship crosses a goal marker between two physics sub-steps: its path is
+    // tested against the items and gates, not only where it stands after each sub-step.
+    if (Component* hull = getMainHull())
+        if (btRigidBody* body = hull->getBody())
+            PhysicsManager::setSweeps(*body, true);
 }
 
 void UnitHuman::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)
@@ -188,6 +201,7 @@ void UnitHuman::reactivateBody()
         enableSimulation(isUnitOrProjectile());
     if (!hasContactResponse())
         clearCollisionFlags();
+    sweepPath();
 }
 
 void UnitHuman::respawn(const Ogre::Vector3& position, const Ogre::Quaternion& orientation,

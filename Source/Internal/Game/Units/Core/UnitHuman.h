@@ -195,6 +195,8 @@ protected:
     void setUp();
     // The body comes back to life after a reset or respawn.
     void reactivateBody();
+    // Marks the main hull's body as one whose path the physics sweeps for triggers.
+    void sweepPath();
     void engineIntensity(float intensity);
     // The view-mode and aim-inversion actions of one logic step.
     void readViewActions();

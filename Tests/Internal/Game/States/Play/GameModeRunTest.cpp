@@ -289,7 +289,12 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         else
             ship->armourCount = ship->armourMaximum = 1;
         runUntil([&] { return hud->getArmourLine()->getShownText() != before; });
-        EXPECT_EQ(hud->getArmourLine()->getShownText(),
-                  HudArmourLine::armourText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum));
+        // Versus shows each ship's whole status, its boost's charge after the armour.
+        const Ogre::UTFString line =
+            modeId == 31 ? HudArmourLine::statusText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum,
+                                                     ship->getLife(), ship->getMaximumLife(), hudText(255, "Boost"),
+                                                     1.0f)
+                         : HudArmourLine::armourText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum);
+        EXPECT_EQ(hud->getArmourLine()->getShownText(), line);
     }
 }

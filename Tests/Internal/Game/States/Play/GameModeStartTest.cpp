@@ -15,8 +15,12 @@
 #include "Game/States/Play/Modes/VersusGameMode.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
+#include "Game/Units/Core/UnitManager.h"
 #include "Game/World/Fields/AsteroidManager.h"
 #include "Game/World/LevelStructures/BlockManager.h"
+#include "Game/World/Landmarks/GateManager.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
@@ -129,6 +133,85 @@ TEST_F(GameModeTest, EachModesStartVolumeHoldsNoBlockOrAsteroid)
                     continue;
                 EXPECT_GE(boxDistance(*solid, start, ahead), StartVolume::radius - 1.0f)
                     << (index < asteroids ? "an asteroid" : "a block") << " in the start volume";
+            }
+        }
+        enter(1);
+    }
+}
+
+// Every mode starts its players facing the first goal (the trial's boss; versus fights over the
+// arena's middle) with the way there open: no block, asteroid, totem, shrine or gate within the
+// way's room of the line from the ship to the goal. A landmark that is itself the goal ends the
+// way, but a goal marker must be reachable: test level 0 placed its marker inside its shrine,
+// whose hull stopped the ship short of it, and the boss trial started with its boss high above
+// and behind the ship.
+TEST_F(GameModeTest, EachModeStartsFacingAnOpenWayToItsFirstGoal)
+{
+    for (int mode : {29, 30, 31, 32, 33, 34, 35})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(enter(mode));
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        const GoalManager* goals = Singleton<GoalManager>::instance;
+        ASSERT_NE(session->playerUnit, nullptr);
+        Ogre::Vector3 goal = goals->getGoalPosition();
+        if (mode == 30)
+        {
+            const Unit* boss = Singleton<UnitManager>::instance->findUnitOfType(16);
+            ASSERT_NE(boss, nullptr);
+            boss->getPosition(goal);
+        }
+        // The dream's first goal is its altar, which stands ahead of the player on the way to the
+        // level's goal until the player brings it down.
+        if (mode == 32)
+        {
+            const DreamLevelsGameMode* dream = this->mode<DreamLevelsGameMode>();
+            ASSERT_NE(dream, nullptr);
+            ASSERT_NE(dream->getAltarTotem(), nullptr);
+            dream->getAltarTotem()->getPosition(goal);
+        }
+        const MissionRecord* record = goals->missionManager.getCurrentRecord();
+        const bool marker = record && (record->goalNotice == 2000 || record->goalNotice == 3000);
+        std::vector<Element*> solids;
+        for (const ElementPool& pool : Singleton<AsteroidManager>::instance->getPools())
+            for (const ElementPool::Entry& entry : pool.getActive())
+                solids.push_back(entry.object);
+        const size_t looseSolids = solids.size();
+        for (const PooledElementManager* landmarks :
+             {static_cast<const PooledElementManager*>(Singleton<BlockManager>::instance),
+              static_cast<const PooledElementManager*>(Singleton<TotemManager>::instance),
+              static_cast<const PooledElementManager*>(Singleton<ShrineManager>::instance),
+              static_cast<const PooledElementManager*>(Singleton<GateManager>::instance)})
+            for (const ElementPool::Entry& entry : landmarks->getPool().getActive())
+            {
+                Ogre::Vector3 at;
+                entry.object->getPosition(at);
+                if (marker || at.distance(goal) > 1.0f)
+                    solids.push_back(entry.object);
+            }
+        std::vector<const Unit*> ships = {session->playerUnit};
+        if (mode == 31)
+            ships.push_back(session->secondPlayerUnit);
+        for (const Unit* ship : ships)
+        {
+            ASSERT_NE(ship, nullptr);
+            Ogre::Vector3 start;
+            ship->getPosition(start);
+            ASSERT_GT(start.distance(goal), 10.0f) << "the goal at the start";
+            EXPECT_LE(ship->getDirection().angleBetween(goal - start).valueDegrees(), 30.0f)
+                << "heading " << ship->getDirection() << ", goal " << goal - start << " away";
+            for (size_t index = 0; index < solids.size(); ++index)
+            {
+                Element* solid = solids[index];
+                Ogre::Vector3 at;
+                solid->getPosition(at);
+                // The versus ships start beside their totems: a landmark at the start stays.
+                const bool atStart = index >= looseSolids && boxDistance(*solid, start, start) < StartVolume::radius;
+                if (!solid->isDying() && !solid->isDead() && !atStart)
+                {
+                    EXPECT_GE(boxDistance(*solid, start, goal), StartVolume::wayRadius - 1.0f)
+                        << "something on the way at " << at << " from " << start << " to " << goal;
+                }
             }
         }
         enter(1);

@@ -3,6 +3,11 @@
 // players beside them, and how a run of each ends.
 
 #include "Game/Presentation/EventPresenter.h"
+#include "Game/Presentation/HudArmourLine.h"
+#include "Game/Presentation/HudCockpit.h"
+#include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/HudSpiritModel.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "Game/Presentation/SharedColour.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
@@ -33,6 +38,7 @@
 #include "Internal/Game/Units/DrawnOnTop.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -258,6 +264,68 @@ TEST_F(TwoColourGameModeTest, EachVersusPlayerSeesItsFoePointerInItsOwnHalf)
 
         expectDrawnOnTop(pointer, *ships[i]->getMainHull());
     }
+}
+
+// Each half of the versus screen shows its own ship's armour and boost from the start, on its own
+// camera: the versus ships carry no armour pieces, so their hulls' life stands for the armour, and
+// a hit on one ship or a boost spent shows in its half only.
+TEST_F(TwoColourGameModeTest, EachVersusHalfShowsItsOwnShipsArmourAndBoost)
+{
+    ASSERT_TRUE(enter(31));
+    const Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
+    ASSERT_EQ(scene->cameraRigs.size(), 2u);
+    const HudManager* hud = Singleton<HudManager>::instance;
+    HudArmourLine* lines[] = {hud->getArmourLine(), hud->getSecondArmourLine()};
+    ASSERT_TRUE(lines[0] && lines[1]);
+    UnitHuman* ships[] = {dynamic_cast<UnitHuman*>(session->playerUnit),
+                          dynamic_cast<UnitHuman*>(session->secondPlayerUnit)};
+    ASSERT_TRUE(ships[0] && ships[1]);
+    const auto shown = [&](size_t i) { return lines[i]->getShownText().asUTF8(); };
+    ASSERT_TRUE(runUntil([&] { return !shown(0).empty() && !shown(1).empty(); }));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ships[i]->armourMaximum, 0u);
+        EXPECT_EQ(shown(i), "Armour  100 %    Boost  [#####]");
+        // Hung on its own player's camera.
+        const ModelObject* anchor = scene->cameraRigs[i]->mount->anchors[HudManager::axisNode - 1];
+        EXPECT_EQ(lines[i]->getTextCarrier()->getParent(), anchor);
+    }
+    // No "NO ARMOUR" warning over the first half: the hull is the versus ships' armour.
+    const HudSpiritModel* spirit = hud->getCockpit()->spiritModel;
+    ASSERT_NE(spirit, nullptr);
+    EXPECT_TRUE(spirit->warningText->getPendingText().asUTF8().empty()) << spirit->warningText->getPendingText();
+    // Half the second hull's life gone (its healer mends a little from then on).
+    ships[1]->setLife(0.5f * ships[1]->getMaximumLife());
+    ASSERT_TRUE(runUntil([&] { return shown(1) != "Armour  100 %    Boost  [#####]"; }));
+    const std::string hit = shown(1);
+    ASSERT_EQ(hit.rfind("Armour  ", 0), 0u) << hit;
+    const int percent = std::atoi(hit.c_str() + 8);
+    EXPECT_GE(percent, 50) << hit;
+    EXPECT_LE(percent, 60) << hit;
+    EXPECT_EQ(shown(0), "Armour  100 %    Boost  [#####]");
+}
+
+// The status line's text: armour pieces when the ship has any, otherwise its hull's life, then
+// the boost's charge in five steps.
+TEST(HudArmourLineText, ShowsArmourOrHullAndTheBoostsCharge)
+{
+    struct Case
+    {
+        unsigned count;
+        unsigned maximum;
+        float life;
+        float boost;
+        const char* text;
+    };
+    const Case cases[] = {{2, 4, 40.0f, 1.0f, "Armour  [#][#][ ][ ]    Boost  [#####]"},
+                          {0, 0, 100.0f, 0.0f, "Armour  100 %    Boost  [     ]"},
+                          {0, 0, 0.4f, 0.59f, "Armour  1 %    Boost  [##   ]"},
+                          {0, 0, 0.0f, 0.6f, "Armour  0 %    Boost  [###  ]"},
+                          {0, 0, 250.0f, 7.0f, "Armour  100 %    Boost  [#####]"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HudArmourLine::statusText("Armour", c.count, c.maximum, c.life, 100.0f, "Boost", c.boost).asUTF8(),
+                  c.text);
 }
 
 // The boss trial ends when the ship dies and when the trial boss dies: once the presentation that

@@ -4,6 +4,7 @@
 // the gauges' text and streams.
 
 #include "Game/Rules/LightColumns.h"
+#include "Game/Rules/StartVolume.h"
 #include "Game/World/Items/ItemBonus.h"
 #include "Game/World/Items/ItemExtraBonus.h"
 #include "Game/World/Items/ItemGauge.h"
@@ -380,4 +381,52 @@ TEST_F(ItemTest, UncollectedItemsExpireByTheirKind)
     EXPECT_FALSE(vial->isAlive());
     EXPECT_TRUE(weapon->isAlive());
     EXPECT_TRUE(goals->events.empty());
+}
+
+// The player's ship flies one physics step past a goal marker, from half a step before it to
+// half a step beyond, at cruise speed, at boost speed and far faster: a path that crosses the
+// marker's sphere takes it even when neither end of the step touches the marker, and a path
+// that passes just beyond the reach of the ship's hull does not.
+TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItAtAnySpeed)
+{
+    auto ship = std::make_unique<UnitHuman>(player.get(), std::string(UnitManager::unitFolder) + "Ship.xml", nullptr,
+                                            nullptr);
+    ASSERT_TRUE(ship->isBuilt());
+    ship->clearCollisionFlags();
+    session->playerUnit = ship.get();
+    unit->setPosition(Ogre::Vector3(0.0f, 5000.0f, 0.0f));
+    const float markerRadius = 3.0f; // the marker's sphere at its full scale
+    const float beyondHull = markerRadius + StartVolume::reachOf(*ship) + 0.5f;
+    struct Case
+    {
+        float speed;
+        float offset;
+        bool taken;
+    };
+    const Case cases[] = {{120.0f, 0.0f, true},        {360.0f, 0.0f, true},       {360.0f, 2.5f, true},
+                          {2000.0f, 0.0f, true},       {2000.0f, 2.5f, true},      {120.0f, beyondHull, false},
+                          {360.0f, beyondHull, false}, {2000.0f, beyondHull, false}};
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.speed << " units a second, " << c.offset << " units off");
+        const Ogre::Vector3 at(300.0f * static_cast<float>(++index), 0.0f, 0.0f);
+        ItemMarker* marker = make<ItemMarker>(0, at);
+        ASSERT_TRUE(marker);
+        run(*marker, 201);
+        ASSERT_TRUE(marker->getScale().positionEquals(Ogre::Vector3(markerRadius), 1e-3f));
+        const size_t events = goals->events.size();
+        const float halfStep = c.speed * 0.005f;
+        ship->setPosition(at + Ogre::Vector3(c.offset, 0.0f, -halfStep));
+        ship->setLinearVelocity(Ogre::Vector3(0.0f, 0.0f, c.speed));
+        Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+        Ogre::Vector3 end;
+        ship->getPosition(end);
+        EXPECT_GT(end.z - at.z, 0.8f * halfStep);
+        EXPECT_EQ(marker->isCollected(), c.taken);
+        EXPECT_EQ(std::count(goals->events.begin() + static_cast<long>(events), goals->events.end(), 2000),
+                  c.taken ? 1 : 0);
+        ship->stop();
+    }
+    session->playerUnit = unit.get();
 }

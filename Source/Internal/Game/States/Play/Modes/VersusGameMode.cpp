@@ -1,6 +1,7 @@
 #include "Game/States/Play/Modes/VersusGameMode.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/HudManager.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
 #include "Game/Rules/SessionManager.h"
@@ -15,6 +16,8 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/SoundManager.h"
+#include "GameEngine/Scene/CameraMount.h"
+#include "GameEngine/Scene/CameraRig.h"
 
 namespace
 {
@@ -87,6 +90,13 @@ void VersusGameMode::startHud()
         backdrop->update();
     GameModeRules::giveBackdropRoundFrame();
     GameModeRules::setPlayerCameraView(GameModeRules::sessionCameraView());
+    // Each half of the screen shows its own ship's armour and boost.
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const HumanPlayer* second = session && session->secondHumanPlayer ? session->secondHumanPlayer->asHumanPlayer()
+                                                                       : nullptr;
+    const CameraRig* rig = second ? second->getCameraRig() : nullptr;
+    if (HudManager* hud = Singleton<HudManager>::instance)
+        hud->showShipStatusLines(rig && rig->mount ? rig->mount->anchors[HudManager::axisNode - 1] : nullptr);
 }
 
 void VersusGameMode::loadPlanets()
