@@ -1,7 +1,9 @@
 #include "Game/Presentation/Compass.h"
 
 #include "Game/Presentation/HudPlacement.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/MissionManager.h"
 #include "GameEngine/DelayedFunctionQueue.h"
@@ -76,6 +78,7 @@ Compass::Compass(Element* compassOwner, const Ogre::ColourValue& compassColour)
         prompter->typingSound = true;
         prompter->applyRenderLayer(6, 100);
         prompter->setDrawOnTop(true);
+        HudPrompters::outline(prompter);
         refreshMarkers();
         alpha = bottom->getAlpha();
     }

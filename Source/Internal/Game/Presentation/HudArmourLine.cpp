@@ -1,6 +1,8 @@
 #include "Game/Presentation/HudArmourLine.h"
 
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -60,6 +62,7 @@ HudArmourLine::HudArmourLine(const std::string& font, ModelObject* parent, const
     prompter->useRealTime = false;
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
+    HudPrompters::outline(prompter);
     prompter->getFront()->setTextAlignment(2, 0);
 }
 

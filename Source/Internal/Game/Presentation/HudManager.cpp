@@ -7,9 +7,11 @@
 #include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudPlacement.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/GoalManager.h"
@@ -231,6 +233,7 @@ Prompter* HudManager::makePrompter(const std::string& font, const std::string& m
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
     prompter->useRealTime = false;
+    HudPrompters::outline(prompter);
     return prompter;
 }
 

@@ -7,6 +7,7 @@
 #include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"

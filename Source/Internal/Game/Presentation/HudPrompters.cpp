@@ -1,6 +1,8 @@
 #include "Game/Presentation/HudPrompters.h"
 
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
+#include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 
@@ -15,7 +17,17 @@ Prompter* make(const std::string& fontName, const std::string& schemeName, Model
     prompter->useRealTime = false;
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
+    outline(prompter);
     return prompter;
+}
+
+void outline(Prompter* prompter)
+{
+    if (!prompter)
+        return;
+    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
+        if (pair && pair->second)
+            pair->second->setOutlined(true);
 }
 
 bool isIdle(const Prompter* prompter)

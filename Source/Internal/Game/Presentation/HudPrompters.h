@@ -1,6 +1,6 @@
 #pragma once
-// The HUD pieces' prompters: made alike (two text pairs, black rims, no cursor, on the game
-// clock, drawn on top in the HUD's text layer), and asked whether they have nothing to show.
+// The HUD pieces' prompters: made alike (two text pairs, black rims all round, no cursor, on the
+// game clock, drawn on top in the HUD's text layer), and asked whether they have nothing to show.
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -14,6 +14,9 @@ namespace HudPrompters
 {
 Prompter* make(const std::string& fontName, const std::string& schemeName, ModelObject* owner,
                const Ogre::Vector3& offset, float characterHeight, const Ogre::ColourValue& colour);
+// The rim copies of every text pair of the prompter drawn all round their glyphs: the HUD's
+// texts stand over whatever the scene shows, a bright planet too, and keep a dark edge on it.
+void outline(Prompter* prompter);
 // Idle, with no text waiting to be typed and none queued.
 bool isIdle(const Prompter* prompter);
 // The text alignment on every text pair of the prompter.

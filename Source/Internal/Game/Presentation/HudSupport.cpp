@@ -1,6 +1,5 @@
 #include "Game/Presentation/HudSupport.h"
 
-#include "Game/Rules/ColourScaling.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -13,7 +12,6 @@
 
 #include <OgreRenderWindow.h>
 
-#include <algorithm>
 
 Element* hudPlayerUnit()
 {
@@ -60,12 +58,4 @@ std::string hudFont()
 {
     const GameLanguage* language = Singleton<GameLanguage>::instance;
     return language && !language->getFontName().empty() ? language->getFontName() : std::string("Latin");
-}
-
-Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint)
-{
-    Ogre::ColourValue hue = tint;
-    scaleColourToBrightness(hue, 1.0f);
-    const auto lifted = [](float component) { return (std::min(component, 1.0f) + 1.0f) * 0.5f / 0.6f; };
-    return Ogre::ColourValue(lifted(hue.r), lifted(hue.g), lifted(hue.b), tint.a);
 }

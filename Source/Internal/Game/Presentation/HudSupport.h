@@ -26,9 +26,3 @@ Ogre::UTFString hudText(int id, const char* fallback);
 
 // The current game language's font ("Latin" without a language table).
 std::string hudFont();
-
-// The colour to give a HUD text for a tint: texts show 0.6 of the colour they are given, and the
-// HUD's tints are dim (the glow compositor, when switched on, brightens them). Without it a dim
-// tint leaves the texts unreadable on the dark of space, so a text takes the tint's hue at full
-// brightness, lifted half way to white; it then shows that colour. Alpha is kept.
-Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint);

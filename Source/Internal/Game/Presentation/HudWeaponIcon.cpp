@@ -4,6 +4,7 @@
 #include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Players/Player.h"
@@ -39,8 +40,6 @@ void recolourTexts(Prompter* prompter, const Ogre::ColourValue& colour)
             continue;
         const float alpha = pair->main->getColour().a;
         pair->main->setColour(readableTextColour(colour), 0.6f);
-        if (pair->second)
-            pair->second->setColour(colour, 0.6f);
         pair->setAlpha(alpha);
     }
 }

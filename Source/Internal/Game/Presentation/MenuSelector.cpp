@@ -1,6 +1,7 @@
 #include "Game/Presentation/MenuSelector.h"
 
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/ColourScaling.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -362,13 +363,15 @@ void MenuSelector::buildRows(const Construction& made)
         rowValueTexts[row] = text;
         // A side text and the value text stand side by side: the side text ends left of the
         // entry, the value starts right of it (texts face the camera, their offsets run along
-        // the camera's right).
+        // the camera's right). The selected row's left cursor stands just before the value: the
+        // side text keeps clear of it by the cursor's width, or the arrow lies across its end.
         if (row < sideTexts.size() && sideTexts[row])
         {
-            // Beside an entry's model (the exit's) the side text ends left of the model.
+            // Beside an entry's model (the exit's) the side text ends left of the model; elsewhere
+            // it keeps the cursor's width clear.
             const Ogre::Entity* model = entries[row]->getEntity();
             const float modelHalfWidth = model ? model->getBoundingBox().getHalfSize().x : 0.0f;
-            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h - modelHalfWidth, 0.0f, 0.0f));
+            sideTexts[row]->setOffset(Ogre::Vector3(-0.7f * h - std::max(modelHalfWidth, 0.6f), 0.0f, 0.0f));
             sideTexts[row]->setTextAlignment(1, 2);
             text->setOffset(Ogre::Vector3(0.7f * h, 0.0f, 0.0f));
             text->setTextAlignment(0, 2);

@@ -3,6 +3,7 @@
 #include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/HudPlacement.h"
 #include "Game/Presentation/HudSupport.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "GameEngine/DelayedFunction.h"

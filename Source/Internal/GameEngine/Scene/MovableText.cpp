@@ -42,6 +42,9 @@ constexpr Ogre::UTFString::unicode_char blank = 0x20;
 constexpr unsigned short positionBinding = 0;
 constexpr unsigned short colourBinding = 1;
 constexpr size_t floatsPerVertex = 5; // position x, y, z and texture coordinate u, v
+// Where an outlined rim copy sets off its eight extra glyphs, in steps of the outline's width.
+constexpr float outlineSteps[8][2] = {{-1.0f, 0.0f},   {1.0f, 0.0f},   {0.0f, -1.0f},  {0.0f, 1.0f},
+                                      {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
 
 bool isLineBreak(Ogre::UTFString::unicode_char c)
 {
@@ -241,6 +244,15 @@ void MovableText::setSpaceWidth(float width)
     needsRebuild = true;
 }
 
+void MovableText::setOutlined(bool on)
+{
+    const std::lock_guard<std::mutex> lock(textMutex);
+    if (outlined == on)
+        return;
+    outlined = on;
+    needsRebuild = true;
+}
+
 void MovableText::updateGeometry()
 {
     const std::lock_guard<std::mutex> lock(textMutex);
@@ -331,12 +343,21 @@ void MovableText::layOutGeometry()
         else if (horizontalAlignment == 2)
             x -= lineWidth * 0.5f;
         const float bottom = top - h * 2.0f;
-        vertex(x, top, rect.left, rect.top);
-        vertex(x, bottom, rect.left, rect.bottom);
-        vertex(x + width, top, rect.right, rect.top);
-        vertex(x + width, top, rect.right, rect.top);
-        vertex(x, bottom, rect.left, rect.bottom);
-        vertex(x + width, bottom, rect.right, rect.bottom);
+        const auto quad = [&](float dx, float dy) {
+            vertex(x + dx, top + dy, rect.left, rect.top);
+            vertex(x + dx, bottom + dy, rect.left, rect.bottom);
+            vertex(x + width + dx, top + dy, rect.right, rect.top);
+            vertex(x + width + dx, top + dy, rect.right, rect.top);
+            vertex(x + dx, bottom + dy, rect.left, rect.bottom);
+            vertex(x + width + dx, bottom + dy, rect.right, rect.bottom);
+        };
+        quad(0.0f, 0.0f);
+        if (rimCopy && outlined)
+        {
+            const float d = 0.25f * h;
+            for (const auto& step : outlineSteps)
+                quad(step[0] * d, step[1] * d);
+        }
         left += width;
     }
     if (boundingBox.isNull())

@@ -52,6 +52,11 @@ public:
     void setMirrored(bool on);
     void setGlobalOffset(const Ogre::Vector3& offset);
     void setSpaceWidth(float width);
+    // A rim copy drawn as a rim all round each glyph (eight more copies of the glyph, set off
+    // round it by a quarter of the character height) besides the one copy sampled off to one side: a
+    // text that may stand over a lit scene keeps a dark edge on every side. The main text
+    // ignores it.
+    void setOutlined(bool on);
 
     const Ogre::UTFString& getCaption() const { return caption; }
     const Ogre::ColourValue& getColour() const { return colour; }
@@ -65,6 +70,7 @@ public:
     bool isDrawnOnTop() const { return drawOnTop; }
     bool isMirrored() const { return mirrored; }
     bool isRimCopy() const { return rimCopy; }
+    bool isOutlined() const { return outlined; }
     Ogre::ushort getRenderPriority() const { return mRenderQueuePriority; }
     bool hasFont() const { return font != nullptr; }
     // Whether the text waits for a layout or for its vertex buffers.
@@ -124,6 +130,7 @@ private:
     bool faceCamera = true;
     bool mirrored = false;
     bool rimCopy;
+    bool outlined = false;
     bool wideFont = false;
     float boundingRadius = 0.0f;
     Ogre::Vector3 globalOffset = Ogre::Vector3::ZERO;

@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/ClearDataStateSceneHandler.h"
 
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
@@ -135,8 +136,8 @@ void ClearDataStateSceneHandler::buildMenu()
                              Ogre::UTFString(), true, false,
                              Ogre::MeshManager::getSingletonPtr() ? &override : nullptr, std::string()));
     menu->setFirstAnswerText(ScreenSteps::gameText(411, "Delete"));
-    menu->setSecondCaption(ScreenSteps::gameFont(), colour * 0.2f, secondCaptions);
-    menu->setThirdCaption("Latin", gold * 0.6f, stars);
+    menu->setSecondCaption(ScreenSteps::gameFont(), quietTextColour(colour), secondCaptions);
+    menu->setThirdCaption("Latin", readableTextColour(gold), stars);
     for (int slot = 0; slot < slotEntries; ++slot)
     {
         const BackupRecord* latest = used[static_cast<size_t>(slot)] ? backups->getLatestBackup(slot) : nullptr;
@@ -146,7 +147,8 @@ void ClearDataStateSceneHandler::buildMenu()
         if (latest)
             menu->setCaptionHeight(slot, 0.2f);
     }
-    menu->setFirstAnswerColour(Ogre::ColourValue(0.3f, 0.0f, 0.0f, 1.0f));
+    // "Delete" in red, lifted as every text is to read on the dark question.
+    menu->setFirstAnswerColour(readableTextColour(Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f)));
     menu->open();
 }
 

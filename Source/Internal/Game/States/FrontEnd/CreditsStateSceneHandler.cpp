@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/CreditsStateSceneHandler.h"
 
 #include "Game/Presentation/SharedColour.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
@@ -119,14 +120,14 @@ CreditsStateSceneHandler::CreditsStateSceneHandler()
         planets.push_back(planet);
     }
     const float k = (static_cast<float>(ShowcaseScene::windowWidth()) - 640.0f) * 0.2f / 1280.0f + 0.2f;
-    headingText = new TextPair(Ogre::UTFString(" "), "Latin", "Glow", 1.2f * k, ScreenSetUp::readableTextColour(player),
+    headingText = new TextPair(Ogre::UTFString(" "), "Latin", "Glow", 1.2f * k, readableTextColour(player),
                                Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     headingText->attachTo(pivot);
     headingText->setOffset(Ogre::Vector3(0.0f, 0.5f, 0.0f));
     headingText->setTextAlignment(2, 1);
     headingText->setAlpha(0.0f);
     prompter = new Prompter("Latin", "Glow", pivot, Ogre::Vector3(0.0f, -0.2f, 0.0f), 0.7f * k,
-                            ScreenSetUp::readableTextColour(Ogre::ColourValue::White),
+                            readableTextColour(Ogre::ColourValue::White),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), true, true);
     if (prompter->getFront())
         prompter->getFront()->setTextAlignment(2, 0);

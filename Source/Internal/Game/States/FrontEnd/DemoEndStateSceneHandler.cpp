@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/DemoEndStateSceneHandler.h"
 
 #include "Game/Presentation/AltarBackdrop.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
@@ -65,7 +66,7 @@ DemoEndStateSceneHandler::DemoEndStateSceneHandler()
 void DemoEndStateSceneHandler::buildFlakeScene()
 {
     buildFiguresAndFlakes("grays.mesh");
-    prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f, ScreenSetUp::readableTextColour(playerColour),
+    prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f, readableTextColour(playerColour),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), true, true);
     finishSetUp();
     ScreenSteps::playSound(skipSound);

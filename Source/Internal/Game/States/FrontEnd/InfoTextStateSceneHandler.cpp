@@ -1,5 +1,6 @@
 #include "Game/States/FrontEnd/InfoTextStateSceneHandler.h"
 
+#include "Game/Presentation/TextColour.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "Game/States/FrontEnd/ShowcaseScene.h"
@@ -50,7 +51,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString title(storedTitle);
     reverseWideRange(title.begin(), title.end());
-    titleText = new TextPair(title, "Latin", "Glow", 0.4f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
+    titleText = new TextPair(title, "Latin", "Glow", 0.4f, readableTextColour(Ogre::ColourValue::White),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     titleText->attachTo(pivot);
     titleText->setOffset(Ogre::Vector3(0.0f, 2.0f, 0.0f));
@@ -58,7 +59,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     const std::string font = ScreenSteps::gameFont();
     prompter = new Prompter(font, "Glow", pivot, Ogre::Vector3(0.0f, 0.6f, 0.0f), font == "MultiLanguage" ? 0.16f : 0.2f,
-                            ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.5f),
+                            readableTextColour(ScreenSetUp::playerColour()),
                             Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), true, false);
     if (prompter->getFront())
         prompter->getFront()->setTextAlignment(2, 0);
@@ -71,7 +72,7 @@ InfoTextStateSceneHandler::InfoTextStateSceneHandler()
 
     Ogre::UTFString label;
     buildEditionLabels(label);
-    labelText = new TextPair(label, "Latin", "Glow", 0.14f, ScreenSetUp::scaledColour(Ogre::ColourValue::White, 0.5f),
+    labelText = new TextPair(label, "Latin", "Glow", 0.14f, quietTextColour(Ogre::ColourValue::White),
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
     labelText->attachTo(pivot);
     labelText->setOffset(Ogre::Vector3(0.0f, 1.6f, 0.0f));

@@ -2,7 +2,9 @@
 
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/HudManager.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/SharedColour.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/DescribeInputSource.h"
@@ -281,8 +283,10 @@ void LevelSelectionStateSceneHandler::buildScene()
     textAnchor->setAlpha(1.0f);
 
     const std::string font = ScreenSteps::gameFont();
-    const Ogre::ColourValue bright = ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.7f);
-    const Ogre::ColourValue dim = ScreenSetUp::scaledColour(bright, 0.2f);
+    // The pages stand on black: the heading, the page titles and the bodies read at full, the
+    // page counter a step quieter.
+    const Ogre::ColourValue bright = readableTextColour(ScreenSetUp::playerColour());
+    const Ogre::ColourValue dim = quietTextColour(ScreenSetUp::playerColour());
     const Ogre::ColourValue clear(0.0f, 0.0f, 0.0f, 0.0f);
     // The key names and bindings stand over the showcase ship: bright, on a black rim.
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
@@ -303,7 +307,7 @@ void LevelSelectionStateSceneHandler::buildScene()
     const Made made[] = {
         // One text pair: a mirrored back copy would face this camera and read backwards.
         {&heading, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, bright, clear, true, -1, -1},
-        {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, dim, clear, true, 0, 2},
+        {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, bright, clear, true, 0, 2},
         {&bodyPrompter, Ogre::Vector3(-4.0f, 2.2f, 0.05f), 0.2f, bright, clear, true, 0, 0},
         {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, dim, clear, true, 0, 0},
         {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, black, true, 1, 0},
@@ -322,8 +326,12 @@ void LevelSelectionStateSceneHandler::buildScene()
     }
     // The key names and bindings stand below the showcase ship, whose engines and gauges draw in
     // later render queues than a text's own: they go to the last layer so the ship never covers them.
+    // Their black rims go all round the glyphs: the ship's lit hull stands right behind them.
     for (Prompter* prompter : {keyboardBinding, joystickBinding, firstKeyName, secondKeyName})
+    {
         prompter->applyRenderLayer(13, 100);
+        HudPrompters::outline(prompter);
+    }
     typeInto(heading, ScreenSteps::gameText(209, "How to fly"), 0.04f, -1.0f);
     const SessionManager* session = the<SessionManager>();
     titlePrompter->typingSound = !(session && session->attractLoop && !session->attractKeepsMusic);

@@ -1,5 +1,6 @@
 #include "Game/States/FrontEnd/OpeningStateSceneHandler.h"
 
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
@@ -97,7 +98,7 @@ OpeningStateSceneHandler::OpeningStateSceneHandler()
     logo[2] = keep(new ModelObject("vantora2.mesh", Ogre::Vector3::UNIT_SCALE, logo[0], Ogre::Vector3::ZERO,
                                    Ogre::Quaternion::IDENTITY));
     prompter = makePrompter(mainModel, Ogre::Vector3(0.0f, -0.5f, 0.0f), 0.1f,
-                            ScreenSetUp::readableTextColour(playerColour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f),
+                            readableTextColour(playerColour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f),
                             true, voicesOn());
     finishSetUp();
     if (SoundManager* sound = Singleton<SoundManager>::instance)

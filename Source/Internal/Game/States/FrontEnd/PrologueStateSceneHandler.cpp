@@ -1,5 +1,6 @@
 #include "Game/States/FrontEnd/PrologueStateSceneHandler.h"
 
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
@@ -34,7 +35,7 @@ PrologueStateSceneHandler::PrologueStateSceneHandler()
     globe->setRenderLayer(2, false);
     globe->setAlpha(0.0f);
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
-    prompter = makePrompter(mainModel, mainOffset, 0.1f, ScreenSetUp::readableTextColour(playerColour), black, true,
+    prompter = makePrompter(mainModel, mainOffset, 0.1f, readableTextColour(playerColour), black, true,
                             true);
     if (arcade)
     {

@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/RankingStateSceneHandler.h"
 
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
@@ -148,8 +149,10 @@ RankingStateSceneHandler::RankingStateSceneHandler() : RecordScreen("RankingStat
 {
     phase = MenuPhase::Constructing;
     const std::string font = ScreenSteps::gameFont();
-    const Ogre::ColourValue p50 = prime(0.5f), p60 = prime(0.6f), p40 = prime(0.4f);
-    const Ogre::ColourValue r70(0.7f, 0.0f, 0.0f, 1.0f);
+    // The table stands on the dark sky and its bright rings: every text in a readable colour, the
+    // scores a step quieter than the names.
+    const Ogre::ColourValue p50 = readableTextColour(primeColour), p60 = p50, p40 = quietTextColour(primeColour);
+    const Ogre::ColourValue r70 = readableTextColour(Ogre::ColourValue(0.7f, 0.0f, 0.0f, 1.0f));
     const Ogre::UTFString blank(" ");
     // Names stand left of the rank numbers, scores right of them (the bare camera shows +X on
     // the right).
@@ -244,7 +247,7 @@ void RankingStateSceneHandler::fillTable()
     {
         const ScoreEntry& entry = table[static_cast<size_t>(i)];
         ScreenParts::setTextColour(rankTexts[static_cast<size_t>(i)],
-                                   Ogre::ColourValue(entry.red, entry.green, entry.blue, 1.0f));
+                                   readableTextColour(Ogre::ColourValue(entry.red, entry.green, entry.blue, 1.0f)));
     }
     const auto set = [](TextPair* pair, const std::string& caption) {
         if (pair)
@@ -281,8 +284,8 @@ void RankingStateSceneHandler::animateHighlight(float delta)
 {
     pulse += (pulse <= 0.5f ? 2.0f : 0.7f) * 1.5f * delta;
     pulse = std::clamp(pulse, 0.0f, 1.0f);
-    const Ogre::ColourValue a = prime(0.6f), b = prime(0.4f);
-    const Ogre::ColourValue t = ScreenParts::atBrightness(highlightColour(), 0.9f);
+    const Ogre::ColourValue a = readableTextColour(primeColour), b = quietTextColour(primeColour);
+    const Ogre::ColourValue t = readableTextColour(highlightColour());
     Ogre::ColourValue nameColour, valueColour;
     if (pulse <= 0.5f)
     {

@@ -33,15 +33,6 @@ Ogre::ColourValue ScreenSetUp::scaledColour(Ogre::ColourValue colour, float brig
     return colour;
 }
 
-Ogre::ColourValue ScreenSetUp::readableTextColour(const Ogre::ColourValue& colour)
-{
-    Ogre::ColourValue text = scaledColour(colour, 1.6f);
-    text.r = std::min(text.r, 1.0f);
-    text.g = std::min(text.g, 1.0f);
-    text.b = std::min(text.b, 1.0f);
-    return text;
-}
-
 Ogre::ColourValue ScreenSetUp::secondColourOf(const std::vector<Ogre::ColourValue>& list)
 {
     if (list.size() > 1)

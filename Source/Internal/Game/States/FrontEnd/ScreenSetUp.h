@@ -18,9 +18,6 @@ namespace ScreenSetUp
 Ogre::ColourValue playerColour();
 // The colour scaled to a weighted brightness, its alpha kept.
 Ogre::ColourValue scaledColour(Ogre::ColourValue colour, float brightness);
-// The colour of a typed text over a black scene: the colour brightened until it reads well
-// (the player's blue at the menus' 0.7 was dark blue on black), each channel at most 1.
-Ogre::ColourValue readableTextColour(const Ogre::ColourValue& colour);
 // The list's second colour (its first when it has one only, white when empty).
 Ogre::ColourValue secondColourOf(const std::vector<Ogre::ColourValue>& list);
 // "AltarLight" becomes the one coloured material: diffuse the player colour at brightness 0.7

@@ -1,6 +1,7 @@
 // The selection screen's display: the models and texts around the chosen ship, recoloured and
 // animated in again on every change of ship.
 
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
@@ -98,6 +99,7 @@ void SelectionStateSceneHandler::buildScene()
     const SessionManager* shared = Singleton<SessionManager>::instance;
     const Ogre::ColourValue player = shared ? shared->getPlayerColour() : Ogre::ColourValue::White;
     const Ogre::ColourValue p70 = ScreenParts::atBrightness(player, 0.7f);
+    const Ogre::ColourValue readable = readableTextColour(player);
     if (graphics)
     {
         if (MaterialColourManager* materials = graphics->materialColourManager)
@@ -149,14 +151,14 @@ void SelectionStateSceneHandler::buildScene()
     const std::string font = ScreenSteps::gameFont();
     if (ScreenParts::sceneAvailable())
     {
-        hintPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, p70, noRim,
+        hintPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, readable, noRim,
                                     true, false);
         // The description ends left of the ship.
-        descriptionPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(-1.86f, 0.2f, 0.0f), 0.2f, p70,
+        descriptionPrompter = new Prompter(font, "Glow", textAnchor, Ogre::Vector3(-1.86f, 0.2f, 0.0f), 0.2f, readable,
                                            noRim, true, false);
         alignPrompter(descriptionPrompter, 1, 2);
         taglinePrompter =
-            new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 2.2f, 0.0f), 0.2f, p70, noRim, true, false);
+            new Prompter(font, "Glow", textAnchor, Ogre::Vector3(0.0f, 2.2f, 0.0f), 0.2f, readable, noRim, true, false);
         alignPrompter(taglinePrompter, 2, 2);
         taglinePrompter->typingSound = !(shared && shared->attractLoop && !shared->attractKeepsMusic);
         // The rays stand upright through the middle of the view, in later render queues than a
@@ -168,13 +170,18 @@ void SelectionStateSceneHandler::buildScene()
     titleText = ScreenParts::makeText(blank, font, 3.0f, p70, noRim, titleAnchor, Ogre::Vector3::ZERO, 2, 2);
     if (titleText)
         TextPair::setRenderLayer(titleText->main, 1, 100);
-    subtitleText = ScreenParts::makeText(blank, font, 0.4f, p70, noRim, titleAnchor, Ogre::Vector3(0.0f, 2.0f, 0.0f), 2, 2);
-    labelTextA = ScreenParts::makeText(blank, font, 0.17f, p70, black, labelAnchor, Ogre::Vector3(0.0f, 0.15f, 0.0f), 0, 2);
+    subtitleText = ScreenParts::makeText(blank, font, 0.4f, readable, noRim, titleAnchor, Ogre::Vector3(0.0f, 2.0f, 0.0f), 2, 2);
+    labelTextA = ScreenParts::makeText(blank, font, 0.17f, readable, black, labelAnchor, Ogre::Vector3(0.0f, 0.15f, 0.0f), 0, 2);
     labelTextB =
-        ScreenParts::makeText(blank, font, 0.17f, p70, black, labelAnchor, Ogre::Vector3(0.0f, -0.15f, 0.0f), 0, 2);
+        ScreenParts::makeText(blank, font, 0.17f, readable, black, labelAnchor, Ogre::Vector3(0.0f, -0.15f, 0.0f), 0, 2);
     for (size_t j = 0; j < barLabels.size(); ++j)
-        barLabels[j] = ScreenParts::makeText(blank, font, 0.17f, p70, black, textAnchor,
-                                             Ogre::Vector3(0.0f, -(2.16f + 0.33f * static_cast<float>(j)), 0.0f), 1, 2);
+        // Each bar's label stands just above its bar, clear of the line.
+        barLabels[j] = ScreenParts::makeText(blank, font, 0.17f, readable, black, textAnchor,
+                                             Ogre::Vector3(0.0f, -(1.98f + 0.31f * static_cast<float>(j)), 0.0f), 1, 2);
+    // The labels' black rims go all round the glyphs: the bars and the beam pass right behind them.
+    for (TextPair* pair : {labelTextA, labelTextB, barLabels[0], barLabels[1], barLabels[2]})
+        if (pair && pair->second)
+            pair->second->setOutlined(true);
     if (SessionManager* writable = Singleton<SessionManager>::instance)
         writable->secondColour = writable->getPlayerColour();
 }
@@ -199,6 +206,8 @@ void SelectionStateSceneHandler::refreshDisplay()
 {
     const Ogre::ColourValue c = shipColour();
     const Ogre::ColourValue c70 = ScreenParts::atBrightness(c, 0.7f);
+    // The texts take the ship's colour lifted to read on the dark scene; the models keep c70.
+    const Ogre::ColourValue text = readableTextColour(c);
     const Ogre::ColourValue none = Ogre::ColourValue::ZERO;
     const std::string unitFile = unitFiles.empty() ? std::string() : unitFiles[static_cast<size_t>(selectedShip)];
     ScreenParts::setColoursExcept(horizon, c, c, c, altarLight);
@@ -268,26 +277,26 @@ void SelectionStateSceneHandler::refreshDisplay()
     for (Prompter* prompter : {taglinePrompter, descriptionPrompter})
         if (prompter)
         {
-            colourPrompter(prompter, c70);
+            colourPrompter(prompter, text);
             prompter->setText(typingSeconds, -1.0f, Ogre::UTFString(" "), true, fadeSeconds);
         }
     const Ogre::UTFString name = gameText(AreaCatalogue::getBossText0(unitFile));
-    for (TextPair* text : {titleText, subtitleText})
-        if (text)
+    for (TextPair* pair : {titleText, subtitleText})
+        if (pair)
         {
-            ScreenParts::setTextColour(text, c70);
-            text->setCaption(name);
+            ScreenParts::setTextColour(pair, text);
+            pair->setCaption(name);
         }
-    for (TextPair* text : {labelTextA, labelTextB})
-        if (text)
+    for (TextPair* pair : {labelTextA, labelTextB})
+        if (pair)
         {
-            ScreenParts::setTextColour(text, c70);
-            text->setCaption(Ogre::UTFString(" "));
+            ScreenParts::setTextColour(pair, text);
+            pair->setCaption(Ogre::UTFString(" "));
         }
     for (size_t j = 0; j < barLabels.size(); ++j)
         if (barLabels[j])
         {
-            ScreenParts::setTextColour(barLabels[j], c70);
+            ScreenParts::setTextColour(barLabels[j], text);
             barLabels[j]->setCaption(ScreenSteps::gameText(252 + static_cast<int>(j), j == 0   ? "Speed"
                                                                                        : j == 1 ? "Power"
                                                                                                 : "Armour"));
@@ -345,7 +354,7 @@ void SelectionStateSceneHandler::animateDisplay()
         if (titleAnchor)
             titleAnchor->setNodePosition(Ogre::Vector3((1.0f - e) * s, titleAnchor->getNodePosition().y, 0.0f));
         setTextAlpha(titleText, 0.08f);
-        setTextAlpha(subtitleText, after * 0.5f);
+        setTextAlpha(subtitleText, after);
         if (labelAnchor)
             labelAnchor->setNodePosition(Ogre::Vector3((e - 1.0f) * s, labelAnchor->getNodePosition().y, 0.0f));
         setTextAlpha(labelTextA, after);

@@ -1,4 +1,5 @@
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/States/FrontEnd/RankingStateSceneHandler.h"
 #include "Game/States/FrontEnd/ScreenParts.h"
@@ -53,7 +54,7 @@ SigningStateSceneHandler::SigningStateSceneHandler() : RecordScreen("SigningStat
 {
     phase = MenuPhase::Constructing;
     pulse = 0.0f;
-    const Ogre::ColourValue p50 = prime(0.5f), p40 = prime(0.4f);
+    const Ogre::ColourValue p50 = readableTextColour(primeColour), p40 = quietTextColour(primeColour);
     title = ScreenParts::makeText(ScreenSteps::gameText(100, "New record: sign your name"), ScreenSteps::gameFont(),
                                   0.6f, p50, noRim, root, Ogre::Vector3(0.0f, 1.3f, 0.0f), 2, 1);
     letters.fill(0);
@@ -251,15 +252,15 @@ void SigningStateSceneHandler::animateLetters(float delta)
     if (!menuBusy() && phase == MenuPhase::Running)
     {
         pulse += (pulse <= 0.5f ? 4.0f : 1.5f) * delta;
-        base = prime(0.4f);
+        base = quietTextColour(primeColour);
     }
     else
     {
         pulse = 0.0f;
-        base = ScreenParts::atBrightness(Ogre::ColourValue::White, 0.7f);
+        base = quietTextColour(Ogre::ColourValue::White);
     }
     pulse = std::clamp(pulse, 0.0f, 1.0f);
-    const Ogre::ColourValue top = ScreenParts::atBrightness(Ogre::ColourValue::White, 0.9f);
+    const Ogre::ColourValue top = readableTextColour(Ogre::ColourValue::White);
     Ogre::ColourValue colour;
     if (pulse <= 0.5f)
         colour = base + (top - base) * (2.0f * pulse);

@@ -1,5 +1,6 @@
 #include "Game/States/FrontEnd/StaffStateSceneHandler.h"
 
+#include "Game/Presentation/TextColour.h"
 #include "Game/States/FrontEnd/ScreenConstants.h"
 #include "Game/States/FrontEnd/ScreenSetUp.h"
 #include "GameEngine/Foundation/GameClock.h"
@@ -78,7 +79,7 @@ StaffStateSceneHandler::StaffStateSceneHandler()
     // Texts need the window's fonts.
     if (graphics)
     {
-        const Ogre::ColourValue colour = ScreenSetUp::scaledColour(ScreenSetUp::playerColour(), 0.5f);
+        const Ogre::ColourValue colour = readableTextColour(ScreenSetUp::playerColour());
         const Ogre::ColourValue none(0.0f, 0.0f, 0.0f, 0.0f);
         Ogre::UTFString labels;
         buildEditionLabels(labels);

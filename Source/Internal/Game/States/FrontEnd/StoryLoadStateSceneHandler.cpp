@@ -1,6 +1,7 @@
 #include "Game/States/FrontEnd/StoryLoadStateSceneHandler.h"
 
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Presentation/TextColour.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/BackupRecord.h"
 #include "Game/Rules/SessionManager.h"
@@ -138,8 +139,8 @@ void StoryLoadStateSceneHandler::buildScene()
                              Ogre::MeshManager::getSingletonPtr() ? &pictureRecord : nullptr, std::string()));
     menu->setLogName("Story load");
     menu->setDefaultAnswerFirst();
-    menu->setSecondCaption(ScreenSteps::gameFont(), colour * 0.2f, seconds);
-    menu->setThirdCaption("Latin", gold * 0.6f, stars);
+    menu->setSecondCaption(ScreenSteps::gameFont(), quietTextColour(colour), seconds);
+    menu->setThirdCaption("Latin", readableTextColour(gold), stars);
     for (int slot = 0; slot < slotEntries; ++slot)
     {
         const SlotEntry& entry = slots[static_cast<size_t>(slot)];
