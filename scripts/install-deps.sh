@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache lld python3 clang libclang-rt-14-dev
   libogre-1.12-dev libbullet-dev libbullet-extras-dev libois-dev
   libopenal-dev libvorbis-dev libboost-thread-dev libboost-date-time-dev
-  libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+  libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libx11-dev libxrandr-dev libxfixes-dev xvfb xauth libgl1-mesa-dri xdotool sox libsox-fmt-all
   libegl-dev libegl-mesa0 libgl-dev
   libgtest-dev libgmock-dev libtinyxml2-dev libpugixml-dev

@@ -291,37 +291,44 @@ def game_english():
     t[339] = "Hard"
     t[340] = "Ultimate"
     t[341] = SCORE_ATTACK
-    # Notification titles 353 to 375 and their texts 379 to 401.
-    titles = {355: "First boss defeated", 357: "Second boss defeated", 359: "Third boss defeated",
-              361: "Fourth boss defeated", 363: "Best progress", 364: "Score multiplier",
-              368: "Story complete", 369: "Trial champion", 370: "Every thisauros found",
-              371: "25000 points", 372: "50000 points", 373: "100000 points", 374: "Swallowed by a star",
-              375: "Untouched", 356: "Warden defeated", 358: "Squid defeated", 360: "Serpent defeated",
-              362: "Last boss defeated", 365: "Hidden light", 366: "Hidden path", 367: "Hidden song",
-              376: "Hundred-hit chain", 377: "First trial won", 378: "Second trial won",
-              379: "Third trial won", 380: "Fourth trial won"}
-    datas = {381: "The first guardian has fallen.", 383: "The second guardian has fallen.",
-             385: "The third guardian has fallen.", 387: "The fourth guardian has fallen.",
-             389: "You beat your best progress.", 390: "Two thisauros raise your score multiplier.",
-             394: "Every area is complete.", 395: "You won the boss trial.",
-             396: "Every thisauros is yours.", 397: "You scored 25000 points.",
-             398: "You scored 50000 points.", 399: "You scored 100000 points.",
-             400: "A star was too close.", 401: "You defeated a boss without a scratch.",
-             382: "The warden's eye is closed.", 384: "The squid sinks into the dark.",
-             386: "The serpent is still.", 388: "The last guardian has fallen.",
-             391: "A light no map shows.", 392: "A way no gate opens.", 393: "A tune no one plays.",
-             402: "A hundred hits in one chain."}
-    for k, v in {**titles, **datas}.items():
-        t[k] = v
-    for i in range(353, 376):
-        if t[i] == "-":
-            t[i] = "Notification"
-    for i in range(379, 402):
-        if t[i] == "-":
-            t[i] = "Something happened."
-    t[403] = "Area unsealed"
-    t[404] = "Area sealed"
-    t[405] = "Goal reached"
+    # The notifications' titles and texts, by kind (the notification log's table of ids): areas
+    # 1 to 4 complete (kinds 0, 2, 4, 6), the four bosses (1, 3, 5, 7), every item (8), the second
+    # thisauros (9), the story (10), the boss trial (11, 23), every thisauros (12), the three
+    # scores (13 to 15), a star (16), the trials won (17 to 20), the hit chain (21), a boss without
+    # a hit (22) and three kinds nothing marks (24 to 26). 353 and 354 belong to no kind.
+    notifications = {
+        0: (355, "First area complete", 381, "Every goal of the first area is reached."),
+        1: (356, "Warden defeated", 382, "The warden's eye is closed."),
+        2: (357, "Second area complete", 383, "Every goal of the second area is reached."),
+        3: (358, "Squid defeated", 384, "The squid sinks into the dark."),
+        4: (359, "Third area complete", 385, "Every goal of the third area is reached."),
+        5: (360, "Serpent defeated", 386, "The serpent is still."),
+        6: (361, "Fourth area complete", 387, "Every goal of the fourth area is reached."),
+        7: (362, "Last boss defeated", 388, "The last guardian has fallen."),
+        8: (363, "Every item collected", 389, "Nothing was left behind."),
+        9: (364, "Score multiplier", 390, "Two thisauros raise your score multiplier."),
+        10: (368, "Story complete", 394, "Every area is complete."),
+        11: (369, "Trial champion", 395, "You won the boss trial."),
+        12: (370, "Every thisauros found", 396, "Every thisauros is yours."),
+        13: (371, "25000 points", 397, "You scored 25000 points."),
+        14: (372, "50000 points", 398, "You scored 50000 points."),
+        15: (373, "100000 points", 399, "You scored 100000 points."),
+        16: (374, "Swallowed by a star", 400, "A star was too close."),
+        17: (377, "First trial won", 403, "You won your first trial."),
+        18: (378, "Second trial won", 404, "You won your second trial."),
+        19: (379, "Third trial won", 405, "You won your third trial."),
+        20: (380, "Fourth trial won", 406, "You won your fourth trial."),
+        21: (376, "Hundred-hit chain", 402, "A hundred hits in one chain."),
+        22: (375, "Untouched", 401, "You defeated a boss without a scratch."),
+        23: (408, "Trial guardian defeated", 409, "The trial's guardian has fallen."),
+        24: (365, "Hidden light", 391, "A light no map shows."),
+        25: (366, "Hidden path", 392, "A way no gate opens."),
+        26: (367, "Hidden song", 393, "A tune no one plays."),
+    }
+    for title_id, title, data_id, data in notifications.values():
+        t[title_id] = title
+        t[data_id] = data
+    t[353] = t[354] = "Notification"
     t[407] = "Choose a difficulty"
     # The clear-data question's first answer.
     t[411] = "Delete"
@@ -339,8 +346,8 @@ def game_english():
 
 
 # The other seven languages' words, one file each in scripts/languages (ids 1 to 7 in order), as
-# two dictionaries from text id to text: ENGINE and GAME. A line a file does not give keeps the
-# English text.
+# dictionaries from text id to text: ENGINE and GAME, and NOTIFICATIONS, game texts kept in a
+# block of their own. A line a file does not give keeps the English text.
 LANGUAGE_FILES = ["deutsch", "francais", "espanol", "italiano", "japanese", "chinese", "portugues"]
 
 
@@ -352,7 +359,9 @@ def translations(lang):
     words = {}
     with open(path, encoding="utf-8") as f:
         exec(compile(f.read(), path, "exec"), words)
-    return words.get("ENGINE", {}), words.get("GAME", {})
+    game = dict(words.get("GAME", {}))
+    game.update(words.get("NOTIFICATIONS", {}))
+    return words.get("ENGINE", {}), game
 
 
 def write_table(path, title, lines):

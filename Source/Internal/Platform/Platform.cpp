@@ -14,11 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
 #include <iostream>
 #include <mutex>
-#include <sstream>
 
 namespace Platform
 {
@@ -222,30 +219,19 @@ bool Platform::releaseFreeHeapMemory()
 #endif
 }
 
-double Platform::secondsSinceProcessStart()
+namespace
 {
-    // The 22nd field of /proc/self/stat is the start in clock ticks since boot; the command name
-    // (field 2, in brackets) may hold blanks, so the fields are counted after its closing bracket.
-    std::ifstream file("/proc/self/stat");
-    std::string line;
-    if (!std::getline(file, line))
-        return -1.0;
-    const size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1.0;
-    std::istringstream fields(line.substr(nameEnd + 1));
-    std::string field;
-    for (int index = 3; index <= 22 && (fields >> field); ++index)
-        if (index == 22)
-        {
-            const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-            timespec now = {};
-            if (ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-                return -1.0;
-            const double started = std::strtod(field.c_str(), nullptr) / static_cast<double>(ticksPerSecond);
-            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - started;
-        }
-    return -1.0;
+// Taken while the program's own code is first initialised (first among its static objects),
+// its libraries loaded. The system's record of the process's start is not the program's: a
+// process keeps it through an exec, so a script that builds the game and then becomes it would
+// count the build too.
+__attribute__((init_priority(101))) const std::chrono::steady_clock::time_point programStart =
+    std::chrono::steady_clock::now();
+}
+
+double Platform::secondsSinceProgramStart()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
 }
 
 void Platform::installStopSignalHandlers()

@@ -47,9 +47,9 @@ bool lowerThreadPriority();
 // software GL driver frees tens of megabytes at a time after compiling shaders). False where the
 // C library cannot.
 bool releaseFreeHeapMemory();
-// Seconds since this process was started (by the system's record of its start, so the time the
-// program took to load counts too); negative when the system does not tell.
-double secondsSinceProcessStart();
+// Seconds since this program started: since its own code was first initialised, its libraries
+// loaded (a process that became the program by an exec does not count the time before it).
+double secondsSinceProgramStart();
 }
 
 namespace Platform

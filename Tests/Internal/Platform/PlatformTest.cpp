@@ -5,13 +5,16 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -181,18 +184,62 @@ namespace
 {
 // Taken while the test program starts, before any test runs.
 const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
+// Set in the copy of this program that the next test starts: the file its time goes to.
+const char* const programTimeFileVariable = "PLATFORM_TEST_PROGRAM_TIME_FILE";
 }
 
-// The time since the start counts from the process's own start, not from the first call.
-TEST(Platform, TheTimeSinceTheProcessStartedCountsFromItsStart)
+// The time since the start counts from the program's own start, not from the first call; and
+// a process that becomes the program by an exec (a script that builds the game, then execs it)
+// does not count its time before the exec.
+TEST(Platform, TheTimeSinceTheProgramStartedCountsFromItsOwnStart)
 {
+    if (const char* file = std::getenv(programTimeFileVariable))
+    {
+        // The copy started below: report and stop.
+        std::ofstream(file) << Platform::secondsSinceProgramStart();
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const double sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
-    const double first = Platform::secondsSinceProcessStart();
-    // The system keeps the start in ticks of a hundredth of a second.
-    EXPECT_GE(first, sinceMain - 0.02);
+    const double first = Platform::secondsSinceProgramStart();
+    EXPECT_GE(first, sinceMain);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_GE(Platform::secondsSinceProcessStart(), first + 0.029);
+    EXPECT_GE(Platform::secondsSinceProgramStart(), first + 0.029);
+
+    // A child waits a second, then becomes this program running this test alone.
+    const std::string file = ::testing::TempDir() + "program-time-" + std::to_string(getpid());
+    std::remove(file.c_str());
+    const std::string variable = std::string(programTimeFileVariable) + "=" + file;
+    const std::string filter = "--gtest_filter=Platform.TheTimeSinceTheProgramStartedCountsFromItsOwnStart";
+    // Without the runner's own settings (a shard, an output file): the copy runs the one test.
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0)
+            environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
+    const auto forked = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const timespec second = {1, 0};
+        nanosleep(&second, nullptr);
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const double childLived = std::chrono::duration<double>(std::chrono::steady_clock::now() - forked).count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    double reported = -1.0;
+    std::ifstream(file) >> reported;
+    std::remove(file.c_str());
+    // Counted from the exec, which came a second or more after the fork.
+    EXPECT_GE(reported, 0.0);
+    EXPECT_LE(reported, childLived - 1.0);
 }
 
 TEST(Platform, MessageBoxReachesListenerWithoutBlocking)

@@ -35,17 +35,19 @@ Ogre::UTFString languageText(int id)
 }
 }
 
+// Kind 23 (the boss trial won outside the story) has texts of its own: 426 and 427 are the
+// play's start words ("get ready", "go"), which said nothing of a won trial.
 int NotificationLog::getTitleText(int kind)
 {
     static const int titles[kindCount] = {355, 356, 357, 358, 359, 360, 361, 362, 363, 364, 368, 369, 370, 371,
-                                          372, 373, 374, 377, 378, 379, 380, 376, 375, 426, 365, 366, 367};
+                                          372, 373, 374, 377, 378, 379, 380, 376, 375, 408, 365, 366, 367};
     return kind >= 0 && kind < kindCount ? titles[kind] : 328;
 }
 
 int NotificationLog::getDataText(int kind)
 {
     static const int data[kindCount] = {381, 382, 383, 384, 385, 386, 387, 388, 389, 390, 394, 395, 396, 397,
-                                        398, 399, 400, 403, 404, 405, 406, 402, 401, 427, 391, 392, 393};
+                                        398, 399, 400, 403, 404, 405, 406, 402, 401, 409, 391, 392, 393};
     return kind >= 0 && kind < kindCount ? data[kind] : 303;
 }
 

@@ -182,7 +182,7 @@ bool sameColour(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
 
 const char* OverlayManager::latinFontFile() { return "DejaVuSans.ttf"; }
 const char* OverlayManager::koineFontFile() { return "DejaVuSerif.ttf"; }
-const char* OverlayManager::multiLanguageFontFile() { return "DroidSansFallbackFull.ttf"; }
+const char* OverlayManager::multiLanguageFontFile() { return "wqy-microhei.ttc"; }
 
 OverlayManager::OverlayManager()
 {

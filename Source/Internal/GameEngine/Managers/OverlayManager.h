@@ -46,8 +46,8 @@ class OverlayManager
 public:
     static constexpr int groupCount = 4;
 
-    // The TrueType files the game fonts are built from (fonts-dejavu-core; a CJK font when the
-    // system has one, for the "MultiLanguage" and "UserName" fonts).
+    // The TrueType files the game fonts are built from (fonts-dejavu-core; fonts-wqy-microhei for
+    // the wide "MultiLanguage" font, Latin and Chinese and Japanese in one face).
     static const char* latinFontFile();
     static const char* koineFontFile();
     static const char* multiLanguageFontFile();

@@ -68,13 +68,9 @@ void DrawingHandOff::showWaitingFrame()
     if (Ogre::RenderSystem* renderSystem = root ? root->getRenderSystem() : nullptr)
     {
         renderSystem->_swapAllRenderTargetBuffers();
-        // The process's start is read from the system once, at the first frame only (an unknown
-        // time is never taken).
+        // Timed once, at the first frame only.
         if (firstFrameShownSeconds.load() == -1.0)
-        {
-            const double shown = Platform::secondsSinceProcessStart();
-            firstFrameShownSeconds.store(shown >= 0.0 ? shown : -2.0);
-        }
+            firstFrameShownSeconds.store(Platform::secondsSinceProgramStart());
     }
 }
 
