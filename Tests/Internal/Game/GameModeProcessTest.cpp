@@ -8,10 +8,12 @@
 
 #include "GameProcessSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -220,13 +222,13 @@ protected:
     }
 
     // The dream's adversary brings souls and no armed enemy (its goal lists souls only). Once the
-    // ship has covered a tenth of its way to the goal they are placed ahead of it and drift to it
-    // at 30 units a second. The ship flies on (thrust held) until they are placed, then brakes
-    // (X) and waits for them: a ship flying on through the field may glance off an asteroid and
-    // leave them behind, faster than they close in. The first soul reaches the ship within about
-    // a minute; the waits are bounds for a fault only.
+    // ship has covered a tenth of its way to the goal they are placed ahead of it and make for it,
+    // a little faster than it cruises. The ship flies on (thrust held) until they are placed, then
+    // brakes (X) and waits for them: a ship flying on through the field may glance off asteroids
+    // again and again. The waits are bounds for a fault only.
     void meetSouls(GameProcess& game)
     {
+        const size_t linesBefore = playerPositions(game).size();
         display.setKey("w", true);
         const bool placed = waitForLog(game, "of type 9 placed", std::chrono::seconds(90));
         display.setKey("w", false);
@@ -235,6 +237,108 @@ protected:
         const bool met = waitForLog(game, "Goal: a soul collected", std::chrono::seconds(150));
         display.setKey("x", false);
         EXPECT_TRUE(met) << "no soul reached the ship in:\n" << game.log();
+        // No pointer was moved: the heading changed only after a push told in the log, and the
+        // goal moved only with the world's recentring or where a new target is told.
+        EXPECT_EQ(unexplainedTurns(game.log(), linesBefore), std::vector<std::string>()) << game.log();
+        EXPECT_EQ(unexplainedGoalMoves(game.log(), linesBefore), std::vector<std::string>()) << game.log();
+    }
+
+    // One position line: the ship's position and heading and the goal's offset from the ship.
+    struct PositionLine
+    {
+        std::array<float, 3> position{};
+        std::array<float, 3> heading{};
+        std::array<float, 3> goal{};
+        bool complete = false;
+    };
+
+    static PositionLine readPositionLine(const std::string& line)
+    {
+        PositionLine read;
+        const size_t goal = line.find("goal offset (");
+        read.complete = std::sscanf(line.c_str() + line.find("Player unit at ("),
+                                    "Player unit at (%f, %f, %f), heading (%f, %f, %f)", &read.position[0],
+                                    &read.position[1], &read.position[2], &read.heading[0], &read.heading[1],
+                                    &read.heading[2]) == 6 &&
+                        goal != std::string::npos &&
+                        std::sscanf(line.c_str() + goal, "goal offset (%f, %f, %f)", &read.goal[0], &read.goal[1],
+                                    &read.goal[2]) == 3;
+        return read;
+    }
+
+    // Walks the log's lines from the given position line on, calling check (previous, current,
+    // whether one of the reasons was told since the position line linesExplained before the
+    // previous one) for each pair of position lines; a recentring line shifts the previous line's
+    // points by what it names.
+    template <typename Check>
+    static void walkPositionLines(const std::string& log, size_t fromLine, const std::vector<std::string>& reasons,
+                                  int linesExplained, Check check)
+    {
+        std::istringstream lines(log);
+        size_t seen = 0;
+        PositionLine previous;
+        bool havePrevious = false;
+        int explained = 0;  // position lines still explained by the last reason told
+        for (std::string line; std::getline(lines, line);)
+        {
+            const size_t recentred = line.find("World recentred on the followed point (");
+            if (recentred != std::string::npos && havePrevious)
+            {
+                std::array<float, 3> centre{};
+                std::sscanf(line.c_str() + recentred, "World recentred on the followed point (%f, %f, %f)", &centre[0],
+                            &centre[1], &centre[2]);
+                for (size_t axis = 0; axis < 3; ++axis)
+                    previous.position[axis] -= centre[axis];
+            }
+            for (const std::string& reason : reasons)
+                if (line.find(reason) != std::string::npos)
+                    explained = linesExplained + 1;
+            if (line.find("Player unit at (") == std::string::npos || seen++ < fromLine)
+                continue;
+            const PositionLine current = readPositionLine(line);
+            if (!current.complete)
+                continue;
+            if (havePrevious)
+                check(previous, current, explained > 0, line);
+            previous = current;
+            havePrevious = true;
+            explained = std::max(0, explained - 1);
+        }
+    }
+
+    // Position lines whose heading differs from the line before without a push told between them.
+    static std::vector<std::string> unexplainedTurns(const std::string& log, size_t fromLine)
+    {
+        std::vector<std::string> found;
+        // A hard push spins the ship on for a few seconds, across the next two lines.
+        walkPositionLines(log, fromLine, {"Human unit: pushed by", "Human unit: a crash"}, 2,
+                          [&](const PositionLine& before, const PositionLine& after, bool explained,
+                              const std::string& line) {
+                              if (!explained && alignment(before.heading, after.heading) < 0.999f)
+                                  found.push_back(line);
+                          });
+        return found;
+    }
+
+    // Position lines whose goal (the ship's position plus the goal's offset) moved since the line
+    // before, beyond the recentring, without a new target told between them.
+    static std::vector<std::string> unexplainedGoalMoves(const std::string& log, size_t fromLine)
+    {
+        std::vector<std::string> found;
+        walkPositionLines(log, fromLine, {"Goal: the target moves", "Light columns:"}, 0,
+                          [&](const PositionLine& before, const PositionLine& after, bool explained,
+                              const std::string& line) {
+                              std::array<float, 3> was{};
+                              std::array<float, 3> is{};
+                              for (size_t axis = 0; axis < 3; ++axis)
+                              {
+                                  was[axis] = before.position[axis] + before.goal[axis];
+                                  is[axis] = after.position[axis] + after.goal[axis];
+                              }
+                              if (!explained && distance(was, is) > 5.0f)
+                                  found.push_back(line);
+                          });
+        return found;
     }
 
     // Moves the pointer through the X server's test extension and fires every weapon group of

@@ -24,6 +24,7 @@
 #include <OgreMath.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -233,11 +234,25 @@ void GoalManager::refreshTargets()
     ++targetRefreshes;
     if ((mode != 0 && mode != 1) || missionManager.records.empty())
         return;
-    refreshTargetsTable();
+    const Ogre::Vector3 before = targetPosition;
+    const char* what = refreshTargetsTable();
+    // A target that moves is told in the log with what it now is, so that no jump of the goal is
+    // left unexplained beside the world's recentring (which moves it with everything else).
+    if (before.squaredDistance(targetPosition) > 1.0f)
+    {
+        char line[224];
+        const int length = std::snprintf(line, sizeof(line), "Goal: the target moves %.1f units, to (%.1f, %.1f, %.1f): %s",
+                                         before.distance(targetPosition), targetPosition.x, targetPosition.y,
+                                         targetPosition.z, what);
+        if (dispatchDepth > 0 && !events.empty() && length > 0 && static_cast<size_t>(length) < sizeof(line))
+            std::snprintf(line + length, sizeof(line) - static_cast<size_t>(length), " (goal event %d)", events.back());
+        logLine(line, 2);
+    }
 }
 
-void GoalManager::refreshTargetsTable()
+const char* GoalManager::refreshTargetsTable()
 {
+    const char* what = "the current goal";
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
     const bool limbus = catalogue && catalogue->isCurrentAreaLimbus();
     const bool oneiric = catalogue && catalogue->isCurrentLevelOneiric();
@@ -258,7 +273,10 @@ void GoalManager::refreshTargetsTable()
     {
         guideOrigin = positionOf(first);
         const Gate* exit = gates ? gates->findExitGate() : nullptr;
-        targetPosition = exit ? positionOf(exit) : Ogre::Vector3::ZERO;
+        // Without an exit gate the current goal's place stays the target: the world's origin is
+        // wherever the last recentring left it, a point near the ship and no goal at all.
+        targetPosition = exit ? positionOf(exit) : R(k);
+        what = exit ? "the exit gate of the dream" : "the current goal of the dream";
         startDirection = normalised(targetPosition - guideOrigin);
         startOrientation = Ogre::Quaternion::IDENTITY;
     }
@@ -267,7 +285,8 @@ void GoalManager::refreshTargetsTable()
         guideOrigin = positionOf(first);
         const Gate* exit = gates ? gates->findExitGate() : nullptr;
         const Totem* last = totems ? totems->getLastTotem() : nullptr;
-        targetPosition = exit ? positionOf(exit) : last ? positionOf(last) : Ogre::Vector3::ZERO;
+        targetPosition = exit ? positionOf(exit) : last ? positionOf(last) : R(k);
+        what = exit ? "the exit gate of the dungeon" : last ? "the dungeon's last stone" : "the current goal";
         startDirection = Ogre::Vector3::UNIT_Z;
         startOrientation = Ogre::Quaternion::IDENTITY;
     }
@@ -291,6 +310,7 @@ void GoalManager::refreshTargetsTable()
                               (q * Ogre::Vector3::UNIT_Y).normalisedCopy() * 200.0f;
             }
             targetPosition = a;
+            what = "the middle of the area's exit gates";
             startDirection = Ogre::Vector3::NEGATIVE_UNIT_Z;
             startOrientation = Ogre::Quaternion::IDENTITY;
         }
@@ -300,6 +320,7 @@ void GoalManager::refreshTargetsTable()
         if (first)
         {
             targetPosition = positionOf(first);
+            what = "the first totem";
             startDirection = zAxisOf(first);
             guideOrigin = targetPosition - startDirection * 220.0f;
             startOrientation = orientationOf(first);
@@ -343,6 +364,7 @@ void GoalManager::refreshTargetsTable()
                 {
                     guideOrigin = positionOf(shrines->getPool().getActive().front().object);
                     targetPosition = guideOrigin + Ogre::Vector3(0.0f, 0.0f, 1000.0f);
+                    what = "ahead of the shrine";
                     startDirection = Ogre::Vector3::UNIT_Z;
                     startOrientation = Ogre::Quaternion::IDENTITY;
                     done = true;
@@ -366,6 +388,7 @@ void GoalManager::refreshTargetsTable()
             startOrientation = from.getRotationTo(to, Ogre::Vector3::UNIT_Y) * startOrientation;
     }
     playerStartPosition = guideOrigin;
+    return what;
 }
 
 void GoalManager::startCatalogue(bool story)

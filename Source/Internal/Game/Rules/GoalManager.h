@@ -134,7 +134,8 @@ private:
     // The dispatcher's step 3 for one code.
     void handle(int code);
     // The refreshTargets cases.
-    void refreshTargetsTable();
+    // Sets the guidance by the table of cases; returns what the target is, for the log.
+    const char* refreshTargetsTable();
     // The catalogue part of the story and level starts: area and level made current (from the
     // latest backup for the story), counters, gates and shrines.
     void startCatalogue(bool story);

@@ -12,6 +12,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Foundation/Singleton.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/MarkerProgram.h"
 #include "GameEngine/Scene/ModelObject.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -54,6 +56,16 @@ Unit* playerUnit()
 {
     const SessionManager* session = Singleton<SessionManager>::instance;
     return session ? session->playerUnit : nullptr;
+}
+
+// The trail's goal moves only here: the log says why, so that a reader of a run's log (or a
+// test driving it) tells a new goal from the world's recentring.
+void logNewGoal(const char* why, uint64_t column, const Ogre::Vector3& point)
+{
+    char line[192];
+    std::snprintf(line, sizeof(line), "Light columns: %s; column %llu is the goal, at (%.1f, %.1f, %.1f)", why,
+                  static_cast<unsigned long long>(column), point.x, point.y, point.z);
+    logLine(line, 2);
 }
 } // namespace
 
@@ -210,6 +222,9 @@ void LightColumns::advance()
         pickUpsLeft = bossInterval;
         columnPhase = 3;
         phaseStamp = nowMs();
+        logLine("Light columns: the trial boss is called; the goal stays at column " +
+                    std::to_string(advancedCount + 1),
+                2);
         if (GoalManager* goals = Singleton<GoalManager>::instance)
             goals->onEvent(20);
         return;
@@ -244,6 +259,8 @@ void LightColumns::advance()
     if (ItemBonus* bonus = items ? dynamic_cast<ItemBonus*>(items->getLastItem()) : nullptr)
         bonus->timer.score = static_cast<int64_t>(100 * (advancedCount + 1));
     markCurrent(columnTotems[static_cast<size_t>(currentIndex)]);
+    logNewGoal(pickUpFlag ? "the bonus was collected" : "the bonus ran out", advancedCount + 1,
+               columnPoints[static_cast<size_t>(currentIndex)]);
 }
 
 void LightColumns::createBonusItem()
@@ -300,6 +317,8 @@ void LightColumns::build()
     state = 2;
     if (pickUpsLeft == 1)
         raiseBigColumn();
+    logNewGoal("the trail is laid ahead of the ship", advancedCount + 1,
+               columnPoints[static_cast<size_t>(currentIndex)]);
 }
 
 namespace

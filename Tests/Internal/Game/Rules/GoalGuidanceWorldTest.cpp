@@ -13,6 +13,7 @@
 #include "Game/World/LevelStructures/TotemManager.h"
 
 #include "Internal/Game/World/ItemTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 
 #include <OgreMath.h>
 
@@ -84,19 +85,35 @@ TEST_F(GoalGuidanceWorldTest, FirstTotemLeadsOneiricAndSecondaryLevels)
     ASSERT_NE(totems->createTotem(3, first, Ogre::Quaternion::IDENTITY), nullptr);
     const std::vector<MissionRecord> two = {record(Ogre::Vector3(0, 0, 100)), record(Ogre::Vector3(0, 0, 200))};
 
-    // Oneiric: from the first totem towards the exit gate (none here: the origin).
+    // Oneiric: from the first totem towards the exit gate. Without one the current goal stays the
+    // target, wherever the world's recentring has put the origin (the origin is near the ship
+    // and no goal; a dream's goal jumped behind the ship each time the guidance was refreshed).
+    CapturedLog log;
     setArea(false, true, false, false);
-    refresh(two, 0);
-    EXPECT_TRUE(near(goals->guideOrigin, first)) << goals->guideOrigin;
-    EXPECT_EQ(goals->targetPosition, Ogre::Vector3::ZERO);
-    EXPECT_TRUE(near(goals->startDirection, Ogre::Vector3::NEGATIVE_UNIT_Z)) << goals->startDirection;
-    // With an exit gate it aims there.
+    for (const Ogre::Vector3& origin : {Ogre::Vector3::ZERO, Ogre::Vector3(0.0f, 0.0f, -1000.0f)})
+    {
+        std::vector<MissionRecord> shifted = two;
+        for (MissionRecord& r : shifted)
+            r.worldPosition += origin;
+        refresh(shifted, 1);
+        EXPECT_TRUE(near(goals->guideOrigin, first)) << goals->guideOrigin;
+        EXPECT_TRUE(near(goals->targetPosition, shifted[1].worldPosition)) << goals->targetPosition;
+        EXPECT_TRUE(near(goals->startDirection, Ogre::Vector3::NEGATIVE_UNIT_Z)) << goals->startDirection;
+    }
+    // With an exit gate it aims there, and the log says that the target moved and to what.
     Gate* exit = Singleton<GateManager>::instance->createGate(2, true, 0, 1, last, Ogre::Quaternion::IDENTITY);
     ASSERT_NE(exit, nullptr);
     ASSERT_EQ(Singleton<GateManager>::instance->findExitGate(), exit);
-    refresh(two, 0);
+    goals->missionManager.currentIndex = 0;
+    goals->refreshTargets();
     EXPECT_TRUE(near(goals->targetPosition, last)) << goals->targetPosition;
     EXPECT_TRUE(near(goals->startDirection, Ogre::Vector3::UNIT_Z)) << goals->startDirection;
+    EXPECT_EQ(log.count("Goal: the target moves 3300.0 units, to (0.0, 0.0, 2500.0): the exit gate of the dream"), 1)
+        << log.text();
+    // A refresh that leaves the target where it is says nothing.
+    const int moves = log.count("Goal: the target moves");
+    goals->refreshTargets();
+    EXPECT_EQ(log.count("Goal: the target moves"), moves) << log.text();
 
     // Secondary: start direction +Z whatever the target.
     setArea(false, false, true, false);

@@ -71,6 +71,9 @@ void PlayerPositionLog::update(const Element* unit)
                       ", goal offset (%.1f, %.1f, %.1f), goal in the ship's axes (%.3f, %.3f, %.3f)", goal.x, goal.y,
                       goal.z, direction.x, direction.y, direction.z);
     }
+    // The game clock closes the line: a run driven from outside measures its play in game time.
+    const size_t used = std::strlen(line);
+    std::snprintf(line + used, sizeof(line) - used, ", game clock %.2f s", clock->gameMs * 0.001);
     logLine(line, 2);
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -205,12 +206,16 @@ void PopulationController::spawnUnits(int count, int unitType, const Ogre::Vecto
     }
     if (placed == 0)
         return;
+    // The game clock on the line measures the time between placements in game time, which a
+    // slow or busy machine stretches only in wall time.
+    const GameClock* clock = Singleton<GameClock>::instance;
+    char stamp[48];
+    std::snprintf(stamp, sizeof(stamp), " at game clock %.2f s", clock ? clock->gameMs * 0.001 : 0.0);
     logLine("Population: " + std::to_string(placed) + (placed == 1 ? " unit" : " units") + " of type " +
-                std::to_string(unitType) + " placed",
+                std::to_string(unitType) + " placed" + stamp,
             3);
 
     // Seasonal companions.
-    const GameClock* clock = Singleton<GameClock>::instance;
     const int season = clock ? clock->season : -1;
     const int companion = season == 0 ? 55 : (season == 2 ? 58 : -1);
     if (companion < 0)

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -46,6 +47,11 @@ constexpr float hitInvulnerableSeconds = 3.0f;
 constexpr float crashDestroySquared = 360000.0f; // 600 units per second
 constexpr float crashDamageSquared = 90000.0f;   // 300 units per second
 constexpr float crashDamage = 100.0f;
+// A contact that changes the ship's speed or spin by this much (units, radians per second) is a
+// push the log tells; the thrust and the pointer change them far less within one step.
+constexpr float pushSpeedChange = 5.0f;
+constexpr float pushSpinChange = 0.1f;
+constexpr uint32_t pushLogIntervalMs = 1000;
 constexpr float engineFactor = 0.3f;
 constexpr float flashSeconds = 0.5f;
 constexpr float releasePushFactor = 5.0f;
@@ -242,6 +248,7 @@ void UnitHuman::update()
     else
         reportDeath();
     refreshReferenceDirection();
+    lastAngularVelocity = getAngularVelocity();
 }
 
 bool UnitHuman::generalActionPressed(int action) const
@@ -543,6 +550,8 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
         return 0;
     Element* other = dynamic_cast<Element*>(otherContact);
     const float change = getLinearVelocity().squaredDistance(getLastLinearVelocity());
+    if (other && !other->asItem())
+        reportPush(other, std::sqrt(change), getAngularVelocity().distance(lastAngularVelocity));
     // Items are collected on contact: they never count as a crash. Nor do the ship's own shots:
     // they leave from its muzzles, and a ship that meets one it fired has not crashed.
     if (isInvulnerable() || !other || other->asItem())
@@ -561,6 +570,28 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
     else if (change > crashDamageSquared)
         applyHit(this, crashDamage, nullptr, nullptr, 0);
     return 1;
+}
+
+bool UnitHuman::isNoticeablePush(float speedChange, float spinChange)
+{
+    return speedChange >= pushSpeedChange || spinChange >= pushSpinChange;
+}
+
+void UnitHuman::reportPush(Element* other, float speedChange, float spinChange)
+{
+    if (!isNoticeablePush(speedChange, spinChange))
+        return;
+    const uint32_t now = GameClock::currentGameMs();
+    if (other == lastPushPartner && now - lastPushTime < pushLogIntervalMs)
+        return;
+    lastPushPartner = other;
+    lastPushTime = now;
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "Human unit: pushed by a contact with %s (speed change %.0f units per second, spin change %.0f "
+                  "degrees per second)",
+                  crashPartnerName(other).c_str(), speedChange, spinChange * 57.29578f);
+    logLine(line, 2);
 }
 
 void UnitHuman::destroy(bool withEffects)

@@ -174,6 +174,9 @@ public:
     PhysicalObject* getBubble() const { return bubble.get(); }
     // Whether the last compass step found somewhere to guide the player to.
     bool isPointerGuiding() const { return pointerGuiding; }
+    // A contact that changed the ship's speed or spin noticeably is told in the log (at most one
+    // line a second for the same partner): the heading then changed without the player's hand.
+    static bool isNoticeablePush(float speedChange, float spinChange);
 
     // Requests written directly by other parts.
     int pendingAreaUnitIndex = -1;
@@ -207,6 +210,7 @@ protected:
     // The charge the particles show: weapon group 2's charge level, else its reload still to go.
     virtual float particleCharge();
     void serveSwitchRequests();
+    void reportPush(Element* other, float speedChange, float spinChange);
     void releaseItems(std::vector<Item*>& items);
     void flashItems(std::vector<Item*>& items);
     // HUD pieces (second source file).
@@ -244,6 +248,10 @@ protected:
     bool bubbleAttached = false;
     bool pointerGuiding = false;
     bool foePieceA = true;
+    // The spin at the end of the last logic step, and the last push told in the log.
+    Ogre::Vector3 lastAngularVelocity = Ogre::Vector3::ZERO;
+    const void* lastPushPartner = nullptr;
+    uint32_t lastPushTime = 0;
     std::unique_ptr<TargetLock> targetLock;
     int engineSlot = 0;
     Ogre::Vector3 referenceDirection = Ogre::Vector3::UNIT_Z;

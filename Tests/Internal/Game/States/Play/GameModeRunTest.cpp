@@ -11,6 +11,7 @@
 #include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/GoalManager.h"
+#include "Game/Rules/LightColumns.h"
 #include "Game/Rules/ScoreManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/PopulationController.h"
@@ -22,6 +23,8 @@
 
 namespace
 {
+constexpr int droneType = 17; // the unit-type table's "Drone.xml"
+
 class GameModeRunTest : public GameModeTest
 {
 protected:
@@ -237,6 +240,26 @@ TEST_F(GameModeRunTest, EnemiesOfTheGoalsCome)
         EXPECT_TRUE(runUntil([&] { return !pool.getActive().empty(); }));
         enter(1);
     }
+}
+
+TEST_F(GameModeRunTest, TheScoutsPointsBuyScoreAttacksNextEnemy)
+{
+    // Past the first light column the score buys the enemies: the 10 points of the scout shot
+    // down (a budget of 7.5) buy a drone, the cheapest of the goals' enemies. The pick among them
+    // is random, one a second: a minute of game time makes it nearly sure.
+    ASSERT_TRUE(enter(34));
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    ASSERT_NE(goals->lightColumns, nullptr);
+    goals->lightColumns->advancedCount = 1;
+    Singleton<ScoreManager>::instance->score = 10;
+    const Player* adversary = Singleton<SessionManager>::instance->adversaryPlayer;
+    const UnitManager* units = Singleton<UnitManager>::instance;
+    bool bought = false;
+    for (int round = 0; round < 2 && !bought; ++round)
+        bought = runUntil([&] { return units->countUnitsOfType(adversary, droneType) > 0; });
+    EXPECT_TRUE(bought);
+    EXPECT_LE(Singleton<PopulationController>::instance->getSpent(), 7.5f);
+    enter(1);
 }
 
 TEST_F(GameModeRunTest, EveryModePausesAndResumes)
