@@ -460,11 +460,11 @@ const ReadCase smallTexts[] = {
 
 INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
 
-// Not yet up to the measure (run with --gtest_also_run_disabled_tests): the options sub-menu's
-// version line in Japanese pure blue (4.1:1), and the level selection in Japanese, whose font
-// draws the key names' Latin letters as empty boxes (3.3:1 to 3.9:1) and whose HUD armour line
-// shows a few pixels wide (1.2:1 to 1.6:1); the HUD's mission count "1/1" in Japanese over a lit
-// scene, at 3.9:1 to 4.5:1 by the screens drawn before it.
+// Not yet up to the measure (run with --gtest_also_run_disabled_tests): Japanese lines with Latin
+// letters or digits, which the Japanese font draws as empty boxes, a box's thin frame short of
+// the measure: the options sub-menu's version line in pure blue (4.1:1), the level selection's key
+// names (3.3:1 to 3.9:1) and the HUD's mission count "1/1" over a lit scene (3.8:1 to 4.5:1); and
+// the level selection's HUD armour line in Japanese, a few pixels wide (1.2:1 to 1.6:1).
 std::vector<ReadCase> shortCases()
 {
     return {{11, japanese, true, 3.0f},
