@@ -72,7 +72,7 @@ Compass::Compass(Element* compassOwner, const Ogre::ColourValue& compassColour)
         vermis->setRenderLayer(markerLayer, true);
         const float height = 0.2f + static_cast<float>(hudWindowWidth() - 640) * 0.2f / 1280.0f;
         textCarrier = new ModelObject("", Ogre::Vector3::UNIT_SCALE, panel, position, Ogre::Quaternion::IDENTITY);
-        prompter = new Prompter(hudFont(), "Glow", textCarrier, Ogre::Vector3::ZERO, height, readableTextColour(colour),
+        prompter = new Prompter(hudFont(), "Glow", textCarrier, Ogre::Vector3::ZERO, height, finePrintColour(colour),
                                 Ogre::ColourValue(0, 0, 0, 1), true, false);
         prompter->useRealTime = false;
         prompter->typingSound = true;
@@ -126,7 +126,7 @@ void Compass::setColours(const Ogre::ColourValue& diffuse, const Ogre::ColourVal
     for (ModelObject* pending : pendings)
         pending->setColours(diffuse, emissive, &prefixes, true);
     if (prompter)
-        prompter->setColour(readableTextColour(diffuse), remember);
+        prompter->setColour(finePrintColour(diffuse), remember);
 }
 
 void Compass::setScale(const Ogre::Vector3& scale)

@@ -57,7 +57,7 @@ HudArmourLine::HudArmourLine(const std::string& font, ModelObject* parent, const
     // The size is the cockpit's scale; the line takes twice its height, readable under the score.
     // A camera-facing text takes its offset in the camera's frame: its node stands in its place.
     textCarrier = new ModelObject("", Ogre::Vector3::UNIT_SCALE, parent, spiritPosition, Ogre::Quaternion::IDENTITY);
-    prompter = new Prompter(font, "Glow", textCarrier, Ogre::Vector3::ZERO, size * 2.0f, readableTextColour(colour),
+    prompter = new Prompter(font, "Glow", textCarrier, Ogre::Vector3::ZERO, size * 2.0f, finePrintColour(colour),
                             Ogre::ColourValue(0, 0, 0, 1), true, false);
     prompter->useRealTime = false;
     prompter->applyRenderLayer(6, 100);
@@ -142,5 +142,5 @@ void HudArmourLine::reset()
 void HudArmourLine::setColour(const Ogre::ColourValue& colour)
 {
     if (prompter)
-        prompter->setColour(readableTextColour(colour), true);
+        prompter->setColour(finePrintColour(colour), true);
 }

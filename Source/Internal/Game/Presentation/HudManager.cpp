@@ -228,7 +228,7 @@ Prompter* HudManager::makePrompter(const std::string& font, const std::string& m
     ModelObject* carrier = makeModel("", 1.0f, parent, keepInView(position));
     textCarriers.push_back(carrier);
     auto* prompter = new Prompter(font, material, carrier, Ogre::Vector3::ZERO, characterHeight,
-                                  readableTextColour(colour), black, single,
+                                  finePrintColour(colour), black, single,
                                   cursor);
     prompter->applyRenderLayer(6, 100);
     prompter->setDrawOnTop(true);
@@ -518,13 +518,13 @@ void HudManager::applyAreaColours()
     if (pauseMenu)
         pauseMenu->setColour(main);
     if (upperPrompter)
-        upperPrompter->setColour(readableTextColour(main), true);
+        upperPrompter->setColour(finePrintColour(main), true);
     for (Prompter* prompter : {sidePrompter, scorePrompter, echoPrompter})
         if (prompter)
-            prompter->setColour(readableTextColour(limbus), true);
+            prompter->setColour(finePrintColour(limbus), true);
     for (Prompter* prompter : hitPrompters)
         if (prompter)
-            prompter->setColour(readableTextColour(limbus), true);
+            prompter->setColour(finePrintColour(limbus), true);
     if (compass)
         compass->setColours(main, main * 0.5f, compassPrefixes, true);
     for (HudArmourLine* line : {armourLine, secondArmourLine})
@@ -784,7 +784,7 @@ void HudManager::setUpperPrompterColour(const Ogre::ColourValue& colour)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(readableTextColour(colour), 0.6f);
+        pair->main->setColour(finePrintColour(colour), 0.6f);
         pair->setAlpha(alpha);
     }
 }

@@ -459,7 +459,7 @@ void HudManager::showRankAnnouncement(const LevelRecord& record)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(readableTextColour(gold), 0.6f);
+        pair->main->setColour(finePrintColour(gold), 0.6f);
         pair->setAlpha(alpha);
     }
     echoPrompter->setText(record.secondsPerCharacter, record.displayTime, text, record.animated, record.fadeTime);

@@ -12,7 +12,7 @@ Prompter* make(const std::string& fontName, const std::string& schemeName, Model
                const Ogre::Vector3& offset, float characterHeight, const Ogre::ColourValue& colour)
 {
     Prompter* prompter = new Prompter(fontName, schemeName, owner, offset, characterHeight,
-                                      readableTextColour(colour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false,
+                                      finePrintColour(colour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false,
                                       false);
     prompter->useRealTime = false;
     prompter->applyRenderLayer(6, 100);

@@ -39,7 +39,7 @@ void recolourTexts(Prompter* prompter, const Ogre::ColourValue& colour)
         if (!pair || !pair->main)
             continue;
         const float alpha = pair->main->getColour().a;
-        pair->main->setColour(readableTextColour(colour), 0.6f);
+        pair->main->setColour(finePrintColour(colour), 0.6f);
         pair->setAlpha(alpha);
     }
 }

@@ -1109,7 +1109,8 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     for (TextPair* pair : pairs)
         if (pair)
         {
-            Ogre::ColourValue shown = text;
+            // The heading is the menu's small print.
+            Ogre::ColourValue shown = pair == title ? finePrintColour(a) : text;
             shown.a = pair->main->getColour().a;
             pair->main->setColour(shown, 0.6f);
         }

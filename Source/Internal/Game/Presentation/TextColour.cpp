@@ -12,6 +12,8 @@ constexpr float shownShare = 0.6f;
 // How far a readable text's hue is lifted towards white: small glyphs show little of their core
 // colour, so even a pure blue shows well over 4.5:1 (about 8:1).
 constexpr float readableShare = 0.6f;
+// How far small print's hue is lifted towards white.
+constexpr float finePrintShare = 0.8f;
 // The least luminance a quiet text shows: 5.5:1 on black, a margin over 4.5 for the glyphs'
 // softened edges.
 constexpr float quietLuminance = 0.225f;
@@ -41,6 +43,11 @@ float linear(float component)
 Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint)
 {
     return lifted(fullHue(tint), readableShare);
+}
+
+Ogre::ColourValue finePrintColour(const Ogre::ColourValue& tint)
+{
+    return lifted(fullHue(tint), finePrintShare);
 }
 
 Ogre::ColourValue quietTextColour(const Ogre::ColourValue& tint)

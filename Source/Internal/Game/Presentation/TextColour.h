@@ -10,6 +10,12 @@
 // blue, the darkest, at about 8:1, where the blue alone stays near 2:1). Alpha is kept.
 Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint);
 
+// The same for small print (a menu's heading at a third of the entries' height, with the edition
+// lines under it, and the HUD's texts, which may stand over a lit planet): its strokes are so
+// thin that they show still less of their core colour, so the hue is lifted 0.8 of the way to
+// white (a pure blue then shows at about 13:1 on black).
+Ogre::ColourValue finePrintColour(const Ogre::ColourValue& tint);
+
 // The same for a text that stands back from the screen's main texts (a page's counter, a
 // heading's second line): half way between the readable colour and the tint's hue, still 4.5:1
 // or more on black.

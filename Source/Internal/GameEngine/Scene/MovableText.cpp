@@ -42,7 +42,13 @@ constexpr Ogre::UTFString::unicode_char blank = 0x20;
 constexpr unsigned short positionBinding = 0;
 constexpr unsigned short colourBinding = 1;
 constexpr size_t floatsPerVertex = 5; // position x, y, z and texture coordinate u, v
-// Where an outlined rim copy sets off its eight extra glyphs, in steps of the outline's width.
+// Where an outlined rim copy sets off its extra glyphs, in steps of the outline's width: eight
+// round the glyph at the full width and eight more at each of two thirds and a third of it, so
+// that a text a few pixels high, whose strokes are a pixel wide, has a closed rim right under and
+// round them, not a ring of copies with the lit scene showing through between.
+constexpr float outlineRings[3] = {1.0f, 0.67f, 0.33f};
+// The outline's width, in character heights.
+constexpr float outlineWidth = 0.4f;
 constexpr float outlineSteps[8][2] = {{-1.0f, 0.0f},   {1.0f, 0.0f},   {0.0f, -1.0f},  {0.0f, 1.0f},
                                       {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
 
@@ -354,9 +360,12 @@ void MovableText::layOutGeometry()
         quad(0.0f, 0.0f);
         if (rimCopy && outlined)
         {
-            const float d = 0.25f * h;
-            for (const auto& step : outlineSteps)
-                quad(step[0] * d, step[1] * d);
+            for (float ring : outlineRings)
+            {
+                const float d = outlineWidth * h * ring;
+                for (const auto& step : outlineSteps)
+                    quad(step[0] * d, step[1] * d);
+            }
         }
         left += width;
     }

@@ -52,10 +52,10 @@ public:
     void setMirrored(bool on);
     void setGlobalOffset(const Ogre::Vector3& offset);
     void setSpaceWidth(float width);
-    // A rim copy drawn as a rim all round each glyph (eight more copies of the glyph, set off
-    // round it by a quarter of the character height) besides the one copy sampled off to one side: a
-    // text that may stand over a lit scene keeps a dark edge on every side. The main text
-    // ignores it.
+    // A rim copy drawn as a rim all round each glyph (three rings of eight more copies of the
+    // glyph, set off round it by up to 0.4 of the character height) besides the one copy sampled
+    // off to one side: a text that may stand over a lit scene keeps a dark edge on every side
+    // and under its strokes. The main text ignores it.
     void setOutlined(bool on);
 
     const Ogre::UTFString& getCaption() const { return caption; }

@@ -437,16 +437,40 @@ INSTANTIATE_TEST_SUITE_P(EachScreen, ReadableTextTest,
                                                         {27, 4.0f}, {28, 4.0f}, {36, 3.0f}, {38, 3.0f}})),
                          nameOf);
 
-// Not yet up to the measure at the test window's 854 x 480, where their smallest texts are a few
-// pixels high (run with --gtest_also_run_disabled_tests): the options sub-menu's edition lines
-// and the difficulty screen's hint in pure blue, the level selection's key names over the ship
-// and its HUD, and the HUD of a mode over its own scene and over a lit one (2.8:1 down to 1.5:1).
+// The screens whose smallest texts are a few pixels high at the test window's 854 x 480: the
+// options sub-menu's edition lines and the difficulty screen's hint (small print, lifted further
+// towards white), the level selection over its ship, and the HUD of a mode over its own scene and
+// over a lit one (small print on closed dark rims).
+const ReadCase smallTexts[] = {
+    {11, english, false, 3.0f},
+    {11, english, true, 3.0f},
+    {11, japanese, false, 3.0f},
+    {14, english, false, 3.0f},
+    {14, english, true, 3.0f},
+    {14, japanese, false, 3.0f},
+    {14, japanese, true, 3.0f},
+    {37, english, false, 6.0f},
+    {37, english, true, 6.0f},
+    {GameState::testLevels, english, false, 8.0f},
+    {GameState::testLevels, english, true, 8.0f},
+    {GameState::testLevels, japanese, false, 8.0f},
+    {GameState::testLevels, japanese, true, 8.0f},
+    {GameState::testLevels, english, false, 8.0f, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
+
+// Not yet up to the measure (run with --gtest_also_run_disabled_tests): Japanese lines with Latin
+// letters or digits, which the Japanese font draws as empty boxes, a box's thin frame short of
+// the measure: the options sub-menu's version line in pure blue (4.1:1), the level selection's key
+// names (3.3:1 to 3.9:1) and the HUD's mission count "1/1" over a lit scene (3.8:1 to 4.5:1); and
+// the level selection's HUD armour line in Japanese, a few pixels wide (1.2:1 to 1.6:1).
 std::vector<ReadCase> shortCases()
 {
-    std::vector<ReadCase> cases = readCases({{11, 3.0f}, {14, 3.0f}, {37, 6.0f}, {GameState::testLevels, 8.0f}});
-    for (int language : {english, japanese})
-        cases.push_back({GameState::testLevels, language, false, 8.0f, true});
-    return cases;
+    return {{11, japanese, true, 3.0f},
+            {37, japanese, false, 6.0f},
+            {37, japanese, true, 6.0f},
+            {GameState::testLevels, japanese, false, 8.0f, true}};
 }
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_SmallTexts, ReadableTextTest, ::testing::ValuesIn(shortCases()), nameOf);
