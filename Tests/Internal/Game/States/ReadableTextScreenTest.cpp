@@ -445,6 +445,7 @@ const ReadCase smallTexts[] = {
     {11, english, false, 3.0f},
     {11, english, true, 3.0f},
     {11, japanese, false, 3.0f},
+    {11, japanese, true, 3.0f},
     {14, english, false, 3.0f},
     {14, english, true, 3.0f},
     {14, japanese, false, 3.0f},
@@ -460,15 +461,12 @@ const ReadCase smallTexts[] = {
 
 INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
 
-// Not yet up to the measure (run with --gtest_also_run_disabled_tests): Japanese lines with Latin
-// letters or digits, which the Japanese font draws as empty boxes, a box's thin frame short of
-// the measure: the options sub-menu's version line in pure blue (4.1:1), the level selection's key
-// names (3.3:1 to 3.9:1) and the HUD's mission count "1/1" over a lit scene (3.8:1 to 4.5:1); and
-// the level selection's HUD armour line in Japanese, a few pixels wide (1.2:1 to 1.6:1).
+// Not yet up to the measure (run with --gtest_also_run_disabled_tests): the level selection's HUD
+// armour line in Japanese, a few pixels wide (1.1:1 to 1.4:1), and its page count "1/7" in pure
+// blue (4.2:1); the HUD's mission count "1/1" in Japanese over a lit scene (3.8:1 to 4.5:1).
 std::vector<ReadCase> shortCases()
 {
-    return {{11, japanese, true, 3.0f},
-            {37, japanese, false, 6.0f},
+    return {{37, japanese, false, 6.0f},
             {37, japanese, true, 6.0f},
             {GameState::testLevels, japanese, false, 8.0f, true}};
 }
