@@ -330,6 +330,8 @@ void ControlsStateSceneHandler::handleInput()
     }
     if (menu->isConfirmed() || menu->isValueChanged())
     {
+        // What is accepted is the entry selected now, however the selection got there.
+        onSelectionChanged();
         phase = MenuPhase::Leaving;
         return;
     }
