@@ -780,8 +780,10 @@ void PlayStateSceneHandler::buildHudWith(HudLayout layout)
         hud->createSecondPrompter("Koine", glow, 3, Ogre::Vector3(-4.7f, 2.1f, 3.0f), 0.5f, colour);
         hud->setTextAlignment("secondPrompter", 1, 0);
     }
+    // The score is figures (Latin); the rank announcement under it says "Level" in the player's
+    // language, so it takes the language's font (in Latin the Japanese and Chinese word was blank).
     hud->createHitAxis("Latin", glow, 4, 4, Ogre::Vector3(0.0f, 0.95f * h, 3.0f), 0.2394f,
-                       Ogre::Vector3(3.196f, 1.26f, 3.0f), 0.665f, limbus, storyFlag, "Latin");
+                       Ogre::Vector3(3.196f, 1.26f, 3.0f), 0.665f, limbus, storyFlag, font);
     hud->setTextAlignment("hitAxis", 2, 2);
     hud->setTextAlignment("hitAxis.labels", 0, 2);
     if (storyFlag)

@@ -2,6 +2,10 @@
 // the order of a logic step and of a pass, the pause with its refusals and its menu, the level
 // reset, the floating origin, the HUD build's height factor and the pool warm-up.
 
+#include "GameEngine/Scene/TextPair.h"
+#include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "Game/Presentation/AltarBackdrop.h"
 #include "Game/Presentation/Compass.h"
 #include "Game/Presentation/EventPresenter.h"
@@ -772,6 +776,27 @@ TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
     EXPECT_NE(hud->getCockpit(), nullptr);
     EXPECT_NE(hud->pauseMenu, nullptr);
     Singleton<SessionManager>::instance->storyFlag = false;
+}
+
+// The rank announcement under the score says "Level" in the player's language: in Japanese it takes
+// the wide font (in the Latin font the word was blank), while the score's figures stay Latin.
+TEST_F(PlayStateTest, TheRankAnnouncementTakesTheLanguagesFont)
+{
+    GameLanguage language(GameLanguage::defaultTextPrefix, "no-such-folder//GameLanguage.xml");
+    language.setLanguageId(5);
+    GameLanguage* before = Singleton<GameLanguage>::instance;
+    Singleton<GameLanguage>::instance = &language;
+    Singleton<SessionManager>::instance->storyFlag = true;
+    RecordingPlayState state;
+    state.buildHud();
+    const HudManager* hud = Singleton<HudManager>::instance;
+    ASSERT_NE(hud->getEchoPrompter(), nullptr);
+    ASSERT_NE(hud->getEchoPrompter()->getFront(), nullptr);
+    EXPECT_EQ(hud->getEchoPrompter()->getFront()->main->getFontName(), language.getFontName());
+    EXPECT_EQ(hud->getScorePrompter()->getFront()->main->getFontName(), "Latin");
+    EXPECT_NE(language.getFontName(), "Latin");
+    Singleton<SessionManager>::instance->storyFlag = false;
+    Singleton<GameLanguage>::instance = before;
 }
 
 TEST_F(PlayStateTest, TheWarmUpLeavesThePoolsHoldingTheTablesObjectsWithNothingActive)
