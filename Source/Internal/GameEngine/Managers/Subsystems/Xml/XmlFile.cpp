@@ -106,7 +106,9 @@ int dropLongTexts(XmlElement* element, std::string& first)
       if (first.empty())
         first = "attribute \"" + attribute->name().substr(0, 40) + "\" of <" + element->value() + "> is " +
                 std::to_string(attribute->value().size()) + " characters long";
-      element->attributes().remove(attribute); // the document's pool still holds it
+      // Taken out and deleted: its texts go, and a pooled attribute's memory stays with the pool.
+      element->attributes().remove(attribute);
+      delete attribute;
       ++dropped;
     }
     attribute = next;
