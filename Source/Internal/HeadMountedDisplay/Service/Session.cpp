@@ -558,9 +558,10 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
         // Said once until a connection is made: the device search connects again and again.
         if(!refusalLogged.exchange(true))
             logError("{ERR-001} [Session] REJECTED: CVRService did not authorize us: %s", reason);
-        connection->setState(Closed);
+        // The reason is kept before the waiting connect wakes: its caller reads it at once.
         Lock::Locker guard(&connectionsLock);
         lastRefusal = reason;
+        connection->setState(Closed);
         {
             Lock::Locker listenersGuard(&listenersLock);
             for(int i = 0; i < listeners.size(); ++i)
