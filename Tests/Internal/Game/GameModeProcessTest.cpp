@@ -423,11 +423,20 @@ protected:
         // P pauses and opens the menu (resume, controls, exit); down twice and Return choose exit.
         // A crash before the pause (an asteroid streamed in beside the ship) ends the run the
         // mode's own way instead: story, arcade and score attack go to the stage select (36).
-        holdKeys(window, {"p"});
+        // A pause asked while an event is presented (versus's round won by a ship shot down just
+        // then) is refused, and the game says so: P is pressed again once the refusal is logged.
         const std::string paused = "Play state: paused, the pause menu opens";
         const std::string died = "Human unit of Dravik died";
-        ASSERT_TRUE(waitFor([&] { return game->logContains(paused) || game->logContains(died); }, stepLimit))
-            << game->log();
+        const std::string refused = "Play state: pause refused";
+        const auto pausedOrDied = [&] { return game->logContains(paused) || game->logContains(died); };
+        for (int press = 0; press < 20 && !pausedOrDied(); ++press)
+        {
+            const size_t refusals = countInLog(*game, refused);
+            holdKeys(window, {"p"});
+            ASSERT_TRUE(waitFor([&] { return pausedOrDied() || countInLog(*game, refused) > refusals; }, stepLimit))
+                << game->log();
+        }
+        ASSERT_TRUE(pausedOrDied()) << game->log();
         if (!game->logContains(paused) && (stateId == 29 || stateId == 34 || stateId == 35))
             leftTo = 36;
         else
