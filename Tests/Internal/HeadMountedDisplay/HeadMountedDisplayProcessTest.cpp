@@ -265,7 +265,9 @@ TEST_F(HeadMountedDisplayProcessTest, TheRuntimesRefusalsAreInTheGamesLogOnceWit
             const size_t at = log.find(line);
             EXPECT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
             if (at != std::string::npos)
+            {
                 EXPECT_EQ(log.find(line, at + 1), std::string::npos) << name << ": said again\n" << log;
+            }
         }
         EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << name << game.log() << game.output();
     }
