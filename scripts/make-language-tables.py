@@ -112,12 +112,12 @@ def game_english():
     t[0] = "Game texts"
     for i, name in enumerate(LANGUAGES):
         t[1 + i] = name
-    # Controls screen: side texts 17 to 33 and 43, captions 46 to 62 and 70 to 72.
+    # Controls screen: side texts 17 to 36 and 43, captions 46 to 65 and 70 to 72.
     # In the order of the screen's rows, which stand for the profile's block positions 15, 14,
-    # 16, 17, 18, 19, 24, 25, 12, 20, 21, 22, 23, 0 and 1.
+    # 16, 17, 18, 19, 24, 25, 12, 20, 21, 22, 23 and 0 to 4 (the five weapon groups).
     actions = ["Pitch down", "Pitch up", "Turn left", "Turn right", "Roll left", "Roll right",
                "Forward", "Back", "Boost", "Strafe left", "Strafe right", "Rise", "Sink",
-               "Fire", "Special"]
+               "Fire", "Special", "Third weapons", "Fourth weapons", "Fifth weapons"]
     t[17] = "Device"
     t[18] = "Sensitivity"
     for i, name in enumerate(actions):

@@ -31,9 +31,10 @@ ENGINE = {
     240: ' (下次启动时)',
 }
 
-# The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
+# The controls screen's actions: side texts 19 to 36 and captions 48 to 65 alike.
 ACTIONS = ['机头向下', '机头向上', '左转', '右转', '左滚转', '右滚转', '前进', '后退',
-           '加速', '左平移', '右平移', '上升', '下降', '开火', '特殊攻击']
+           '加速', '左平移', '右平移', '上升', '下降', '开火', '特殊攻击',
+           '第三武器', '第四武器', '第五武器']
 
 GAME = {
     0: '游戏文本',

@@ -69,7 +69,8 @@ for n in range(1, 5):
 
 ACTIONS = ["Nase runter", "Nase hoch", "Links drehen", "Rechts drehen", "Links rollen", "Rechts rollen",
            "Vorwärts", "Rückwärts", "Turbo", "Links gleiten", "Rechts gleiten", "Steigen", "Sinken",
-           "Feuer", "Spezial"]
+           "Feuer", "Spezial",
+           "Dritte Waffen", "Vierte Waffen", "Fünfte Waffen"]
 
 GAME = {
     0: "Spieltexte",

@@ -63,7 +63,8 @@ for n in range(1, 5):
 
 ACTIONS = ["Morro abajo", "Morro arriba", "Girar izquierda", "Girar derecha", "Alabeo izquierda",
            "Alabeo derecha", "Avanzar", "Retroceder", "Turbo", "Lateral izquierda", "Lateral derecha",
-           "Subir", "Bajar", "Disparar", "Especial"]
+           "Subir", "Bajar", "Disparar", "Especial",
+           "Terceras armas", "Cuartas armas", "Quintas armas"]
 
 GAME = {
     0: "Textos del juego",

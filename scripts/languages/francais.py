@@ -63,7 +63,8 @@ for n in range(1, 5):
 
 ACTIONS = ["Piquer", "Cabrer", "Virer à gauche", "Virer à droite", "Rouler à gauche", "Rouler à droite",
            "Avancer", "Reculer", "Turbo", "Glisser à gauche", "Glisser à droite", "Monter", "Descendre",
-           "Tirer", "Spécial"]
+           "Tirer", "Spécial",
+           "Troisièmes armes", "Quatrièmes armes", "Cinquièmes armes"]
 
 GAME = {
     0: "Textes du jeu",

@@ -63,7 +63,8 @@ for n in range(1, 5):
 
 ACTIONS = ["Muso giù", "Muso su", "Virata a sinistra", "Virata a destra", "Rollio a sinistra",
            "Rollio a destra", "Avanti", "Indietro", "Turbo", "Laterale sinistra", "Laterale destra",
-           "Salita", "Discesa", "Fuoco", "Speciale"]
+           "Salita", "Discesa", "Fuoco", "Speciale",
+           "Terze armi", "Quarte armi", "Quinte armi"]
 
 GAME = {
     0: "Testi del gioco",

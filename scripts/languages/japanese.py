@@ -31,9 +31,10 @@ ENGINE = {
     240: ' (次回起動時)',
 }
 
-# The controls screen's actions: side texts 19 to 33 and captions 48 to 62 alike.
+# The controls screen's actions: side texts 19 to 36 and captions 48 to 65 alike.
 ACTIONS = ['機首下げ', '機首上げ', '左旋回', '右旋回', '左ロール', '右ロール', '前進', '後退',
-           'ブースト', '左平行移動', '右平行移動', '上昇', '下降', '射撃', '特殊攻撃']
+           'ブースト', '左平行移動', '右平行移動', '上昇', '下降', '射撃', '特殊攻撃',
+           '第三武器', '第四武器', '第五武器']
 
 GAME = {
     0: 'ゲームテキスト',

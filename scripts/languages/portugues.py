@@ -63,7 +63,8 @@ for n in range(1, 5):
 
 ACTIONS = ["Picar", "Cabrar", "Virar à esquerda", "Virar à direita", "Rodar à esquerda", "Rodar à direita",
            "Avançar", "Recuar", "Turbo", "Deslizar à esquerda", "Deslizar à direita", "Subir", "Descer",
-           "Disparar", "Especial"]
+           "Disparar", "Especial",
+           "Terceiras armas", "Quartas armas", "Quintas armas"]
 
 GAME = {
     0: "Textos do jogo",

@@ -1131,7 +1131,7 @@ void MenuSelector::setSecondCaption(const std::string& fontName, const Ogre::Col
     secondCaption = new Prompter(fontName, caption->getSchemeName(), getEntry(0), caption->getBaseOffset(),
                                  caption->getCharacterHeight(), value, Ogre::ColourValue(0, 0, 0, 0), true, true);
     secondCaptions.insert(secondCaptions.end(), captionTexts.begin(), captionTexts.end());
-    secondCaption->clear();
+    secondCaption->clearText();
     layout();
 }
 
@@ -1143,8 +1143,19 @@ void MenuSelector::setThirdCaption(const std::string& fontName, const Ogre::Colo
     thirdCaption = new Prompter(fontName, caption->getSchemeName(), getEntry(0), caption->getBaseOffset(),
                                 caption->getCharacterHeight(), value, Ogre::ColourValue(0, 0, 0, 0), true, true);
     thirdCaptions.insert(thirdCaptions.end(), captionTexts.begin(), captionTexts.end());
-    thirdCaption->clear();
+    thirdCaption->clearText();
     layout();
+}
+
+const Prompter* MenuSelector::getCaptionPrompter(int index) const
+{
+    switch (index)
+    {
+    case 0: return caption;
+    case 1: return secondCaption;
+    case 2: return thirdCaption;
+    default: return nullptr;
+    }
 }
 
 void MenuSelector::setCaptionHeight(int entry, float height)

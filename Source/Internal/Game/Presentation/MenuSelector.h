@@ -235,6 +235,8 @@ public:
     const TextPair* getQuestionWordsText() const { return questionWords; }
     const TextPair* getCapturePromptText() const { return capturePromptText; }
     const TextPair* getSideText(int entry) const;
+    // The caption prompters: 0 the caption, 1 and 2 the second and third (null where none).
+    const Prompter* getCaptionPrompter(int index) const;
     // An answer of the yes/no question, 0 the first.
     const TextPair* getAnswerText(int answer) const;
     const std::vector<Ogre::UTFString>& getLabels() const { return captions; }

@@ -41,7 +41,6 @@ constexpr Ogre::UTFString::unicode_char lineFeed = 0x0A;
 constexpr Ogre::UTFString::unicode_char blank = 0x20;
 constexpr unsigned short positionBinding = 0;
 constexpr unsigned short colourBinding = 1;
-constexpr size_t floatsPerVertex = 5; // position x, y, z and texture coordinate u, v
 // Where an outlined rim copy sets off its extra glyphs, in steps of the outline's width: eight
 // round the glyph at the full width and eight more at each of two thirds and a third of it, so
 // that a text a few pixels high, whose strokes are a pixel wide, has a closed rim right under and
@@ -438,15 +437,29 @@ size_t MovableText::getVertexCount() const
     return vertexCount();
 }
 
+void MovableText::readVertex(size_t vertex, float* values) const
+{
+    std::fill(values, values + floatsPerVertex, 0.0f);
+    if (vertex >= vertexCount())
+        return;
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        renderOperation.vertexData->vertexBufferBinding->getBuffer(positionBinding);
+    buffer->readData(vertex * buffer->getVertexSize(), floatsPerVertex * sizeof(float), values);
+}
+
+Ogre::Vector3 MovableText::getVertexPosition(size_t vertex) const
+{
+    const std::lock_guard<std::mutex> lock(textMutex);
+    float values[floatsPerVertex];
+    readVertex(vertex, values);
+    return Ogre::Vector3(values[0], values[1], values[2]);
+}
+
 Ogre::Vector2 MovableText::getTextureCoordinate(size_t vertex) const
 {
     const std::lock_guard<std::mutex> lock(textMutex);
-    if (vertex >= vertexCount())
-        return Ogre::Vector2::ZERO;
-    Ogre::HardwareVertexBufferSharedPtr buffer =
-        renderOperation.vertexData->vertexBufferBinding->getBuffer(positionBinding);
-    float values[5];
-    buffer->readData(vertex * buffer->getVertexSize(), sizeof(values), values);
+    float values[floatsPerVertex];
+    readVertex(vertex, values);
     return Ogre::Vector2(values[3], values[4]);
 }
 

@@ -79,8 +79,10 @@ public:
     // Rebuilds now when flagged (the render-queue pass does the same); without the GL context on
     // this thread only the layout. Without a font the text stays empty.
     void updateGeometry();
-    // Vertices of the last build and their texture coordinates (tests, picking).
+    // Vertices of the last build, their positions in the text's own space and their texture
+    // coordinates (tests, picking).
     size_t getVertexCount() const;
+    Ogre::Vector3 getVertexPosition(size_t vertex) const;
     Ogre::Vector2 getTextureCoordinate(size_t vertex) const;
 
     // Ogre::MovableObject
@@ -104,9 +106,13 @@ private:
     // The work of updateGeometry and getVertexCount, for callers already holding the text lock.
     void refreshGeometry();
     size_t vertexCount() const;
+    // The floats of one vertex of the last build (all 0 past the end).
+    void readVertex(size_t vertex, float* values) const;
     void layOutGeometry();
     void uploadGeometry();
     void updateColours();
+
+    static constexpr size_t floatsPerVertex = 5; // position x, y, z and texture coordinate u, v
 
     Ogre::String typeName = "MovableText";
     std::string fontName;

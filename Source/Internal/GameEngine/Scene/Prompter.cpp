@@ -248,6 +248,8 @@ void Prompter::clearText()
 {
     shownText.clear();
     cursor = false;
+    blankCaption = " ";
+    setCaptions(blankCaption);
 }
 
 void Prompter::fadeOut()

@@ -56,7 +56,9 @@ public:
     void clearQueue() { queue.clear(); }
     // Idle, nothing waiting to be typed and nothing queued.
     bool isIdle() const { return state == Idle && pendingText.empty() && queue.empty(); }
-    // Empties the current text and drops the cursor the constructor gave.
+    // Empties the current text and drops the cursor the constructor gave, its mark as well: a
+    // prompter typed in step with another one over it (a menu's second and third captions)
+    // leaves the one cursor to that one, instead of showing its own inside the other's words.
     void clearText();
     void setColour(const Ogre::ColourValue& newColour, bool remember);
     void blendColour(float t, const Ogre::ColourValue& target);

@@ -1,12 +1,13 @@
 // The menu selector's texts in a scene under Xvfb: a row whose value was just set (a rebound
 // control) is lit white and settles back to the colour the other rows' texts rest in; a row
 // waiting for an input shows its prompt in the value's place, and a question its words above the
-// answers.
+// answers; the captions typed together show one cursor.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Managers/InputManager.h"
 #include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/TextPair.h"
 
@@ -162,4 +163,52 @@ TEST_F(MenuSelectorWorldTest, ThePromptStandsInTheWaitingRowAndTheQuestionAsksIn
 
     menu.reset();
     Singleton<InputManager>::instance = kept;
+}
+
+// A save slot's entry types three captions in one place, each in its own colour: the level and
+// score, with the difficulty and date line and the stars above them, each ending in a line
+// break so that they stand over the caption's first lines. Only the caption shows the cursor,
+// after its last letter; the other two each showed theirs too, on the caption's last line in
+// the middle of its words.
+TEST_F(MenuSelectorWorldTest, CaptionsTypedTogetherShowOneCursorAfterTheCaption)
+{
+    const std::vector<Ogre::UTFString> captions{Ogre::UTFString("Slot 1\n\nLevel.3 / Score.1234"),
+                                                Ogre::UTFString("Back")};
+    menu = std::make_unique<MenuSelector>(0.4f, "Latin", "Glow", nullptr, Ogre::Vector3(0, 0, 5),
+                                          Ogre::ColourValue(0.2f, 0.4f, 1.0f, 1.0f), Ogre::ColourValue(0, 0, 0, 0),
+                                          captions, std::vector<Ogre::UTFString>(2), std::vector<std::string>(2),
+                                          std::vector<bool>(2, false), 0.8f, Ogre::UTFString(), true, false, nullptr,
+                                          "");
+    menu->setSecondCaption("Latin", Ogre::ColourValue::White,
+                           {Ogre::UTFString("Medium / 2026-12-01\n"), Ogre::UTFString()});
+    menu->setThirdCaption("Latin", Ogre::ColourValue::White, {Ogre::UTFString("***\n\n\n\n"), Ogre::UTFString()});
+    const auto shownCaption = [&](int index) {
+        const Prompter* prompter = menu->getCaptionPrompter(index);
+        return prompter ? prompter->getFront()->main->getCaption().asUTF8() : std::string("(none)");
+    };
+    EXPECT_FALSE(menu->getCaptionPrompter(1)->hasCursor());
+    EXPECT_FALSE(menu->getCaptionPrompter(2)->hasCursor());
+
+    clock->renderStep = true;
+    clock->renderStepSeconds = 0.02f;
+    menu->open();
+    bool cursorShown = false;
+    // Typed at 0.02 s a letter, then two seconds of blinking.
+    for (int step = 0; step < 150; ++step)
+    {
+        clock->realMs += 20;
+        menu->update();
+        const std::string caption = shownCaption(0);
+        SCOPED_TRACE(caption);
+        const size_t mark = caption.find('_');
+        ASSERT_TRUE(mark == std::string::npos || mark + 1 == caption.size()) << "the cursor only at the end";
+        cursorShown = cursorShown || caption.back() == '_';
+        for (int companion : {1, 2})
+            ASSERT_EQ(shownCaption(companion).find('_'), std::string::npos) << shownCaption(companion);
+    }
+    EXPECT_TRUE(cursorShown);
+    // Typed out, each ends in the cursor's place: the caption's blinks, the others' stays blank.
+    EXPECT_EQ(shownCaption(0).substr(0, shownCaption(0).size() - 1), " Slot 1 \n  \n Level.3 / Score.1234");
+    EXPECT_EQ(shownCaption(1), " Medium / 2026-12-01 \n  ");
+    EXPECT_EQ(shownCaption(2), " *** \n  \n  \n  \n  ");
 }

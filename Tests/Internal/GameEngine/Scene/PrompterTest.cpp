@@ -1,16 +1,21 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 
+#include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterial.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,4 +191,70 @@ TEST_F(PrompterTest, ATwoSidedPrompterCullsTheGlyphsSeenFromBehind)
     EXPECT_EQ(culling(twoSided->getFront()), Ogre::CULL_CLOCKWISE);
     EXPECT_EQ(culling(twoSided->getBack()), Ogre::CULL_CLOCKWISE);
     EXPECT_TRUE(twoSided->getBack()->main->isMirrored());
+}
+
+// The cursor stands right after the last typed character, whatever the script: a text is typed
+// one character per step in the font its language is drawn with, and at every step the cursor's
+// glyph is the last quad of the caption, on the typed line, its left edge at the right edge of
+// the glyph typed last and right of every other glyph (UTF-8 letters of two and three bytes
+// count as one character each).
+TEST_F(PrompterTest, TheCursorStandsRightAfterTheTypedPartInEveryScript)
+{
+    struct Case
+    {
+        const char* font;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Latin", "Hold on, pilot."},
+        {"Latin", "Grüße aus Köln: Übermäßig"},
+        {"MultiLanguage", "はじめに、ただ闇だけがあった。"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const Ogre::UTFString text(c.text);
+        addFontCodePoints(c.font, {text});
+        const Ogre::FontPtr font = Ogre::FontManager::getSingleton().getByName(c.font, "General");
+        ASSERT_TRUE(font);
+        const Ogre::UTFString::utf32string letters = text.asUTF32();
+        for (Ogre::UTFString::unicode_char letter : letters)
+            EXPECT_TRUE(letter == ' ' || font->getGlyphTexCoords(letter).width() > 0.0f) << "no glyph for " << letter;
+        const Ogre::Font::UVRect& cursorGlyph = font->getGlyphTexCoords('_');
+
+        Prompter prompter(c.font, "", nullptr, Ogre::Vector3::ZERO, 1.0f, Ogre::ColourValue::White,
+                          Ogre::ColourValue(0, 0, 0, 0), true, true);
+        MovableText* shown = prompter.getFront()->main;
+        prompter.setText(0.1f, -1.0f, text, true, 0.0f);
+        uint32_t ms = clock->realMs;
+        size_t typed = 0;
+        for (int step = 0; step < 200 && prompter.getState() != Prompter::Shown; ++step)
+        {
+            updateAt(prompter, ms += 100);
+            const Ogre::UTFString::utf32string caption = shown->getCaption().asUTF32();
+            // The caption: the leading blank, the typed characters, the cursor.
+            if (caption.size() < 3 || caption.size() - 2 == typed)
+                continue;
+            typed = caption.size() - 2;
+            ASSERT_EQ(caption.back(), '_');
+            ASSERT_TRUE(std::equal(letters.begin(), letters.begin() + static_cast<std::ptrdiff_t>(typed),
+                                   caption.begin() + 1));
+            if (caption[caption.size() - 2] == ' ')
+                continue;
+            SCOPED_TRACE(typed);
+            shown->updateGeometry();
+            const size_t quads = shown->getVertexCount() / 6;
+            ASSERT_GE(quads, 2u);
+            const size_t cursorQuad = 6 * (quads - 1);
+            const size_t lastQuad = 6 * (quads - 2);
+            EXPECT_EQ(shown->getTextureCoordinate(cursorQuad), Ogre::Vector2(cursorGlyph.left, cursorGlyph.top));
+            const Ogre::Vector3 cursorTopLeft = shown->getVertexPosition(cursorQuad);
+            EXPECT_NEAR(cursorTopLeft.x, shown->getVertexPosition(lastQuad + 2).x, 1e-4f);
+            EXPECT_NEAR(cursorTopLeft.y, shown->getVertexPosition(lastQuad).y, 1e-4f);
+            for (size_t quad = 0; quad + 1 < quads; ++quad)
+                EXPECT_LE(shown->getVertexPosition(6 * quad + 2).x, cursorTopLeft.x + 1e-4f) << "glyph " << quad;
+        }
+        EXPECT_EQ(prompter.getState(), Prompter::Shown);
+        EXPECT_EQ(typed, letters.size());
+    }
 }

@@ -61,9 +61,13 @@ constexpr int selectionState = 38;
 constexpr float fadeSeconds = 0.5f;
 const Ogre::ColourValue fallbackColour(0.6f, 0.6f, 1.0f, 1.0f);
 
-const char* const actionFallbacks[15] = {"Pitch down", "Pitch up", "Turn left", "Turn right", "Roll left",
-                                         "Roll right", "Forward", "Back", "Boost", "Strafe left",
-                                         "Strafe right", "Rise", "Sink", "Fire", "Special"};
+// The words of the controller rows 2 to 19 where the tables hold none; each row's caption and
+// side text follow from the first ids by the row's place.
+constexpr int controllerRowCount = ControlsStateSceneHandler::pauseRow - ControlsStateSceneHandler::firstActionRow;
+const char* const actionFallbacks[controllerRowCount] = {
+    "Pitch down",   "Pitch up", "Turn left", "Turn right", "Roll left",     "Roll right",
+    "Forward",      "Back",     "Boost",     "Strafe left", "Strafe right", "Rise",
+    "Sink",         "Fire",     "Special",   "Third weapons", "Fourth weapons", "Fifth weapons"};
 
 InputManager* inputManager()
 {
@@ -191,16 +195,12 @@ void ControlsStateSceneHandler::buildMenu()
     captions[SensitivityEntry] = ScreenSteps::gameText(sensitivityCaption, "Sensitivity");
     sideTexts[DeviceEntry] = withColon(ScreenSteps::gameText(deviceSideText, "Device"));
     sideTexts[SensitivityEntry] = withColon(ScreenSteps::gameText(deviceSideText + 1, "Sensitivity"));
-    for (int k = 0; k < 15; ++k)
+    for (int row = firstActionRow; row <= pauseRow; ++row)
     {
-        captions[static_cast<size_t>(firstActionRow + k)] = ScreenSteps::gameText(firstActionCaption + k, actionFallbacks[k]);
-        sideTexts[static_cast<size_t>(firstActionRow + k)] =
-            withColon(ScreenSteps::gameText(firstActionSideText + k, actionFallbacks[k]));
+        const ActionTexts texts = actionTextsOfRow(row);
+        captions[static_cast<size_t>(row)] = ScreenSteps::gameText(texts.caption, texts.fallback);
+        sideTexts[static_cast<size_t>(row)] = withColon(ScreenSteps::gameText(texts.sideText, texts.fallback));
     }
-    for (int row = firstActionRow + 15; row < pauseRow; ++row)
-        sideTexts[static_cast<size_t>(row)] = Ogre::UTFString("  ");
-    captions[pauseRow] = ScreenSteps::gameText(pauseCaption, "Pause");
-    sideTexts[pauseRow] = withColon(ScreenSteps::gameText(pauseSideText, "Pause"));
     captions[spareRow] = ScreenSteps::gameText(spareCaption, " ");
     captions[saveEntry] = continueAfterSave ? ScreenSteps::gameText(saveAndContinueCaption, "Save and continue")
                                             : ScreenSteps::gameText(saveCaption, "Save");
@@ -266,6 +266,16 @@ void ControlsStateSceneHandler::buildMenu()
     menu->setSelectedIndex(selected);
     menu->forbidDuplicateValues();
     onSelectionChanged();
+}
+
+ControlsStateSceneHandler::ActionTexts ControlsStateSceneHandler::actionTextsOfRow(int row)
+{
+    if (row == pauseRow)
+        return {pauseCaption, pauseSideText, "Pause"};
+    const int place = row - firstActionRow;
+    if (place < 0 || place >= controllerRowCount)
+        return {};
+    return {firstActionCaption + place, firstActionSideText + place, actionFallbacks[place]};
 }
 
 int ControlsStateSceneHandler::actionOfRow(int row)

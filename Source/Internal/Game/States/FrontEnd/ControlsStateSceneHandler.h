@@ -4,11 +4,11 @@
 // which joystick input, drives each player action, and the aiming sensitivity.
 //
 // The 25 entries: the device class (keyboard and mouse, or joystick: the controller block being
-// edited), the sensitivity, 19 action rows that each show their binding and capture a new input
-// when accepted (saying so while it waits), a spare row, save, restore the defaults, and exit;
-// save, restore and exit with changes not saved ask their question in words, "No" first. A
-// captured input already shown on one other row swaps the two rows' bindings instead of binding
-// one input twice. Changes go into the input manager's table at once and reach the profile file
+// edited), the sensitivity, 19 action rows that each show their action's name and binding and
+// capture a new input when accepted (saying so while it waits), a spare row, save, restore the
+// defaults, and exit; save, restore and exit with changes not saved ask their question in words,
+// "No" first. A captured input already shown on one other row swaps the two rows' bindings
+// instead of binding one input twice. Changes go into the input manager's table at once and reach the profile file
 // only through save, whose result is checked: a failed write keeps the change marked unsaved and
 // names the file in the log. Leaving without saving reads the profile file again into a new table, taken only when the
 // file is complete; with no file at all the game's defaults come back, as at start-up.
@@ -66,6 +66,17 @@ public:
     void handleInput() override;
     void onBack() override;
 
+    // The game-language texts naming a row's action, the same words for both: the caption and
+    // the side text beside its binding (ids -1 for a row that is no action row), and the words
+    // where the tables hold none. One lookup serves every action row, the three weapon groups
+    // after "Special" among them, which stood there with no name.
+    struct ActionTexts
+    {
+        int caption = -1;
+        int sideText = -1;
+        const char* fallback = " ";
+    };
+    static ActionTexts actionTextsOfRow(int row);
     // The position in the controller block of a row's action (the general action for the pause
     // row), and the row's index in the input manager's table for the block being edited.
     static int actionOfRow(int row);

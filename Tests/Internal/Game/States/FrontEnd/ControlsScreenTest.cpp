@@ -4,7 +4,8 @@
 // the two rows, cancel, the key held when the capture began, saving with its result checked,
 // restoring the defaults, leaving without saving; what the screen says: its first row selected
 // at opening, the prompt of a row waiting for an input, the questions in words with "No" first;
-// the names of inputs; and the menus moved with a pad.
+// the names of inputs and of every row's action in every language; and the menus moved with a
+// pad.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/FrontEnd/ConfigStateSceneHandler.h"
@@ -12,8 +13,11 @@
 #include "Game/States/FrontEnd/DescribeInputSource.h"
 #include "Game/States/StateFactory.h"
 #include "GameEngine/GameLayer.h"
+#include "GameEngine/Managers/EngineLanguage.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/InputManager.h"
+#include "GameEngine/Managers/Subsystems/Input/InputAction.h"
+#include "GameEngine/Managers/Subsystems/Input/InputBinding.h"
 #include "GameEngine/Managers/Subsystems/Input/InputSource.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
@@ -418,6 +422,48 @@ TEST_F(ControlsScreenTest, InputsAreNamedByDeviceKindAndMode)
     for (const Case& c : cases)
         EXPECT_EQ(describeInputSource(&c.source).asUTF8(), c.text) << c.source.device << " " << c.source.kind;
     EXPECT_EQ(describeInputSource(nullptr), Ogre::UTFString(" "));
+}
+
+// Every row names its action and its input in every language. Each action row's caption and
+// side text are lines of the language's own table (the third to fifth weapon groups' rows, bound
+// to the middle mouse button, R and F, stood with no name), and every input the default profile
+// binds, on the keyboard, the mouse and a pad, has a name, the same row for row as the screen
+// shows it.
+TEST_F(ControlsScreenTest, EveryActionRowAndEveryDefaultInputIsNamedInEveryLanguage)
+{
+    GameLanguage* gameLanguage = Singleton<GameLanguage>::instance;
+    EngineLanguage* engineLanguage = Singleton<EngineLanguage>::instance;
+    ASSERT_NE(gameLanguage, nullptr);
+    ASSERT_NE(engineLanguage, nullptr);
+    const int chosen = engineLanguage->getLanguageId();
+    const auto isWords = [](const Ogre::UTFString& text) {
+        return text.find_first_not_of(Ogre::UTFString(" ")) != Ogre::UTFString::npos && text != Ogre::UTFString("-");
+    };
+    for (int language = 0; language < LanguageTexts::languageCount; ++language)
+    {
+        SCOPED_TRACE(language);
+        const std::vector<Ogre::UTFString>& table = gameLanguage->getTable(language);
+        for (int row = ControlsStateSceneHandler::firstActionRow; row <= ControlsStateSceneHandler::pauseRow; ++row)
+        {
+            const ControlsStateSceneHandler::ActionTexts texts = ControlsStateSceneHandler::actionTextsOfRow(row);
+            for (int id : {texts.caption, texts.sideText})
+            {
+                ASSERT_GE(id, 0) << "row " << row;
+                ASSERT_LT(id, static_cast<int>(table.size())) << "row " << row;
+                EXPECT_TRUE(isWords(table[static_cast<size_t>(id)])) << "row " << row << ", text " << id;
+            }
+        }
+        engineLanguage->setLanguageId(language);
+        for (const auto& action : input->actions)
+            for (const auto& binding : action->bindings)
+            {
+                const InputSource& source = binding->getSource();
+                EXPECT_TRUE(isWords(describeInputSource(&source)))
+                    << action->ActionName << ": device " << source.device << ", kind " << source.kind << ", index "
+                    << source.index << ", mode " << source.mode;
+            }
+    }
+    engineLanguage->setLanguageId(chosen);
 }
 
 // The menus move with a pad: the default profile binds the pad's hat and left stick to the menu
