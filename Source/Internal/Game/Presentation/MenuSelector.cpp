@@ -1088,12 +1088,18 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     const Ogre::ColourValue a = tint();
     const Ogre::ColourValue b(0.5f * a.r, 0.5f * a.g, 0.5f * a.b, 0.5f * a.a);
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
-    std::vector<ModelObject*> models{leftCursor, rightCursor};
-    models.insert(models.end(), entries.begin(), entries.end());
+    std::vector<ModelObject*> models(entries.begin(), entries.end());
     models.insert(models.end(), gears.begin(), gears.end());
     for (ModelObject* model : models)
         if (model)
             model->setPassColours(a, b, black, &lightMaterials, false);
+    // The arrows point at the selection over the dark backdrop: at the tint itself they sank into
+    // it (a pure blue at under 2:1). They glow in the colour the texts show, whatever light falls
+    // on them.
+    const Ogre::ColourValue mark = readableMarkColour(a);
+    for (ModelObject* cursor : {leftCursor, rightCursor})
+        if (cursor)
+            cursor->setPassColours(mark, mark, black, &lightMaterials, false);
     // The texts take the tint lifted towards white: at the tint's own brightness they sink into
     // the dark menu scenes (no glow pass brightens them).
     const Ogre::ColourValue text = readableTextColour(a);

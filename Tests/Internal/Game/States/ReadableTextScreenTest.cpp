@@ -3,8 +3,9 @@
 // blue player colour, and its picture drawn once with all its texts and once without each text.
 // Where a text changes the picture are its glyphs; their ink, against the picture without the
 // text under the glyphs and one pixel around them, must reach 4.5:1 (the contrast ratio of
-// relative luminances). The HUD is drawn over its own scene and over a lit one (a white sheet
-// behind everything, as a bright planet would stand).
+// relative luminances). The menus' arrows beside the selected entry are held to the same measure.
+// The HUD is drawn over its own scene and over a lit one (a white sheet behind everything, as a
+// bright planet would stand).
 
 #include "Game/Presentation/TextColour.h"
 #include "Game/Rules/GameRulesLayer.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
@@ -36,6 +38,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreTextAreaOverlayElement.h>
 #include <OgreTextureManager.h>
@@ -126,7 +129,8 @@ private:
     Ogre::TexturePtr texture;
 };
 
-// A text on show: its words, and how to take it out of the picture and put it back.
+// A text or a menu arrow on show: its words (the arrows are named), and how to take it out of the
+// picture and put it back.
 struct ShownText
 {
     std::string words;
@@ -146,6 +150,13 @@ bool blank(const Ogre::UTFString& caption)
     return true;
 }
 
+// The arrows beside a menu's selected entry, in the colour they glow in.
+bool isMenuArrow(const Ogre::Entity* entity)
+{
+    const std::string& mesh = entity->getMesh()->getName();
+    return mesh == "cursorleft.mesh" || mesh == "cursorright.mesh";
+}
+
 void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
 {
     for (Ogre::MovableObject* object : node->getAttachedObjects())
@@ -154,6 +165,14 @@ void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
         if (text && !text->isRimCopy() && text->isVisible() && text->getColour().a >= shownAlpha &&
             !blank(text->getCaption()))
             texts.push_back({text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }});
+        auto* entity = dynamic_cast<Ogre::Entity*>(object);
+        if (entity && entity->isVisible() && isMenuArrow(entity) && entity->getNumSubEntities() > 0)
+        {
+            const Ogre::Pass* pass = entity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+            if (pass->getDiffuse().a >= shownAlpha)
+                texts.push_back({"menu arrow " + entity->getMesh()->getName(), pass->getSelfIllumination(),
+                                 [entity](bool on) { entity->setVisible(on); }});
+        }
     }
     for (Ogre::Node* child : node->getChildren())
         collectSceneTexts(static_cast<Ogre::SceneNode*>(child), texts);
