@@ -48,6 +48,10 @@ const float gearScales[4] = {0.56f, 0.91f, 1.26f, 1.54f};
 constexpr int entryLayer = 8;
 constexpr int selectorBoxLayer = 7;
 constexpr float blinkSeconds = 0.24f;
+// An entry's label: at most this share of the menu's character height, within this share of its
+// model's width.
+constexpr float labelHeight = 0.7f;
+constexpr float labelRoom = 0.8f;
 
 uint32_t realNow()
 {
@@ -215,6 +219,7 @@ void MenuSelector::construct(const Construction& made)
 {
     lastInputTime = modeStartTime = blinkTime = realNow();
     characterHeight = made.characterHeight;
+    fontName = made.fontName;
     position = made.position;
     spacing = made.spacing;
     captionsOn = made.captionsOn;
@@ -433,6 +438,8 @@ MenuSelector::~MenuSelector()
     detachAndDelete(title);
     for (TextPair*& text : sideTexts)
         detachAndDelete(text);
+    for (TextPair*& label : entryLabels)
+        detachAndDelete(label);
     detachAndDelete(messageText);
     detachAndDelete(questionWords);
     detachAndDelete(capturePromptText);
@@ -1088,12 +1095,18 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     const Ogre::ColourValue a = tint();
     const Ogre::ColourValue b(0.5f * a.r, 0.5f * a.g, 0.5f * a.b, 0.5f * a.a);
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
-    std::vector<ModelObject*> models{leftCursor, rightCursor};
-    models.insert(models.end(), entries.begin(), entries.end());
+    std::vector<ModelObject*> models(entries.begin(), entries.end());
     models.insert(models.end(), gears.begin(), gears.end());
     for (ModelObject* model : models)
         if (model)
             model->setPassColours(a, b, black, &lightMaterials, false);
+    // The arrows point at the selection over the dark backdrop: at the tint itself they sank into
+    // it (a pure blue at under 2:1). They glow in the colour the texts show, whatever light falls
+    // on them.
+    const Ogre::ColourValue mark = readableMarkColour(a);
+    for (ModelObject* cursor : {leftCursor, rightCursor})
+        if (cursor)
+            cursor->setPassColours(mark, mark, black, &lightMaterials, false);
     // The texts take the tint lifted towards white: at the tint's own brightness they sink into
     // the dark menu scenes (no glow pass brightens them).
     const Ogre::ColourValue text = readableTextColour(a);
@@ -1102,6 +1115,7 @@ void MenuSelector::setColour(const Ogre::ColourValue& value)
     std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
     pairs.insert(pairs.end(), answers.begin(), answers.end());
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
+    pairs.insert(pairs.end(), entryLabels.begin(), entryLabels.end());
     pairs.push_back(messageText);
     pairs.push_back(title);
     pairs.push_back(questionWords);
@@ -1184,8 +1198,60 @@ void MenuSelector::setQuestionEntry(int entry, bool asks)
 
 void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
 {
-    if (entry >= 0 && entry < static_cast<int>(captions.size()))
-        captions[static_cast<size_t>(entry)] = text;
+    if (entry < 0 || entry >= static_cast<int>(captions.size()))
+        return;
+    const size_t index = static_cast<size_t>(entry);
+    captions[index] = text;
+    if (index < entryLabels.size() && entryLabels[index])
+    {
+        entryLabels[index]->setCaption(shown(text));
+        fitEntryLabel(index);
+    }
+}
+
+void MenuSelector::labelEntries()
+{
+    if (!hasScene || !entryLabels.empty())
+        return;
+    settleRenderThread();
+    entryLabels.assign(entries.size(), nullptr);
+    for (size_t index = 0; index < entries.size(); ++index)
+    {
+        if (!entries[index]->hasEntity() || captions[index].empty())
+            continue;
+        entryLabels[index] = new TextPair(captions[index], fontName, "Glow", labelHeight * characterHeight,
+                                          colour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+        attach(entryLabels[index], entries[index]);
+        fitEntryLabel(index);
+    }
+    setColour(colour);
+    for (TextPair* label : entryLabels)
+        setTextAlpha(label, partsAlpha);
+}
+
+void MenuSelector::fitEntryLabel(size_t entry)
+{
+    TextPair* label = entry < entryLabels.size() ? entryLabels[entry] : nullptr;
+    const Ogre::Entity* model = entry < entries.size() ? entries[entry]->getEntity() : nullptr;
+    if (!label || !model)
+        return;
+    // Within the model's inner part: its frame and a margin each side stay clear.
+    const float room = 2.0f * model->getBoundingBox().getHalfSize().x * labelRoom;
+    const float height = labelHeight * characterHeight;
+    const float width = 2.0f * halfTextWidth(label->main->getCaption(), height);
+    label->setCharacterHeight(width > room ? height * room / width : height);
+    // A text facing the camera is laid out half a unit (times its node's scale) behind its point;
+    // drawn there, a label away from the middle of the view would slide towards it, off its
+    // tile. Brought forward by as much, it lies in the plane of the tile's centre.
+    const Ogre::SceneNode* node = entries[entry]->getNode();
+    const float behind = 0.5f * (node ? node->_getDerivedScale().z : 1.0f);
+    label->setOffset(Ogre::Vector3(0.0f, 0.0f, behind));
+}
+
+const TextPair* MenuSelector::getEntryLabel(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(entryLabels.size()) ? entryLabels[static_cast<size_t>(entry)]
+                                                                       : nullptr;
 }
 
 void MenuSelector::setSideText(int entry, const Ogre::UTFString& text)
@@ -1251,6 +1317,7 @@ void MenuSelector::raiseToOverlayLayers(int layer)
     std::vector<TextPair*> pairs(rowValueTexts.begin(), rowValueTexts.end());
     pairs.insert(pairs.end(), answers.begin(), answers.end());
     pairs.insert(pairs.end(), sideTexts.begin(), sideTexts.end());
+    pairs.insert(pairs.end(), entryLabels.begin(), entryLabels.end());
     pairs.push_back(messageText);
     pairs.push_back(title);
     pairs.push_back(questionWords);
@@ -1538,6 +1605,8 @@ void MenuSelector::setPartsAlpha(float alpha)
         setTextAlpha(rowValueTexts[row], alpha * (static_cast<int>(row) == selectedIndex ? valueTextAlpha : 1.0f));
     for (TextPair* text : sideTexts)
         setTextAlpha(text, alpha);
+    for (TextPair* label : entryLabels)
+        setTextAlpha(label, alpha);
     setTextAlpha(capturePromptText, capturePromptShown ? alpha : 0.0f);
     for (size_t row = 0; row < rowValueModels.size(); ++row)
         for (size_t model = 0; model < rowValueModels[row].size(); ++model)

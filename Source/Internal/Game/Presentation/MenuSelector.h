@@ -172,8 +172,13 @@ public:
     void setCaptureEntry(int entry);
     // Whether accepting the entry first asks the yes/no question.
     void setQuestionEntry(int entry, bool asks);
-    // Replaces the caption of an entry (shown the next time the entry is selected).
+    // Replaces the caption of an entry (shown the next time the entry is selected, and at once on
+    // its model when the entries are labelled).
     void setEntryCaption(int entry, const Ogre::UTFString& text);
+    // Shows each entry's caption on its model, so that every tile says where it leads and not
+    // only the selected one: in the menu's font and colour, centred on the model and no wider
+    // than its inner part. Entries without a model or caption get none. Once, after construction.
+    void labelEntries();
     // Replaces the side text of an entry made with one.
     void setSideText(int entry, const Ogre::UTFString& text);
     // The words an entry's yes/no question shows above its answers. A menu without captions
@@ -237,6 +242,7 @@ public:
     const TextPair* getSideText(int entry) const;
     // The caption prompters: 0 the caption, 1 and 2 the second and third (null where none).
     const Prompter* getCaptionPrompter(int index) const;
+    const TextPair* getEntryLabel(int entry) const;
     // An answer of the yes/no question, 0 the first.
     const TextPair* getAnswerText(int answer) const;
     const std::vector<Ogre::UTFString>& getLabels() const { return captions; }
@@ -281,6 +287,8 @@ private:
     void setCursorAlpha(float alpha);
     void setTitleAlpha(float alpha);
     void setCaptionTextAlpha(float alpha);
+    // Fits an entry's label within its model's width.
+    void fitEntryLabel(size_t entry);
     void refuse(bool withSound, bool withMessage);
     void changeRowValue(int row, int step, bool withSound);
     bool hasRowWithValues(int entry, int atLeast) const;
@@ -365,6 +373,8 @@ private:
     bool messagesEnabled = true;
     TextPair* title = nullptr;         // owned
     std::vector<TextPair*> sideTexts;  // owned; null where an entry has none
+    std::vector<TextPair*> entryLabels; // owned; empty until labelEntries, null where an entry has none
+    std::string fontName;
     ModelObject* selectorBox = nullptr; // owned
     float partsAlpha = 0.0f;
     float valueTextAlpha = 1.0f; // the captured row's blink

@@ -45,6 +45,12 @@ Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint)
     return lifted(fullHue(tint), readableShare);
 }
 
+Ogre::ColourValue readableMarkColour(const Ogre::ColourValue& tint)
+{
+    const Ogre::ColourValue text = readableTextColour(tint);
+    return Ogre::ColourValue(text.r * shownShare, text.g * shownShare, text.b * shownShare, text.a);
+}
+
 Ogre::ColourValue finePrintColour(const Ogre::ColourValue& tint)
 {
     return lifted(fullHue(tint), finePrintShare);

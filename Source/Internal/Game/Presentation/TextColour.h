@@ -10,6 +10,11 @@
 // blue, the darkest, at about 8:1, where the blue alone stays near 2:1). Alpha is kept.
 Ogre::ColourValue readableTextColour(const Ogre::ColourValue& tint);
 
+// The colour a mark shows that takes the colour it is given as it is (a menu's arrows, lit by
+// their own glow): what a text in readableTextColour shows, the tint's hue lifted 0.6 of the way
+// to white, so marks and texts of one tint read alike (a pure blue at about 8:1 on black).
+Ogre::ColourValue readableMarkColour(const Ogre::ColourValue& tint);
+
 // The same for small print (a menu's heading at a third of the entries' height, with the edition
 // lines under it, and the HUD's texts, which may stand over a lit planet): its strokes are so
 // thin that they show still less of their core colour, so the hue is lifted 0.8 of the way to

@@ -3,20 +3,26 @@
 // blue player colour, and its picture drawn once with all its texts and once without each text.
 // Where a text changes the picture are its glyphs; their ink, against the picture without the
 // text under the glyphs and one pixel around them, must reach 4.5:1 (the contrast ratio of
-// relative luminances). The HUD is drawn over its own scene and over a lit one (a white sheet
-// behind everything, as a bright planet would stand).
+// relative luminances). The menus' arrows beside the selected entry are held to the same measure.
+// The HUD is drawn over its own scene and over a lit one (a white sheet behind everything, as a
+// bright planet would stand). On the home menus every tile shows its entry's words, in the
+// player's language, within the tile.
 
+#include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/TextColour.h"
 #include "Game/Rules/GameRulesLayer.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/FrontEnd/HomeStateSceneHandler.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/EngineLanguage.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Scene.h"
+#include "GameEngine/Scene/TextPair.h"
 
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
@@ -36,6 +43,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreTextAreaOverlayElement.h>
 #include <OgreTextureManager.h>
@@ -126,7 +134,8 @@ private:
     Ogre::TexturePtr texture;
 };
 
-// A text on show: its words, and how to take it out of the picture and put it back.
+// A text or a menu arrow on show: its words (the arrows are named), and how to take it out of the
+// picture and put it back.
 struct ShownText
 {
     std::string words;
@@ -146,6 +155,13 @@ bool blank(const Ogre::UTFString& caption)
     return true;
 }
 
+// The arrows beside a menu's selected entry, in the colour they glow in.
+bool isMenuArrow(const Ogre::Entity* entity)
+{
+    const std::string& mesh = entity->getMesh()->getName();
+    return mesh == "cursorleft.mesh" || mesh == "cursorright.mesh";
+}
+
 void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
 {
     for (Ogre::MovableObject* object : node->getAttachedObjects())
@@ -154,6 +170,14 @@ void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
         if (text && !text->isRimCopy() && text->isVisible() && text->getColour().a >= shownAlpha &&
             !blank(text->getCaption()))
             texts.push_back({text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }});
+        auto* entity = dynamic_cast<Ogre::Entity*>(object);
+        if (entity && entity->isVisible() && isMenuArrow(entity) && entity->getNumSubEntities() > 0)
+        {
+            const Ogre::Pass* pass = entity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+            if (pass->getDiffuse().a >= shownAlpha)
+                texts.push_back({"menu arrow " + entity->getMesh()->getName(), pass->getSelfIllumination(),
+                                 [entity](bool on) { entity->setVisible(on); }});
+        }
     }
     for (Ogre::Node* child : node->getChildren())
         collectSceneTexts(static_cast<Ogre::SceneNode*>(child), texts);
@@ -303,6 +327,28 @@ protected:
             language->setLanguageId(id);
     }
     bool renderFailed() const { return graphics->hasRenderFailed(); }
+    // The case's screen built anew in its language and colour (entered from another one), its
+    // seconds played, the frame settled.
+    void show(const ReadCase& c)
+    {
+        const int other = c.stateId == GameState::home ? 18 : GameState::home;
+        ASSERT_TRUE(enter(other));
+        setLanguage(c.language);
+        session->primeColour = c.blue ? pureBlue : defaultColour;
+        graphics->resetScreenEffects();
+        ASSERT_TRUE(enter(c.stateId));
+        for (int step = 0; step < static_cast<int>(c.seconds * 100.0f) && !renderFailed(); ++step)
+            if (step % 5 == 0)
+                renderedStep();
+            else
+            {
+                counterNs += 10000000LL;
+                game->frame();
+            }
+        ASSERT_FALSE(renderFailed());
+        ASSERT_EQ(game->currentStateId, c.stateId);
+        graphics->syncWithRenderThread();
+    }
     // One logic step and the passes up to the frame drawn for it.
     void renderedStep()
     {
@@ -339,24 +385,7 @@ int64_t ReadableTextTest::counterNs = 0;
 TEST_P(ReadableTextTest, EveryTextReadsAgainstWhatStandsBehindIt)
 {
     const ReadCase c = GetParam();
-    // A screen is built anew in the case's language and colour: from another one.
-    const int other = c.stateId == GameState::home ? 18 : GameState::home;
-    ASSERT_TRUE(enter(other));
-    setLanguage(c.language);
-    session->primeColour = c.blue ? pureBlue : defaultColour;
-    graphics->resetScreenEffects();
-    ASSERT_TRUE(enter(c.stateId));
-    for (int step = 0; step < static_cast<int>(c.seconds * 100.0f) && !renderFailed(); ++step)
-        if (step % 5 == 0)
-            renderedStep();
-        else
-        {
-            counterNs += 10000000LL;
-            game->frame();
-        }
-    ASSERT_FALSE(renderFailed());
-    ASSERT_EQ(game->currentStateId, c.stateId);
-    graphics->syncWithRenderThread();
+    ASSERT_NO_FATAL_FAILURE(show(c));
 
     Scene* scene = graphics->getCurrentScene();
     ASSERT_NE(scene, nullptr);
@@ -472,4 +501,122 @@ std::vector<ReadCase> shortCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_SmallTexts, ReadableTextTest, ::testing::ValuesIn(shortCases()), nameOf);
+
+// Where a change between two pictures lies: the box round the pixels it touches.
+struct PictureBox
+{
+    int left = 1 << 30;
+    int top = 1 << 30;
+    int right = -1;
+    int bottom = -1;
+    int pixels = 0;
+
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++pixels;
+    }
+    bool holds(const PictureBox& other) const
+    {
+        return other.left >= left && other.right <= right && other.top >= top && other.bottom <= bottom;
+    }
+    std::string describe() const
+    {
+        return "(" + std::to_string(left) + ", " + std::to_string(top) + ") to (" + std::to_string(right) + ", " +
+               std::to_string(bottom) + ")";
+    }
+};
+
+PictureBox changedPixels(const Picture& with, const Picture& without)
+{
+    PictureBox box;
+    for (size_t index = 0; index < size_t(with.width) * with.height; ++index)
+    {
+        const uint8_t* a = &with.pixels[index * 4];
+        const uint8_t* b = &without.pixels[index * 4];
+        if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30)
+            box.add(static_cast<int>(index % with.width), static_cast<int>(index / with.width));
+    }
+    return box;
+}
+
+// Where a box of the scene stands in the picture the camera takes.
+PictureBox onPicture(const Ogre::AxisAlignedBox& box, const Ogre::Camera* camera, const Picture& picture)
+{
+    PictureBox shown;
+    const Ogre::Matrix4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Ogre::Vector3 p = viewProjection * box.getCorner(static_cast<Ogre::AxisAlignedBox::CornerEnum>(corner));
+        shown.add(static_cast<int>((p.x + 1.0f) * 0.5f * static_cast<float>(picture.width)),
+                  static_cast<int>((1.0f - p.y) * 0.5f * static_cast<float>(picture.height)));
+    }
+    return shown;
+}
+
+// The words of each home menu's entries, top to bottom (game-language texts): the main home
+// (8), the score-attack home (7) and the story home (6).
+std::vector<int> homeEntryTexts(int stateId)
+{
+    if (stateId == 8)
+        return {89, 86, 95, 91, 93};
+    if (stateId == 7)
+        return {89, 95, 91, 93};
+    return {84, 328, 91, 92, 93};
+}
+
+class HomeMenuTileTest : public ReadableTextTest
+{
+};
+
+// A tile that only the caption above the stack names while it is selected leaves the player to
+// guess the others: each tile shows its entry's words in the player's language, drawn within the
+// tile, whatever the player colour.
+TEST_P(HomeMenuTileTest, EveryTileShowsItsEntrysWordsWithinIt)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    const auto* screen = dynamic_cast<const HomeMenuScreen*>(game->getHandlers().back());
+    ASSERT_NE(screen, nullptr);
+    const MenuSelector* menu = screen->getMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<int> texts = homeEntryTexts(c.stateId);
+    ASSERT_EQ(menu->getEntryCount(), static_cast<int>(texts.size()));
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    ASSERT_NE(language, nullptr);
+
+    Ogre::Viewport* viewport = graphics->renderWindow->getViewport(0);
+    ViewCapture capture(viewport);
+    const Picture whole = capture.take();
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+    {
+        SCOPED_TRACE("entry " + std::to_string(entry) + ", text " + std::to_string(texts[entry]));
+        const Ogre::UTFString words = language->getText(texts[entry]);
+        ASSERT_FALSE(blank(words));
+        const TextPair* label = menu->getEntryLabel(entry);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->main->getCaption().asUTF8(), words.asUTF8());
+        EXPECT_EQ(label->main->getFontName(), language->getFontName());
+        EXPECT_GE(label->main->getColour().a, shownAlpha);
+        ASSERT_TRUE(menu->getEntry(entry)->hasEntity());
+
+        label->main->setVisible(false);
+        const Picture without = capture.take();
+        label->main->setVisible(true);
+        const PictureBox glyphs = changedPixels(whole, without);
+        const PictureBox tile =
+            onPicture(menu->getEntry(entry)->getEntity()->getWorldBoundingBox(true), viewport->getCamera(), whole);
+        EXPECT_GE(glyphs.pixels, 20) << "the words are not drawn (picture " << whole.save("HomeTiles" + caseName(c))
+                                     << ")";
+        EXPECT_TRUE(tile.holds(glyphs)) << "the words at " << glyphs.describe() << " leave the tile at "
+                                        << tile.describe() << " (picture " << whole.save("HomeTiles" + caseName(c))
+                                        << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeMenus, HomeMenuTileTest,
+                         ::testing::ValuesIn(readCases({{6, 3.0f}, {7, 3.0f}, {8, 3.0f}})), nameOf);
 }

@@ -134,6 +134,8 @@ HomeMenuScreen::HomeMenuScreen(int stateId, std::vector<Entry> entryTable, const
                              Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f), captions,
                              std::vector<Ogre::UTFString>(entries.size()), meshes, questions, 0.8f, title, true, false,
                              nullptr, std::string()));
+    // Every tile says where it leads, not only the selected one in the caption above.
+    menu->labelEntries();
     menu->open();
     // The main home opens on its score-attack entry.
     if (stateId == 8)
