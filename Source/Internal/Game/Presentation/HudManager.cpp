@@ -354,7 +354,9 @@ void HudManager::createCockpit(const std::string& font, const std::string& mater
         return;
     // The cockpit hangs on the camera's anchors (without a scene its pieces keep their state only).
     cockpit = new HudCockpit(font, material, anchor(node), anchor(secondNode), first, second, third, value, colour, flag);
-    if (ModelObject* parent = anchor(node); parent && ModelObject::currentSceneManager())
+    // The armour line belongs with the armour and spirit model: a cockpit of weapon icons only (the
+    // level selection's, whose showcase ship carries no armour) has none.
+    if (ModelObject* parent = anchor(node); flag && parent && ModelObject::currentSceneManager())
     {
         armourLine = new HudArmourLine(font, parent, third, value, colour);
         armourLineSetUp = {font, third, value, colour};
