@@ -96,6 +96,12 @@ TEST_F(HudCockpitWorldTest, AWeaponIconChargesRechargesAnnouncesFullAndFadesAway
     steps(14); // past 1.0 s: recharging
     EXPECT_EQ(icon->state, HudWeaponIcon::Recharging);
     EXPECT_TRUE(icon->moves.empty());
+    // Its name stays on show while it recharges, not typed and faded again at every moment.
+    for (int step = 0; step < 10; ++step)
+    {
+        steps(1);
+        EXPECT_EQ(icon->nameText->getState(), Prompter::Shown) << step;
+    }
     charges[2] = 1.0f;
     steps(1);
     EXPECT_EQ(icon->state, HudWeaponIcon::Full);
