@@ -230,10 +230,8 @@ Prompter* HudManager::makePrompter(const std::string& font, const std::string& m
     auto* prompter = new Prompter(font, material, carrier, Ogre::Vector3::ZERO, characterHeight,
                                   finePrintColour(colour), black, single,
                                   cursor);
-    prompter->applyRenderLayer(6, 100);
-    prompter->setDrawOnTop(true);
     prompter->useRealTime = false;
-    HudPrompters::outline(prompter);
+    HudPrompters::putOnTop(prompter);
     return prompter;
 }
 
