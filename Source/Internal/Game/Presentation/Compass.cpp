@@ -76,9 +76,7 @@ Compass::Compass(Element* compassOwner, const Ogre::ColourValue& compassColour)
                                 Ogre::ColourValue(0, 0, 0, 1), true, false);
         prompter->useRealTime = false;
         prompter->typingSound = true;
-        prompter->applyRenderLayer(6, 100);
-        prompter->setDrawOnTop(true);
-        HudPrompters::outline(prompter);
+        HudPrompters::putOnTop(prompter);
         refreshMarkers();
         alpha = bottom->getAlpha();
     }

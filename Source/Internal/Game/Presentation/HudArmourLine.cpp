@@ -60,9 +60,7 @@ HudArmourLine::HudArmourLine(const std::string& font, ModelObject* parent, const
     prompter = new Prompter(font, "Glow", textCarrier, Ogre::Vector3::ZERO, size * 2.0f, finePrintColour(colour),
                             Ogre::ColourValue(0, 0, 0, 1), true, false);
     prompter->useRealTime = false;
-    prompter->applyRenderLayer(6, 100);
-    prompter->setDrawOnTop(true);
-    HudPrompters::outline(prompter);
+    HudPrompters::putOnTop(prompter);
     prompter->getFront()->setTextAlignment(2, 0);
 }
 

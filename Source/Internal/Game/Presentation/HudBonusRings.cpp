@@ -67,7 +67,11 @@ HudBonusRings::HudBonusRings(const std::string& fontName, const std::string& mat
         model->setRenderLayer(model == anchor ? 5 : 6, true);
         model->setAlpha(0.0f);
     }
-    valueText = HudPrompters::make(fontName, materialSchemeName, anchor, Ogre::Vector3(5 * s, -s, 0.0f), s, colour);
+    // With the mode flags the value is the mission count, figures only: they take the Latin face,
+    // whose figures keep their strokes at this size where the multi-language face's thin to a pixel
+    // and go grey over a lit scene.
+    valueText = HudPrompters::make(modeFlags ? std::string("Latin") : fontName, materialSchemeName, anchor,
+                                   Ogre::Vector3(5 * s, -s, 0.0f), s, colour);
     nameText = HudPrompters::make(fontName, materialSchemeName, anchor, Ogre::Vector3(5 * s, s, 0.0f), s, colour);
     HudPrompters::align(valueText, 1, 2);
     HudPrompters::align(nameText, 1, 2);

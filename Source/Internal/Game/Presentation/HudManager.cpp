@@ -230,10 +230,8 @@ Prompter* HudManager::makePrompter(const std::string& font, const std::string& m
     auto* prompter = new Prompter(font, material, carrier, Ogre::Vector3::ZERO, characterHeight,
                                   finePrintColour(colour), black, single,
                                   cursor);
-    prompter->applyRenderLayer(6, 100);
-    prompter->setDrawOnTop(true);
     prompter->useRealTime = false;
-    HudPrompters::outline(prompter);
+    HudPrompters::putOnTop(prompter);
     return prompter;
 }
 
@@ -354,7 +352,9 @@ void HudManager::createCockpit(const std::string& font, const std::string& mater
         return;
     // The cockpit hangs on the camera's anchors (without a scene its pieces keep their state only).
     cockpit = new HudCockpit(font, material, anchor(node), anchor(secondNode), first, second, third, value, colour, flag);
-    if (ModelObject* parent = anchor(node); parent && ModelObject::currentSceneManager())
+    // The armour line belongs with the armour and spirit model: a cockpit of weapon icons only (the
+    // level selection's, whose showcase ship carries no armour) has none.
+    if (ModelObject* parent = anchor(node); flag && parent && ModelObject::currentSceneManager())
     {
         armourLine = new HudArmourLine(font, parent, third, value, colour);
         armourLineSetUp = {font, third, value, colour};

@@ -15,10 +15,20 @@ Prompter* make(const std::string& fontName, const std::string& schemeName, Model
                                       finePrintColour(colour), Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f), false,
                                       false);
     prompter->useRealTime = false;
-    prompter->applyRenderLayer(6, 100);
+    putOnTop(prompter);
+    return prompter;
+}
+
+void putOnTop(Prompter* prompter)
+{
+    // Layer 10 is render-queue group 95, after the clouds' 94 and before the overlays (the pause
+    // menu's dimmed backdrop among them).
+    constexpr int textLayer = 10;
+    if (!prompter)
+        return;
+    prompter->applyRenderLayer(textLayer, 100);
     prompter->setDrawOnTop(true);
     outline(prompter);
-    return prompter;
 }
 
 void outline(Prompter* prompter)

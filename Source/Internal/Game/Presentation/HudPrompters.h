@@ -17,6 +17,10 @@ Prompter* make(const std::string& fontName, const std::string& schemeName, Model
 // The rim copies of every text pair of the prompter drawn all round their glyphs: the HUD's
 // texts stand over whatever the scene shows, a bright planet too, and keep a dark edge on it.
 void outline(Prompter* prompter);
+// A HUD text's place in the picture: drawn on top, rims outlined, in the render layer after
+// everything the scene draws. In the HUD's model layer the clouds, drawn later and blended,
+// went over the texts' dark rims and left them pale on a cloud.
+void putOnTop(Prompter* prompter);
 // Idle, with no text waiting to be typed and none queued.
 bool isIdle(const Prompter* prompter);
 // The text alignment on every text pair of the prompter.

@@ -185,8 +185,10 @@ void HudWeaponIcon::showCharge(float charge)
     const Ogre::Vector3 barScale = barModel->getLocalScale();
     barModel->setScale(Ogre::Vector3(m * (1.0f + 6.0f * (1.0f - charge)), barScale.y, barScale.z), false);
     iconModel->roll(10.0f * HudPlacement::scaledStep());
+    // The name stays while the icon charges: typed for no time and faded again at once it only
+    // flickered, too dim to read.
     if (HudPrompters::isIdle(nameText))
-        nameText->setText(0.0f, 0.0f, text(nameTextOf(type)), true, 0.1f);
+        nameText->setText(0.0f, -1.0f, text(nameTextOf(type)), true, 0.1f);
     valueText->setText(0.0f, -1.0f, std::to_string(static_cast<int>(charge * 100.0f)) + "%", true, 0.0f);
 }
 

@@ -9,13 +9,17 @@
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/World/Fields/CloudLayer.h"
+#include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
+#include "GameEngine/Scene/TextPair.h"
 
 #include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
+#include <OgreRenderQueue.h>
 
 #include <array>
 #include <cstdint>
@@ -96,6 +100,12 @@ TEST_F(HudCockpitWorldTest, AWeaponIconChargesRechargesAnnouncesFullAndFadesAway
     steps(14); // past 1.0 s: recharging
     EXPECT_EQ(icon->state, HudWeaponIcon::Recharging);
     EXPECT_TRUE(icon->moves.empty());
+    // Its name stays on show while it recharges, not typed and faded again at every moment.
+    for (int step = 0; step < 10; ++step)
+    {
+        steps(1);
+        EXPECT_EQ(icon->nameText->getState(), Prompter::Shown) << step;
+    }
     charges[2] = 1.0f;
     steps(1);
     EXPECT_EQ(icon->state, HudWeaponIcon::Full);
@@ -109,6 +119,24 @@ TEST_F(HudCockpitWorldTest, AWeaponIconChargesRechargesAnnouncesFullAndFadesAway
     EXPECT_EQ(icon->iconModel->getAlpha(), 0.0f);
     steps(1);
     EXPECT_TRUE(shown().empty());
+}
+
+// The HUD's texts draw after the clouds, which blend over whatever was drawn before them and left
+// the texts' dark rims pale, and before the overlays (the pause menu's dimmed backdrop).
+TEST_F(HudCockpitWorldTest, TheTextsDrawAfterTheCloudsAndBeforeTheOverlays)
+{
+    build(false);
+    charges[0] = 0.5f;
+    steps(1);
+    ASSERT_EQ(shown().size(), 1u);
+    for (Prompter* prompter : {shownIcon(0)->nameText, shownIcon(0)->valueText})
+        for (const MovableText* text : {prompter->getFront()->main, prompter->getFront()->second})
+        {
+            ASSERT_NE(text, nullptr);
+            EXPECT_GT(static_cast<int>(text->getRenderQueueGroup()), CloudLayer::renderQueueGroup);
+            EXPECT_LT(static_cast<int>(text->getRenderQueueGroup()), static_cast<int>(Ogre::RENDER_QUEUE_OVERLAY));
+            EXPECT_TRUE(text->isDrawnOnTop());
+        }
 }
 
 TEST_F(HudCockpitWorldTest, IconsQueueInTypeOrderSlideUpWhenOneLeavesAndRestartInPlace)

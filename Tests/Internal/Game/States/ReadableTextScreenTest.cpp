@@ -468,8 +468,9 @@ INSTANTIATE_TEST_SUITE_P(EachScreen, ReadableTextTest,
 
 // The screens whose smallest texts are a few pixels high at the test window's 854 x 480: the
 // options sub-menu's edition lines and the difficulty screen's hint (small print, lifted further
-// towards white), the level selection over its ship, and the HUD of a mode over its own scene and
-// over a lit one (small print on closed dark rims).
+// towards white), the level selection over its ship (its page counter's figures a few pixels
+// high), and the HUD of a mode over its own scene and over a lit one (small print on closed dark
+// rims, the mission count's figures in the Latin face in every language).
 const ReadCase smallTexts[] = {
     {11, english, false, 3.0f},
     {11, english, true, 3.0f},
@@ -481,26 +482,17 @@ const ReadCase smallTexts[] = {
     {14, japanese, true, 3.0f},
     {37, english, false, 6.0f},
     {37, english, true, 6.0f},
+    {37, japanese, false, 6.0f},
+    {37, japanese, true, 6.0f},
     {GameState::testLevels, english, false, 8.0f},
     {GameState::testLevels, english, true, 8.0f},
     {GameState::testLevels, japanese, false, 8.0f},
     {GameState::testLevels, japanese, true, 8.0f},
     {GameState::testLevels, english, false, 8.0f, true},
+    {GameState::testLevels, japanese, false, 8.0f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
-
-// Not yet up to the measure (run with --gtest_also_run_disabled_tests): the level selection's HUD
-// armour line in Japanese, a few pixels wide (1.1:1 to 1.4:1), and its page count "1/7" in pure
-// blue (4.2:1); the HUD's mission count "1/1" in Japanese over a lit scene (3.8:1 to 4.5:1).
-std::vector<ReadCase> shortCases()
-{
-    return {{37, japanese, false, 6.0f},
-            {37, japanese, true, 6.0f},
-            {GameState::testLevels, japanese, false, 8.0f, true}};
-}
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_SmallTexts, ReadableTextTest, ::testing::ValuesIn(shortCases()), nameOf);
 
 // Where a change between two pictures lies: the box round the pixels it touches.
 struct PictureBox

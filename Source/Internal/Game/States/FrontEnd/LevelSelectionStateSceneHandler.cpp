@@ -283,12 +283,14 @@ void LevelSelectionStateSceneHandler::buildScene()
     textAnchor->setAlpha(1.0f);
 
     const std::string font = ScreenSteps::gameFont();
-    // The pages stand on black: the heading, the page titles and the bodies read at full, the
-    // page counter a step quieter.
+    // The pages stand on black and every text on them reads at full: the page counter too, whose
+    // figures are thin strokes a few pixels high (a step quieter, in the Japanese face and a pure
+    // blue, they showed at about 4:1).
     const Ogre::ColourValue bright = readableTextColour(ScreenSetUp::playerColour());
-    const Ogre::ColourValue dim = quietTextColour(ScreenSetUp::playerColour());
     const Ogre::ColourValue clear(0.0f, 0.0f, 0.0f, 0.0f);
-    // The key names and bindings stand over the showcase ship: bright, on a black rim.
+    // The key names and bindings stand over the showcase ship, its hull and its engines' glow:
+    // small print as the HUD's texts are, lifted further towards white, on a closed black rim.
+    const Ogre::ColourValue small = finePrintColour(ScreenSetUp::playerColour());
     const Ogre::ColourValue black(0.0f, 0.0f, 0.0f, 1.0f);
     struct Made
     {
@@ -309,11 +311,11 @@ void LevelSelectionStateSceneHandler::buildScene()
         {&heading, Ogre::Vector3(0.0f, 3.5f, 0.0f), 0.6f, bright, clear, true, -1, -1},
         {&titlePrompter, Ogre::Vector3(-4.2f, 2.6f, 0.05f), 0.4f, bright, clear, true, 0, 2},
         {&bodyPrompter, Ogre::Vector3(-4.0f, 2.2f, 0.05f), 0.2f, bright, clear, true, 0, 0},
-        {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, dim, clear, true, 0, 0},
-        {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, bright, black, true, 1, 0},
-        {&joystickBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, bright, black, true, 0, 0},
-        {&firstKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, bright, black, true, 1, 0},
-        {&secondKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, bright, black, true, 0, 0},
+        {&counterPrompter, Ogre::Vector3(-4.0f, 1.3f, 0.05f), 0.2f, bright, clear, true, 0, 0},
+        {&keyboardBinding, Ogre::Vector3(-0.5f, -3.5f, 0.0f), 0.17f, small, black, true, 1, 0},
+        {&joystickBinding, Ogre::Vector3(0.5f, -3.5f, 0.0f), 0.17f, small, black, true, 0, 0},
+        {&firstKeyName, Ogre::Vector3(-0.5f, -3.2f, 0.0f), 0.17f, small, black, true, 1, 0},
+        {&secondKeyName, Ogre::Vector3(0.5f, -3.2f, 0.0f), 0.17f, small, black, true, 0, 0},
     };
     for (const Made& each : made)
     {

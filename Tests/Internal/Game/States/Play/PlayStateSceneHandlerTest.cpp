@@ -756,6 +756,20 @@ TEST_F(PlayStateTest, TheHudBuildHandsThePiecesTheirValues)
     EXPECT_EQ(scene->getMovableObjects("Entity").size(), entities);
 }
 
+// The level selection's cockpit shows weapon icons only: no armour line, which stood over the
+// screen's heading there, hidden behind its glyphs.
+TEST_F(PlayStateTest, ACockpitOfWeaponIconsOnlyHasNoArmourLine)
+{
+    RecordingPlayState state;
+    HudManager* hud = Singleton<HudManager>::instance;
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->getCockpit(), nullptr);
+    hud->createCockpit("Latin", "Glow", 4, 3, Ogre::Vector3(-1.4f, 1.3f, 3.0f), Ogre::Vector3(-1.0f, 0.0f, 3.0f),
+                       Ogre::Vector3(0.0f, 1.7f, 3.0f), 0.05f, Ogre::ColourValue::White, false);
+    EXPECT_NE(hud->getCockpit(), nullptr);
+    EXPECT_EQ(hud->getArmourLine(), nullptr);
+}
+
 TEST_F(PlayStateTest, TheScoreAttackHudLeavesOutTheStoryPieces)
 {
     struct ScoreAttackHud : RecordingPlayState
