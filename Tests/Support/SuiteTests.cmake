@@ -34,6 +34,11 @@ if(NOT SHARD_SECONDS)
 endif()
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
+# A test is skipped only when every case it ran was skipped and none failed: GoogleTest's summary
+# then ends with its list of skipped cases ("[  PASSED  ] 0 tests." and "[  SKIPPED ] ..." lines,
+# at most a note of disabled cases after them). A failed case's "[  FAILED  ]" lines, or anything
+# a sanitizer prints after the summary, stop the match, and the test's exit code tells.
+set(skip_expression "[==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*[^[]*$]==]")
 
 # The table: "<suite or Suite.Case> <seconds>" a line; "#" starts a comment. The rows of a
 # suite's shards ("Suite.shard<i>", as a run's cost data names them) add up to the suite's.
@@ -63,8 +68,8 @@ endfunction()
 
 # Adds the test of the suites gathered in group_suites (none when empty) and starts the next
 # group. Its name joins the suites' names with "+", so "ctest -R <Suite>" still finds a suite.
-# A group is skipped only when none of its cases passed; a skipped case alone does not hide the
-# other suites' results.
+# A group, as every test, is skipped only when all its cases were (skip_expression); a skipped
+# case alone does not hide the other suites' results.
 macro(game_suite_group)
   if(group_suites)
     list(LENGTH group_suites group_size)
@@ -82,7 +87,7 @@ macro(game_suite_group)
       "add_test([==[${group_name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${group_filter}.*${skipped}]==])\n"
       "set_tests_properties([==[${group_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
       " TIMEOUT ${group_timeout} COST ${group_seconds}"
-      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] ${TEST_PROPERTIES})\n")
+      " SKIP_REGULAR_EXPRESSION ${skip_expression} ${TEST_PROPERTIES})\n")
     math(EXPR group_index "${group_index} + 1")
   endif()
   set(group_suites "")
@@ -177,7 +182,7 @@ function(game_suite_tests)
     else()
       string(REGEX REPLACE "\\..*" "" whole_seconds "${seconds}")
     endif()
-    set(properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${TEST_PROPERTIES}")
+    set(properties " SKIP_REGULAR_EXPRESSION ${skip_expression} ${TEST_PROPERTIES}")
     # The head-mounted display's process cases share the service's well-known port: one runs the
     # stand-in service on it, another checks that the game starts without any; never side by side.
     if(suite MATCHES "^HeadMountedDisplayProcess")
