@@ -1196,13 +1196,20 @@ void MenuSelector::setQuestionEntry(int entry, bool asks)
         questionEntries[static_cast<size_t>(entry)] = asks;
 }
 
+void MenuSelector::setTitleScale(float share)
+{
+    titleScale = share > 0.0f ? share : 0.3f;
+    if (title)
+        title->setCharacterHeight(titleScale * characterHeight);
+}
+
 void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
 {
     if (entry < 0 || entry >= static_cast<int>(captions.size()))
         return;
     const size_t index = static_cast<size_t>(entry);
     captions[index] = text;
-    if (index < entryLabels.size() && entryLabels[index])
+    if (labelsFollowCaptions && index < entryLabels.size() && entryLabels[index])
     {
         entryLabels[index]->setCaption(shown(text));
         fitEntryLabel(index);
@@ -1211,15 +1218,26 @@ void MenuSelector::setEntryCaption(int entry, const Ogre::UTFString& text)
 
 void MenuSelector::labelEntries()
 {
+    makeEntryLabels(captions, true);
+}
+
+void MenuSelector::labelEntries(const std::vector<Ogre::UTFString>& words)
+{
+    makeEntryLabels(words, false);
+}
+
+void MenuSelector::makeEntryLabels(const std::vector<Ogre::UTFString>& words, bool followCaptions)
+{
     if (!hasScene || !entryLabels.empty())
         return;
     settleRenderThread();
+    labelsFollowCaptions = followCaptions;
     entryLabels.assign(entries.size(), nullptr);
     for (size_t index = 0; index < entries.size(); ++index)
     {
-        if (!entries[index]->hasEntity() || captions[index].empty())
+        if (!entries[index]->hasEntity() || index >= words.size() || words[index].empty())
             continue;
-        entryLabels[index] = new TextPair(captions[index], fontName, "Glow", labelHeight * characterHeight,
+        entryLabels[index] = new TextPair(words[index], fontName, "Glow", labelHeight * characterHeight,
                                           colour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
         attach(entryLabels[index], entries[index]);
         fitEntryLabel(index);
@@ -1355,7 +1373,7 @@ void MenuSelector::layout()
     if (messageText)
         messageText->setCharacterHeight(1.5f * h);
     if (title)
-        title->setCharacterHeight(0.3f * h);
+        title->setCharacterHeight(titleScale * h);
     // The entry stack, a wider gap above a row without values, centred with the caption line.
     entryPositions.assign(count, Ogre::Vector3::ZERO);
     const float captionRise = std::max(spacing, 0.8f);

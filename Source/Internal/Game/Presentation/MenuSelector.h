@@ -179,6 +179,11 @@ public:
     // only the selected one: in the menu's font and colour, centred on the model and no wider
     // than its inner part. Entries without a model or caption get none. Once, after construction.
     void labelEntries();
+    // As labelEntries, with words of the owner's own in place of the captions, for a menu whose
+    // captions say more than a tile holds (a heading before the entry's name, a save's score):
+    // words[i] on entry i, no label where it is empty or past the list's end. These labels keep
+    // their words when a caption is replaced.
+    void labelEntries(const std::vector<Ogre::UTFString>& words);
     // Replaces the side text of an entry made with one.
     void setSideText(int entry, const Ogre::UTFString& text);
     // The words an entry's yes/no question shows above its answers. A menu without captions
@@ -191,6 +196,10 @@ public:
     void setFirstAnswerText(const Ogre::UTFString& text);
     void setFirstAnswerColour(const Ogre::ColourValue& value);
     void setKeepTitle(bool keep) { keepTitle = keep; }
+    // The title's character height as a share of the menu's: 0.3 (small print, the edition lines)
+    // unless set. A title that tells the player what to do stands at the size of the menu's other
+    // texts.
+    void setTitleScale(float share);
     void setCursorsHidden(bool hidden) { cursorsHidden = hidden; }
     void setMessagesEnabled(bool enabled) { messagesEnabled = enabled; }
     // Forces the next accept test to succeed once without a key press.
@@ -243,6 +252,7 @@ public:
     // The caption prompters: 0 the caption, 1 and 2 the second and third (null where none).
     const Prompter* getCaptionPrompter(int index) const;
     const TextPair* getEntryLabel(int entry) const;
+    const TextPair* getTitleText() const { return title; }
     // An answer of the yes/no question, 0 the first.
     const TextPair* getAnswerText(int answer) const;
     const std::vector<Ogre::UTFString>& getLabels() const { return captions; }
@@ -289,6 +299,7 @@ private:
     void setCaptionTextAlpha(float alpha);
     // Fits an entry's label within its model's width.
     void fitEntryLabel(size_t entry);
+    void makeEntryLabels(const std::vector<Ogre::UTFString>& words, bool followCaptions);
     void refuse(bool withSound, bool withMessage);
     void changeRowValue(int row, int step, bool withSound);
     bool hasRowWithValues(int entry, int atLeast) const;
@@ -375,6 +386,8 @@ private:
     std::vector<TextPair*> sideTexts;  // owned; null where an entry has none
     std::vector<TextPair*> entryLabels; // owned; empty until labelEntries, null where an entry has none
     std::string fontName;
+    bool labelsFollowCaptions = true; // false for labels given their own words
+    float titleScale = 0.3f;
     ModelObject* selectorBox = nullptr; // owned
     float partsAlpha = 0.0f;
     float valueTextAlpha = 1.0f; // the captured row's blink

@@ -5,14 +5,17 @@
 // text under the glyphs and one pixel around them, must reach 4.5:1 (the contrast ratio of
 // relative luminances). The menus' arrows beside the selected entry are held to the same measure.
 // The HUD is drawn over its own scene and over a lit one (a white sheet behind everything, as a
-// bright planet would stand). On the home menus every tile shows its entry's words, in the
-// player's language, within the tile.
+// bright planet would stand). On every menu of tiles each tile shows its entry's words, in the
+// player's language, within the tile; the difficulty screen's hint under its tiles reads at the
+// size of the menu's texts.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/TextColour.h"
+#include "Game/Rules/BackupManager.h"
+#include "Game/Rules/BackupRecord.h"
 #include "Game/Rules/GameRulesLayer.h"
 #include "Game/Rules/SessionManager.h"
-#include "Game/States/FrontEnd/HomeStateSceneHandler.h"
+#include "Game/States/FrontEnd/MenuScreen.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -52,6 +55,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <functional>
@@ -549,19 +554,50 @@ PictureBox onPicture(const Ogre::AxisAlignedBox& box, const Ogre::Camera* camera
     return shown;
 }
 
-// The words of each home menu's entries, top to bottom (game-language texts): the main home
-// (8), the score-attack home (7) and the story home (6).
-std::vector<int> homeEntryTexts(int stateId)
+// The words on each menu's tiles, top to bottom: the entry and its game-language text. The main
+// home (8), the score-attack home (7), the story home (6), the survival menu (9), the options
+// (10: controls and back), the options sub-menu (11: exit), the difficulty screen (14: the
+// difficulty's name, without the caption's heading), the story load (15) and the clear-data
+// screen (16) with their four slots empty. The entries not listed have no tile.
+struct TileWords
 {
-    if (stateId == 8)
-        return {89, 86, 95, 91, 93};
-    if (stateId == 7)
-        return {89, 95, 91, 93};
-    return {84, 328, 91, 92, 93};
+    int entry;
+    int text;
+};
+
+std::vector<TileWords> tileTexts(int stateId)
+{
+    switch (stateId)
+    {
+    case 8:
+        return {{0, 89}, {1, 86}, {2, 95}, {3, 91}, {4, 93}};
+    case 7:
+        return {{0, 89}, {1, 95}, {2, 91}, {3, 93}};
+    case 9:
+        return {{0, 341}, {1, 95}, {2, 115}};
+    case 10:
+        return {{0, 113}, {9, 115}};
+    case 11:
+        return {{3, 93}};
+    case 14:
+        return {{0, 337}, {1, 338}, {2, 339}, {3, 340}};
+    case 15:
+        return {{0, 123}, {1, 123}, {2, 123}, {3, 123}, {4, 115}};
+    case 16:
+        return {{0, 122}, {1, 122}, {2, 122}, {3, 122}, {4, 115}};
+    default:
+        return {{0, 84}, {1, 328}, {2, 91}, {3, 92}, {4, 93}};
+    }
 }
 
 class HomeMenuTileTest : public ReadableTextTest
 {
+protected:
+    const MenuSelector* shownMenu()
+    {
+        const auto* screen = dynamic_cast<const MenuScreen*>(game->getHandlers().back());
+        return screen ? screen->getMenu() : nullptr;
+    }
 };
 
 // A tile that only the caption above the stack names while it is selected leaves the player to
@@ -571,29 +607,32 @@ TEST_P(HomeMenuTileTest, EveryTileShowsItsEntrysWordsWithinIt)
 {
     const ReadCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(show(c));
-    const auto* screen = dynamic_cast<const HomeMenuScreen*>(game->getHandlers().back());
-    ASSERT_NE(screen, nullptr);
-    const MenuSelector* menu = screen->getMenu();
+    const MenuSelector* menu = shownMenu();
     ASSERT_NE(menu, nullptr);
-    const std::vector<int> texts = homeEntryTexts(c.stateId);
-    ASSERT_EQ(menu->getEntryCount(), static_cast<int>(texts.size()));
+    const std::vector<TileWords> tiles = tileTexts(c.stateId);
+    int tileCount = 0;
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        tileCount += menu->getEntry(entry)->hasEntity() ? 1 : 0;
+    ASSERT_EQ(tileCount, static_cast<int>(tiles.size()));
     const GameLanguage* language = Singleton<GameLanguage>::instance;
     ASSERT_NE(language, nullptr);
 
     Ogre::Viewport* viewport = graphics->renderWindow->getViewport(0);
     ViewCapture capture(viewport);
     const Picture whole = capture.take();
-    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+    for (const TileWords& tileWords : tiles)
     {
-        SCOPED_TRACE("entry " + std::to_string(entry) + ", text " + std::to_string(texts[entry]));
-        const Ogre::UTFString words = language->getText(texts[entry]);
+        const int entry = tileWords.entry;
+        SCOPED_TRACE("entry " + std::to_string(entry) + ", text " + std::to_string(tileWords.text));
+        const Ogre::UTFString words = language->getText(tileWords.text);
         ASSERT_FALSE(blank(words));
+        ASSERT_LT(entry, menu->getEntryCount());
+        ASSERT_TRUE(menu->getEntry(entry)->hasEntity());
         const TextPair* label = menu->getEntryLabel(entry);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->main->getCaption().asUTF8(), words.asUTF8());
         EXPECT_EQ(label->main->getFontName(), language->getFontName());
         EXPECT_GE(label->main->getColour().a, shownAlpha);
-        ASSERT_TRUE(menu->getEntry(entry)->hasEntity());
 
         label->main->setVisible(false);
         const Picture without = capture.take();
@@ -601,14 +640,127 @@ TEST_P(HomeMenuTileTest, EveryTileShowsItsEntrysWordsWithinIt)
         const PictureBox glyphs = changedPixels(whole, without);
         const PictureBox tile =
             onPicture(menu->getEntry(entry)->getEntity()->getWorldBoundingBox(true), viewport->getCamera(), whole);
-        EXPECT_GE(glyphs.pixels, 20) << "the words are not drawn (picture " << whole.save("HomeTiles" + caseName(c))
+        EXPECT_GE(glyphs.pixels, 20) << "the words are not drawn (picture " << whole.save("MenuTiles" + caseName(c))
                                      << ")";
         EXPECT_TRUE(tile.holds(glyphs)) << "the words at " << glyphs.describe() << " leave the tile at "
-                                        << tile.describe() << " (picture " << whole.save("HomeTiles" + caseName(c))
+                                        << tile.describe() << " (picture " << whole.save("MenuTiles" + caseName(c))
                                         << ")";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeMenus, HomeMenuTileTest,
                          ::testing::ValuesIn(readCases({{6, 3.0f}, {7, 3.0f}, {8, 3.0f}})), nameOf);
+INSTANTIATE_TEST_SUITE_P(OtherMenus, HomeMenuTileTest,
+                         ::testing::ValuesIn(readCases({{9, 3.0f}, {10, 3.0f}, {11, 3.0f}, {14, 3.0f}, {15, 3.0f},
+                                                        {16, 3.0f}})),
+                         nameOf);
+
+// A used save slot's tile shows the slot's name over the picture of its backup, within the tile
+// and readable against the picture: the story load (text 120) and the clear-data screen (121),
+// slot 1 used and the others empty. The backups lie in a folder of the test's own.
+class UsedSlotTileTest : public HomeMenuTileTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeMenuTileTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = temporaryPath("UsedSlotTiles");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        BackupRecord record;
+        record.Dif = 1;
+        record.Lvl = 3;
+        record.Scr = 1200;
+        record.Date = "2026-12-16";
+        record.thisaurosNames = {"Sable"};
+        record.Cod = record.computeCheckCode();
+        backups = std::make_unique<BackupManager>(folder.string() + "/", folder.string() + "/");
+        ASSERT_TRUE(record.write(backups->backupPath(0, 0)));
+        previous = Singleton<BackupManager>::instance;
+        Singleton<BackupManager>::instance = backups.get();
+    }
+    void TearDown() override
+    {
+        if (backups)
+        {
+            // Out of the used slot's screen first: it reads the backups while it stands.
+            enter(GameState::home);
+            Singleton<BackupManager>::instance = previous;
+        }
+        backups.reset();
+        std::filesystem::remove_all(folder);
+        HomeMenuTileTest::TearDown();
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<BackupManager> backups;
+    BackupManager* previous = nullptr;
+};
+
+TEST_P(UsedSlotTileTest, TheSlotsNameStandsOnItsPictureWithinTheTile)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    ASSERT_TRUE(backups->isSlotUsed(0));
+    const MenuSelector* menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->getEntryCount(), 1);
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    ASSERT_NE(language, nullptr);
+    const TextPair* label = menu->getEntryLabel(0);
+    ASSERT_NE(label, nullptr);
+    const Ogre::UTFString name = language->getText(c.stateId == 15 ? 120 : 121);
+    ASSERT_FALSE(blank(name));
+    EXPECT_EQ(label->main->getCaption().asUTF8(), name.asUTF8() + "1");
+
+    Ogre::Viewport* viewport = graphics->renderWindow->getViewport(0);
+    ViewCapture capture(viewport);
+    const Picture whole = capture.take();
+    label->main->setVisible(false);
+    const Picture without = capture.take();
+    label->main->setVisible(true);
+    const PictureBox glyphs = changedPixels(whole, without);
+    const PictureBox tile =
+        onPicture(menu->getEntry(0)->getEntity()->getWorldBoundingBox(true), viewport->getCamera(), whole);
+    EXPECT_GE(glyphs.pixels, 20);
+    EXPECT_TRUE(tile.holds(glyphs)) << "the words at " << glyphs.describe() << " leave the tile at "
+                                    << tile.describe() << " (picture " << whole.save("UsedSlot" + caseName(c))
+                                    << ")";
+    EXPECT_GE(textContrast(whole, without), 4.5f) << "picture " << whole.save("UsedSlot" + caseName(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveSlots, UsedSlotTileTest, ::testing::ValuesIn(readCases({{15, 3.0f}, {16, 3.0f}})),
+                         nameOf);
+
+// The difficulty screen's hint under its tiles tells the player what to do: it stands at least
+// as tall as a line of the menu's values (some 16 pixels of a 720-line picture; small print of
+// 7 pixels went unread).
+class DifficultyHintTest : public HomeMenuTileTest
+{
+};
+
+TEST_P(DifficultyHintTest, TheHintStandsAtTheSizeOfTheMenusTexts)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    const MenuSelector* menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    const TextPair* hint = menu->getTitleText();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_GE(hint->main->getColour().a, shownAlpha);
+    ViewCapture capture(graphics->renderWindow->getViewport(0));
+    const Picture whole = capture.take();
+    hint->main->setVisible(false);
+    const Picture without = capture.take();
+    hint->main->setVisible(true);
+    const PictureBox glyphs = changedPixels(whole, without);
+    EXPECT_GE(glyphs.bottom - glyphs.top + 1, 12) << "the hint at " << glyphs.describe() << " (picture "
+                                                  << whole.save("DifficultyHint" + caseName(c)) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulty, DifficultyHintTest,
+                         ::testing::Values(ReadCase{14, english, false, 3.0f}, ReadCase{14, japanese, false, 3.0f}),
+                         nameOf);
 }

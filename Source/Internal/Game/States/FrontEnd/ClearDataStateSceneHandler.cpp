@@ -85,7 +85,7 @@ void ClearDataStateSceneHandler::buildMenu()
     slotEntries = loaded ? BackupManager::slotCount : 0;
     SessionManager* session = Singleton<SessionManager>::instance;
 
-    std::vector<Ogre::UTFString> captions, secondCaptions, stars;
+    std::vector<Ogre::UTFString> captions, labels, secondCaptions, stars;
     std::vector<std::string> meshes, materials;
     std::vector<bool> used;
     for (int slot = 0; slot < slotEntries; ++slot)
@@ -98,8 +98,8 @@ void ClearDataStateSceneHandler::buildMenu()
         materials.push_back(SlotBackupName("Slot_", slot, backup).build());
         if (latest)
         {
-            Ogre::UTFString caption = concatenateText(ScreenSteps::gameText(121, "Slot "), number(slot + 1));
-            caption = concatenateText(caption, Ogre::UTFString("\n\n"));
+            labels.push_back(concatenateText(ScreenSteps::gameText(121, "Slot "), number(slot + 1)));
+            Ogre::UTFString caption = concatenateText(labels.back(), Ogre::UTFString("\n\n"));
             caption = concatenateText(caption, ScreenSteps::gameText(314, "Level"));
             caption = concatenateText(caption, Ogre::UTFString(std::string(".") + std::to_string(latest->Lvl) + " / "));
             caption = concatenateText(caption, ScreenSteps::gameText(313, "Score"));
@@ -114,6 +114,7 @@ void ClearDataStateSceneHandler::buildMenu()
         else
         {
             captions.push_back(ScreenSteps::gameText(122, "Empty"));
+            labels.push_back(captions.back());
             secondCaptions.push_back(Ogre::UTFString(" "));
             stars.push_back(Ogre::UTFString());
         }
@@ -121,6 +122,7 @@ void ClearDataStateSceneHandler::buildMenu()
     }
     meshes.push_back("modeexit.mesh");
     captions.push_back(ScreenSteps::gameText(115, "Back"));
+    labels.push_back(captions.back());
     secondCaptions.push_back(Ogre::UTFString());
     stars.push_back(Ogre::UTFString());
     materials.push_back(std::string());
@@ -136,6 +138,9 @@ void ClearDataStateSceneHandler::buildMenu()
                              Ogre::UTFString(), true, false,
                              Ogre::MeshManager::getSingletonPtr() ? &override : nullptr, std::string()));
     menu->setFirstAnswerText(ScreenSteps::gameText(411, "Delete"));
+    // Every tile says what it holds: a slot its name over its picture, or that it is empty; the
+    // caption above tells the selected slot's level, score and date.
+    menu->labelEntries(labels);
     menu->setSecondCaption(ScreenSteps::gameFont(), quietTextColour(colour), secondCaptions);
     menu->setThirdCaption("Latin", readableTextColour(gold), stars);
     for (int slot = 0; slot < slotEntries; ++slot)

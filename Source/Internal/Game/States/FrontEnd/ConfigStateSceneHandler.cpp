@@ -108,6 +108,8 @@ void ConfigStateSceneHandler::buildMenu()
                              std::vector<Ogre::UTFString>(entryCount), meshes, std::vector<bool>(entryCount, false),
                              0.6f, values, rowFonts, Ogre::UTFString(), true, false, false, std::string()));
     menu->setLogName("Options menu");
+    // The controls and back tiles say where they lead (the other entries have no tile).
+    menu->labelEntries();
     menu->open();
     if (graphics)
     {

@@ -39,6 +39,14 @@ DifficultyStateSceneHandler::DifficultyStateSceneHandler()
                              0.8f, ScreenSteps::gameText(407, "Choose a difficulty"), true, false, nullptr,
                              std::string()));
     menu->setKeepTitle(true);
+    // Each tile names its difficulty (the caption above adds the heading for the selected one);
+    // the hint under the tiles is an instruction, not small print: at the size of the menu's
+    // other texts.
+    std::vector<Ogre::UTFString> names;
+    for (int entry = 0; entry < entryCount; ++entry)
+        names.push_back(ScreenSteps::gameText(337 + entry, levelNames[entry]));
+    menu->labelEntries(names);
+    menu->setTitleScale(0.7f);
     menu->open();
     menu->setDefaultAnswerFirst();
     menu->setSelectedIndex(1);

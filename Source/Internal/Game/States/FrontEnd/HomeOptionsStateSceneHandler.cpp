@@ -136,6 +136,8 @@ void HomeOptionsStateSceneHandler::buildMenu()
                              sideTexts, meshes, questions, 1.2f, rows, std::vector<std::string>(), heading, true,
                              false, false, std::string()));
     menu->setLogName("Options sub-menu");
+    // The exit row's tile says so (the other rows have no tile).
+    menu->labelEntries();
     menu->open();
     menu->raiseToOverlayLayers();
     for (int row = 0; row < 3; ++row)

@@ -48,7 +48,7 @@ StoryLoadStateSceneHandler::SlotEntry StoryLoadStateSceneHandler::describeSlot(i
     entry.picture = SlotBackupName("Slot_", slot, latest ? backup : 0).build();
     if (!latest)
     {
-        entry.caption = ScreenSteps::gameText(123, "New story");
+        entry.caption = entry.label = ScreenSteps::gameText(123, "New story");
         entry.secondCaption = Ogre::UTFString(" ");
         entry.stars = Ogre::UTFString(" ");
         entry.mesh = "modeslotempty.mesh";
@@ -56,8 +56,8 @@ StoryLoadStateSceneHandler::SlotEntry StoryLoadStateSceneHandler::describeSlot(i
     }
     entry.mesh = "modeslotfull.mesh";
     entry.zizir = latest->Zizir;
-    Ogre::UTFString caption = concatenateText(ScreenSteps::gameText(120, "Slot "),
-                                              Ogre::UTFString(std::to_string(slot + 1) + "\n\n"));
+    entry.label = concatenateText(ScreenSteps::gameText(120, "Slot "), Ogre::UTFString(std::to_string(slot + 1)));
+    Ogre::UTFString caption = concatenateText(entry.label, Ogre::UTFString("\n\n"));
     caption = concatenateText(caption, ScreenSteps::gameText(314, "Level"));
     caption = concatenateText(caption, Ogre::UTFString("." + std::to_string(latest->Lvl) + " / "));
     caption = concatenateText(caption, ScreenSteps::gameText(313, "Score"));
@@ -110,12 +110,13 @@ void StoryLoadStateSceneHandler::buildScene()
             newest = slot;
     }
 
-    std::vector<Ogre::UTFString> captions, seconds, stars;
+    std::vector<Ogre::UTFString> captions, labels, seconds, stars;
     std::vector<std::string> meshes, pictures;
     std::vector<bool> questions;
     for (const SlotEntry& entry : slots)
     {
         captions.push_back(entry.caption);
+        labels.push_back(entry.label);
         seconds.push_back(entry.secondCaption);
         stars.push_back(entry.stars);
         meshes.push_back(entry.mesh);
@@ -123,6 +124,7 @@ void StoryLoadStateSceneHandler::buildScene()
         questions.push_back(true);
     }
     captions.push_back(ScreenSteps::gameText(115, "Back"));
+    labels.push_back(captions.back());
     seconds.emplace_back();
     stars.emplace_back();
     meshes.emplace_back("modeexit.mesh");
@@ -138,6 +140,9 @@ void StoryLoadStateSceneHandler::buildScene()
                              Ogre::UTFString(), true, false,
                              Ogre::MeshManager::getSingletonPtr() ? &pictureRecord : nullptr, std::string()));
     menu->setLogName("Story load");
+    // Every tile says what it holds: a slot its name over its picture, or that it starts a new
+    // story; the caption above tells the selected slot's level, score and date.
+    menu->labelEntries(labels);
     menu->setDefaultAnswerFirst();
     menu->setSecondCaption(ScreenSteps::gameFont(), quietTextColour(colour), seconds);
     menu->setThirdCaption("Latin", readableTextColour(gold), stars);

@@ -23,6 +23,8 @@ public:
     {
         bool used = false;
         Ogre::UTFString caption;
+        // The words on the slot's tile: the caption's first line.
+        Ogre::UTFString label;
         Ogre::UTFString secondCaption;
         Ogre::UTFString stars;
         std::string mesh;

@@ -48,6 +48,8 @@ SurvivalLoadStateSceneHandler::SurvivalLoadStateSceneHandler()
                              std::vector<bool>(3, false), 0.8f, Ogre::UTFString(), true, false, nullptr,
                              std::string()));
     menu->setLogName("Survival menu");
+    // Every tile says where it leads, not only the selected one in the caption above.
+    menu->labelEntries();
     menu->open();
     phase = MenuPhase::Constructing;
     frameStamp = 0;
