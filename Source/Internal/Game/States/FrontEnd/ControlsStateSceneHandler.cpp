@@ -263,6 +263,9 @@ void ControlsStateSceneHandler::buildMenu()
                                                              : input->getJoystickSensitivityIndex(controllerIndex));
     for (int row = firstActionRow; row <= pauseRow; ++row)
         menu->setCaptureEntry(row);
+    // The spare row only keeps the gap above save: it shows nothing and chooses nothing, so the
+    // cursors pass over it.
+    menu->setEntrySkipped(spareRow, true);
     menu->setSelectedIndex(selected);
     menu->forbidDuplicateValues();
     onSelectionChanged();
