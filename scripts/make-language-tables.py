@@ -116,7 +116,7 @@ def game_english():
     # In the order of the screen's rows, which stand for the profile's block positions 15, 14,
     # 16, 17, 18, 19, 24, 25, 12, 20, 21, 22, 23 and 0 to 4 (the five weapon groups).
     actions = ["Pitch down", "Pitch up", "Turn left", "Turn right", "Roll left", "Roll right",
-               "Forward", "Back", "Boost", "Strafe left", "Strafe right", "Rise", "Sink",
+               "Forward", "Backward", "Boost", "Strafe left", "Strafe right", "Rise", "Sink",
                "Fire", "Special", "Third weapons", "Fourth weapons", "Fifth weapons"]
     t[17] = "Device"
     t[18] = "Sensitivity"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the eight language text tables scripts/make-language-tables.py writes: every line a
 player reads is in the table's own language, not a copy of the English line, and keeps the
-English line's shape (its line breaks, and the spaces a caller joins a number or a word to).
+English line's shape (its line breaks, and the spaces a caller joins a number or a word to); and
+in every language, English too, the texts one screen shows side by side read apart.
 
 Lines that may stay as in English: unused lines ("-"), the keyboard's key names, the language
 names, the own names of bosses and things, texts with no word of two letters (" X (+)"), and per
@@ -45,6 +46,19 @@ KEEP = {
 }
 
 
+# The game texts one screen shows side by side: within a language no two of them may read alike,
+# or the player cannot tell the rows apart (a flight action named as the exit row, "Back").
+SCREENS = {
+    'controls screen': [17, 18] + list(range(19, 37)) + [43, 115, 116, 117, 118, 119],
+    'options screen': [113, 112, 102, 412, 103, 413, 105, 104, 111, 115],
+    'story home': [84, 328, 91, 92, 93],
+    'score-attack home': [89, 95, 91, 93],
+    'difficulty screen': [337, 338, 339, 340],
+    'flight lesson pages': list(range(210, 224, 2)),
+    'ship selection': [252, 253, 254],
+}
+
+
 def read_table(path):
     """The table's lines as the game reads them: after the byte-order mark and the "//" lines."""
     with open(path, encoding='utf-8-sig') as table:
@@ -63,38 +77,61 @@ def has_word(text):
     return re.search(r'[^\W\d_]{2,}', text) is not None
 
 
+def same_words(lines):
+    """The pairs of texts on one screen that read alike (case and outer spaces aside)."""
+    problems = []
+    for screen, ids in SCREENS.items():
+        seen = {}
+        for index in ids:
+            words = lines[index].strip().casefold()
+            if words in seen:
+                problems.append(f'{screen}: game {seen[words]} and {index} both read {lines[index]!r}')
+            seen.setdefault(words, index)
+    return problems
+
+
+def against_english(lang, folder, english):
+    """The lines of a translation that are still English or lost the English line's shape."""
+    problems = []
+    for kind, title in (('d', 'engine'), ('m', 'game')):
+        lines = read_table(os.path.join(folder, f'{kind}_{lang}.png'))
+        if len(lines) != len(english[kind]):
+            problems.append(f'{title} table has {len(lines)} lines, English {len(english[kind])}')
+            continue
+        keep = KEEP[LANGUAGES[lang]][kind]
+        for index, (line, source) in enumerate(zip(lines, english[kind])):
+            if source == '-':
+                if line != '-':
+                    problems.append(f'{title} {index} is unused in English but reads {line!r}: '
+                                    'a wrong id?')
+                continue
+            if line == source:
+                kept = index in keep and keep[index] in (source, None)
+                if index in NAMES[kind] or not has_word(source) or kept:
+                    continue
+                problems.append(f'{title} {index} still English: {line!r}')
+            elif shape(line) != shape(source):
+                problems.append(f'{title} {index} {line!r} lost the line breaks or spaces of {source!r}')
+    return problems
+
+
 def check(folder):
     failures = 0
     english = {kind: read_table(os.path.join(folder, f'{kind}_0.png')) for kind in 'dm'}
-    for lang in range(1, len(LANGUAGES)):
-        name = LANGUAGES[lang]
+    for lang, name in enumerate(LANGUAGES):
         problems = []
-        for kind, title in (('d', 'engine'), ('m', 'game')):
-            lines = read_table(os.path.join(folder, f'{kind}_{lang}.png'))
-            if len(lines) != len(english[kind]):
-                problems.append(f'{title} table has {len(lines)} lines, English {len(english[kind])}')
-                continue
-            keep = KEEP[name][kind]
-            for index, (line, source) in enumerate(zip(lines, english[kind])):
-                if source == '-':
-                    if line != '-':
-                        problems.append(f'{title} {index} is unused in English but reads {line!r}: '
-                                        'a wrong id?')
-                    continue
-                if line == source:
-                    kept = index in keep and keep[index] in (source, None)
-                    if index in NAMES[kind] or not has_word(source) or kept:
-                        continue
-                    problems.append(f'{title} {index} still English: {line!r}')
-                elif shape(line) != shape(source):
-                    problems.append(f'{title} {index} {line!r} lost the line breaks or spaces of {source!r}')
+        game = read_table(os.path.join(folder, f'm_{lang}.png'))
+        if len(game) == len(english['m']):
+            problems += same_words(game)
+        if lang > 0:
+            problems += against_english(lang, folder, english)
         if problems:
             failures += 1
             print(f'FAILED: {name}: {len(problems)} lines')
             for problem in problems:
                 print(f'    {problem}')
         else:
-            print(f'{name}: every line in its own words')
+            print(f'{name}: every line in its own words' if lang else f'{name}: every screen\'s texts read apart')
     return failures
 
 

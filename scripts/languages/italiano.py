@@ -62,7 +62,7 @@ for n in range(1, 5):
     ENGINE[207 + n] = "Cursore %d" % n
 
 ACTIONS = ["Muso giù", "Muso su", "Virata a sinistra", "Virata a destra", "Rollio a sinistra",
-           "Rollio a destra", "Avanti", "Indietro", "Turbo", "Laterale sinistra", "Laterale destra",
+           "Rollio a destra", "Avanti", "Retromarcia", "Turbo", "Laterale sinistra", "Laterale destra",
            "Salita", "Discesa", "Fuoco", "Speciale",
            "Terze armi", "Quarte armi", "Quinte armi"]
 

@@ -813,9 +813,9 @@ void MenuSelector::handleInput()
         }
         int target = s;
         if (isPreviousPressed())
-            target = s == 0 ? getEntryCount() - 1 : s - 1;
+            target = steppedIndex(s, -1);
         else if (isNextPressed())
-            target = s == getEntryCount() - 1 ? 0 : s + 1;
+            target = steppedIndex(s, 1);
         if (target != s)
         {
             setSelectedIndex(std::clamp(target, 0, std::max(0, getEntryCount() - 1)));
@@ -907,7 +907,9 @@ void MenuSelector::moveSelection(int step)
     if (mode != Active || captions.empty() || step == 0)
         return;
     const int count = getEntryCount();
-    const int target = ((selectedIndex + step) % count + count) % count;
+    int target = ((selectedIndex + step) % count + count) % count;
+    if (isEntrySkipped(target))
+        target = steppedIndex(target, step > 0 ? 1 : -1);
     if (target == selectedIndex)
         return;
     setSelectedIndex(target);
@@ -1176,6 +1178,35 @@ void MenuSelector::setCaptionHeight(int entry, float height)
 {
     if (entry >= 0 && entry < static_cast<int>(captionHeights.size()))
         captionHeights[static_cast<size_t>(entry)] = height;
+}
+
+void MenuSelector::setEntrySkipped(int entry, bool skipped)
+{
+    if (entry < 0 || entry >= getEntryCount())
+        return;
+    if (static_cast<int>(skippedEntries.size()) <= entry)
+        skippedEntries.resize(static_cast<size_t>(entry) + 1, false);
+    skippedEntries[static_cast<size_t>(entry)] = skipped;
+}
+
+bool MenuSelector::isEntrySkipped(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(skippedEntries.size()) && skippedEntries[static_cast<size_t>(entry)];
+}
+
+int MenuSelector::steppedIndex(int from, int step) const
+{
+    // Round the list in the step's direction to the next entry not skipped; with every other
+    // entry skipped the selection stays.
+    const int count = getEntryCount();
+    int index = from;
+    for (int tried = 0; tried < count; ++tried)
+    {
+        index = ((index + step) % count + count) % count;
+        if (!isEntrySkipped(index))
+            return index;
+    }
+    return from;
 }
 
 void MenuSelector::setEntryLocked(int entry, bool locked)

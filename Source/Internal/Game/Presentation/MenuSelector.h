@@ -169,6 +169,9 @@ public:
                          const std::vector<Ogre::UTFString>& texts);
     void setCaptionHeight(int entry, float height);
     void setEntryLocked(int entry, bool locked);
+    // An entry the selection passes over when it moves (a spacer row that holds nothing to
+    // choose): the cursors never stand beside an empty place.
+    void setEntrySkipped(int entry, bool skipped);
     void setCaptureEntry(int entry);
     // Whether accepting the entry first asks the yes/no question.
     void setQuestionEntry(int entry, bool asks);
@@ -236,6 +239,7 @@ public:
     int findRowByValueText(const Ogre::UTFString& text) const;
     int countEntriesWithCaption(const Ogre::UTFString& text) const;
     bool isEntryLocked(int entry) const;
+    bool isEntrySkipped(int entry) const;
     bool isMessageShowing() const { return messageShowing; }
     const Ogre::UTFString& getPendingMessage() const { return pendingMessage; }
     int getQuestionState() const { return questionState; }
@@ -301,6 +305,8 @@ private:
     void fitEntryLabel(size_t entry);
     void makeEntryLabels(const std::vector<Ogre::UTFString>& words, bool followCaptions);
     void refuse(bool withSound, bool withMessage);
+    // The entry one step (+1 or -1) from the given one, round the list, past skipped entries.
+    int steppedIndex(int from, int step) const;
     void changeRowValue(int row, int step, bool withSound);
     bool hasRowWithValues(int entry, int atLeast) const;
     bool isTopOwner() const;
@@ -342,6 +348,7 @@ private:
     float spacing = 0.8f;
     float characterHeight = 0.4f;
     std::vector<bool> lockedEntries;
+    std::vector<bool> skippedEntries; // by entry; shorter than the entries where none is skipped
     std::vector<bool> captureEntries;
     std::vector<float> captionHeights;
     std::vector<Ogre::UTFString> captions;

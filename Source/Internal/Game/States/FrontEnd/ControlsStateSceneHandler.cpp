@@ -66,7 +66,7 @@ const Ogre::ColourValue fallbackColour(0.6f, 0.6f, 1.0f, 1.0f);
 constexpr int controllerRowCount = ControlsStateSceneHandler::pauseRow - ControlsStateSceneHandler::firstActionRow;
 const char* const actionFallbacks[controllerRowCount] = {
     "Pitch down",   "Pitch up", "Turn left", "Turn right", "Roll left",     "Roll right",
-    "Forward",      "Back",     "Boost",     "Strafe left", "Strafe right", "Rise",
+    "Forward",      "Backward", "Boost",     "Strafe left", "Strafe right", "Rise",
     "Sink",         "Fire",     "Special",   "Third weapons", "Fourth weapons", "Fifth weapons"};
 
 InputManager* inputManager()
@@ -263,6 +263,9 @@ void ControlsStateSceneHandler::buildMenu()
                                                              : input->getJoystickSensitivityIndex(controllerIndex));
     for (int row = firstActionRow; row <= pauseRow; ++row)
         menu->setCaptureEntry(row);
+    // The spare row only keeps the gap above save: it shows nothing and chooses nothing, so the
+    // cursors pass over it.
+    menu->setEntrySkipped(spareRow, true);
     menu->setSelectedIndex(selected);
     menu->forbidDuplicateValues();
     onSelectionChanged();

@@ -212,9 +212,13 @@ void StageSelectStateSceneHandler::buildScene()
                                                         Ogre::UTFString(" " + std::to_string(index + 1))));
     if (stageValues.empty())
         stageValues.push_back(Ogre::UTFString("-"));
+    // Row 2 ends the program only in the test mode; elsewhere it opens the ship selection and
+    // says so with that screen's own words, not with the home menus' "Exit".
+    const Ogre::UTFString row2 = testMode ? ScreenSteps::gameText(93, "Exit")
+                                          : ScreenSteps::gameText(251, "Choose your ship");
     const std::vector<std::vector<Ogre::UTFString>> rows = {stageValues,
                                                              {ScreenSteps::gameText(96, "Start")},
-                                                             {ScreenSteps::gameText(93, "Exit")},
+                                                             {row2},
                                                              {ScreenSteps::gameText(115, "Back")}};
     const std::vector<Ogre::UTFString> captions(4, caption);
     setMenu(new MenuSelector(0.4f, ScreenSteps::gameFont(), "Glow", nullptr, Ogre::Vector3(0.0f, -0.2f, 0.0f), colour,

@@ -5,7 +5,7 @@
 // restoring the defaults, leaving without saving; what the screen says: its first row selected
 // at opening, the prompt of a row waiting for an input, the questions in words with "No" first;
 // the names of inputs and of every row's action in every language; and the menus moved with a
-// pad.
+// pad; the cursors passing over the empty row above save.
 
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/FrontEnd/ConfigStateSceneHandler.h"
@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace
@@ -501,6 +502,33 @@ TEST_F(ControlsScreenTest, APadMovesChoosesAndLeavesTheMenus)
     ASSERT_TRUE(waitUntil([&] { return controls->getMenu()->getMode() == MenuSelector::Active; }));
     pressPadButton(1);
     ASSERT_TRUE(waitUntil([&] { return game->currentStateId == 10; }));
+}
+
+// The spare row between pause and save shows nothing and chooses nothing: moving down from pause
+// lands on save, up from save on pause, and a whole round of moves never stops on it.
+TEST_F(ControlsScreenTest, TheCursorsPassOverTheEmptyRow)
+{
+    ControlsStateSceneHandler* screen = openControls();
+    ASSERT_NE(screen, nullptr);
+    MenuSelector* menu = screen->getMenu();
+    select(*screen, ControlsStateSceneHandler::pauseRow);
+    pressKey(Down);
+    EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::saveEntry);
+    pressKey(Up);
+    EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::pauseRow);
+    for (const int key : {Down, Up})
+    {
+        // One round: every other entry once, back where it started.
+        std::set<int> visited;
+        for (int move = 0; move < ControlsStateSceneHandler::entryCount - 1; ++move)
+        {
+            pressKey(key);
+            visited.insert(menu->getSelectedIndex());
+        }
+        EXPECT_EQ(visited.count(ControlsStateSceneHandler::spareRow), 0u) << (key == Down ? "moving down" : "moving up");
+        EXPECT_EQ(visited.size(), size_t(ControlsStateSceneHandler::entryCount - 1));
+        EXPECT_EQ(menu->getSelectedIndex(), ControlsStateSceneHandler::pauseRow);
+    }
 }
 
 // Started in the controls screen, its exit entry leads home rather than to a state of no screen.

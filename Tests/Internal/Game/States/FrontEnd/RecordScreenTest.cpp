@@ -320,6 +320,9 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
     EXPECT_EQ(scoreAttack->nextStateOfRow(1), 34);
     EXPECT_EQ((*session)->startArea, 0);
     EXPECT_EQ(scoreAttack->nextStateOfRow(2), 38);
+    // Row 2 says where it leads: to the ship selection here, out of the program in the test mode.
+    ASSERT_NE(scoreAttack->getMenu(), nullptr);
+    EXPECT_EQ(scoreAttack->getMenu()->getRowValueText(2).asUTF8(), "Choose your ship");
     EXPECT_EQ(scoreAttack->nextStateOfRow(3), 22);
     game->previousStateId = 22;
     EXPECT_EQ(scoreAttack->nextStateOfRow(3), game->secondHomeStateId);
@@ -331,6 +334,8 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
     EXPECT_GT(test->getStageCount(), 0);
     EXPECT_EQ(test->nextStateOfRow(1), 33);
     EXPECT_EQ(test->nextStateOfRow(2), GameState::quit);
+    ASSERT_NE(test->getMenu(), nullptr);
+    EXPECT_EQ(test->getMenu()->getRowValueText(2).asUTF8(), "Exit");
     EXPECT_EQ(test->nextStateOfRow(3), game->homeStateId);
     test.reset();
 
