@@ -174,6 +174,9 @@ protected:
     // Where the mode's first goal stands: the mission's target, the trial's boss, the versus
     // arena's middle; false without a running goal mode.
     static bool firstGoalPosition(Ogre::Vector3& goal);
+    // Where the boss trial's boss comes into play: where it stands once in play, before that
+    // where the population controller will bring it in for the player's ship.
+    static Ogre::Vector3 trialBossEntry();
     // Every human unit's armour made 4 and refilled, with its invulnerable start and spirit state.
     static void prepareHumanUnits();
     // The default HUD start; startTexts adds the start messages (the story and score-attack

@@ -497,8 +497,32 @@ bool PlayStateSceneHandler::firstGoalPosition(Ogre::Vector3& goal)
         return false;
     // The boss trial's goal is its boss; versus fights over the arena's middle, where the
     // rounds' goals stand; the other modes follow the mission's target.
-    goal = goals->mode == 2 ? goals->getTrialBossPosition() : goals->getGoalPosition();
+    goal = goals->mode == 2 ? trialBossEntry() : goals->getGoalPosition();
     return true;
+}
+
+Ogre::Vector3 PlayStateSceneHandler::trialBossEntry()
+{
+    const GoalManager* goals = the<GoalManager>();
+    const SessionManager* session = the<SessionManager>();
+    const UnitManager* units = the<UnitManager>();
+    if (!goals || !session)
+        return Ogre::Vector3::ZERO;
+    // A boss in play is where it stands. Until then it waits hidden where it was built, and the
+    // quota spawner brings it in ahead of the ship, on the way to the trial's mission record.
+    if (units && units->countUnitsOfType(session->adversaryPlayer, 16) > 0)
+        if (const Unit* boss = units->findUnitOfType(16))
+        {
+            Ogre::Vector3 position;
+            boss->getPosition(position);
+            return position;
+        }
+    const MissionRecord* record = goals->missionManager.getCurrentRecord();
+    if (!record || !session->playerUnit)
+        return goals->getTrialBossPosition();
+    Ogre::Vector3 start;
+    session->playerUnit->getPosition(start);
+    return PopulationController::quotaSpawnPoint(start, record->worldPosition);
 }
 
 void PlayStateSceneHandler::clearStartVolumes()

@@ -44,6 +44,8 @@ ElementSandbox::ElementSandbox(const Ogre::Vector3& shipPlace, const Ogre::Vecto
         ownDebris = std::make_unique<DebrisManager>();
     ship = std::make_unique<UnitHuman>(player.get(), "..//XML//Sandbox//Ship.xml", nullptr, nullptr);
     ship->reset(player.get(), nullptr, nullptr);
+    // The sandbox's ship takes the items it flies through as a player's ship does.
+    ship->setSweepsPath(true);
     ship->materialise(shipPlace, Ogre::Quaternion::IDENTITY);
     if (Prompter* caption = ship->getPrompter())
         caption->setText(0.08f, -1.0f, "TEST LEVELS", true, 0.5f);

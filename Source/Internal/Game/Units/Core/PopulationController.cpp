@@ -352,6 +352,16 @@ void PopulationController::clearQuotas()
     quotas.clear();
 }
 
+Ogre::Vector3 PopulationController::quotaSpawnPoint(const Ogre::Vector3& shipPosition,
+                                                    const Ogre::Vector3& recordPosition)
+{
+    Ogre::Vector3 towardsRecord = recordPosition - shipPosition;
+    const float length = towardsRecord.length();
+    if (length > 0.0f)
+        towardsRecord /= length;
+    return shipPosition + quotaReach * towardsRecord;
+}
+
 void PopulationController::spawnQuotaEnemies()
 {
     if (players.size() != 1)
@@ -363,11 +373,7 @@ void PopulationController::spawnQuotaEnemies()
     const MissionRecord* record = goals ? goals->missionManager.getCurrentRecord() : nullptr;
     if (!record || !units || !shipBearing(position, towardsGoal))
         return;
-    Ogre::Vector3 towardsRecord = record->worldPosition - position;
-    const float length = towardsRecord.length();
-    if (length > 0.0f)
-        towardsRecord /= length;
-    const Ogre::Vector3 ahead = position + quotaReach * towardsRecord;
+    const Ogre::Vector3 ahead = quotaSpawnPoint(position, record->worldPosition);
     const std::map<int, int>& table = units->getSpawnTable();
     for (const auto& [type, amount] : quotas)
     {

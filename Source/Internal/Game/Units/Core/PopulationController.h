@@ -72,6 +72,10 @@ public:
     {
         requestSpawn(count, unitType, position, source, scatter);
     }
+    // Where the quota spawner brings a mission record's enemies in for a ship at the position: a
+    // quota reach along the way from the ship to the record's position (each unit lands within the
+    // spawn scatter of it). The boss trial's boss comes into play there.
+    static Ogre::Vector3 quotaSpawnPoint(const Ogre::Vector3& shipPosition, const Ogre::Vector3& recordPosition);
     // Appends the spawn table's entries that have an amount and a unit of positive value.
     void buildCandidates();
     // The floating-origin shift of the queued requests.

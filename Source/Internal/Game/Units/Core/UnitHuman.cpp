@@ -158,13 +158,19 @@ void UnitHuman::setUp()
     setUpDone = true;
 }
 
+void UnitHuman::setSweepsPath(bool sweeps)
+{
+    sweepsPath = sweeps;
+    sweepPath();
+}
+
 void UnitHuman::sweepPath()
 {
     // At boost speed the ship crosses a goal marker between two physics sub-steps: its path is
     // tested against the items and gates, not only where it stands after each sub-step.
     if (Component* hull = getMainHull())
         if (btRigidBody* body = hull->getBody())
-            PhysicsManager::setSweeps(*body, true);
+            PhysicsManager::setSweeps(*body, sweepsPath);
 }
 
 void UnitHuman::reset(Player* newOwner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation)

@@ -113,6 +113,10 @@ public:
     virtual void stopUsingAddOns();
 
     virtual void toggleInvertedAim();
+    // Whether the physics sweeps the ship's path for triggers (see PhysicsManager::setSweeps): the
+    // players' ships do, from their placement on; the menus' ships do not.
+    void setSweepsPath(bool sweeps);
+    bool sweepsItsPath() const { return sweepsPath; }
     virtual void setGuidanceShown(bool shown) { guidanceShown = shown; }
     // Whether the frame update drives the in-world compass and the guidance.
     void setCompassActive(bool active) { compassShown = guidanceShown = active; }
@@ -198,7 +202,8 @@ protected:
     void setUp();
     // The body comes back to life after a reset or respawn.
     void reactivateBody();
-    // Marks the main hull's body as one whose path the physics sweeps for triggers.
+    // Marks the main hull's body as one whose path the physics sweeps for triggers, or not, as
+    // sweepsPath says.
     void sweepPath();
     void engineIntensity(float intensity);
     // The view-mode and aim-inversion actions of one logic step.
@@ -236,6 +241,7 @@ protected:
     uint32_t lastSwitchTime = 0;
     bool inputEnabled = false;
     bool showcase = false;
+    bool sweepsPath = false;
     bool selected = false;
     bool guidanceShown = false;
     bool spiritPadsShown = false;

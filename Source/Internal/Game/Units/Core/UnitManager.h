@@ -126,6 +126,8 @@ public:
     // The versus file: the name up to its first "." (or the whole name) + "Versus.xml".
     UnitHuman* createVersusShip(Player* player, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
                                 const Ogre::Vector3& direction, const std::string& fileName);
+    // A ship for a menu's show: built as a player's ship, but it does not sweep its path for
+    // triggers.
     Unit* createPlayerShipForMenu(Player* player, const Ogre::Vector3& position,
                                   const Ogre::Quaternion& orientation, const Ogre::Vector3& direction,
                                   const std::string& fileName);
@@ -161,7 +163,7 @@ private:
     // A free ship of the player's pool reset, or a new one tinted and loaded.
     UnitHuman* buildPlayerShip(Player* player, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
                                const std::string& fileName, bool versus);
-    // The same, then turned towards direction unless it is zero.
+    // The same, then turned towards direction unless it is zero, sweeping its path.
     UnitHuman* placePlayerShip(Player* player, const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
                                const Ogre::Vector3& direction, const std::string& fileName, bool versus);
     // Runs the tint steps with colour; answers the last step's group.

@@ -317,6 +317,8 @@ UnitHuman* UnitManager::buildPlayerShip(Player* player, const Ogre::Vector3& pos
         if (UnitHuman* unit = free->asUnitHuman())
         {
             unit->reset(player, &position, &orientation);
+            // A ship a player flew before may come back as a menu's ship.
+            unit->setSweepsPath(false);
             return unit;
         }
         // Another kind pooled as a ship goes back untouched; a new ship is built instead.
@@ -352,8 +354,12 @@ UnitHuman* UnitManager::placePlayerShip(Player* player, const Ogre::Vector3& pos
                                         const std::string& fileName, bool versus)
 {
     UnitHuman* unit = buildPlayerShip(player, position, orientation, fileName, versus);
-    if (unit && direction != Ogre::Vector3::ZERO)
+    if (!unit)
+        return nullptr;
+    if (direction != Ogre::Vector3::ZERO)
         unit->setDirection(direction);
+    // A player's ship sweeps its path for the triggers it crosses; the menus' ships fly by them.
+    unit->setSweepsPath(true);
     return unit;
 }
 

@@ -13,6 +13,7 @@
 #include "Game/States/Play/Modes/StoryGameMode.h"
 #include "Game/States/Play/Modes/TestLevelsGameMode.h"
 #include "Game/States/Play/Modes/VersusGameMode.h"
+#include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
@@ -155,11 +156,15 @@ TEST_F(GameModeTest, EachModeStartsFacingAnOpenWayToItsFirstGoal)
         const GoalManager* goals = Singleton<GoalManager>::instance;
         ASSERT_NE(session->playerUnit, nullptr);
         Ogre::Vector3 goal = goals->getGoalPosition();
+        // The trial's boss waits hidden until the quota spawner brings it in ahead of the ship
+        // (where it does, the next test shows).
         if (mode == 30)
         {
-            const Unit* boss = Singleton<UnitManager>::instance->findUnitOfType(16);
-            ASSERT_NE(boss, nullptr);
-            boss->getPosition(goal);
+            const MissionRecord* record = goals->missionManager.getCurrentRecord();
+            ASSERT_NE(record, nullptr);
+            Ogre::Vector3 start;
+            session->playerUnit->getPosition(start);
+            goal = PopulationController::quotaSpawnPoint(start, record->worldPosition);
         }
         // The dream's first goal is its altar, which stands ahead of the player on the way to the
         // level's goal until the player brings it down.
@@ -216,6 +221,33 @@ TEST_F(GameModeTest, EachModeStartsFacingAnOpenWayToItsFirstGoal)
         }
         enter(1);
     }
+}
+
+// The boss trial's boss is built hidden when the mode starts and comes into play a moment later
+// where the population controller brings it in: the ship, left alone, faces it as it appears.
+// The start once faced where the hidden boss had been built, about twenty degrees from where it
+// came in.
+TEST_F(GameModeTest, TheTrialStartsFacingItsBossAsItComesIntoPlay)
+{
+    ASSERT_TRUE(enter(30));
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const Unit* ship = session->playerUnit;
+    ASSERT_NE(ship, nullptr);
+    const Ogre::Vector3 heading = ship->getDirection();
+    const UnitManager* units = Singleton<UnitManager>::instance;
+    const auto bossInPlay = [&] { return units->countUnitsOfType(session->adversaryPlayer, 16) > 0; };
+    ASSERT_FALSE(bossInPlay()) << "the boss in play before the first pass";
+    ASSERT_TRUE(runUntil(bossInPlay));
+    const Unit* boss = units->findUnitOfType(16);
+    ASSERT_NE(boss, nullptr);
+    Ogre::Vector3 at;
+    boss->getPosition(at);
+    Ogre::Vector3 position;
+    ship->getPosition(position);
+    EXPECT_LT(ship->getDirection().angleBetween(heading).valueDegrees(), 1.0f) << "the ship turned by itself";
+    EXPECT_LE(heading.angleBetween(at - position).valueDegrees(), 30.0f)
+        << "heading " << heading << ", the boss " << at - position << " away";
+    enter(1);
 }
 
 // Versus starts its ships one behind the other in lanes 250 units apart: an asteroid near the end

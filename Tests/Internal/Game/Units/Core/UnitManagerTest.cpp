@@ -7,6 +7,7 @@
 #include "Game/Units/Players/ComputerPlayer.h"
 
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/PhysicsManager.h"
 #include "GameEngine/Managers/Subsystems/MaterialColourManager.h"
 #include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/SubEntitySet.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace
@@ -291,6 +293,40 @@ TEST_F(UnitManagerTest, PlayerShipsTintTheirFrameAndVersusShipsLoadTheirOwnFile)
     EXPECT_EQ(UnitManager::versusFileName("Vermis"), "VermisVersus.xml");
     EXPECT_EQ(units->createVersusShip(adversary, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Vermis.xml"),
               nullptr);
+}
+
+// The players' ships sweep their path for the triggers they cross; the menus' ships, built from
+// the same files and pools, do not, nor does a player's ship the pool hands back to a menu.
+TEST_F(UnitManagerTest, OnlyThePlayersShipsSweepTheirPath)
+{
+    const Ogre::Quaternion identity = Ogre::Quaternion::IDENTITY;
+    const auto sweeps = [](const Unit* unit) {
+        const Component* hull = unit ? unit->getMainHull() : nullptr;
+        const btRigidBody* body = hull ? hull->getBody() : nullptr;
+        return body && PhysicsManager::sweeps(*body);
+    };
+    UnitHuman* ship = units->createPlayerShip(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Ship.xml");
+    UnitHuman* versus = units->createVersusShip(adversary, Ogre::Vector3(0.0f, 0.0f, 500.0f), identity,
+                                                Ogre::Vector3::ZERO, "Ship.xml");
+    Unit* menu = units->createPlayerShipForMenu(human, Ogre::Vector3(500.0f, 0.0f, 0.0f), identity,
+                                                Ogre::Vector3::ZERO, "Ship.xml");
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(versus, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(sweeps(ship));
+    EXPECT_TRUE(sweeps(versus));
+    EXPECT_FALSE(sweeps(menu));
+
+    ElementPool& pool = units->getPools()[static_cast<size_t>(human->getIndex())];
+    pool.release(ship, -1);
+    pool.release(menu, -1);
+    Unit* shown = units->createPlayerShipForMenu(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Ship.xml");
+    Unit* flown = units->createPlayerShip(human, Ogre::Vector3::ZERO, identity, Ogre::Vector3::ZERO, "Ship.xml");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(flown, nullptr);
+    EXPECT_EQ(std::set<Unit*>({shown, flown}), std::set<Unit*>({ship, menu})) << "the pooled ships not reused";
+    EXPECT_FALSE(sweeps(shown));
+    EXPECT_TRUE(sweeps(flown));
 }
 
 TEST_F(UnitManagerTest, EveryUnitFileOfTheTableBuilds)

@@ -386,8 +386,10 @@ TEST_F(ItemTest, UncollectedItemsExpireByTheirKind)
 // The player's ship flies one physics step past a goal marker, from half a step before it to
 // half a step beyond, at cruise speed, at boost speed and far faster: a path that crosses the
 // marker's sphere takes it even when neither end of the step touches the marker, and a path
-// that passes just beyond the reach of the ship's hull does not.
-TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItAtAnySpeed)
+// that passes just beyond the reach of the ship's hull does not. Flying on, through the marker or
+// away from it, takes it no second time. A ship that does not sweep (a menu's) takes a marker
+// only where it stands after a step.
+TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItOnceAtAnySpeed)
 {
     auto ship = std::make_unique<UnitHuman>(player.get(), std::string(UnitManager::unitFolder) + "Ship.xml", nullptr,
                                             nullptr);
@@ -402,14 +404,18 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItAtAnySpeed)
         float speed;
         float offset;
         bool taken;
+        bool sweeps = true;
     };
-    const Case cases[] = {{120.0f, 0.0f, true},        {360.0f, 0.0f, true},       {360.0f, 2.5f, true},
-                          {2000.0f, 0.0f, true},       {2000.0f, 2.5f, true},      {120.0f, beyondHull, false},
-                          {360.0f, beyondHull, false}, {2000.0f, beyondHull, false}};
+    const Case cases[] = {{120.0f, 0.0f, true},        {360.0f, 0.0f, true},        {360.0f, 2.5f, true},
+                          {2000.0f, 0.0f, true},       {2000.0f, 2.5f, true},       {120.0f, beyondHull, false},
+                          {360.0f, beyondHull, false}, {2000.0f, beyondHull, false}, {120.0f, 0.0f, true, false},
+                          {2000.0f, 0.0f, false, false}};
     int index = 0;
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.speed << " units a second, " << c.offset << " units off");
+        SCOPED_TRACE(testing::Message() << c.speed << " units a second, " << c.offset << " units off"
+                                        << (c.sweeps ? "" : ", not sweeping"));
+        ship->setSweepsPath(c.sweeps);
         const Ogre::Vector3 at(300.0f * static_cast<float>(++index), 0.0f, 0.0f);
         ItemMarker* marker = make<ItemMarker>(0, at);
         ASSERT_TRUE(marker);
@@ -426,6 +432,11 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItAtAnySpeed)
         EXPECT_EQ(marker->isCollected(), c.taken);
         EXPECT_EQ(std::count(goals->events.begin() + static_cast<long>(events), goals->events.end(), 2000),
                   c.taken ? 1 : 0);
+        for (int step = 0; step < 10; ++step)
+            Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+        EXPECT_EQ(std::count(goals->events.begin() + static_cast<long>(events), goals->events.end(), 2000),
+                  c.taken ? 1 : 0)
+            << "taken again flying on";
         ship->stop();
     }
     session->playerUnit = unit.get();
