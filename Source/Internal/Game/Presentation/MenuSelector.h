@@ -179,6 +179,12 @@ public:
     // only the selected one: in the menu's font and colour, centred on the model and no wider
     // than its inner part. Entries without a model or caption get none. Once, after construction.
     void labelEntries();
+    // Gives the entries' labels (made after the call) a black rim all round their glyphs: on
+    // tiles lit by a running scene (the pause menu's) the words sank into the bright checks.
+    void outlineEntryLabels() { outlinedLabels = true; }
+    // Whether the caption's typing cursor stays, blinking, after the caption stands typed (it
+    // does after construction); without, the cursor shows only while the caption is typed.
+    void setCaptionCursorAfterTyping(bool kept);
     // Replaces the side text of an entry made with one.
     void setSideText(int entry, const Ogre::UTFString& text);
     // The words an entry's yes/no question shows above its answers. A menu without captions
@@ -374,6 +380,7 @@ private:
     TextPair* title = nullptr;         // owned
     std::vector<TextPair*> sideTexts;  // owned; null where an entry has none
     std::vector<TextPair*> entryLabels; // owned; empty until labelEntries, null where an entry has none
+    bool outlinedLabels = false;         // the labels drawn with a black rim all round
     std::string fontName;
     ModelObject* selectorBox = nullptr; // owned
     float partsAlpha = 0.0f;
