@@ -43,6 +43,7 @@
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 #include <OgrePass.h>
+#include <OgreSceneManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 
@@ -53,7 +54,9 @@
 
 namespace
 {
-constexpr float pauseDimStrength = 0.6f;
+// How far the paused scene is darkened under the pause menu: at 0.6 a lit cloud behind the
+// caption left it under 4.5:1; at 0.75 even a white sky dims to a quarter.
+constexpr float pauseDimStrength = 0.75f;
 const char* const pauseDimMaterial = "HudPauseDim";
 const std::vector<std::string> altarLight = {"AltarLight"};
 const std::vector<std::string> solarFilterPrefix = {"SolarFilter"};
@@ -172,6 +175,9 @@ HudManager::~HudManager()
     if (DelayedFunctionQueue* queue = Singleton<DelayedFunctionQueue>::instance)
         queue->discardFor(this);
     destroyPauseDim();
+    // A HUD left while paused gives its scene's texts back (the scene may outlive it).
+    if (textsHidden && textScene && textScene == ModelObject::currentSceneManager())
+        textScene->setVisibilityMask(textScene->getVisibilityMask() | HudPrompters::textVisibilityFlag);
     delete cockpit;
     delete secondArmourLine;
     delete armourLine;
@@ -250,9 +256,17 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
                                  std::string());
     pauseMenu->setKeepTitle(true);
     pauseMenu->setLogName("Pause menu");
+    // Every tile says what it does, not only the selected one in the caption above; the caption
+    // shows its cursor only while it is typed, as in every language.
+    // The tiles' words keep a black rim all round on the tiles the scene lights.
+    pauseMenu->outlineEntryLabels();
+    pauseMenu->labelEntries();
+    pauseMenu->setCaptionCursorAfterTyping(false);
     // Drawn over the dimmed backdrop, which is an overlay (the render queue before the top one).
+    // The labels are raised with the tiles they stand on.
     pauseMenu->raiseToOverlayLayers(MenuSelector::topLayer);
     createPauseDim();
+    textScene = ModelObject::currentSceneManager();
 }
 
 void HudManager::createPrompter(const std::string& font, const std::string& material, int node,
@@ -1220,5 +1234,27 @@ void HudManager::updatePauseDim()
             overlay->show();
         else
             overlay->hide();
+    });
+}
+
+void HudManager::updateTextsShown()
+{
+    // The texts leave as the menu starts to open and come back once it has closed, during the
+    // hand-over to the controls screen and back as well.
+    showTexts(!pauseMenu || (pauseMenu->getMode() == MenuSelector::Closed && pauseMenuState == PauseIdle));
+}
+
+void HudManager::showTexts(bool shown)
+{
+    if (shown == !textsHidden)
+        return;
+    textsHidden = !shown;
+    Ogre::SceneManager* scene = textScene;
+    if (!scene)
+        return;
+    changeSceneNowOrLater(this, [scene, shown] {
+        const uint32_t mask = scene->getVisibilityMask();
+        scene->setVisibilityMask(shown ? mask | HudPrompters::textVisibilityFlag
+                                       : mask & ~HudPrompters::textVisibilityFlag);
     });
 }

@@ -22,6 +22,7 @@ namespace Ogre
 {
 class Overlay;
 class OverlayContainer;
+class SceneManager;
 }
 
 class Compass;
@@ -267,6 +268,9 @@ public:
     // when empty (tests drive it themselves).
     std::function<size_t()> countStateHandlers;
 
+    // Whether the HUD's texts are drawn now (they step back while the pause menu shows).
+    bool areTextsShown() const { return !textsHidden; }
+
     // ---- Fields other subsystems read or write.
     int pauseMenuState = PauseIdle;
     MenuSelector* pauseMenu = nullptr; // owned
@@ -311,6 +315,11 @@ private:
     void createPauseDim();
     void destroyPauseDim();
     void updatePauseDim();
+    // The HUD's texts step back while the pause menu shows (from its opening until it has
+    // closed): the score, the armour line, the markers' and the icons' words stood over its
+    // caption and tiles.
+    void updateTextsShown();
+    void showTexts(bool shown);
     bool queueTickerText(const Ogre::UTFString& text);
 
     // The scene nodes the texts hang on, one per prompter, placed where the text stands: a text
@@ -366,6 +375,10 @@ private:
     Ogre::Overlay* pauseDim = nullptr;
     Ogre::OverlayContainer* pauseDimPanel = nullptr;
     float pauseDimAlpha = 0.0f;
+    // The scene the HUD's texts are drawn in (the one current when the pause menu was built), and
+    // whether its visibility mask leaves them out now.
+    Ogre::SceneManager* textScene = nullptr;
+    bool textsHidden = false;
     // The cockpit view's front panel alpha last set (it is set only when it changes).
     float frontPanelAlpha = 0.0f;
 };

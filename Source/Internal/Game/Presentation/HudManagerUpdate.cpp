@@ -87,6 +87,7 @@ void HudManager::update()
     handTickerToCompass();
     updatePauseDim();
     updatePauseHandOver();
+    updateTextsShown();
     if (compass)
         compass->update();
     updateMarker();

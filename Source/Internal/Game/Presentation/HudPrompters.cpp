@@ -29,6 +29,11 @@ void putOnTop(Prompter* prompter)
     prompter->applyRenderLayer(textLayer, 100);
     prompter->setDrawOnTop(true);
     outline(prompter);
+    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
+        if (pair)
+            for (MovableText* text : {pair->main, pair->second})
+                if (text)
+                    text->setVisibilityFlags(textVisibilityFlag);
 }
 
 void outline(Prompter* prompter)

@@ -1269,7 +1269,9 @@ void MenuSelector::makeEntryLabels(const std::vector<Ogre::UTFString>& words, bo
         if (!entries[index]->hasEntity() || index >= words.size() || words[index].empty())
             continue;
         entryLabels[index] = new TextPair(words[index], fontName, "Glow", labelHeight * characterHeight,
-                                          colour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+                                          colour, Ogre::ColourValue(0.0f, 0.0f, 0.0f, outlinedLabels ? 1.0f : 0.0f));
+        if (entryLabels[index]->second)
+            entryLabels[index]->second->setOutlined(true);
         attach(entryLabels[index], entries[index]);
         fitEntryLabel(index);
     }
@@ -1301,6 +1303,12 @@ const TextPair* MenuSelector::getEntryLabel(int entry) const
 {
     return entry >= 0 && entry < static_cast<int>(entryLabels.size()) ? entryLabels[static_cast<size_t>(entry)]
                                                                        : nullptr;
+}
+
+void MenuSelector::setCaptionCursorAfterTyping(bool kept)
+{
+    if (caption)
+        caption->cursorAfterTyping = kept;
 }
 
 void MenuSelector::setSideText(int entry, const Ogre::UTFString& text)
@@ -1377,6 +1385,13 @@ void MenuSelector::raiseToOverlayLayers(int layer)
             pair->main->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 100);
             if (pair->second)
                 pair->second->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 99);
+        }
+    // An outlined label's rim lies on its tile, not under it: both above the tile's priority.
+    for (TextPair* label : entryLabels)
+        if (label && label->second)
+        {
+            label->main->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 102);
+            label->second->setRenderQueueGroupAndPriority(static_cast<Ogre::uint8>(textGroup), 101);
         }
     if (selectorBox)
         selectorBox->setRenderLayer(layer - 1, false);

@@ -187,6 +187,12 @@ public:
     // words[i] on entry i, no label where it is empty or past the list's end. These labels keep
     // their words when a caption is replaced.
     void labelEntries(const std::vector<Ogre::UTFString>& words);
+    // Gives the entries' labels (made after the call) a black rim all round their glyphs: on
+    // tiles lit by a running scene (the pause menu's) the words sank into the bright checks.
+    void outlineEntryLabels() { outlinedLabels = true; }
+    // Whether the caption's typing cursor stays, blinking, after the caption stands typed (it
+    // does after construction); without, the cursor shows only while the caption is typed.
+    void setCaptionCursorAfterTyping(bool kept);
     // Replaces the side text of an entry made with one.
     void setSideText(int entry, const Ogre::UTFString& text);
     // The words an entry's yes/no question shows above its answers. A menu without captions
@@ -392,6 +398,7 @@ private:
     TextPair* title = nullptr;         // owned
     std::vector<TextPair*> sideTexts;  // owned; null where an entry has none
     std::vector<TextPair*> entryLabels; // owned; empty until labelEntries, null where an entry has none
+    bool outlinedLabels = false;         // the labels drawn with a black rim all round
     std::string fontName;
     bool labelsFollowCaptions = true; // false for labels given their own words
     float titleScale = 0.3f;

@@ -406,7 +406,16 @@ void Prompter::step()
             enterState(Typing); // a text given without replace is typed after this one
         else if (!queue.empty() || f == 1.0f)
             enterState(FadingOut);
-        if (cursor && now() - blinkTime >= 500)
+        if (cursor && !cursorAfterTyping)
+        {
+            Text32 caption = front->main->getCaption().asUTF32();
+            if (!caption.empty() && caption.back() == cursorMark)
+            {
+                caption.back() = blank;
+                setCaptions(toText(caption));
+            }
+        }
+        else if (cursor && now() - blinkTime >= 500)
         {
             blinkTime = now();
             Text32 caption = front->main->getCaption().asUTF32();

@@ -90,6 +90,9 @@ public:
     int lineWidth = 0;
     bool useRealTime = true;
     bool typingSound = false;
+    // With a cursor: false takes the cursor away as soon as the text stands typed (a heading
+    // that names what is selected), instead of leaving it blinking after the last letter.
+    bool cursorAfterTyping = true;
 
 private:
     uint32_t now() const;

@@ -7,9 +7,11 @@
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/World/Fields/CloudLayer.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
@@ -20,6 +22,7 @@
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderQueue.h>
+#include <OgreSceneManager.h>
 
 #include <array>
 #include <cstdint>
@@ -348,6 +351,7 @@ TEST_F(HudCockpitWorldTest, CockpitMessagesWaitForTheMessageAreaToFallIdle)
 }
 
 // The pause menu opens over a dimmed picture: the backdrop follows the menu's fade in and out.
+// The HUD's texts leave the picture while the menu shows and come back once it has closed.
 TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
 {
     hud->createMenuSelector(0.4f, "Latin", "Glow", HudManager::menuNode, Ogre::Vector3(0, 0, 3),
@@ -368,11 +372,17 @@ TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
     hud->syncPauseMenu();
     run(30);
     EXPECT_EQ(hud->pauseMenu->getAlpha(), 1.0f);
-    EXPECT_NEAR(HudView::pauseDimAlpha(), 0.6f, 1e-5f);
+    EXPECT_NEAR(HudView::pauseDimAlpha(), 0.75f, 1e-5f);
     EXPECT_TRUE(dim->isVisible());
+    EXPECT_FALSE(hud->areTextsShown());
+    Ogre::SceneManager* scene = ModelObject::currentSceneManager();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getVisibilityMask() & HudPrompters::textVisibilityFlag, 0u);
     clock->timeScale = 1.0f;
     hud->syncPauseMenu();
     run(30);
     EXPECT_EQ(HudView::pauseDimAlpha(), 0.0f);
     EXPECT_FALSE(dim->isVisible());
+    EXPECT_TRUE(hud->areTextsShown());
+    EXPECT_NE(scene->getVisibilityMask() & HudPrompters::textVisibilityFlag, 0u);
 }

@@ -7,15 +7,20 @@
 // The HUD is drawn over its own scene and over a lit one (a white sheet behind everything, as a
 // bright planet would stand). On every menu of tiles each tile shows its entry's words, in the
 // player's language, within the tile; the difficulty screen's hint under its tiles reads at the
-// size of the menu's texts.
+// size of the menu's texts. The pause menu is read over a paused run, over its own scene and over
+// a lit one: its tiles show their words, its caption drops its cursor once typed, and the HUD's
+// texts stand clear of its caption and tiles until play resumes.
 
+#include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/TextColour.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/BackupRecord.h"
 #include "Game/Rules/GameRulesLayer.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/States/FrontEnd/HomeStateSceneHandler.h"
 #include "Game/States/FrontEnd/MenuScreen.h"
+#include "Game/States/Play/PlayStateSceneHandler.h"
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
@@ -24,6 +29,7 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
+#include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/TextPair.h"
 
@@ -146,6 +152,7 @@ struct ShownText
     std::string words;
     Ogre::ColourValue colour;
     std::function<void(bool)> show;
+    const Ogre::MovableObject* object = nullptr; // a scene's text or arrow
 };
 
 // The texts held to the measure: those shown in full. A text fading in or out, or a gauge's label
@@ -174,14 +181,15 @@ void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
         auto* text = dynamic_cast<MovableText*>(object);
         if (text && !text->isRimCopy() && text->isVisible() && text->getColour().a >= shownAlpha &&
             !blank(text->getCaption()))
-            texts.push_back({text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }});
+            texts.push_back(
+                {text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }, text});
         auto* entity = dynamic_cast<Ogre::Entity*>(object);
         if (entity && entity->isVisible() && isMenuArrow(entity) && entity->getNumSubEntities() > 0)
         {
             const Ogre::Pass* pass = entity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
             if (pass->getDiffuse().a >= shownAlpha)
                 texts.push_back({"menu arrow " + entity->getMesh()->getName(), pass->getSelfIllumination(),
-                                 [entity](bool on) { entity->setVisible(on); }});
+                                 [entity](bool on) { entity->setVisible(on); }, entity});
         }
     }
     for (Ogre::Node* child : node->getChildren())
@@ -273,12 +281,13 @@ struct ReadCase
     bool blue;
     float seconds;     // game time on the screen before the picture
     bool lit = false;  // a white sheet behind the whole scene
+    bool paused = false; // a play state paused after the seconds, its pause menu open and typed
 };
 
 std::string caseName(const ReadCase& c)
 {
     return "State" + std::to_string(c.stateId) + (c.language == japanese ? "Japanese" : "English") +
-           (c.blue ? "Blue" : "Default") + (c.lit ? "Lit" : "");
+           (c.blue ? "Blue" : "Default") + (c.lit ? "Lit" : "") + (c.paused ? "Paused" : "");
 }
 
 class ReadableTextTest : public ::testing::TestWithParam<ReadCase>
@@ -352,7 +361,30 @@ protected:
             }
         ASSERT_FALSE(renderFailed());
         ASSERT_EQ(game->currentStateId, c.stateId);
+        if (c.paused)
+        {
+            ASSERT_NO_FATAL_FAILURE(togglePause(true));
+        }
         graphics->syncWithRenderThread();
+    }
+    // The play state's pause toggle, then the time its menu takes to open (or close) and its
+    // caption to be typed.
+    void togglePause(bool paused)
+    {
+        auto* play = dynamic_cast<PlayStateSceneHandler*>(game->getHandlers().back());
+        ASSERT_NE(play, nullptr);
+        play->togglePause();
+        ASSERT_EQ(clock->timeScale == 0.0f, paused) << "the pause toggle was refused";
+        playFor(1.5f);
+        const HudManager* hud = Singleton<HudManager>::instance;
+        ASSERT_TRUE(hud && hud->pauseMenu);
+        ASSERT_EQ(hud->pauseMenu->getMode(), paused ? MenuSelector::Active : MenuSelector::Closed);
+    }
+    void playFor(float seconds)
+    {
+        for (int step = 0; step < static_cast<int>(seconds * 100.0f) && !renderFailed(); ++step)
+            renderedStep();
+        ASSERT_FALSE(renderFailed());
     }
     // One logic step and the passes up to the frame drawn for it.
     void renderedStep()
@@ -498,6 +530,19 @@ const ReadCase smallTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
+
+// A run paused: the pause menu's caption, tile words and arrows over the paused scene, in both
+// languages and colours, and over a lit scene (the menu's backing carries its words there too).
+const ReadCase pausedRuns[] = {
+    {GameState::testLevels, english, false, 4.0f, false, true},
+    {GameState::testLevels, english, true, 4.0f, false, true},
+    {GameState::testLevels, japanese, false, 4.0f, false, true},
+    {GameState::testLevels, japanese, true, 4.0f, false, true},
+    {GameState::testLevels, english, false, 4.0f, true, true},
+    {GameState::testLevels, japanese, true, 4.0f, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PauseMenu, ReadableTextTest, ::testing::ValuesIn(pausedRuns), nameOf);
 
 // Where a change between two pictures lies: the box round the pixels it touches.
 struct PictureBox
@@ -762,5 +807,142 @@ TEST_P(DifficultyHintTest, TheHintStandsAtTheSizeOfTheMenusTexts)
 
 INSTANTIATE_TEST_SUITE_P(Difficulty, DifficultyHintTest,
                          ::testing::Values(ReadCase{14, english, false, 3.0f}, ReadCase{14, japanese, false, 3.0f}),
+                         nameOf);
+
+// The pause menu's entries (game-language texts): resume, controls, exit.
+const int pauseEntryTexts[] = {126, 113, 93};
+
+// The texts hung under a model's node (a menu entry's label, caption, answers).
+void textsUnder(Ogre::SceneNode* node, std::vector<const MovableText*>& texts)
+{
+    for (Ogre::MovableObject* object : node->getAttachedObjects())
+        if (auto* text = dynamic_cast<MovableText*>(object))
+            texts.push_back(text);
+    for (Ogre::Node* child : node->getChildren())
+        textsUnder(static_cast<Ogre::SceneNode*>(child), texts);
+}
+
+bool boxesMeet(const PictureBox& a, const PictureBox& b)
+{
+    return a.pixels > 0 && b.pixels > 0 && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
+           b.top <= a.bottom;
+}
+
+class PauseMenuTest : public ReadableTextTest
+{
+};
+
+// The paused run's menu reads as a menu: each tile says what it does in the player's language
+// (the tiles stood blank), the caption drops its typing cursor once typed (it blinked after
+// the last letter), and no text of the HUD crosses the caption or a tile (the score, the armour
+// line, the markers' and icons' words stood over them) until play resumes, when they come back.
+TEST_P(PauseMenuTest, TheMenuStandsClearOfTheHudWithItsWordsOnItsTiles)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    HudManager* hud = Singleton<HudManager>::instance;
+    ASSERT_TRUE(hud && hud->pauseMenu);
+    const MenuSelector* menu = hud->pauseMenu;
+    ASSERT_EQ(menu->getEntryCount(), 3);
+    const GameLanguage* language = Singleton<GameLanguage>::instance;
+    ASSERT_NE(language, nullptr);
+    Ogre::Viewport* viewport = graphics->renderWindow->getViewport(0);
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+
+    // The menu's own texts hang under its entries; every other text in the scene is the HUD's.
+    std::vector<const MovableText*> menuTexts;
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        if (menu->getEntry(entry)->getNode())
+            textsUnder(menu->getEntry(entry)->getNode(), menuTexts);
+    std::vector<ShownText> hudTexts;
+    for (ShownText& text : shownTexts(sceneManager))
+    {
+        const bool ofMenu = text.object == menu->getLeftCursor()->getEntity() ||
+                            text.object == menu->getRightCursor()->getEntity() ||
+                            std::find(menuTexts.begin(), menuTexts.end(), text.object) != menuTexts.end();
+        if (!ofMenu)
+            hudTexts.push_back(text);
+    }
+    ASSERT_FALSE(hudTexts.empty()) << "the paused run shows no HUD text to check";
+
+    {
+        ViewCapture capture(viewport);
+        const Picture whole = capture.take();
+        // Written only for a failure's message.
+        auto picture = [&whole, &c] { return whole.save("PauseMenu" + caseName(c)); };
+        std::vector<PictureBox> menuBoxes;
+        const Prompter* caption = menu->getCaptionPrompter(0);
+        ASSERT_NE(caption, nullptr);
+        MovableText* captionText = caption->getFront()->main;
+        captionText->setVisible(false);
+        menuBoxes.push_back(changedPixels(whole, capture.take()));
+        captionText->setVisible(true);
+        EXPECT_GE(menuBoxes.back().pixels, 20) << "the caption is not drawn (picture " << picture() << ")";
+        for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        {
+            SCOPED_TRACE("entry " + std::to_string(entry));
+            const Ogre::UTFString words = language->getText(pauseEntryTexts[entry]);
+            const TextPair* label = menu->getEntryLabel(entry);
+            ASSERT_NE(label, nullptr) << "the tile shows no words";
+            EXPECT_EQ(label->main->getCaption().asUTF8(), words.asUTF8());
+            EXPECT_EQ(label->main->getFontName(), language->getFontName());
+            EXPECT_GE(label->main->getColour().a, shownAlpha);
+            ASSERT_TRUE(menu->getEntry(entry)->hasEntity());
+            label->main->setVisible(false);
+            const PictureBox glyphs = changedPixels(whole, capture.take());
+            label->main->setVisible(true);
+            const PictureBox tile =
+                onPicture(menu->getEntry(entry)->getEntity()->getWorldBoundingBox(true), viewport->getCamera(), whole);
+            EXPECT_GE(glyphs.pixels, 20) << "the words are not drawn (picture " << picture() << ")";
+            EXPECT_TRUE(tile.holds(glyphs)) << "the words at " << glyphs.describe() << " leave the tile at "
+                                            << tile.describe() << " (picture " << picture() << ")";
+            menuBoxes.push_back(tile);
+        }
+        for (const ShownText& text : hudTexts)
+        {
+            text.show(false);
+            const PictureBox glyphs = changedPixels(whole, capture.take());
+            text.show(true);
+            for (const PictureBox& box : menuBoxes)
+                EXPECT_FALSE(boxesMeet(glyphs, box)) << "the HUD's \"" << text.words << "\" at " << glyphs.describe()
+                                                     << " crosses the menu at " << box.describe() << " (picture "
+                                                     << picture() << ")";
+        }
+    }
+
+    // Typed, the caption stands without its cursor, whatever the blink's phase.
+    const Prompter* caption = menu->getCaptionPrompter(0);
+    ASSERT_EQ(caption->getState(), Prompter::Shown);
+    for (int step = 0; step < 120 && !renderFailed(); ++step)
+    {
+        renderedStep();
+        const Ogre::UTFString shownCaption = caption->getFront()->main->getCaption();
+        ASSERT_EQ(shownCaption.asUTF8().find('_'), std::string::npos) << "at step " << step << ": \""
+                                                                      << shownCaption.asUTF8() << "\"";
+    }
+
+    // Play resumed, the HUD's texts are drawn again.
+    ASSERT_NO_FATAL_FAILURE(togglePause(false));
+    graphics->syncWithRenderThread();
+    EXPECT_TRUE(hud->areTextsShown());
+    ViewCapture capture(viewport);
+    const Picture resumed = capture.take();
+    int drawn = 0;
+    for (const ShownText& text : shownTexts(sceneManager))
+    {
+        text.show(false);
+        if (changedPixels(resumed, capture.take()).pixels >= 20)
+            ++drawn;
+        text.show(true);
+    }
+    EXPECT_GT(drawn, 0) << "no HUD text is drawn after play resumed (picture "
+                        << resumed.save("PauseMenuResumed" + caseName(c)) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(PausedRuns, PauseMenuTest,
+                         ::testing::Values(ReadCase{GameState::testLevels, english, false, 4.0f, false, true},
+                                           ReadCase{GameState::testLevels, english, true, 4.0f, false, true},
+                                           ReadCase{GameState::testLevels, japanese, false, 4.0f, false, true},
+                                           ReadCase{GameState::testLevels, japanese, true, 4.0f, false, true}),
                          nameOf);
 }
