@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 // one of them has ended, and how far their logs have grown.
 inline bool everyGameEnded();
 inline uintmax_t gamesProgress();
+inline size_t drawingReports();
+// What drawingReports says when no game the test started is still running.
+constexpr size_t noGameRunning = static_cast<size_t>(-1);
 
 // The waits for what a game shows follow the game, not the wall clock alone:
 // - once every game the test started has ended, a wait returns at once with what the condition
@@ -47,7 +50,11 @@ inline uintmax_t gamesProgress();
 //   (its log, OGRE's log or its output grew within the last progressStall), up to
 //   longWaitSlack times its limit: a game that starts, plays or shuts down slowly on a busy
 //   machine is waited for, a game that stands still is not.
-// Shorter waits pace the repeats of a press and keep their time.
+// - shorter waits pace the repeats of a press: one that has used its time ends only once the
+//   games have drawn since it began (the game reports its loop every five seconds, and a report
+//   names its frames when it drew any), up to stepLimit times longWaitSlack: a press is repeated
+//   only after the game had frames to take it in, however long a busy machine held its drawing
+//   (and the X server it draws on) still.
 constexpr auto progressStall = std::chrono::seconds(45);
 constexpr int longWaitSlack = 6;
 constexpr auto stepLimit = std::chrono::seconds(20);
@@ -58,6 +65,7 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
     const bool followsProgress = limit >= stepLimit;
     auto lastProgress = start;
     uintmax_t progress = gamesProgress();
+    const size_t drawnBefore = followsProgress ? 0 : drawingReports();
     for (;;)
     {
         if (condition())
@@ -74,7 +82,15 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
                 lastProgress = now;
             }
         }
-        const bool stalled = !followsProgress || now - lastProgress >= progressStall;
+        else if (now - start >= limit)
+        {
+            const size_t drawn = drawingReports();
+            if (drawn == noGameRunning || drawn > drawnBefore || now - start >= stepLimit * longWaitSlack)
+                return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        const bool stalled = now - lastProgress >= progressStall;
         if (now - start >= limit && (stalled || now - start >= limit * longWaitSlack))
             return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -417,6 +433,24 @@ inline uintmax_t gamesProgress()
     for (const GameProcess* game : GameProcess::running())
         total += game->progress();
     return total;
+}
+
+// The loop reports with drawn frames in the logs of the games still running (a report without
+// frames says "0 render steps" and nothing of frames); noGameRunning when none is.
+inline size_t drawingReports()
+{
+    size_t total = 0;
+    bool anyRunning = false;
+    for (GameProcess* game : GameProcess::running())
+    {
+        if (game->hasEnded())
+            continue;
+        anyRunning = true;
+        const std::string log = game->log();
+        for (size_t at = log.find("; frames: "); at != std::string::npos; at = log.find("; frames: ", at + 1))
+            ++total;
+    }
+    return anyRunning ? total : noGameRunning;
 }
 
 // How long a wait for what the log shows may last before the test fails rather than hangs. A
