@@ -57,13 +57,6 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // A loopback port on which nothing listens.
-    static uint16_t unusedPort()
-    {
-        ServiceTest::LoopbackPeer peer;
-        return peer.port; // closed again when the peer goes
-    }
-
     std::filesystem::path folder;
 };
 } // namespace
@@ -225,7 +218,8 @@ TEST_F(HmdCApiTest, AStalledServiceHoldsTheDeviceSearchNoLongerThanItsBudgetOrAC
 
 TEST_F(HmdCApiTest, WithoutTheServiceTheRuntimeStartsButFindsNoDevice)
 {
-    NetClient::setInstancePort(unusedPort());
+    ServiceTest::ClosedPort closed;
+    NetClient::setInstancePort(closed.port);
     ASSERT_TRUE(HmdCApi::initializeRuntime()); // compatibility mode: the runtime starts
     EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
     EXPECT_STREQ(HmdCApi::getLastError(), "Not connected to service");

@@ -107,12 +107,8 @@ TEST_F(NetClientTest, TalksToTheStandInServiceThroughEveryCall)
 
 TEST_F(NetClientTest, WithoutTheServiceEveryCallGivesItsFailureResult)
 {
-    uint16_t unused;
-    {
-        LoopbackPeer closed;
-        unused = closed.port;
-    }
-    ClientHolder client(unused);
+    ClosedPort closed;
+    ClientHolder client(closed.port);
     EXPECT_FALSE(client->connect(true));
     EXPECT_EQ(client->getNumberValue(-1, "CenterPupilDepth", 0.5), 0.5);
     DeviceNetworkInfo device;

@@ -72,6 +72,33 @@ inline std::vector<uint8_t> handshake(const char* words, int major, int minor, i
     return wireString(words) + bytes({major >> 8, major & 0xFF, minor >> 8, minor & 0xFF, patch >> 8, patch & 0xFF});
 }
 
+// A port on [::1] that refuses every connection for as long as this lives: bound, never listening.
+// Held, not just found and closed: a port given back can go to a stand-in service that another
+// test starts at the same moment, which would then answer the "missing" service.
+class ClosedPort
+{
+public:
+    ClosedPort()
+    {
+        socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin6_port);
+    }
+    ~ClosedPort() { ::close(socket); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    uint16_t port = 0;
+
+private:
+    int socket = -1;
+};
+
 // A plain socket on [::1] that accepts one connection at a time and speaks raw bytes.
 class LoopbackPeer
 {

@@ -192,12 +192,8 @@ TEST_F(HeadMountedDisplayTest, FollowsTheStandInsHeadAndRecentresOnAction41)
 
 TEST_F(HeadMountedDisplayTest, WithoutAServiceItKeepsTheIdentityAndSaysSoOnce)
 {
-    uint16_t unused = 0;
-    {
-        ServiceTest::LoopbackPeer closedAgain;
-        unused = closedAgain.port;
-    }
-    CVR::Service::NetClient::setInstancePort(unused);
+    ServiceTest::ClosedPort closed;
+    CVR::Service::NetClient::setInstancePort(closed.port);
 
     Singleton<HeadMountedDisplay>::create();
     HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
