@@ -93,6 +93,13 @@ public:
     ClosedPort(const ClosedPort&) = delete;
     ClosedPort& operator=(const ClosedPort&) = delete;
 
+    CVR::Net::SocketAddress address() const
+    {
+        CVR::Net::SocketAddress result;
+        result.set("::1", port, SOCK_STREAM);
+        return result;
+    }
+
     uint16_t port = 0;
 
 private:

@@ -138,12 +138,8 @@ TEST_F(SessionTest, OnlyTheAcceptingAnswerOfMajorVersionOneMakesTheConnectionRea
 TEST_F(SessionTest, AConnectIsRefusedWhenNothingListensAndGivenUpWhenNobodyAnswers)
 {
     SessionPoller poller(session);
-    SocketAddress nobody;
-    {
-        LoopbackPeer closed; // a port that was free a moment ago
-        nobody = closed.address();
-    }
-    EXPECT_EQ(session.connectPacketized(loopbackBind(), nobody, true), ConnectFailed);
+    ClosedPort nobody;
+    EXPECT_EQ(session.connectPacketized(loopbackBind(), nobody.address(), true), ConnectFailed);
 
     // A peer that accepts but never answers the hello holds the caller only for the bound.
     session.setConnectTimeoutMs(200);
