@@ -1,14 +1,16 @@
 // The dream levels: the altar totem and the actions it holds back, the warning shown when the
-// player tries them, and the old-TV flicker with its random durations.
+// player tries them, the old-TV flicker with its random durations, and the gate that ends the dream.
 
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/States/FrontEnd/ControlsStateSceneHandler.h"
+#include "Game/Presentation/EventPresenter.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/States/Play/Modes/DreamLevelsGameMode.h"
 #include "Game/States/StateFactory.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Elements/Element.h"
+#include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
 #include "GameEngine/Managers/GameLanguage.h"
@@ -204,6 +206,55 @@ TEST_F(DreamLevelsGameModeTest, NoAltarIsWatchedPastTheFirstGoal)
     EXPECT_EQ(dream->getAltarTotem(), nullptr);
     for (int i = 0; i < 5; ++i)
         pass();
+}
+
+// Mended: the dream had no way out. Its one goal, the marker among the souls, was its last, and a
+// finished dream leaves only through a gate's passage (the presentation of the player's unit that
+// it starts), so the run went on past its marker with nothing more to do. The gate beyond the
+// marker is now its last goal: flown into, it ends the dream and hands back to the story.
+TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamInTheStory)
+{
+    dream->getAltarTotem()->setLife(0.0f);
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    MissionManager& missions = goals->missionManager;
+    ASSERT_EQ(missions.records.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return missions.getCurrentRecord()->isWaiting(); }));
+    ASSERT_EQ(missions.getCurrentRecord()->goalNotice, 2000);
+    goals->onEvent(2000); // the marker taken
+    ASSERT_TRUE(runUntil([&] { return missions.currentIndex == 1; }));
+    EXPECT_EQ(missions.getCurrentRecord()->goalNotice, 40);
+    EXPECT_EQ(game->currentStateId, 32);
+
+    // The goal the compass now shows is the gate, and the ship flies into it along its axis.
+    const auto& gates = Singleton<GateManager>::instance->getPool().getActive();
+    ASSERT_EQ(gates.size(), 1u);
+    Ogre::Vector3 gatePosition;
+    gates.front().object->getPosition(gatePosition);
+    EXPECT_LT(gatePosition.distance(missions.getCurrentRecord()->worldPosition), 1.0f);
+    // Once the pause that marks the goal has passed (a gate passes a ship straight through while
+    // an event shows), the ship is carried into it along its axis; the world may recentre on the way.
+    const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    ASSERT_TRUE(runUntil([&] { return presenter->isIdle(); }));
+    Element* gate = gates.front().object;
+    Unit* ship = session->playerUnit;
+    ship->setPosition(gatePosition - Ogre::Vector3(0.0f, 0.0f, 150.0f));
+    CapturedLog log;
+    const bool woken = runUntil([&] {
+        if (game->currentStateId != 32)
+            return true; // the dream's ship and gate are gone with it
+        Ogre::Vector3 at;
+        Ogre::Vector3 target;
+        ship->getPosition(at);
+        gate->getPosition(target);
+        if (at.z < target.z + 100.0f)
+            ship->setPosition(Ogre::Vector3(target.x, target.y, at.z + 3.0f));
+        return false;
+    });
+    ASSERT_TRUE(woken);
+    EXPECT_EQ(game->currentStateId, 29);
+    // The story's start tells that a dream is over.
+    const std::string over = Singleton<GameLanguage>::instance->getText(141).asUTF8();
+    EXPECT_TRUE(runUntil([&] { return log.count("HUD: ticker \"" + over + "\"") > 0; }));
 }
 
 TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
