@@ -120,6 +120,9 @@ DeviceDescription* createDevice(int index)
         ~Bounds() { serviceClient->setTimeouts(defaultTimeoutMs, defaultTimeoutMs); }
     } restoreTimeouts;
     Service::DeviceNetworkInfo networkInfo;
+    // Whether the service answered that it has no such headset: a last try whose reply came too
+    // late (and whose connection was dropped with it) does not turn that answer into a lost service.
+    bool serviceAnswered = false;
     for(;;)
     {
         networkInfo = Service::DeviceNetworkInfo();
@@ -127,6 +130,7 @@ DeviceDescription* createDevice(int index)
         serviceClient->setTimeouts(timeLeftMs(), timeLeftMs());
         if(serviceClient->createHmd(uint32_t(index), networkInfo) && networkInfo.netId != -1)
             break;
+        serviceAnswered = serviceAnswered || networkInfo.answered;
         if(networkInfo.refused)
             return nullptr; // the client keeps the reason
         if(searchCancelled.load())
@@ -136,8 +140,9 @@ DeviceDescription* createDevice(int index)
         }
         if(timeLeftMs() == 0)
         {
-            serviceClient->setLastError(serviceClient->isConnected(false, false) ? "No HMD Detected"
-                                                                                  : "Not connected to service");
+            serviceClient->setLastError(serviceAnswered || serviceClient->isConnected(false, false)
+                                            ? "No HMD Detected"
+                                            : "Not connected to service");
             return nullptr;
         }
         // A short pause between tries: the service needs time to find the headset, and asking

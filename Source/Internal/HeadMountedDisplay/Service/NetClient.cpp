@@ -222,6 +222,7 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
     BitStream reply;
     if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply))
         return false;
+    info.answered = true;
     const int32_t created = readCreateReply(reply, info);
     if(info.refused)
         setLastError("The service named an unusable shared-memory block");

@@ -28,6 +28,8 @@ struct DeviceNetworkInfo
     // The service answered with a device this client refuses (an unusable block name): asking
     // again would only bring the same answer.
     bool refused = false;
+    // The service's reply came, whatever it said (no such device among the answers).
+    bool answered = false;
 };
 
 class NetSessionCommon : public Thread

@@ -340,6 +340,23 @@ public:
 // Hostile answers to the handshake and to the device creation: each ends with no device (the
 // caller goes on without the headset), the device released at most once, one line naming the
 // fault, and the fault's reason as the last error.
+// A service that says it has no such headset and then is gone: the search reports what the service
+// said, not a lost service. (The same holds when the last try's reply comes too late, which drops
+// the connection: on a busy machine the search told a present service "Not connected".)
+TEST_F(HmdCApiTest, AServiceThatSaidNoHeadsetIsReportedSoThoughItsConnectionEndedSince)
+{
+    ServiceTest::ScriptedService::Script answersOnce;
+    answersOnce.create = createReply(-1, "");
+    answersOnce.answeredCalls = 1;
+    answersOnce.hangUp = true;
+    ServiceTest::ScriptedService service(answersOnce);
+    NetClient::setInstancePort(service.port);
+    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
+    EXPECT_EQ(service.calls(), 2);
+    EXPECT_STREQ(HmdCApi::getLastError(), "No HMD Detected");
+}
+
 TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
 {
     using namespace ServiceTest;

@@ -391,6 +391,10 @@ public:
         std::vector<uint8_t> info;
         // False: every call is read and left without an answer (a stalled service).
         bool answerCalls = true;
+        // The calls answered before the service falls silent; -1: every one. With hangUp it then
+        // ends the connection instead and takes no other.
+        int answeredCalls = -1;
+        bool hangUp = false;
     };
 
     explicit ScriptedService(Script script) : script(std::move(script))
@@ -469,7 +473,12 @@ private:
             if(payload.size() < 4 || payload[1] != CVR::Net::BlockingCall)
                 continue;
             ++callCount;
-            if(!script.answerCalls)
+            if(script.answeredCalls >= 0 && callCount > script.answeredCalls && script.hangUp)
+            {
+                hungUp = true;
+                return;
+            }
+            if(!script.answerCalls || (script.answeredCalls >= 0 && callCount > script.answeredCalls))
                 continue;
             size_t length = size_t(payload[2]) << 8 | payload[3];
             std::string name(payload.begin() + 4, payload.begin() + 4 + long(std::min(length, payload.size() - 4)));
@@ -495,7 +504,8 @@ private:
             int descriptor = ::accept4(peer.listener, nullptr, nullptr, SOCK_CLOEXEC);
             if(descriptor < 0)
                 continue;
-            serveConnection(descriptor);
+            if(!hungUp)
+                serveConnection(descriptor);
             ::close(descriptor);
         }
     }
@@ -505,6 +515,7 @@ private:
     std::atomic<int> releaseCount{0};
     std::atomic<int> helloCount{0};
     std::atomic<int> callCount{0};
+    bool hungUp = false; // the serving thread's own
     std::thread thread;
 };
 
