@@ -72,38 +72,42 @@ inline std::vector<uint8_t> handshake(const char* words, int major, int minor, i
     return wireString(words) + bytes({major >> 8, major & 0xFF, minor >> 8, minor & 0xFF, patch >> 8, patch & 0xFF});
 }
 
+// Binds the socket to a free port on [::1] and answers that port.
+inline uint16_t bindToFreeLoopbackPort(int socket)
+{
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin6_port);
+}
+
+inline CVR::Net::SocketAddress loopbackAddress(uint16_t port)
+{
+    CVR::Net::SocketAddress result;
+    result.set("::1", port, SOCK_STREAM);
+    return result;
+}
+
 // A port on [::1] that refuses every connection for as long as this lives: bound, never listening.
 // Held, not just found and closed: a port given back can go to a stand-in service that another
 // test starts at the same moment, which would then answer the "missing" service.
 class ClosedPort
 {
 public:
-    ClosedPort()
-    {
-        socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin6_port);
-    }
+    ClosedPort() { port = bindToFreeLoopbackPort(socket); }
     ~ClosedPort() { ::close(socket); }
     ClosedPort(const ClosedPort&) = delete;
     ClosedPort& operator=(const ClosedPort&) = delete;
 
-    CVR::Net::SocketAddress address() const
-    {
-        CVR::Net::SocketAddress result;
-        result.set("::1", port, SOCK_STREAM);
-        return result;
-    }
+    CVR::Net::SocketAddress address() const { return loopbackAddress(port); }
 
     uint16_t port = 0;
 
 private:
-    int socket = -1;
+    int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
 
 // A plain socket on [::1] that accepts one connection at a time and speaks raw bytes.
@@ -113,17 +117,10 @@ public:
     LoopbackPeer()
     {
         listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-        address.sin6_port = 0;
         int yes = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        port = bindToFreeLoopbackPort(listener);
         EXPECT_EQ(::listen(listener, 4), 0);
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin6_port);
     }
     ~LoopbackPeer()
     {
@@ -131,12 +128,7 @@ public:
         ::close(listener);
     }
 
-    CVR::Net::SocketAddress address() const
-    {
-        CVR::Net::SocketAddress result;
-        result.set("::1", port, SOCK_STREAM);
-        return result;
-    }
+    CVR::Net::SocketAddress address() const { return loopbackAddress(port); }
 
     bool accept()
     {
