@@ -152,6 +152,19 @@ void Prompter::enterState(int newState)
     stateTime = now();
 }
 
+void Prompter::enterShownAfterTyping()
+{
+    enterState(Shown);
+    if (!cursor || cursorAfterTyping)
+        return;
+    Text32 caption = front->main->getCaption().asUTF32();
+    if (!caption.empty() && caption.back() == cursorMark)
+    {
+        caption.back() = blank;
+        setCaptions(toText(caption));
+    }
+}
+
 void Prompter::setCaptions(const Ogre::UTFString& caption)
 {
     forEachPair([&](TextPair* pair) { pair->setCaption(caption); });
@@ -388,7 +401,7 @@ void Prompter::step()
         if (pendingText.empty())
         {
             clickCounter = 3;
-            enterState(Shown);
+            enterShownAfterTyping();
         }
         break;
     }
@@ -406,16 +419,7 @@ void Prompter::step()
             enterState(Typing); // a text given without replace is typed after this one
         else if (!queue.empty() || f == 1.0f)
             enterState(FadingOut);
-        if (cursor && !cursorAfterTyping)
-        {
-            Text32 caption = front->main->getCaption().asUTF32();
-            if (!caption.empty() && caption.back() == cursorMark)
-            {
-                caption.back() = blank;
-                setCaptions(toText(caption));
-            }
-        }
-        else if (cursor && now() - blinkTime >= 500)
+        if (cursor && cursorAfterTyping && now() - blinkTime >= 500)
         {
             blinkTime = now();
             Text32 caption = front->main->getCaption().asUTF32();
@@ -468,5 +472,5 @@ void Prompter::finishTyping()
     setCaptions(toText(shown) + blankCaption);
     pendingText.clear();
     setAlpha(1.0f);
-    enterState(Shown);
+    enterShownAfterTyping();
 }

@@ -100,6 +100,8 @@ private:
     // counts as complete.
     float stateFraction(float length) const;
     void enterState(int newState);
+    // The text stands typed: it is shown from now, without the cursor unless that stays.
+    void enterShownAfterTyping();
     void setCaptions(const Ogre::UTFString& caption);
     template <typename Function>
     void forEachPair(Function function);

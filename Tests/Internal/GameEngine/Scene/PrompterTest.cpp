@@ -179,6 +179,36 @@ TEST_F(PrompterTest, ZeroFadeTimeShowsAtOnce)
     EXPECT_EQ(prompter->getState(), Prompter::Typing);
 }
 
+// Once the text stands typed, its cursor blinks on after the last letter, or (for a heading that
+// names what is selected) is gone for good.
+TEST_F(PrompterTest, TheCursorBlinksAfterTheTypedTextOrIsGoneWhenItIsNotKept)
+{
+    for (const bool kept : {true, false})
+    {
+        auto prompter = make(true, true);
+        prompter->cursorAfterTyping = kept;
+        prompter->setText(0.05f, -1.0f, "ab", true, 0.2f);
+        bool typed = false;
+        int withCursor = 0;
+        int withoutCursor = 0;
+        for (uint32_t ms = 200000; ms <= 204000; ms += 50)
+        {
+            updateAt(*prompter, ms);
+            if (prompter->getState() != Prompter::Shown)
+                continue;
+            const std::string shown = caption(*prompter);
+            typed = typed || shown.find("ab") != std::string::npos;
+            ++(shown.back() == '_' ? withCursor : withoutCursor);
+        }
+        EXPECT_TRUE(typed) << kept;
+        EXPECT_GT(withoutCursor, 0) << kept;
+        if (kept)
+            EXPECT_GT(withCursor, 0);
+        else
+            EXPECT_EQ(withCursor, 0);
+    }
+}
+
 // A two-sided prompter's texts keep their node's orientation: each reads from its front only, so
 // the mirrored back copy is culled when the front faces the viewer (and the other way round).
 TEST_F(PrompterTest, ATwoSidedPrompterCullsTheGlyphsSeenFromBehind)
