@@ -182,7 +182,8 @@ TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdent
     GameProcess game(display, "null", selectHeadMountedDisplay);
     const Window window = start(game);
     ASSERT_NE(window, 0u);
-    const std::string line = "Head-mounted display not found (Not connected to service)";
+    // The reason follows the text: nobody took the connection on the service's port.
+    const std::string line = "Head-mounted display not found (Not connected to service: ";
     ASSERT_TRUE(waitFor([&] { return game.logContains(line); }, stepLimit)) << game.log();
     const std::string log = game.log();
     const size_t at = log.find(line);
@@ -233,7 +234,7 @@ TEST_F(HeadMountedDisplayProcessTest, TheRuntimesRefusalsAreInTheGamesLogOnceWit
         {"nan", nullptr,
          {runtime + "[SensorStateReader] The head pose is not finite or has no usable rotation: no pose"}},
         {nullptr, "shrunk-block",
-         {runtime + "[SensorStateReader] The sensor state cannot be read whole (block shrunk or never still): no pose"}},
+         {runtime + "[SensorStateReader] The sensor block was cut to 64 bytes (1184 expected): no pose"}},
         {nullptr, "unusable-device",
          {runtime + "[NetClient] The service named an unusable shared-memory block \"../../dev/shm/CorvidVR_Sensor_",
           "Head-mounted display not found (The service named an unusable shared-memory block)"}},

@@ -10,6 +10,7 @@
 #include "HeadMountedDisplay/Service/SharedMemory.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -171,7 +172,7 @@ void HMDState::updateRenderProfile(Profile* userProfile)
     client->setNumberValues(int32_t(netId), "NeckModelVector3f", neckModel, 3);
 
     double centred[7] = {0, 0, 0, 1, 0, 0, 0};
-    if(userProfile != nullptr && userProfile->doubleValues("CenteredFromWorld", centred, 7) == 7)
+    if(userProfile != nullptr && userProfile->exactDoubleValues("CenteredFromWorld", centred, 7) == 7)
     {
         // A centring pose must be a usable rotation and a position within reach of the tracker;
         // anything else (1e308 among them) would make every head pose unusable.
@@ -184,7 +185,12 @@ void HMDState::updateRenderProfile(Profile* userProfile)
         for(int i = 0; i < 3; ++i)
             withinReach = withinReach && std::fabs(centred[4 + i]) <= farthestCentre;
         if(!SensorStateReader::makeUsable(centre) || !withinReach)
-            userProfile->logRefused("CenteredFromWorld", "is no usable pose: refused");
+        {
+            char why[200];
+            snprintf(why, sizeof why, "holds [%g, %g, %g, %g, %g, %g, %g], no usable pose: refused", centred[0],
+                     centred[1], centred[2], centred[3], centred[4], centred[5], centred[6]);
+            userProfile->logRefused("CenteredFromWorld", why);
+        }
         else
         {
             for(int i = 0; i < 4; ++i)

@@ -101,8 +101,10 @@ DeviceDescription* createDevice(int index)
     if(!serviceClient->isConnected(false, false))
     {
         const String refusal = serviceClient->getSession()->getLastRefusal();
-        const String error = refusal.isEmpty() ? String("Not connected to service")
-                                               : String("The service refused the connection: ") + refusal;
+        const String failure = serviceClient->getSession()->getLastConnectFailure();
+        const String error = !refusal.isEmpty()  ? String("The service refused the connection: ") + refusal
+                             : failure.isEmpty() ? String("Not connected to service")
+                                                 : String("Not connected to service: ") + failure;
         serviceClient->setLastError(error.toCStr());
         return nullptr;
     }
@@ -123,6 +125,9 @@ DeviceDescription* createDevice(int index)
     // Whether the service answered that it has no such headset: a last try whose reply came too
     // late (and whose connection was dropped with it) does not turn that answer into a lost service.
     bool serviceAnswered = false;
+    // Why the last try that reached the service brought no device: a later try whose connect or
+    // reply the budget cut short says less than that.
+    String callFailure;
     for(;;)
     {
         networkInfo = Service::DeviceNetworkInfo();
@@ -131,6 +136,8 @@ DeviceDescription* createDevice(int index)
         if(serviceClient->createHmd(uint32_t(index), networkInfo) && networkInfo.netId != -1)
             break;
         serviceAnswered = serviceAnswered || networkInfo.answered;
+        if(networkInfo.reachedService && (callFailure.isEmpty() || !networkInfo.timedOut))
+            callFailure = networkInfo.failure;
         if(networkInfo.refused)
             return nullptr; // the client keeps the reason
         if(searchCancelled.load())
@@ -140,9 +147,15 @@ DeviceDescription* createDevice(int index)
         }
         if(timeLeftMs() == 0)
         {
-            serviceClient->setLastError(serviceAnswered || serviceClient->isConnected(false, false)
-                                            ? "No HMD Detected"
-                                            : "Not connected to service");
+            // The service's own "no such headset" is the reason itself; otherwise the last try's
+            // failure says why, after the text callers know.
+            const bool reached =
+                serviceAnswered || !callFailure.isEmpty() || serviceClient->isConnected(false, false);
+            const String& failure = callFailure.isEmpty() ? networkInfo.failure : callFailure;
+            String error(reached ? "No HMD Detected" : "Not connected to service");
+            if(!serviceAnswered && !failure.isEmpty())
+                error = error + ": " + failure.toCStr();
+            serviceClient->setLastError(error.toCStr());
             return nullptr;
         }
         // A short pause between tries: the service needs time to find the headset, and asking

@@ -3,7 +3,9 @@
 #include "HeadMountedDisplay/Kernel/Log.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CVR
@@ -42,6 +44,7 @@ bool allFinite(const double* values, int count)
 constexpr double shortestUsableRotation = 1e-6;
 
 constexpr const char* unusablePose = "The head pose is not finite or has no usable rotation";
+constexpr const char* unusablePoseCounted = "The head pose was not usable";
 
 void quaternionMultiply(const double* a, const double* b, double* result)
 {
@@ -111,9 +114,21 @@ bool SensorStateReader::copySlot(uint32_t slot, PublishedSensorState& state) con
     return readWhole(blockFile, &state, sizeof state, off_t(sensorStateSlotOffset + (slot & 1) * sensorStateSlotSize));
 }
 
+off_t SensorStateReader::blockBytes() const
+{
+    if(block != nullptr)
+        return off_t(sensorStateBlockSize);
+    struct stat status;
+    if(blockFile < 0 || fstat(blockFile, &status) != 0)
+        return -1;
+    return status.st_size;
+}
+
 bool SensorStateReader::readPublished(PublishedSensorState& state) const
 {
     if(!hasBlock())
+        return false;
+    if(blockFile >= 0 && blockBytes() < off_t(sensorStateBlockSize))
         return false;
     for(int attempt = 0; attempt < readAttempts; ++attempt)
     {
@@ -135,11 +150,11 @@ bool SensorStateReader::readPublished(PublishedSensorState& state) const
     return false;
 }
 
-bool SensorStateReader::noPose(TrackingState& state, bool& said, const char* why)
+bool SensorStateReader::noPose(TrackingState& state, RepeatedLine& line, const char* why, const char* counted)
 {
-    if(!said)
-        logError("[SensorStateReader] %s: no pose", why);
-    said = true;
+    char text[200];
+    snprintf(text, sizeof text, "%s: no pose", why);
+    line.sayIfDue(repeatedLineClockSeconds(), "[SensorStateReader] ", text, counted);
     state.statusFlags = 0;
     return false;
 }
@@ -233,9 +248,21 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     }
     PublishedSensorState published;
     // A shrunk block or a writer that never lets go: no pose this time.
+    const double now = repeatedLineClockSeconds();
     if(!readPublished(published))
-        return noPose(state, unreadableSaid, "The sensor state cannot be read whole (block shrunk or never still)");
-    unreadableSaid = false;
+    {
+        const off_t size = blockBytes();
+        if(blockFile >= 0 && size >= 0 && size < off_t(sensorStateBlockSize))
+        {
+            char why[160];
+            snprintf(why, sizeof why, "The sensor block was cut to %lld bytes (%u expected)", (long long)size,
+                     unsigned(sensorStateBlockSize));
+            return noPose(state, unreadableLine, why, "The sensor state could not be read whole");
+        }
+        return noPose(state, unreadableLine, "The sensor state cannot be read whole (block shrunk or never still)",
+                      "The sensor state could not be read whole");
+    }
+    unreadableLine.clears(now);
     state.headPose.timeSeconds = absoluteSeconds;
     uint32_t status = published.statusFlags;
     if((status & statusHmdConnected) == 0)
@@ -251,20 +278,19 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     if(!allFinite(motion.angularVelocity, 3) || !allFinite(motion.linearVelocity, 3) ||
        !allFinite(motion.angularAcceleration, 3) || !allFinite(motion.linearAcceleration, 3) ||
        !std::isfinite(motion.timeSeconds))
-        return noPose(state, unusableSaid, unusablePose);
+        return noPose(state, unusableLine, unusablePose, unusablePoseCounted);
     double dt = absoluteSeconds - motion.timeSeconds;
     if(dt < 0.0)
         dt = 0.0;
     if(dt > maximumPredictionSeconds)
     {
-        if(!clampSaid)
-            logText("[SensorStateReader] Prediction interval too high: %f s, clamping at %f s\n", dt,
-                    maximumPredictionSeconds);
-        clampSaid = true;
+        char text[120];
+        snprintf(text, sizeof text, "Prediction interval too high: %f s, clamping at %f s", dt, maximumPredictionSeconds);
+        clampLine.sayIfDue(now, "[SensorStateReader] ", text, "The prediction interval was clamped");
         dt = maximumPredictionSeconds;
     }
     else
-        clampSaid = false;
+        clampLine.clears(now);
 
     toFloats(motion.angularVelocity, state.headPose.angularVelocity);
     toFloats(motion.linearVelocity, state.headPose.linearVelocity);
@@ -278,8 +304,8 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     PoseRecord headRecord;
     toRecord(head, headRecord);
     if(!makeUsable(headRecord))
-        return noPose(state, unusableSaid, unusablePose);
-    unusableSaid = false;
+        return noPose(state, unusableLine, unusablePose, unusablePoseCounted);
+    unusableLine.clears(now);
     state.headPose.pose = headRecord;
 
     toRecord(compose(centredFromWorld, published.worldFromCamera), state.cameraPose);

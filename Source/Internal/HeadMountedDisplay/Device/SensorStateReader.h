@@ -5,6 +5,9 @@
 
 #include "HeadMountedDisplay/Device/PublishedSensorState.h"
 #include "HeadMountedDisplay/Device/TrackingRecords.h"
+#include "HeadMountedDisplay/Kernel/RepeatedLine.h"
+
+#include <sys/types.h>
 
 namespace CVR
 {
@@ -28,9 +31,13 @@ public:
     bool hasBlock() const { return block != nullptr || blockFile >= 0; }
 
     // Copies the latest complete state through the two update counters. False without a block,
-    // when the block has shrunk, or when no whole copy came in readAttempts tries (a writer that
-    // never lets go must not hold the render thread).
+    // when the block has shrunk (even where the slot read still lies within it: the other slot
+    // is gone, and what is left is a head that no longer moves), or when no whole copy came in
+    // readAttempts tries (a writer that never lets go must not hold the render thread).
     bool readPublished(PublishedSensorState& state) const;
+    // The size of the service's block as it is now (sensorStateBlockSize for a block in memory,
+    // -1 when it cannot be told).
+    off_t blockBytes() const;
     // Fills state for the absolute time; true when it holds a pose.
     bool getStateAt(double absoluteSeconds, TrackingState& state);
     // The present head's yaw and position become the new centre.
@@ -56,17 +63,17 @@ public:
 private:
     bool readCounters(uint32_t& begin, uint32_t& end) const;
     bool copySlot(uint32_t slot, PublishedSensorState& state) const;
-    // Clears the state's status and logs why, once until a good read comes; false.
-    static bool noPose(TrackingState& state, bool& said, const char* why);
+    // Clears the state's status and logs why as the fault's line allows; false.
+    static bool noPose(TrackingState& state, RepeatedLine& line, const char* why, const char* counted);
 
     const SensorStateBlock* block = nullptr;
     int blockFile = -1;
-    // Each failure is logged once until a good read comes.
-    bool unreadableSaid = false;
-    bool unusableSaid = false;
-    // The clamped prediction is said once until a sample is recent enough again: a service whose
-    // clock lags would otherwise give a line per sample (hundreds a second, into the game's log).
-    bool clampSaid = false;
+    // Each failure is said once, again only after a clear second, and counted in between: a
+    // fault that comes at every frame, or flickers with good reads, would otherwise fill the
+    // game's log (hundreds of lines a second).
+    RepeatedLine unreadableLine;
+    RepeatedLine unusableLine;
+    RepeatedLine clampLine;
 };
 
 } // namespace CVR

@@ -268,15 +268,24 @@ const char* JSON::parseString(const char* text, const char** error)
         {
             uint32_t codePoint = readHex4(&p);
             if (codePoint == 0 || (codePoint >= 0xDC00 && codePoint <= 0xDFFF))
+            {
+                droppedEscape = true;
                 break; // nothing for a zero or a lone low surrogate
+            }
             if (codePoint >= 0xD800 && codePoint <= 0xDBFF)
             {
                 if (p[0] != '\\' || p[1] != 'u')
+                {
+                    droppedEscape = true;
                     break; // a high surrogate without its pair gives nothing
+                }
                 p += 2;
                 const uint32_t low = readHex4(&p);
                 if (low < 0xDC00 || low > 0xDFFF)
+                {
+                    droppedEscape = true;
                     break; // both escapes give nothing
+                }
                 codePoint = 0x10000 + (((codePoint & 0x3FF) << 10) | (low & 0x3FF));
             }
             writeUtf8(out, &length, codePoint);
@@ -520,6 +529,7 @@ JSON* JSON::copy() const
     result->value = value;
     result->number = number;
     result->outOfRange = outOfRange;
+    result->droppedEscape = droppedEscape;
     for (JSON* child = children.first(); child; child = children.next(child))
         result->addItem(child->copy());
     return result;

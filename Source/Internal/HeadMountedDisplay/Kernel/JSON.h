@@ -56,6 +56,9 @@ public:
     // A number written beyond what a double holds (its number is then the largest double or 0):
     // readers that must not take a saturated value refuse it.
     bool outOfRange = false;
+    // A text that held an escape giving no character (\u0000, a lone surrogate), left out of
+    // its value: readers of names refuse it rather than take what is left (another name).
+    bool droppedEscape = false;
 
     JSON() = default;
     explicit JSON(JsonType type) : type(type) {}

@@ -120,6 +120,44 @@ bool Profile::boolValue(const char* key, bool defaultValue)
     return found ? found->number != 0 : defaultValue;
 }
 
+std::string Profile::describe(const JSON* value)
+{
+    if (!value)
+        return "nothing";
+    switch (value->type)
+    {
+    case JSON_Number:
+    case JSON_Bool:
+        return value->value.toCStr();
+    case JSON_String:
+    {
+        // Bytes as they stand, but never control characters or a text too long for a line.
+        constexpr int shown = 40;
+        std::string text = "\"";
+        const int size = value->value.size();
+        const char* bytes = value->value.toCStr();
+        for (int i = 0; i < size && i < shown; ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            char escaped[8];
+            if (c < 32 || c == 127 || c >= 128)
+            {
+                snprintf(escaped, sizeof escaped, "\\x%02x", c);
+                text += escaped;
+            }
+            else
+                text += static_cast<char>(c);
+        }
+        text += "\"";
+        if (size > shown)
+            text += " (" + std::to_string(size) + " bytes)";
+        return text;
+    }
+    default:
+        return typeName(value->type);
+    }
+}
+
 int Profile::intValue(const char* key, int defaultValue)
 {
     JSON* found = typedItem(key, JSON_Number);
@@ -144,7 +182,8 @@ float Profile::floatValue(const char* key, float defaultValue)
     const float value = static_cast<float>(found->number);
     if (!isfinite(value))
     {
-        logRefused(key, "is not a finite number");
+        const std::string why = "holds " + describe(found) + ", not a finite number: default taken";
+        logRefused(key, why.c_str());
         return defaultValue;
     }
     return value;
@@ -161,18 +200,25 @@ int arrayNumbers(const Profile& profile, const char* key, JSON* found, Number* o
         return 0;
     if (found->type != JSON_Array)
     {
-        profile.logRefused(key, "is not a list of numbers: default taken");
+        const std::string why = "is " + Profile::describe(found) + ", not a list of numbers: default taken";
+        profile.logRefused(key, why.c_str());
         return 0;
     }
     int count = 0;
     for (JSON* element = found->firstItem(); element && count < n; element = found->nextItem(element))
     {
         if (element->type != JSON_Number)
-            break;
+        {
+            // A list of texts or of lists was once read as no numbers at all, without a line.
+            const std::string why = "holds " + Profile::describe(element) + " where a number belongs: default taken";
+            profile.logRefused(key, why.c_str());
+            return 0;
+        }
         const Number value = static_cast<Number>(element->number);
         if (element->outOfRange || !isfinite(value))
         {
-            profile.logRefused(key, "holds a number that is not finite");
+            const std::string why = "holds a number that is not finite (" + Profile::describe(element) + ")";
+            profile.logRefused(key, why.c_str());
             return 0;
         }
         out[count++] = value;
@@ -193,15 +239,17 @@ int Profile::doubleValues(const char* key, double* out, int n)
 
 namespace
 {
-// The value held to [lowest, highest]; one that was not is logged with the profile's file.
+// The value held to [lowest, highest]; one that was not is logged with the profile's file and
+// the value as the file wrote it (an int's -1e30 was once said as its saturated -2.14748e+09).
 template <class Number>
-Number clampAndSay(const Profile& profile, const char* key, Number value, Number lowest, Number highest)
+Number clampAndSay(const Profile& profile, const char* key, const std::string& asRead, Number value, Number lowest,
+                   Number highest)
 {
     if (value >= lowest && value <= highest)
         return value;
     const Number clamped = value < lowest ? lowest : highest;
-    char why[128];
-    snprintf(why, sizeof why, "of %g is outside %g to %g: %g taken", double(value), double(lowest), double(highest),
+    char why[200];
+    snprintf(why, sizeof why, "of %.60s is outside %g to %g: %g taken", asRead.c_str(), double(lowest), double(highest),
              double(clamped));
     profile.logRefused(key, why);
     return clamped;
@@ -210,12 +258,109 @@ Number clampAndSay(const Profile& profile, const char* key, Number value, Number
 
 int Profile::clampedInt(const char* key, int defaultValue, int lowest, int highest)
 {
-    return clampAndSay(*this, key, intValue(key, defaultValue), lowest, highest);
+    const int value = intValue(key, defaultValue);
+    JSON* found = item(key);
+    const std::string asRead = found && found->type == JSON_Number ? describe(found) : std::to_string(value);
+    return clampAndSay(*this, key, asRead, value, lowest, highest);
 }
 
 float Profile::clampedFloat(const char* key, float defaultValue, float lowest, float highest)
 {
-    return clampAndSay(*this, key, floatValue(key, defaultValue), lowest, highest);
+    const float value = floatValue(key, defaultValue);
+    JSON* found = item(key);
+    char shown[32];
+    snprintf(shown, sizeof shown, "%g", double(value));
+    const std::string asRead = found && found->type == JSON_Number ? describe(found) : std::string(shown);
+    return clampAndSay(*this, key, asRead, value, lowest, highest);
+}
+
+int Profile::exactDoubleValues(const char* key, double* out, int n)
+{
+    JSON* found = item(key);
+    const int count = arrayNumbers(*this, key, found, out, n);
+    if (found && found->type == JSON_Array && (count != n || found->arraySize() != n))
+    {
+        // Said unless the list was refused already for what it holds.
+        bool allNumbers = true;
+        for (JSON* element = found->firstItem(); element; element = found->nextItem(element))
+            allNumbers = allNumbers && element->type == JSON_Number;
+        if (allNumbers)
+        {
+            char why[96];
+            snprintf(why, sizeof why, "holds %d numbers, not %d: default taken", found->arraySize(), n);
+            logRefused(key, why);
+        }
+        return 0;
+    }
+    return count;
+}
+
+namespace
+{
+// Well-formed UTF-8 (no stray or cut-off sequence, overlong form, surrogate or value past
+// U+10FFFF) without control characters.
+bool isPlainName(const unsigned char* text, int size)
+{
+    for (int i = 0; i < size;)
+    {
+        const unsigned char c = text[i];
+        if (c < 32 || c == 127)
+            return false;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uint32_t codePoint = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, codePoint = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, codePoint = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, codePoint = c & 0x07;
+        else
+            return false;
+        if (i + length > size)
+            return false;
+        for (int k = 1; k < length; ++k)
+        {
+            if ((text[i + k] & 0xC0) != 0x80)
+                return false;
+            codePoint = codePoint << 6 | (text[i + k] & 0x3F);
+        }
+        const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+} // namespace
+
+const char* Profile::nameText(const char* key, int maxLength)
+{
+    JSON* found = item(key);
+    if (!found)
+        return nullptr;
+    std::string why;
+    if (found->type != JSON_String)
+        why = "is " + describe(found) + " (" + typeName(found->type) + "), not a name";
+    else if (found->value.size() > maxLength)
+        why = "is a text of " + std::to_string(found->value.size()) + " bytes, longer than a name (at most " +
+              std::to_string(maxLength) + ")";
+    else if (found->droppedEscape)
+        why = "is " + describe(found) + " without an escape that gives no character (\\u0000 or a lone surrogate): "
+              "not a name";
+    else if (!isPlainName(reinterpret_cast<const unsigned char*>(found->value.toCStr()), found->value.size()))
+        why = "is " + describe(found) + ", which holds a control character or broken UTF-8: not a name";
+    if (!why.empty())
+    {
+        logRefused(key, (why + ": not used").c_str());
+        return nullptr;
+    }
+    scratch = found->value;
+    return scratch.toCStr();
 }
 
 int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest, float highest)
@@ -223,7 +368,18 @@ int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest
     float read[16];
     if (n > 16)
         n = 16;
-    const int count = floatValues(key, read, n);
+    double exact[16];
+    const int count = exactDoubleValues(key, exact, n);
+    for (int i = 0; i < count; ++i)
+    {
+        read[i] = static_cast<float>(exact[i]);
+        if (!isfinite(read[i]))
+        {
+            const std::string why = "holds a number that is not finite (" + describe(item(key)) + ")";
+            logRefused(key, why.c_str());
+            return 0;
+        }
+    }
     for (int i = 0; i < count; ++i)
     {
         if (!(read[i] >= lowest && read[i] <= highest))
@@ -357,6 +513,8 @@ void Profile::setValue(const JSON* source)
         break;
     case JSON_String:
         setText(key, source->value.toCStr());
+        if (JSON* set = item(key))
+            set->droppedEscape = source->droppedEscape;
         break;
     case JSON_Array:
         // A new copy is indexed; an older value of the key stays in the list, unindexed.

@@ -39,8 +39,19 @@ public:
     // the profile's file.
     int clampedInt(const char* key, int defaultValue, int lowest, int highest);
     float clampedFloat(const char* key, float defaultValue, float lowest, float highest);
-    // floatValues, but an array with an element outside [lowest, highest] is refused (logged; 0).
+    // floatValues, but an array with an element outside [lowest, highest], or with another count
+    // than n, is refused (logged; 0).
     int boundedFloatValues(const char* key, float* values, int n, float lowest, float highest);
+    // doubleValues for a value that must hold exactly n numbers: any other count is refused
+    // (logged; 0).
+    int exactDoubleValues(const char* key, double* values, int n);
+    // The key's text when it names something (a user): a text of at most maxLength bytes,
+    // well-formed UTF-8 without control characters. Anything else is refused (logged with the
+    // value as read; null).
+    const char* nameText(const char* key, int maxLength);
+    // The key's value as the file has it, for log lines: a number's own text, a text quoted
+    // (its beginning, when long), or what kind of value it is.
+    static std::string describe(const JSON* value);
     // Logs that the key's value was refused and why, naming the profile's file: once for each
     // key and reason (the device's set-up and the program may read one value several times).
     void logRefused(const char* key, const char* why) const;

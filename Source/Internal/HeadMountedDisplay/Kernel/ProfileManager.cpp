@@ -164,7 +164,9 @@ const char* ProfileManager::defaultUser(const char* product, const char* serial)
         found = Ptr<Profile>::adopt(taggedProfile(names, tagValues, 1));
     if (!found)
         return nullptr;
-    const char* user = found->text("DefaultUser");
+    // A number, an overlong text or one with control characters or broken UTF-8 names no user:
+    // said with the file, not looked up as a user that cannot be there.
+    const char* user = found->nameText("DefaultUser", longestUserName);
     if (!user || !user[0])
         return nullptr;
     defaultUserText = user;

@@ -31,6 +31,9 @@ String sanitizeProductName(const char* productName);
 class ProfileManager : public SystemSingletonBase<ProfileManager>, public NewOverrideBase
 {
 public:
+    // The longest user name the profiles may give (bytes).
+    static constexpr int longestUserName = 256;
+
     ProfileManager();
     ~ProfileManager() override;
     void onSystemStop() override;

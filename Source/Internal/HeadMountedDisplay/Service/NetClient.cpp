@@ -4,6 +4,7 @@
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 #include "HeadMountedDisplay/Service/SharedMemory.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -202,10 +203,27 @@ Ptr<Net::Connection> NetClient::readyConnection(Attempt attempt)
 
 // One named call over the service connection (connecting first when the attempt says so): false
 // when there is no connection or, for a blocking call, no answer.
-bool NetClient::callService(Attempt attempt, const char* name, BitStream& parameters, BitStream* reply)
+bool NetClient::callService(Attempt attempt, const char* name, BitStream& parameters, BitStream* reply,
+                            String* failure, bool* connected)
 {
     Ptr<Net::Connection> connection = readyConnection(attempt);
-    return connection && rpc->callBlocking(name, &parameters, connection.get(), reply);
+    if(connected != nullptr)
+        *connected = bool(connection);
+    if(!connection)
+    {
+        if(failure != nullptr)
+        {
+            *failure = NetSessionCommon::session->getLastConnectFailure();
+            if(failure->isEmpty())
+                *failure = "there is no connection to the service";
+        }
+        return false;
+    }
+    if(rpc->callBlocking(name, &parameters, connection.get(), reply))
+        return true;
+    if(failure != nullptr)
+        *failure = rpc->getLastFailure();
+    return false;
 }
 
 bool NetClient::signalService(const char* name, BitStream& parameters)
@@ -220,10 +238,13 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
     parameters.writeUInt32(index);
     parameters.writeUInt32(uint32_t(getpid()));
     BitStream reply;
-    if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply))
+    if(!callService(Attempt::ConnectOnce, Net::callCreateHmd, parameters, &reply, &info.failure, &info.reachedService))
+    {
+        info.timedOut = info.reachedService && rpc->lastFailureTimedOut();
         return false;
-    info.answered = true;
+    }
     const int32_t created = readCreateReply(reply, info);
+    info.answered = info.failure.isEmpty();
     if(info.refused)
         setLastError("The service named an unusable shared-memory block");
     if(info.refused && created != -1)
@@ -234,11 +255,17 @@ bool NetClient::createHmd(uint32_t index, DeviceNetworkInfo& info)
 int32_t NetClient::readCreateReply(BitStream& reply, DeviceNetworkInfo& info)
 {
     int32_t netId = -1;
-    if(reply.readInt32(netId))
+    const bool idRead = reply.readInt32(netId);
+    if(idRead)
         info.netId = netId;
     String name;
-    if(!reply.readString(name))
+    // Both parts or none: a reply without its id once read as "no such device".
+    if(!idRead || !reply.readString(name))
     {
+        char reason[160];
+        snprintf(reason, sizeof reason, "the service's reply to \"%s\" was cut short (%u bytes)", Net::callCreateHmd,
+                 unsigned(reply.getNumberOfBytesUsed()));
+        info.failure = reason;
         info.netId = -1;
         return netId;
     }
@@ -424,21 +451,21 @@ void NetClient::onDefaultLogOutput(BitStream* parameters, Net::ReceivePayload*)
     if(log == nullptr)
         return;
     const uint64_t now = PosixPlatform::monotonicNanoseconds();
-    if(serviceLogSecondStart == 0 || now - serviceLogSecondStart >= 1000000000ull)
+    if(serviceLogMinuteStart == 0 || now - serviceLogMinuteStart >= 60000000000ull)
     {
         if(serviceLogLinesLeftOut > 0)
-            logError("[NetClient] %d log lines of the service left out (more than %d a second)", serviceLogLinesLeftOut,
-                     serviceLogLinesPerSecond);
-        serviceLogSecondStart = now;
-        serviceLogLinesThisSecond = 0;
+            logError("[NetClient] %d log lines of the service left out in the last minute (more than %d a minute)",
+                     serviceLogLinesLeftOut, serviceLogLinesPerMinute);
+        serviceLogMinuteStart = now;
+        serviceLogLinesThisMinute = 0;
         serviceLogLinesLeftOut = 0;
     }
-    if(serviceLogLinesThisSecond >= serviceLogLinesPerSecond)
+    if(serviceLogLinesThisMinute >= serviceLogLinesPerMinute)
     {
         ++serviceLogLinesLeftOut;
         return;
     }
-    ++serviceLogLinesThisSecond;
+    ++serviceLogLinesThisMinute;
     logTo(log, type, "[From Service] %.*s", serviceLogLineLength, text.toCStr());
 }
 

@@ -28,8 +28,16 @@ struct DeviceNetworkInfo
     // The service answered with a device this client refuses (an unusable block name): asking
     // again would only bring the same answer.
     bool refused = false;
-    // The service's reply came, whatever it said (no such device among the answers).
+    // The service's reply came and could be read, whatever it said (no such device among the answers).
     bool answered = false;
+    // Why the call brought no device when the service did not say so itself: no connection (and
+    // why), no reply (and why), or a reply cut short.
+    String failure;
+    // The try reached the service (a connection was there for the call): a failure is then the
+    // call's, not the connection's.
+    bool reachedService = false;
+    // The failure is the wait for the reply running out (perhaps only the search's budget).
+    bool timedOut = false;
 };
 
 class NetSessionCommon : public Thread
@@ -111,7 +119,9 @@ private:
         GiveUp
     };
     Ptr<Net::Connection> readyConnection(Attempt attempt);
-    bool callService(Attempt attempt, const char* name, Net::BitStream& parameters, Net::BitStream* reply);
+    // failure (when given) gets the reason of a call that brought no result.
+    bool callService(Attempt attempt, const char* name, Net::BitStream& parameters, Net::BitStream* reply,
+                     String* failure = nullptr, bool* connected = nullptr);
     bool signalService(const char* name, Net::BitStream& parameters);
 
     void onServerState(Net::BitStream* parameters, Net::ReceivePayload* payload);
@@ -122,15 +132,16 @@ private:
     std::atomic<bool> latencyTesterAvailable{false};
     std::atomic<int32_t> hmdCount{0};
     std::atomic<bool> hmdCountValid{false};
-    // The service's log lines are copied to the runtime's log at a bounded rate (a peer's flood
-    // would fill the disk behind stderr): at most serviceLogLinesPerSecond lines a second, each
-    // cut to serviceLogLineLength; what is left out is counted in one line. Client thread only.
-    uint64_t serviceLogSecondStart = 0;
-    int serviceLogLinesThisSecond = 0;
+    // The service's log lines are copied to the runtime's log at a bounded rate (they end in the
+    // player's log, and a peer's flood would fill the disk): at most serviceLogLinesPerMinute
+    // lines a minute, each cut to serviceLogLineLength; what is left out is counted in one line.
+    // Client thread only.
+    uint64_t serviceLogMinuteStart = 0;
+    int serviceLogLinesThisMinute = 0;
     int serviceLogLinesLeftOut = 0;
 
 public:
-    static constexpr int serviceLogLinesPerSecond = 20;
+    static constexpr int serviceLogLinesPerMinute = 6;
     static constexpr int serviceLogLineLength = 1000;
     String lastError;
     Ptr<Net::Plugins::SlotObserver> serverStateObserver;

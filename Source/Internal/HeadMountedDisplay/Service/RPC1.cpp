@@ -3,6 +3,8 @@
 #include "HeadMountedDisplay/Kernel/PosixPlatform.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
 
+#include <cstdio>
+
 namespace CVR
 {
 namespace Net
@@ -66,6 +68,9 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
     reply.reset();
     awaitedConnection = connection;
     outcome = Waiting;
+    strayMessages = 0;
+    connectionUnreadable = false;
+    const int timeoutMs = callTimeoutMs.load();
     SendParameters send;
     send.connection = connection;
     send.bytes = packet.getData();
@@ -73,7 +78,7 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
     bool delivered = false;
     if(session->send(send) == send.count)
     {
-        uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(callTimeoutMs.load());
+        uint64_t deadline = PosixPlatform::monotonicNanoseconds() / 1000000 + uint64_t(timeoutMs);
         while(outcome == Waiting && !waitsCancelled.load())
         {
             uint64_t now = PosixPlatform::monotonicNanoseconds() / 1000000;
@@ -81,6 +86,8 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
                 break;
             replyArrived.wait(&replyMutex, int(deadline - now));
         }
+        if(!waitsCancelled.load())
+            noteFailure(name, timeoutMs);
         if(outcome == Waiting)
         {
             // No reply in time: the service is taken as gone. Closing the socket makes the
@@ -94,15 +101,68 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
             }
         }
         delivered = outcome == ResultArrived;
+        if(delivered)
+            lastFailure.clear();
         if(delivered && replyOut != nullptr)
         {
             replyOut->write(reply);
             replyOut->resetReadPointer();
         }
     }
+    else
+    {
+        lastFailure = String("the call \"") + name + "\" could not be sent";
+        failureTimedOut = false;
+    }
     awaitedConnection = Ptr<Connection>();
     replyMutex.unlock();
     return delivered;
+}
+
+void RPC1::noteFailure(const char* name, int timeoutMs)
+{
+    char reason[320];
+    failureTimedOut = outcome == Waiting;
+    switch(outcome)
+    {
+    case ResultArrived:
+        return;
+    case NoHandlerArrived:
+        snprintf(reason, sizeof reason, "the service does not know the call \"%s\"", name);
+        break;
+    case ConnectionLost:
+        snprintf(reason, sizeof reason,
+                 connectionUnreadable ? "the service's reply to \"%s\" cannot be read"
+                                      : "the service closed the connection during the call \"%s\"",
+                 name);
+        break;
+    case Waiting:
+        if(strayMessages > 0)
+            snprintf(reason, sizeof reason,
+                     "the service did not answer the call \"%s\" within %.1f s (%d of its messages were no reply)",
+                     name, timeoutMs / 1000.0, strayMessages);
+        else
+            snprintf(reason, sizeof reason, "the service did not answer the call \"%s\" within %.1f s", name,
+                     timeoutMs / 1000.0);
+        break;
+    }
+    lastFailure = reason;
+}
+
+bool RPC1::lastFailureTimedOut()
+{
+    replyMutex.lock();
+    const bool result = failureTimedOut;
+    replyMutex.unlock();
+    return result;
+}
+
+String RPC1::getLastFailure()
+{
+    replyMutex.lock();
+    String result = lastFailure;
+    replyMutex.unlock();
+    return result;
 }
 
 void RPC1::cancelWaits(bool cancel)
@@ -140,8 +200,18 @@ void RPC1::finishWait(ReplyOutcome arrived, const uint8_t* resultBytes, uint32_t
 
 void RPC1::onReceive(const ReceivePayload& payload, ListenerResult&)
 {
-    if(payload.count < 2 || payload.bytes[0] != rpcMessageIdentifier)
-        return;
+    if(payload.count < 2 || payload.bytes[0] != rpcMessageIdentifier ||
+       (payload.bytes[1] != NoHandler && payload.bytes[1] != Result))
+    {
+        // Whatever comes from the awaited peer but a reply is counted for the reason of a call
+        // that gets none.
+        replyMutex.lock();
+        if(outcome == Waiting && awaitedConnection && awaitedConnection.get() == payload.connection)
+            ++strayMessages;
+        replyMutex.unlock();
+        if(payload.count < 2 || payload.bytes[0] != rpcMessageIdentifier)
+            return;
+    }
     BitStream message(payload.bytes, payload.count, false);
     message.ignoreBytes(2);
     switch(payload.bytes[1])
@@ -223,7 +293,12 @@ void RPC1::onConnectionLost(Connection* connection)
 {
     replyMutex.lock();
     if(outcome == Waiting && awaitedConnection && awaitedConnection.get() == connection)
+    {
+        connectionUnreadable = connection->transportKind == TransportPacketizedTcp &&
+                               static_cast<PacketizedTCPConnection*>(connection)->socket &&
+                               static_cast<PacketizedTCPConnection*>(connection)->socket->wasUnreadable();
         finishWait(ConnectionLost, nullptr, 0);
+    }
     replyMutex.unlock();
 }
 

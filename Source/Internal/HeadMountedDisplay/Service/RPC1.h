@@ -53,6 +53,11 @@ public:
     // Ends a blocking call's wait at once (as if no reply came in time) and gives every later
     // call up before it is sent, until called again with false.
     void cancelWaits(bool cancel);
+    // Why the last blocking call that failed got no result (no handler, the connection closed or
+    // unreadable, no reply in time, with what came instead); "" after a call that got its result.
+    String getLastFailure();
+    // Whether that failure was a reply's wait running out (rather than something the peer did).
+    bool lastFailureTimedOut();
 
 private:
     enum ReplyOutcome
@@ -71,6 +76,7 @@ private:
 
     void writePacket(BitStream& packet, uint8_t kind, const char* name, BitStream* parameters);
     void finishWait(ReplyOutcome outcome, const uint8_t* resultBytes, uint32_t resultCount);
+    void noteFailure(const char* name, int timeoutMs); // under replyMutex
     void answerCall(BitStream& message, const ReceivePayload& payload);
     void deliverSignal(BitStream& message, const ReceivePayload& payload);
 
@@ -83,6 +89,12 @@ private:
     BitStream reply;
     Ptr<Connection> awaitedConnection;
     ReplyOutcome outcome = Waiting;
+    // What the awaited connection sent that answers no call (counted while waiting), and the
+    // reason of the last failed call; guarded by replyMutex.
+    int strayMessages = 0;
+    bool connectionUnreadable = false;
+    String lastFailure;
+    bool failureTimedOut = false;
     std::atomic<int> callTimeoutMs{5000};
     std::atomic<bool> waitsCancelled{false};
 };

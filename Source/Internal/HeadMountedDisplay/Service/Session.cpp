@@ -5,6 +5,8 @@
 #include "HeadMountedDisplay/Service/BitStream.h"
 #include "HeadMountedDisplay/Service/ServiceProtocol.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <arpa/inet.h>
@@ -36,6 +38,8 @@ struct HandshakeMessage
         return text != nullptr && std::strlen(expected) == textLength && std::memcmp(text, expected, textLength) == 0;
     }
 };
+uint16_t portOf(const SocketAddress& address) { return ntohs(address.address.sin6_port); }
+
 template <class T, class U> void pushReference(ArrayData<T*>& array, U* element)
 {
     element->addRef();
@@ -197,6 +201,8 @@ ConnectResult Session::connect(const ConnectParameters& parameters)
                static_cast<PacketizedTCPConnection*>(existing)->socket.get() == parameters.socket)
                 return ConnectAlreadyConnected;
         }
+        // This connect's failure, if it fails, is the one to tell.
+        lastConnectFailure.clear();
         // Every connection's socket must fit the poll set beside the listening sockets: one left
         // out would never be served, and its connect would wait out its whole time.
         int packetized = 0;
@@ -206,10 +212,16 @@ ConnectResult Session::connect(const ConnectParameters& parameters)
         {
             logError("[Session] Connect refused: all %d sockets the session serves are in use",
                      SocketPollSet::maximumSockets);
+            setConnectFailure("all %d sockets the session serves are in use", SocketPollSet::maximumSockets);
             return ConnectFailed;
         }
         if(parameters.socket->connect(parameters.peerAddress) < 0)
+        {
+            const int code = errno;
+            setConnectFailure("connecting to port %u failed (%s)", unsigned(portOf(parameters.peerAddress)),
+                              std::strerror(code));
             return ConnectFailed;
+        }
         connection = Ptr<PacketizedTCPConnection>::adopt(static_cast<PacketizedTCPConnection*>(allocConnection(TransportPacketizedTcp)));
         connection->socket = parameters.socket;
         connection->address = parameters.peerAddress;
@@ -223,9 +235,25 @@ ConnectResult Session::connect(const ConnectParameters& parameters)
         // Bounded: a service that accepts the socket but never answers the hello must not hold
         // the caller (the render thread at start-up) for ever. A connect that runs out of time is
         // given up like a lost one.
-        ConnectionState reached = connection->waitForHandshake(connectTimeoutMs.load(), &waitsCancelled);
+        const int timeoutMs = connectTimeoutMs.load();
+        ConnectionState reached = connection->waitForHandshake(timeoutMs, &waitsCancelled);
         if(reached != Connected && reached != Closed)
         {
+            if(!waitsCancelled.load())
+            {
+                Lock::Locker guard(&connectionsLock);
+                const uint32_t partial = parameters.socket->getPartialMessageBytes();
+                if(reached == Connecting)
+                    setConnectFailure("the connection to port %u was not made within %.1f s",
+                                      unsigned(portOf(parameters.peerAddress)), timeoutMs / 1000.0);
+                else if(partial > 0)
+                    setConnectFailure("the service did not finish its answer to the handshake within %.1f s "
+                                      "(%u bytes of it came)",
+                                      timeoutMs / 1000.0, unsigned(partial));
+                else
+                    setConnectFailure("the service took the connection but did not answer the handshake within %.1f s",
+                                      timeoutMs / 1000.0);
+            }
             parameters.socket->close();
             wake();
             return ConnectFailed;
@@ -381,6 +409,22 @@ String Session::getLastRefusal()
     return lastRefusal;
 }
 
+String Session::getLastConnectFailure()
+{
+    Lock::Locker guard(&connectionsLock);
+    return lastConnectFailure;
+}
+
+void Session::setConnectFailure(const char* format, ...)
+{
+    char reason[320];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    lastConnectFailure = reason;
+}
+
 uint16_t Session::getListeningPort()
 {
     Lock::Locker guard(&socketsLock);
@@ -532,6 +576,8 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
             refusalLogged = false;
             Lock::Locker guard(&connectionsLock);
             lastRefusal.clear();
+            lastConnectFailure.clear();
+            unreadableStreamLine.clears(repeatedLineClockSeconds());
             addReady(connection.get());
             connection->setState(Connected);
             Lock::Locker listenersGuard(&listenersLock);
@@ -561,6 +607,7 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
         // The reason is kept before the waiting connect wakes: its caller reads it at once.
         Lock::Locker guard(&connectionsLock);
         lastRefusal = reason;
+        setConnectFailure("the service refused the connection: %s", reason);
         connection->setState(Closed);
         {
             Lock::Locker listenersGuard(&listenersLock);
@@ -622,6 +669,26 @@ void Session::onSocketClosed(TCPSocket* socket)
     removeReady(connection.get());
     socket->close();
     ConnectionState previous = connection->getState();
+    // The reason is kept before the waiting connect wakes: its caller reads it at once. A connect
+    // that gave up waiting has said why already (its own close comes here too).
+    const PacketizedTCPSocket* packetized = connection->socket.get();
+    if(packetized != nullptr && packetized->wasUnreadable())
+    {
+        char line[160];
+        snprintf(line, sizeof line, "A peer announced a message of %llu bytes (at most %u): connection dropped",
+                 static_cast<unsigned long long>(packetized->getAnnouncedBytes()), unsigned(maximumMessageBytes));
+        unreadableStreamLine.sayIfDue(repeatedLineClockSeconds(), "[Socket] ", line,
+                                      "A peer announced a message too long to read");
+    }
+    if(lastConnectFailure.isEmpty())
+    {
+        if(previous == Connecting)
+            setConnectFailure("no service took the connection on port %u", unsigned(portOf(connection->address)));
+        else if(previous == HelloSent && packetized != nullptr && packetized->wasUnreadable())
+            setConnectFailure("the service's answer to the handshake cannot be read");
+        else if(previous == HelloSent)
+            setConnectFailure("the service closed the connection during the handshake");
+    }
     {
         Lock::Locker listenersGuard(&listenersLock);
         for(int i = 0; i < listeners.size(); ++i)

@@ -10,6 +10,7 @@
 #include "HeadMountedDisplay/Kernel/KernelMutex.h"
 #include "HeadMountedDisplay/Kernel/Lock.h"
 #include "HeadMountedDisplay/Kernel/RefCount.h"
+#include "HeadMountedDisplay/Kernel/RepeatedLine.h"
 #include "HeadMountedDisplay/Kernel/String.h"
 #include "HeadMountedDisplay/Service/Socket.h"
 #include "HeadMountedDisplay/Service/SocketEvent_TCP.h"
@@ -205,6 +206,9 @@ public:
     void cancelWaits(bool cancel);
     // Why the last handshake was refused ("" when none was since the last ready connection).
     String getLastRefusal();
+    // Why the last connect came to no ready connection, whatever the cause (refused, timed out,
+    // closed or unreadable during the handshake); "" when none failed since the last ready one.
+    String getLastConnectFailure();
 
 private:
     Ptr<PacketizedTCPConnection> findConnection(TCPSocket* socket); // under connectionsLock
@@ -214,6 +218,7 @@ private:
     void dropConnection(PacketizedTCPConnection* connection); // under connectionsLock
     void deliver(const ReceivePayload& payload);
     void sendHandshake(PacketizedTCPSocket* socket, const char* text);
+    void setConnectFailure(const char* format, ...) __attribute__((format(printf, 2, 3))); // under connectionsLock
     void wake();
 
     Lock socketsLock;
@@ -231,6 +236,10 @@ private:
     std::atomic<int> listeningSocketCount{0};
     std::atomic<bool> refusalLogged{false}; // a refused handshake was logged since the last ready one
     String lastRefusal;                     // guarded by connectionsLock
+    String lastConnectFailure;              // guarded by connectionsLock
+    // A peer whose stream cannot be read (a message longer than any of the protocol): said once
+    // for a run of them, as a search that connects again and again would meet it each time.
+    RepeatedLine unreadableStreamLine;      // guarded by connectionsLock
     std::atomic<bool> waitsCancelled{false};
 };
 

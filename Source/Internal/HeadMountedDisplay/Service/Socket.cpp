@@ -220,6 +220,7 @@ int TCPSocketBase::connect(const SocketAddress& address)
     }
     int code = errno;
     std::printf("TCPSocket::Connect failed:Error code - %d (%s)\n", code, std::strerror(code));
+    errno = code; // the caller gives the reason
     return -1;
 }
 
@@ -339,6 +340,12 @@ int PacketizedTCPSocket::sendGathered(const uint8_t* const* buffers, const int* 
     return 4;
 }
 
+uint32_t PacketizedTCPSocket::getPartialMessageBytes()
+{
+    Lock::Locker guard(&receiveLock);
+    return leftoverCount;
+}
+
 bool PacketizedTCPSocket::onReceive(SocketEvent_TCP* handler, const uint8_t* bytes, uint32_t count)
 {
     Lock::Locker guard(&receiveLock);
@@ -367,8 +374,10 @@ bool PacketizedTCPSocket::onReceive(SocketEvent_TCP* handler, const uint8_t* byt
         if(length > maximumMessageBytes)
         {
             // No message of this protocol is that long: the stream is not ours or is broken.
-            logError("[Socket] A peer announced a message of %llu bytes (at most %u): connection dropped",
-                     static_cast<unsigned long long>(length), unsigned(maximumMessageBytes));
+            // Said by the session that owns the socket (once for a run of such peers), with
+            // the length the peer announced.
+            unreadable = true;
+            announcedBytes = length;
             intact = false;
             remaining = 0;
             break;

@@ -160,11 +160,20 @@ public:
     int sendGathered(const uint8_t* const* buffers, const int* lengths, int bufferCount);
     bool onReceive(SocketEvent_TCP* handler, const uint8_t* bytes, uint32_t count) override;
 
+    // What the peer sent of a message not yet whole (its bytes so far), and whether the stream
+    // was dropped as unreadable: the reasons a caller gives for a handshake or call that failed.
+    uint32_t getPartialMessageBytes();
+    bool wasUnreadable() const { return unreadable.load(); }
+    // The length the peer announced for the message that made the stream unreadable.
+    uint64_t getAnnouncedBytes() const { return announcedBytes.load(); }
+
 private:
     Lock sendLock;
     Lock receiveLock;
     uint8_t* leftover = nullptr; // guarded by receiveLock
     uint32_t leftoverCount = 0;
+    std::atomic<bool> unreadable{false};
+    std::atomic<uint64_t> announcedBytes{0};
 };
 
 // One poll over the sockets of a session, plus a wake-up descriptor through which another

@@ -222,7 +222,10 @@ TEST_F(HmdCApiTest, WithoutTheServiceTheRuntimeStartsButFindsNoDevice)
     NetClient::setInstancePort(closed.port);
     ASSERT_TRUE(HmdCApi::initializeRuntime()); // compatibility mode: the runtime starts
     EXPECT_EQ(HmdCApi::createDevice(0), nullptr);
-    EXPECT_STREQ(HmdCApi::getLastError(), "Not connected to service");
+    // The text callers know, then why: nobody took the connection on the port.
+    const std::string error = HmdCApi::getLastError();
+    EXPECT_EQ(error.rfind("Not connected to service: ", 0), 0u) << error;
+    EXPECT_NE(error.find("port " + std::to_string(closed.port)), std::string::npos) << error;
 }
 
 // A machine whose display driver drives the headset directly: the runtime would need the driver
@@ -397,7 +400,8 @@ TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
          "The service refused the connection: its answer cannot be read", 0},
         {"zero length", script(framed({})), "REJECTED", "The service refused the connection: its answer cannot be read",
          0},
-        {"huge length", script(bytes({0xF0, 0xFF, 0xFF, 0x7F})), "announced a message of", "Not connected to service",
+        {"huge length", script(bytes({0xF0, 0xFF, 0xFF, 0x7F})), "announced a message of",
+         "Not connected to service: the service's answer to the handshake cannot be read",
          0},
         {"path characters in the block name", script(accept, createReply(1, "../../dev/shm/x")),
          "unusable shared-memory block", "The service named an unusable shared-memory block", 1},

@@ -1,4 +1,5 @@
 #include "HeadMountedDisplay/Device/SensorStateReader.h"
+#include "Internal/HeadMountedDisplay/Kernel/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,59 @@ TEST(SensorStateReaderTest, ABlockShrunkAfterOpeningReadsAsNoPose)
         reader.recenterPose();
     }
     close(descriptor);
+}
+
+// A block cut to 600 bytes still holds slot 0 whole: read after an even update, it once gave the
+// last pose published there, a head that no longer moves, without a line. The block is refused
+// whatever the slot, with one line saying how far it was cut, however many frames read it.
+TEST(SensorStateReaderTest, ABlockCutWhereOneSlotStillFitsIsRefusedWithALine)
+{
+    CapturedRuntimeLog log;
+    int descriptor = memfd_create("sensor-block", MFD_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    SensorBlock sensor;
+    sensor.publish(tracked(1.0));
+    sensor.publish(tracked(2.0)); // update 2: slot 0, which ends before byte 600
+    ASSERT_EQ(pwrite(descriptor, &sensor.block, sizeof sensor.block, 0), ssize_t(sizeof sensor.block));
+    ASSERT_EQ(ftruncate(descriptor, 600), 0);
+    SensorStateReader reader;
+    reader.setBlockFile(descriptor);
+    for(int frame = 0; frame < 100; ++frame)
+    {
+        TrackingState state;
+        ASSERT_FALSE(reader.getStateAt(2.0, state)) << frame;
+        EXPECT_EQ(state.statusFlags, 0u) << frame;
+        PublishedSensorState copy;
+        EXPECT_FALSE(reader.readPublished(copy)) << frame;
+    }
+    EXPECT_EQ(log.count("[SensorStateReader] The sensor block was cut to 600 bytes (1184 expected): no pose"), 1u)
+        << log.text();
+    close(descriptor);
+}
+
+// A pose that flips between good and NaN wrote a line at every flip (77 in a short run): the
+// good reads in between never last a second, so the fault is said once.
+TEST(SensorStateReaderTest, APoseFlippingBetweenGoodAndNaNIsSaidOnce)
+{
+    CapturedRuntimeLog log;
+    SensorBlock sensor;
+    SensorStateReader reader;
+    reader.setBlock(&sensor.block);
+    const double start = repeatedLineClockSeconds();
+    for(int frame = 0; frame < 200; ++frame)
+    {
+        PublishedSensorState state = tracked(3.0);
+        state.worldFromSensor.pose.orientation[3] = frame % 2 == 0 ? std::nan("") : 1.0;
+        sensor.publish(state);
+        TrackingState result;
+        EXPECT_EQ(reader.getStateAt(3.0, result), frame % 2 == 1) << frame;
+    }
+    // Said again only after a clear second: on a machine that stalled the loop for seconds the
+    // flips could be that far apart, never more often.
+    const size_t allowed = 1 + size_t(repeatedLineClockSeconds() - start);
+    const size_t said = log.count("The head pose is not finite or has no usable rotation: no pose");
+    EXPECT_GE(said, 1u) << log.text();
+    EXPECT_LE(said, allowed) << log.text();
 }
 
 TEST(SensorStateReaderTest, PosesThatAreNotFiniteOrHaveNoRotationAreNoPose)

@@ -387,7 +387,7 @@ TEST_F(ProfileManagerTest, HostileDatabasesAndValuesAreNamedWithTheirFile)
         {"a dial as a text", withValues(R"("EyeReliefDial": "3")"),
          "\"EyeReliefDial\" of " + file + " is a text, not a number", false},
         {"nose distances that are no list", withValues(R"("EyeToNoseDist": 0.03)"),
-         "\"EyeToNoseDist\" of " + file + " is not a list of numbers", false},
+         "\"EyeToNoseDist\" of " + file + " is 0.03, not a list of numbers", false},
         {"a plate distance beyond a number", withValues(R"("MaxEyeToPlateDist": [0.03, -1e999])"),
          "\"MaxEyeToPlateDist\" of " + file + " holds a number that is not finite", false},
         {"a warning switch as a text", withValues(R"("HSW": "no")"),
@@ -420,6 +420,85 @@ TEST_F(ProfileManagerTest, HostileDatabasesAndValuesAreNamedWithTheirFile)
         EXPECT_EQ(log.count(said), c.wholeFile ? 1u : 2u) << c.name << "\n" << log.text();
     }
     std::remove(file.c_str());
+}
+
+// Values of the device file and the database that were taken silently, or said with another value
+// than the file's (an int's -1e30 as -2.14748e+09): each is refused or clamped with a line naming
+// its file, its key and the value as the file has it, when the runtime reads it as it does while
+// opening the headset and as the game asks for it.
+TEST_F(ProfileManagerTest, EveryRefusedOrClampedValueIsNamedWithItsFileKeyAndValue)
+{
+    const std::string devices = corvid + "/Devices.json";
+    const std::string database = corvid + "/ProfileDB.json";
+    const auto deviceValue = [](const std::string& value) {
+        return R"({"Corvid Device Profile Version": 1, "Device": {"ProductID": 1, "Serial": "SERIAL1", )" + value + "}}";
+    };
+    const auto defaultUser = [](const std::string& user) {
+        return R"({"Corvid Profile Version": 2, "Users": [{"User": "ann"}], "TaggedData": [
+            {"tags": [{"User": "ann"}], "vals": {"Name": "Ann"}},
+            {"tags": [{"Product": "IrisHS1"}, {"Serial": "SERIAL1"}], "vals": {"DefaultUser": )" + user + "}}]}";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string devicesText; // empty: no such file
+        std::string databaseText;
+        std::string file;
+        const char* key;
+        std::string asRead;
+    };
+    const Case cases[] = {
+        {"a dial of -1e30", deviceValue(R"("EyeReliefDial": -1e30)"), "", devices, "EyeReliefDial", "of -1e30 is outside 0 to 10"},
+        {"an IPD of 1e308", deviceValue(R"("IPD": 1e308)"), "", devices, "IPD", "holds 1e308, not a finite number"},
+        {"a centre that is a text", deviceValue(R"("CenteredFromWorld": "x")"), "", devices, "CenteredFromWorld",
+         "is \"x\", not a list of numbers"},
+        {"a centre of texts", deviceValue(R"("CenteredFromWorld": ["a", "b", "c", "d", "e", "f", "g"])"), "", devices,
+         "CenteredFromWorld", "holds \"a\" where a number belongs"},
+        {"a centre of three numbers", deviceValue(R"("CenteredFromWorld": [0, 0, 1])"), "", devices, "CenteredFromWorld",
+         "holds 3 numbers, not 7"},
+        {"neck distances that are lists", deviceValue(R"("NeckEyeDistance": [[1], [2]])"), "", devices,
+         "NeckEyeDistance", "holds a list where a number belongs"},
+        {"a default user that is a number", "", defaultUser("42"), database, "DefaultUser", "is 42 (a number), not a name"},
+        {"a default user of 100,000 characters", "", defaultUser("\"" + std::string(100000, 'u') + "\""), database,
+         "DefaultUser", "is a text of 100000 bytes, longer than a name"},
+        {"a default user with a zero", "", defaultUser(R"("an\u0000n")"), database, "DefaultUser",
+         "is \"ann\" without an escape that gives no character (\\u0000 or a lone surrogate)"},
+        {"a default user of broken UTF-8", "", defaultUser("\"an\xff\xfen\""), database, "DefaultUser",
+         "which holds a control character or broken UTF-8"},
+    };
+    CVR::DeviceInfo info;
+    info.deviceType = 3;
+    for (const Case& c : cases)
+    {
+        RuntimeTest::TearDown();
+        RuntimeTest::SetUp();
+        std::remove(devices.c_str());
+        std::remove(database.c_str());
+        write("ProfileDB.json", c.databaseText.empty() ? defaultUser("\"ann\"") : c.databaseText);
+        if (!c.devicesText.empty())
+            write("Devices.json", c.devicesText);
+        else
+            write("Devices.json", deviceValue(R"("LensOffset": 0.5)"));
+        CapturedRuntimeLog log;
+        CVR::Ptr<CVR::Profile> profile = defaultUserProfile(hs1);
+        ASSERT_TRUE(profile) << c.name;
+        // As the headset is opened and as the game asks.
+        CVR::HeadsetRenderProfile::build(info, profile.get());
+        double centre[7];
+        profile->exactDoubleValues("CenteredFromWorld", centre, 7);
+        float neckEye[2];
+        profile->boundedFloatValues("NeckEyeDistance", neckEye, 2, 0.0f, 0.5f);
+        EXPECT_TRUE(std::isfinite(profile->floatValue("IPD", 0.064f))) << c.name;
+
+        const std::string text = log.text();
+        const std::string named = std::string("[Profile] \"") + c.key + "\" of " + c.file;
+        const size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << text.substr(0, 3000);
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_NE(line.find(c.asRead), std::string::npos) << c.name << "\n" << line.substr(0, 500);
+        EXPECT_EQ(log.count(named), 1u) << c.name << "\n" << text.substr(0, 3000);
+    }
+    std::remove(devices.c_str());
 }
 
 TEST(RuntimeProfile, ALayeredValueOfAnotherTypeTakesTheNewType)

@@ -229,7 +229,7 @@ TEST_F(NetClientTest, TheServicesSignalsSetTheClientsStateAndReachTheLog)
         for(const std::string& line : capture.take())
             floodLines += line == "256 [From Service] flood" ? 1 : 0;
         EXPECT_GE(floodLines, 1u);
-        EXPECT_LE(floodLines, 5u * NetClient::serviceLogLinesPerSecond); // a few seconds' worth at most
+        EXPECT_LE(floodLines, size_t(NetClient::serviceLogLinesPerMinute)); // a minute's worth at most
         // A lost connection makes the count unknown again.
         service.closeConnection();
         EXPECT_TRUE(waitForCondition([&] { return !client->isHmdCountValid(); }));

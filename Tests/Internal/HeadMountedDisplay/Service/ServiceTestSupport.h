@@ -387,6 +387,13 @@ public:
         // ends the connection instead and takes no other.
         int answeredCalls = -1;
         bool hangUp = false;
+        // The handshake answer sent one byte at a time, this far apart (0: at once).
+        int dripMs = 0;
+        // The connection closed as soon as the hello came, or at the first call of each connection.
+        bool closeOnHello = false;
+        bool closeOnCall = false;
+        // When set, these raw bytes answer every call in place of a reply (framed or not, as given).
+        std::vector<uint8_t> rawCallAnswer;
     };
 
     explicit ScriptedService(Script script) : script(std::move(script))
@@ -458,13 +465,34 @@ private:
         if(!nextMessage(descriptor, buffer, payload))
             return;
         ++helloCount;
-        send(descriptor, script.handshakeAnswer);
+        if(script.closeOnHello)
+            return;
+        if(script.dripMs > 0)
+        {
+            for(uint8_t one : script.handshakeAnswer)
+            {
+                send(descriptor, {one});
+                for(int waited = 0; waited < script.dripMs && !stopRequested; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if(stopRequested)
+                    return;
+            }
+        }
+        else
+            send(descriptor, script.handshakeAnswer);
         while(nextMessage(descriptor, buffer, payload))
         {
             // A call: identifier, kind, then the name as a 16-bit length and its text.
             if(payload.size() < 4 || payload[1] != CVR::Net::BlockingCall)
                 continue;
             ++callCount;
+            if(script.closeOnCall)
+                return;
+            if(!script.rawCallAnswer.empty())
+            {
+                send(descriptor, script.rawCallAnswer);
+                continue;
+            }
             if(script.answeredCalls >= 0 && callCount > script.answeredCalls && script.hangUp)
             {
                 hungUp = true;

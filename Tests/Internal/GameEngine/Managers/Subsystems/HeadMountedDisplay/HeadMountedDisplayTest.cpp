@@ -207,7 +207,7 @@ TEST_F(HeadMountedDisplayTest, WithoutAServiceItKeepsTheIdentityAndSaysSoOnce)
     EXPECT_EQ(display->interpupillaryDistance, 0.0f);
 
     const std::string text = log();
-    EXPECT_EQ(countOf(text, "Head-mounted display not found (Not connected to service)"), 1u) << text;
+    EXPECT_EQ(countOf(text, "Head-mounted display not found (Not connected to service: "), 1u) << text;
     EXPECT_EQ(countOf(text, "Corvid Iris found"), 0u);
 
     Singleton<HeadMountedDisplay>::destroy(); // stops the runtime it started
@@ -234,4 +234,96 @@ TEST_F(HeadMountedDisplayTest, APeerThatNeverAnswersHoldsNeitherTheStartNorTheFr
     display->update();
     EXPECT_EQ(display->device, nullptr);
     EXPECT_EQ(countOf(log(), "Head-mounted display not found"), 1u) << log();
+}
+
+// Every way a hostile or broken service ends the device search gives the player's log one line
+// with its reason: before, nine of them ended in a bare "Not connected to service" or "No HMD
+// Detected". Each reason is said once, however many times the search tried within its budget.
+TEST_F(HeadMountedDisplayTest, EveryEndOfTheDeviceSearchSaysItsReasonOnce)
+{
+    using namespace ServiceTest;
+    using Script = ScriptedService::Script;
+    const std::vector<uint8_t> accept = framed(handshake("KsnvqeBB_Hruqbxhhkd", 1, 2, 0));
+    auto scripted = [](auto change) {
+        Script script;
+        change(script);
+        return script;
+    };
+    const auto answerCalls = [&](std::vector<uint8_t> raw) {
+        return scripted([&](Script& s) { s.rawCallAnswer = raw; });
+    };
+    struct Case
+    {
+        const char* name;
+        Script script;
+        // What the line says after "Head-mounted display not found (", and a later piece of it
+        // when the line holds a figure the machine's speed decides (the time a call had left).
+        std::string reason;
+        std::string later;
+        // The service's own refusal is also the runtime's line, as before: the reason twice.
+        size_t reasonLines = 1;
+    };
+    const std::string noReply = "No HMD Detected: the service did not answer the call \"Hmd_Create_1\" within ";
+    const Case cases[] = {
+        {"says nothing to the hello", scripted([](Script& s) { s.handshakeAnswer.clear(); }),
+         "Not connected to service: the service took the connection but did not answer the handshake within 2.0 s)", ""},
+        {"drips its answer a byte every half second", scripted([](Script& s) { s.dripMs = 500; }),
+         "Not connected to service: the service did not finish its answer to the handshake within 2.0 s (", ""},
+        {"sends half a frame",
+         scripted([&](Script& s) { s.handshakeAnswer.assign(accept.begin(), accept.begin() + long(accept.size() / 2)); }),
+         "Not connected to service: the service did not finish its answer to the handshake within 2.0 s (15 bytes "
+         "of it came))",
+         ""},
+        {"closes during the handshake", scripted([](Script& s) { s.closeOnHello = true; }),
+         "Not connected to service: the service closed the connection during the handshake)", ""},
+        {"refuses the version", scripted([](Script& s) { s.handshakeAnswer = framed(handshake("KsnvqeBB_Hruqbxhhkd", 2, 0, 0)); }),
+         "The service refused the connection: it speaks version 2.0.0, this program version 1)", "", 2},
+        {"answers calls with an empty message", answerCalls(framed({})), noReply, " s (1 of its messages were no reply))"},
+        {"answers calls with zeros", answerCalls(framed(bytes({0, 0, 0, 0, 0, 0, 0, 0}))), noReply,
+         " s (1 of its messages were no reply))"},
+        {"answers calls with random bytes", answerCalls(bytes({0x5C, 0xE1, 0x93, 0x2F, 0x07, 0xAA, 0x31, 0xD4})),
+         "No HMD Detected: the service's reply to \"Hmd_Create_1\" cannot be read)", ""},
+        {"answers calls with an unknown reply", answerCalls(framed(bytes({CVR::Net::rpcMessageIdentifier, 9}))), noReply,
+         " s (1 of its messages were no reply))"},
+        {"answers calls with a reply cut short",
+         answerCalls(framed(bytes({CVR::Net::rpcMessageIdentifier, CVR::Net::Result, 0, 0, 0}))),
+         "No HMD Detected: the service's reply to \"Hmd_Create_1\" was cut short (3 bytes))", ""},
+        {"does not know the call", scripted([](Script& s) { s.createKnown = false; }),
+         "No HMD Detected: the service does not know the call \"Hmd_Create_1\")", ""},
+        {"closes during a call", scripted([](Script& s) { s.closeOnCall = true; }),
+         "No HMD Detected: the service closed the connection during the call \"Hmd_Create_1\")", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedService service(c.script);
+        CVR::Service::NetClient::setInstancePort(service.port);
+        const size_t logBefore = log().size();
+        Singleton<HeadMountedDisplay>::create();
+        HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
+        display->initialize();
+        ASSERT_TRUE(ServiceTest::waitForCondition([&] { return display->searchEnded(); })) << c.name;
+        Singleton<HeadMountedDisplay>::destroy();
+        const std::string text = log().substr(logBefore);
+        const std::string lineStart = "Head-mounted display not found (";
+        ASSERT_EQ(countOf(text, lineStart), 1u) << c.name << ":\n" << text;
+        const size_t at = text.find(lineStart) + lineStart.size();
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_EQ(line.rfind(c.reason, 0), 0u) << c.name << ":\n" << line;
+        EXPECT_NE(line.find(c.later), std::string::npos) << c.name << ":\n" << line;
+        // The reason itself is said once too: retries and their lines do not repeat it.
+        const std::string reason = c.reason.substr(c.reason.find(": ") + 2);
+        EXPECT_EQ(countOf(text, reason.substr(0, reason.size() - 1)), c.reasonLines) << c.name << ":\n" << text;
+    }
+
+    // Nothing listens on the port: the line says so, with the port.
+    ServiceTest::ClosedPort closed;
+    CVR::Service::NetClient::setInstancePort(closed.port);
+    const size_t logBefore = log().size();
+    Singleton<HeadMountedDisplay>::create();
+    Singleton<HeadMountedDisplay>::instance->initialize();
+    ASSERT_TRUE(ServiceTest::waitForCondition([&] { return Singleton<HeadMountedDisplay>::instance->searchEnded(); }));
+    Singleton<HeadMountedDisplay>::destroy();
+    const std::string text = log().substr(logBefore);
+    EXPECT_EQ(countOf(text, "Head-mounted display not found (Not connected to service: "), 1u) << text;
+    EXPECT_EQ(countOf(text, "port " + std::to_string(closed.port)), 1u) << text;
 }
