@@ -47,6 +47,9 @@ void tintOverlay(const Ogre::ColourValue& mainColour)
         overlays->setPendingTextColour(scaledTo(mainColour, 1.0f));
 }
 
+// The longest file name the file system takes (NAME_MAX).
+constexpr size_t longestFileName = 255;
+
 std::string readAreaDataText(const XmlElement* element, const char* attribute)
 {
     std::string text;
@@ -116,6 +119,15 @@ bool Area::parse(const XmlElement* element)
     data->queryStringAttribute("IconFileName", &iconFileName);
     data->queryStringAttribute("AvatarFileName", &avatarFileName);
     data->queryStringAttribute("UnitFileName", &unitFileName);
+    // No file name is that long: the unit loader would say so without naming this file, so the
+    // line here names it and the default ship stands in.
+    if (unitFileName.size() > longestFileName)
+    {
+        logFileLine(data, "attribute \"UnitFileName\" of <AreaData> is a text of " +
+                              std::to_string(unitFileName.size()) + " characters (\"" + unitFileName.substr(0, 40) +
+                              "...\"), longer than a file name; \"" + SessionManager::defaultShipFile + "\" is used");
+        unitFileName = SessionManager::defaultShipFile;
+    }
     float alpha = 1.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     data->queryFloatAttribute("MainAlpha", &alpha);

@@ -76,6 +76,7 @@ void BackupManager::loadAll(int slot)
     std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
     records.clear();
     finishInterruptedSave(slot);
+    removeSaveLeftovers(slot);
     for (int backup = 0; backup < backupsPerSlot; ++backup)
     {
         BackupRecord record;
@@ -359,6 +360,24 @@ void BackupManager::finishInterruptedSave(int slot)
     RecordText::renameFile(stagedPicture, picturePath(slot, target));
     RecordText::syncFolder(backupFolder);
     RecordText::syncFolder(pictureFolder);
+}
+
+void BackupManager::removeSaveLeftovers(int slot) const
+{
+    RecordText::removeSaveLeftovers(stagingPath(slot));
+    for (int backup = 0; backup < backupsPerSlot; ++backup)
+    {
+        const std::string path = backupPath(slot, backup);
+        RecordText::removeSaveLeftovers(path);
+        // A save into an empty place puts its picture there before it writes the file: stopped
+        // in between, the picture shows a backup that is not there (and would be shown for it).
+        // The interrupted rotation was finished before this, so every picture left belongs to a
+        // file.
+        const std::string picture = picturePath(slot, backup);
+        if (!RecordText::fileExists(path) && RecordText::fileExists(picture) && RecordText::removeFile(picture))
+            logLine("Backup slot " + std::to_string(slot) + ": the picture \"" + picture +
+                    "\" of a save that was stopped, without its backup, removed");
+    }
 }
 
 const BackupRecord* BackupManager::getLatestBackup(int slot) const

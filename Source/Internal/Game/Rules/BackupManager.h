@@ -96,6 +96,9 @@ private:
     void waitForScreenshot() const;
     // One step of a rotation: backup from moves to backup to, its picture with it.
     void moveBackup(int slot, int from, int to);
+    // Removes what a killed save of the slot left: temporary files beside its backups and a
+    // picture without its backup. Logged.
+    void removeSaveLeftovers(int slot) const;
     // Says which backup of the current slot was written, with the area, level and score it holds.
     void logSaved(const BackupRecord& record, int backup) const;
 

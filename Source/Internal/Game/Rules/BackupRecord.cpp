@@ -243,6 +243,11 @@ bool BackupRecord::read(const XmlDocument& document, std::string* failure, std::
 bool BackupRecord::load(const std::string& path)
 {
     XmlDocument document;
+    if (RecordText::isOversized(path, "the backup is empty"))
+    {
+        reset();
+        return false;
+    }
     if (!document.loadFile(path))
     {
         if (RecordText::fileExists(path))

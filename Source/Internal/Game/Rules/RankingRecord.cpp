@@ -134,6 +134,13 @@ bool RankingRecord::read(const XmlDocument& document, std::string* failure, std:
 bool RankingRecord::load(const std::string& path)
 {
     XmlDocument document;
+    // A ranking is a few hundred bytes: one of megabytes (a comment of 10 MB) was read whole
+    // without a word.
+    if (RecordText::isOversized(path, "the ranking is empty"))
+    {
+        *this = RankingRecord();
+        return false;
+    }
     if (!document.loadFile(path))
     {
         if (RecordText::fileExists(path))

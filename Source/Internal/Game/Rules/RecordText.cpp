@@ -1,6 +1,8 @@
 #include "Game/Rules/RecordText.h"
 
 #include "GameEngine/Managers/LogManager.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
+#include "GameEngine/Managers/Subsystems/Xml/XmlFile.h"
 #include "Platform/LocalDateTime.h"
 
 #include <algorithm>
@@ -125,6 +127,25 @@ bool removeFile(const std::string& path)
         return true;
     logLine("Could not remove \"" + path + "\": " + std::strerror(errno));
     return false;
+}
+
+bool isOversized(const std::string& path, const std::string& instead)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= XmlFile::largestKeptFile)
+        return false;
+    logLine("\"" + path + "\" is " + std::to_string(status.st_size) + " bytes, more than the " +
+            std::to_string(XmlFile::largestKeptFile) + " such a file holds: it is left as it is and " + instead);
+    return true;
+}
+
+int removeSaveLeftovers(const std::string& path)
+{
+    const int removed = XmlDocument::removeStaleTemporaryFiles(path);
+    if (removed > 0)
+        logLine("\"" + path + "\": " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+                " of a save that was stopped removed");
+    return removed;
 }
 
 bool renameFile(const std::string& source, const std::string& target)

@@ -42,6 +42,13 @@ bool keepRefused(const std::string& path);
 // that still holds all of them drops the first, as the save had set out to. Returns the place the
 // staged record takes.
 int closeRotationGaps(int count, const std::function<bool(int)>& present, const std::function<void(int, int)>& move);
+// True (with a line naming the file, its size and what happens instead) when the record file is
+// larger than any record the game writes (XmlFile::largestKeptFile, as for the settings files):
+// such a file is not read. what: "the ranking is empty", "the backup is empty".
+bool isOversized(const std::string& path, const std::string& instead);
+// Removes what a killed save of the record file left beside it (its temporary files), with a
+// line naming the file; how many went. Start-up calls it for every record file it reads.
+int removeSaveLeftovers(const std::string& path);
 // Makes the renames and removals done in the folder durable (after a rotation of records).
 void syncFolder(const std::string& folder);
 // True when the text holds no control character (below 32, or 127) and is at most maxLength

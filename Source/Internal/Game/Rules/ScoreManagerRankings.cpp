@@ -29,8 +29,10 @@ void ScoreManager::loadSlotRankings(int slot)
     std::vector<RankingRecord>& records = rankingSlots[static_cast<size_t>(slot)];
     records.clear();
     finishInterruptedSave(slot);
+    RecordText::removeSaveLeftovers(stagingPath(slot));
     for (int index = 0; index < rankingsPerSlot; ++index)
     {
+        RecordText::removeSaveLeftovers(rankingPath(slot, index));
         RankingRecord record;
         record.load(rankingPath(slot, index));
         records.push_back(record);

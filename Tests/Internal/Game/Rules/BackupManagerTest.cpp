@@ -8,6 +8,7 @@
 #include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 #include "Internal/Game/Rules/RecordTestSupport.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Internal/GameEngine/Support/HeldSingleton.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,43 @@ TEST_F(BackupSlotTest, SavesFillTheFirstEmptyBackupThenShiftFilesAndPictures)
     backups->currentSlot = 0;
     backups->savingEnabled = false;
     EXPECT_FALSE(backups->save(false));
+}
+
+// A save killed while it wrote the first backup into an empty place leaves its temporary file,
+// and one killed between the picture's rename and the file's leaves a picture beside an empty
+// place; the next start kept both. Now the start removes them with a line each, and touches
+// nothing else: the slot reads as before, and files that only look alike stay.
+TEST_F(BackupSlotTest, TheStartRemovesWhatAKilledSaveLeftAndTheSlotReadsAsBefore)
+{
+    writeBackup(0, "2024-04-10", "10:00:00", 100);
+    const std::string leftovers[] = {"Slot_0_Backup_1.xml.tmp-Ab12Cd", "Slot_0_Backup_0.xml.tmp-zz9XY0",
+                                     "Slot_0_Backup_New.xml.tmp-q1w2e3", "Slot_2_Backup_0.xml.tmp-000000",
+                                     "Slot_0_Backup_1.png"};
+    for (const std::string& name : leftovers)
+        writeWholeFile(scratch / name, "left over");
+    const std::string kept[] = {"Slot_0_Backup_1.xml.tmp-short", "Slot_0_Backup_1.xml.tmp-Ab12Cd.png", "Notes.txt"};
+    for (const std::string& name : kept)
+        writeWholeFile(scratch / name, "not ours");
+
+    CapturedLog log;
+    auto backups = makeManager();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(scratch / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
+    EXPECT_EQ(scoreOf(0), 100);
+    EXPECT_EQ(pictureOf(0), "picture 100");
+    ASSERT_TRUE(backups->isSlotUsed(0));
+    EXPECT_EQ(backups->getLatestBackup(0)->Scr, 100);
+    EXPECT_TRUE(backups->slots[0][1].isEmpty());
+    EXPECT_EQ(log.count("1 temporary file of a save that was stopped removed"), 4) << log.text();
+    EXPECT_EQ(log.count("Slot_0_Backup_1.png\" of a save that was stopped, without its backup, removed"), 1)
+        << log.text();
+
+    // A second start finds nothing more to remove.
+    auto again = makeManager();
+    EXPECT_EQ(log.count("removed"), 5) << log.text();
+    EXPECT_EQ(again->getLatestBackup(0)->Scr, 100);
 }
 
 TEST_F(BackupSlotTest, AFailedWriteLeavesFilesAndMemoryAsTheyWere)

@@ -174,6 +174,21 @@ TEST_F(RecordHostileFilesTest, HostileRankingsAreRefusedOrClampedWithTheirFileNa
     RankingRecord read;
     EXPECT_FALSE(read.load(scratch / "altered.xml"));
     EXPECT_EQ(log.count("altered.xml\" is refused: its check code does not match"), 1);
+
+    // A valid ranking with a comment of 10 MB was read whole without a word: a record file past
+    // the size the settings files are held to is left unread, as they are, with a line.
+    const std::string padded = scratch / "padded.xml";
+    ASSERT_TRUE(goodRanking().write(padded));
+    std::string text = readWholeFile(padded);
+    text.insert(text.find("<RANKING"), "<!--" + std::string(10 * 1024 * 1024, 'c') + "-->\n");
+    writeWholeFile(padded, text);
+    EXPECT_FALSE(read.load(padded));
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_EQ(log.count("padded.xml\" is " + std::to_string(text.size()) + " bytes, more than the " +
+                        std::to_string(XmlFile::largestKeptFile) + " such a file holds: it is left as it is and the "
+                        "ranking is empty"),
+              1)
+        << log.text().substr(0, 2000);
 }
 
 TEST_F(RecordHostileFilesTest, ARefusedFileIsKeptBesideItselfBeforeASaveReplacesIt)

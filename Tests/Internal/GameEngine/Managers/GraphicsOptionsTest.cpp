@@ -1,4 +1,5 @@
 #include "GameEngine/Managers/Subsystems/GraphicsOptions.h"
+#include "Internal/GameEngine/Support/CapturedLog.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,25 @@ TEST_F(GraphicsOptionsTest, ReadingChecksRangesAndOnlyYesIsTrue)
     EXPECT_EQ(settings.resolutionY, 768);
     EXPECT_EQ(settings.pwnCount, -7);
     EXPECT_FLOAT_EQ(settings.backupScreenshotScale, 0.5f);
+}
+
+// "12abc" was read as 12 without a word: a value with characters after its number keeps the
+// default, with a line naming the file, the element and the text as written.
+TEST_F(GraphicsOptionsTest, AValueWithCharactersAfterItsNumberIsRefusedWithALineNamingTheFile)
+{
+    writeFile("<RESOLUTIONX Value=\"12abc\"/><FSAA Value=\"4 x\"/><BACKUPSCREENSHOTSCALE Value=\"0.5f\"/>"
+              "<GLOWTYPE Value=\"3.\"/><RESOLUTIONY Value=\" 900 \"/>");
+    CapturedLog log;
+    GraphicsSettings settings;
+    ASSERT_EQ(GraphicsOptions::readSettings(settings, path), XmlFile::Loaded);
+    EXPECT_EQ(settings.resolutionX, 1024);
+    EXPECT_EQ(settings.fsaa, GraphicsSettings().fsaa);
+    EXPECT_EQ(settings.backupScreenshotScale, 1.0f);
+    EXPECT_EQ(settings.glowType, 3);      // an integer's fraction, as before
+    EXPECT_EQ(settings.resolutionY, 900); // blanks around a number are no characters after it
+    for (const char* said : {"<RESOLUTIONX> is \"12abc\", not a usable number", "<FSAA> is \"4 x\", not a usable number",
+                             "<BACKUPSCREENSHOTSCALE> is \"0.5f\", not a usable number"})
+        EXPECT_EQ(log.count("File \"" + path + "\": attribute \"Value\" of " + said), 1) << said << "\n" << log.text();
 }
 
 // "nan" and "inf" would pass the clamp of validateSettings and reach the screenshot job's

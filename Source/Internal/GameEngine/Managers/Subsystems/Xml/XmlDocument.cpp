@@ -41,22 +41,25 @@ bool isAsciiLetterOrDigit(char c)
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+} // namespace
+
 // The temporary files of a save are named "<target name>.tmp-" followed by the six letters and
 // digits mkstemp chooses. A save that was interrupted (a crash, a power cut) leaves one behind;
-// the next save of the same target removes them. Only regular files of exactly that pattern
-// for this target go, nothing else in the folder.
-void removeStaleTemporaryFiles(const std::string& path)
+// the next save of the same target removes them, and so does a start that reads the target.
+// Only regular files of exactly that pattern for this target go, nothing else in the folder.
+int XmlDocument::removeStaleTemporaryFiles(const std::string& path)
 {
   const std::string prefix = nameOf(path) + ".tmp-";
   const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (folder < 0)
-    return;
+    return 0;
   DIR* entries = fdopendir(folder);
   if (!entries)
   {
     close(folder);
-    return;
+    return 0;
   }
+  int removed = 0;
   while (const dirent* entry = readdir(entries))
   {
     const char* name = entry->d_name;
@@ -66,11 +69,16 @@ void removeStaleTemporaryFiles(const std::string& path)
     for (const char* c = name + prefix.size(); *c; ++c)
       temporaryName = temporaryName && isAsciiLetterOrDigit(*c);
     struct stat status;
-    if (temporaryName && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-      unlinkat(folder, name, 0);
+    if (temporaryName && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        unlinkat(folder, name, 0) == 0)
+      ++removed;
   }
   closedir(entries); // closes the folder's descriptor too
+  return removed;
 }
+
+namespace
+{
 
 // Closes the file, from a reference that always survives a failed fopen/fdopen.
 struct FileCloser

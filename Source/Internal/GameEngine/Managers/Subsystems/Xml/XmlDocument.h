@@ -35,6 +35,9 @@ public:
   // Writes the document (byte-order mark when set, then the text) to an open file, without
   // opening or closing it. False when the file reports a write error.
   bool saveFile(FILE* file) const;
+  // Removes the temporary files an interrupted save of the target left in its folder (regular
+  // files named "<target name>.tmp-" and six letters or digits, nothing else); how many went.
+  static int removeStaleTemporaryFiles(const std::string& path);
 
   bool error() const { return errorFlag; }
   int errorId() const { return errorIdentifier; }

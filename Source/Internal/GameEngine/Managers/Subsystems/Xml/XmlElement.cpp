@@ -35,9 +35,11 @@ const char* numberStart(const char* text)
   return text;
 }
 
-// Scans a number like "%d", "%lld" or "%f": digits followed by other characters give the
-// digits' number, and a float does not depend on the C locale's decimal point. Out of range, or
-// no digits, leaves the target and fails (the C scan would be undefined). "nan" and "inf" are
+// Scans a number like "%d", "%lld" or "%f", a float not depending on the C locale's decimal
+// point; an integer written with a fraction or an exponent ("1.0") gives its integer part, as
+// the files have relied on. Anything after the number but blanks ("12abc") leaves the target and
+// fails: it was once read as 12 without a word, and is a typo the player should hear of. Out of
+// range, or no digits, fails too (the C scan would be undefined). "nan" and "inf" are
 // refused as well, and so is a float larger than XmlElement::largestFloat: no value of the game's
 // files may be non-finite, NaN would pass every range check and clamp of the readers unchanged,
 // and a huge one overflows the products and squares the physics and the scene make of it.
@@ -46,8 +48,22 @@ bool scanNumber(const std::string& text, T* value)
 {
   const char* start = numberStart(text.c_str());
   T result;
-  const auto converted = std::from_chars(start, text.c_str() + text.size(), result);
+  const char* end = text.c_str() + text.size();
+  const auto converted = std::from_chars(start, end, result);
   if (converted.ec != std::errc())
+    return false;
+  // The whole number as a float ends where the text's blanks begin.
+  double whole = 0.0;
+  const char* numberEnd = converted.ptr;
+  if constexpr (!std::is_floating_point_v<T>)
+  {
+    const auto asFloat = std::from_chars(start, end, whole);
+    if (asFloat.ptr > numberEnd)
+      numberEnd = asFloat.ptr;
+  }
+  while (numberEnd < end && XmlBase::isWhiteSpace(*numberEnd))
+    ++numberEnd;
+  if (numberEnd != end)
     return false;
   if constexpr (std::is_floating_point_v<T>)
   {

@@ -100,7 +100,11 @@ TEST(XmlElement, ScalarQueriesReportFoundMissingOrWrongType)
     {" 42", 0, 42, 42.0f},
     {"+42", 0, 42, 42.0f},
     {"-7", 0, -7, -7.0f},
-    {"12abc", 0, 12, 12.0f},
+    // Characters after the number: refused (it was read as 12 without a line), blanks not.
+    {"12abc", 2, 99, 99.0f},
+    {"12 ", 0, 12, 12.0f},
+    {"0.5x", 2, 99, 99.0f},
+    {"1.0", 0, 1, 1.0f}, // an integer's fraction, as the files have it
     {"0.75", 0, 0, 0.75f},
     {"1e3", 0, 1, 1000.0f},
     {"abc", 2, 99, 99.0f},
