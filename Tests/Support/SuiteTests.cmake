@@ -17,12 +17,14 @@
 # CTest starts the tests in the order of their COST, the longest first. A suite's cost is its
 # seconds in Support/SuiteSeconds.txt (measured, see there), else an estimate from its cases.
 #
-# A test's time limit (TIMEOUT) follows from its cost too (game_test_timeout): the table's figures
-# were measured on a machine already busy, and the limit allows BUSY_FACTOR times that, room for
-# a machine three times busier and for the spread between runs, plus START_SECONDS for starting
-# the X server and the renderer, and never less than MINIMUM_SECONDS. A test the table does not
-# list gets START_SECONDS twice plus CASE_SECONDS for each of its cases, up to four: its cases are
-# short, or it would be measured. The limit is handed to the test in GAME_TEST_SECONDS: the
+# A test's time limit (TIMEOUT) follows from its cost too (game_test_timeout): START_SECONDS for
+# starting the X server and the renderer, plus BUSY_FACTOR times its seconds in the table, and
+# never less than MINIMUM_SECONDS. The table's figures come from a run at load about 25 on 8
+# cores; in a whole ./test.sh at load 70 to 80 (the plain tests beside both sanitizers' builds
+# and tests and other work) the heaviest window tests took up to thirteen times their figure
+# (a pause-menu picture shard of 17 s took 220 s), so 12 times the figure and the start leave
+# them half as much again. A test the table does not list gets START_SECONDS twice plus
+# CASE_SECONDS for each of its cases, up to four: its cases are short, or it would be measured. The limit is handed to the test in GAME_TEST_SECONDS: the
 # watchdog every test binary carries (Support/Watchdog.h) reports where the test stood and ends
 # it a little before CTest would.
 #
@@ -46,10 +48,10 @@ if(NOT DEFINED MINIMUM_SECONDS)
   set(MINIMUM_SECONDS 120)
 endif()
 if(NOT DEFINED START_SECONDS)
-  set(START_SECONDS 60)
+  set(START_SECONDS 120)
 endif()
 if(NOT DEFINED BUSY_FACTOR)
-  set(BUSY_FACTOR 4)
+  set(BUSY_FACTOR 12)
 endif()
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)

@@ -67,7 +67,9 @@ constexpr int buildSlowness = 1;
 //   after the game had frames to take it in, however long a busy machine held its drawing (and
 //   the X server it draws on) still.
 // While a wait runs, the test's watchdog (Support/Watchdog.h) names it as the case's step.
-constexpr auto stepLimit = std::chrono::seconds(30 * buildSlowness);
+// In a whole ./test.sh at load 70 to 80 the games ran up to ten times slower than alone: a line
+// logged every two seconds may take twenty.
+constexpr auto stepLimit = std::chrono::seconds(60 * buildSlowness);
 
 inline ::testing::AssertionResult waitFor(GameProcess& game, const std::function<bool()>& condition,
                                           std::chrono::milliseconds limit, const char* file = __builtin_FILE(),
@@ -430,10 +432,10 @@ inline ::testing::AssertionResult waitFailure(GameProcess& game, std::chrono::mi
     return ::testing::AssertionFailure() << text.str();
 }
 
-// How long a wait for what the log shows may last before the test fails rather than hangs. A
+// How long a wait for the game's start may last before the test fails rather than hangs. A
 // start under ThreadSanitizer on a busy machine has taken over a minute; every wait ends as soon
 // as its line is in the log, so a generous limit costs nothing when the game is well.
-constexpr auto startLimit = std::chrono::seconds(180);
+constexpr auto startLimit = std::chrono::seconds(180 * buildSlowness);
 
 // What the game's log gives in brackets after each place of the opening text (which ends with
 // the opening bracket), oldest first.
