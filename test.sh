@@ -7,17 +7,37 @@
 # GAME_SANITIZERS=0 skips the sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
 
-# Each step says how long it took and when it ended, so a slow run shows where its time went.
+# Each step says how long it took and when it ended, so a slow run shows where its time went, and
+# the run closes with every step's time and the machine's load at its start and its end (a slow run
+# on a busy machine reads differently from one on an idle machine). The steps that run in the
+# background write theirs into the same list.
+phases=$(mktemp)
+trap 'rm -f "$phases"' EXIT
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 timed() # <what> <command...>
 {
   local what=$1 start=$SECONDS status=0
   shift
   "$@" || status=$?
   echo "== $what: $((SECONDS - start)) s (ended at $SECONDS s)"
+  local outcome=""
+  [ "$status" = 0 ] || outcome=", failed"
+  echo "$what: $((SECONDS - start)) s (ended at $SECONDS s$outcome)" >>"$phases"
   return "$status"
 }
+
+# The closing note: each step's time, the whole run's, and the load averages (1, 5 and 15
+# minutes) at the start and now.
+summary()
+{
+  echo "== Steps of this run:"
+  sed 's/^/==   /' "$phases"
+  echo "== The whole run: $SECONDS s on $(nproc) cores; load average $load_at_start at the start," \
+       "$(cut -d' ' -f1-3 /proc/loadavg) at the end"
+}
+
+timed "install" scripts/install-deps.sh
 
 run_tests() # <build folder> [ctest options]
 {
@@ -66,9 +86,10 @@ main_build() # [build.sh options...]
   fi
 }
 if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
-  timed "build" main_build
-  run_tests build
-  exit 0
+  status=0
+  timed "build" main_build && timed "tests" run_tests build || status=$?
+  summary
+  exit "$status"
 fi
 
 # The sanitizer builds take the generated media of the main build instead of making their own:
@@ -185,7 +206,8 @@ finish "AddressSanitizer" "$asan"
 tsan_status=0
 wait "$tsan" || tsan_status=$?
 [ "$tsan_status" = 0 ] || failed+=("ThreadSanitizer")
-[ ${#failed[@]} = 0 ] || echo "== Failed: ${failed[*]}"
-# Last: CTest's summary of the ThreadSanitizer run stays the run's closing lines.
+# Last: CTest's summary of the ThreadSanitizer run, then the steps' times and the load.
 cat "$logs/ThreadSanitizer.log"
+summary
+[ ${#failed[@]} = 0 ] || echo "== Failed: ${failed[*]}"
 [ ${#failed[@]} = 0 ]

@@ -17,14 +17,26 @@
 # CTest starts the tests in the order of their COST, the longest first. A suite's cost is its
 # seconds in Support/SuiteSeconds.txt (measured, see there), else an estimate from its cases.
 #
+# A test's time limit (TIMEOUT) follows from its cost too (game_test_timeout): START_SECONDS for
+# starting the X server and the renderer, plus BUSY_FACTOR times its seconds in the table, and
+# never less than MINIMUM_SECONDS. The table's figures come from a run at load about 25 on 8
+# cores; in a whole ./test.sh at load 70 to 80 (the plain tests beside both sanitizers' builds
+# and tests and other work) the heaviest window tests took up to thirteen times their figure
+# (a pause-menu picture shard of 17 s took 220 s), so 12 times the figure and the start leave
+# them half as much again. A test the table does not list gets START_SECONDS twice plus
+# CASE_SECONDS for each of its cases, up to four: its cases are short, or it would be measured. The limit is handed to the test in GAME_TEST_SECONDS: the
+# watchdog every test binary carries (Support/Watchdog.h) reports where the test stood and ends
+# it a little before CTest would.
+#
 # Included by CTest before the tests (see game_test in Tests/CMakeLists.txt), which sets
 #   TEST_EXECUTABLE, TEST_EXECUTOR (may be empty), TEST_WORKING_DIR, TEST_PROPERTIES (text added to
 #   every set_tests_properties), CASE_SECONDS (timeout allowed per case), CASE_COST (estimated
 #   seconds of one case, for suites the table does not list), CTEST_FILE, SUITE_SECONDS_FILE (the
 #   table: Support/SuiteSeconds.txt, or a sanitizer build's own SuiteSeconds-<sanitizer>.txt) and
-#   SHARD_SECONDS (12, or 60 in a sanitizer build), GROUP_SUITES (ON for window binaries) and
+#   SHARD_SECONDS (12, or 60 in a sanitizer build), GROUP_SUITES (ON for window binaries),
 #   SKIPPED_CASES ("Suite.Case" names, or "Suite.*" for a whole suite, that this build does not
-#   run), then calls game_suite_tests().
+#   run) and MINIMUM_SECONDS (the shortest limit), then calls game_suite_tests(). START_SECONDS
+#   and BUSY_FACTOR may be set too (the tool tests' stand-ins take limits of seconds).
 
 if(NOT SUITE_SECONDS_FILE)
   set(SUITE_SECONDS_FILE "${CMAKE_CURRENT_LIST_DIR}/SuiteSeconds.txt")
@@ -32,8 +44,35 @@ endif()
 if(NOT SHARD_SECONDS)
   set(SHARD_SECONDS 12)
 endif()
+if(NOT DEFINED MINIMUM_SECONDS)
+  set(MINIMUM_SECONDS 120)
+endif()
+if(NOT DEFINED START_SECONDS)
+  set(START_SECONDS 120)
+endif()
+if(NOT DEFINED BUSY_FACTOR)
+  set(BUSY_FACTOR 12)
+endif()
 # The estimated seconds of one case of a game process suite that the table does not list.
 set(PROCESS_CASE_COST 30)
+
+# game_test_timeout(<variable> <cost> <measured> <cases>): the limit of a test of the given cost
+# in seconds (measured: from the table; else estimated) that runs the given number of cases.
+function(game_test_timeout variable cost measured cases)
+  if(measured)
+    string(REGEX REPLACE "\\..*" "" whole "${cost}")
+    math(EXPR limit "${START_SECONDS} + ${BUSY_FACTOR} * (${whole} + 1)")
+  else()
+    if(cases GREATER 4)
+      set(cases 4)
+    endif()
+    math(EXPR limit "2 * ${START_SECONDS} + ${CASE_SECONDS} * ${cases}")
+  endif()
+  if(limit LESS MINIMUM_SECONDS)
+    set(limit ${MINIMUM_SECONDS})
+  endif()
+  set(${variable} ${limit} PARENT_SCOPE)
+endfunction()
 # A test is skipped only when every case it ran was skipped and none failed: GoogleTest's summary
 # then ends with its list of skipped cases ("[  PASSED  ] 0 tests." and "[  SKIPPED ] ..." lines,
 # at most a note of disabled cases after them). A failed case's "[  FAILED  ]" lines, or anything
@@ -79,13 +118,14 @@ macro(game_suite_group)
       string(REPLACE ";" "+" group_name "${group_suites}")
     endif()
     string(REPLACE ";" ".*:" group_filter "${group_suites}")
-    math(EXPR group_timeout "120 + ${CASE_SECONDS} * ${group_count}")
+    game_test_timeout(group_timeout ${group_seconds} ${group_measured} ${group_count})
     if(group_seconds LESS 1)
       set(group_seconds 1)
     endif()
     string(APPEND script
       "add_test([==[${group_name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${group_filter}.*${skipped}]==])\n"
       "set_tests_properties([==[${group_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+      " ENVIRONMENT [==[GAME_TEST_SECONDS=${group_timeout}]==]"
       " TIMEOUT ${group_timeout} COST ${group_seconds}"
       " SKIP_REGULAR_EXPRESSION ${skip_expression} ${TEST_PROPERTIES})\n")
     math(EXPR group_index "${group_index} + 1")
@@ -93,6 +133,7 @@ macro(game_suite_group)
   set(group_suites "")
   set(group_seconds 0)
   set(group_count 0)
+  set(group_measured ON)
 endmacro()
 
 function(game_suite_tests)
@@ -146,6 +187,7 @@ function(game_suite_tests)
   set(group_suites "")
   set(group_seconds 0)
   set(group_count 0)
+  set(group_measured ON)
   set(group_index 0)
   foreach(suite IN LISTS suites)
     set(cases ${cases_${suite}})
@@ -177,8 +219,10 @@ function(game_suite_tests)
       set(case_cost ${PROCESS_CASE_COST})
     endif()
     set(whole_seconds 0)
+    set(measured ON)
     if(seconds STREQUAL "")
       math(EXPR seconds "${case_cost} * ${count}")
+      set(measured OFF)
     else()
       string(REGEX REPLACE "\\..*" "" whole_seconds "${seconds}")
     endif()
@@ -197,27 +241,30 @@ function(game_suite_tests)
       foreach(case IN LISTS cases)
         string(MAKE_C_IDENTIFIER "${suite}.${case}" case_key)
         set(cost "${seconds_${case_key}}")
+        set(case_measured ON)
         if(cost STREQUAL "")
           string(REGEX REPLACE "\\..*" "" cost "${seconds}")
           math(EXPR cost "${cost} / ${count} + 1")
+          set(case_measured ${measured})
         endif()
-        math(EXPR timeout "120 + ${CASE_SECONDS}")
+        game_test_timeout(timeout ${cost} ${case_measured} 1)
         string(APPEND script
           "add_test([==[${suite}.${case}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+          " ENVIRONMENT [==[GAME_TEST_SECONDS=${timeout}]==]"
           " TIMEOUT ${timeout} COST ${cost}${properties})\n")
       endforeach()
     elseif(shards GREATER 1)
       # GoogleTest's own sharding: shard i of n runs every n-th case.
       math(EXPR cost "${whole_seconds} / ${shards} + 1")
-      math(EXPR timeout "120 + ${CASE_SECONDS} * ((${count} + ${shards} - 1) / ${shards})")
+      game_test_timeout(timeout ${cost} ON 1)
       math(EXPR last "${shards} - 1")
       foreach(shard RANGE ${last})
         set(name "${suite}.shard${shard}")
         string(APPEND script
           "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-          " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==]"
+          " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GAME_TEST_SECONDS=${timeout}]==]"
           " TIMEOUT ${timeout} COST ${cost}${properties})\n")
       endforeach()
     elseif(GROUP_SUITES)
@@ -225,14 +272,18 @@ function(game_suite_tests)
       math(EXPR group_count "${group_count} + ${count}")
       string(REGEX REPLACE "\\..*" "" whole "${seconds}")
       math(EXPR group_seconds "${group_seconds} + ${whole}")
+      if(NOT measured)
+        set(group_measured OFF)
+      endif()
       if(group_seconds GREATER_EQUAL SHARD_SECONDS)
         game_suite_group()
       endif()
     else()
-      math(EXPR timeout "120 + ${CASE_SECONDS} * ${count}")
+      game_test_timeout(timeout ${seconds} ${measured} ${count})
       string(APPEND script
         "add_test([==[${suite}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*${skipped}]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+        " ENVIRONMENT [==[GAME_TEST_SECONDS=${timeout}]==]"
         " TIMEOUT ${timeout} COST ${seconds}${properties})\n")
     endif()
   endforeach()

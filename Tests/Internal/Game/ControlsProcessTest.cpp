@@ -37,7 +37,7 @@ protected:
         for (int tries = 0; tries < 40 && selectedEntry(game.log(), menu) != entry; ++tries)
         {
             const int before = selectedEntry(game.log(), menu);
-            pressUntil(window, key, [&] { return selectedEntry(game.log(), menu) != before; });
+            pressUntil(game, window, key, [&] { return selectedEntry(game.log(), menu) != before; });
         }
         ASSERT_EQ(selectedEntry(game.log(), menu), entry) << game.log();
     }
@@ -58,7 +58,7 @@ protected:
         for (int tries = 0; tries < 5 && !game.logContains(text); ++tries)
         {
             const size_t refusals = countInLog(game, refused);
-            pressUntil(window, "p", [&] { return game.logContains(text) || countInLog(game, refused) > refusals; });
+            pressUntil(game, window, "p", [&] { return game.logContains(text) || countInLog(game, refused) > refusals; });
         }
         ASSERT_TRUE(game.logContains(text)) << game.log();
     }
@@ -66,7 +66,7 @@ protected:
     // Return, held until the text is in the log.
     void acceptUntil(GameProcess& game, Window window, const std::string& text)
     {
-        pressUntil(window, "Return", [&] { return game.logContains(text); });
+        pressUntil(game, window, "Return", [&] { return game.logContains(text); });
         ASSERT_TRUE(game.logContains(text)) << game.log();
     }
 };
@@ -78,7 +78,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     const Window window = startState(game, 29);
     ASSERT_NE(window, 0u);
     const auto positions = [&] { return playerPositions(*game); };
-    ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+    ASSERT_TRUE(waitFor(*game, [&] { return positions().size() >= 2; }, stepLimit)) << game->log();
 
     // P pauses; the pause menu's second entry opens the controls screen over the run.
     pressP(*game, window, "Play state: paused, the pause menu opens");
@@ -106,7 +106,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     // Save (entry 22) asks its question with "No" highlighted: Up to "Yes", then Return.
     moveTo(*game, window, "Controls menu", 22, "Down");
     acceptUntil(*game, window, "Controls menu: question on entry 22 shown, answer 1 highlighted");
-    pressUntil(window, "Up", [&] { return game->logContains("Controls menu: answer 0 highlighted"); });
+    pressUntil(*game, window, "Up", [&] { return game->logContains("Controls menu: answer 0 highlighted"); });
     acceptUntil(*game, window, "Controls: the input profile is saved to");
     const fs::path profile = game->root / "XML" / "Profile" / "currentinput.xml";
     EXPECT_TRUE(bindsT(readFile(profile)));
@@ -116,10 +116,10 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     acceptUntil(*game, window, "Controls screen: back to state 29");
     // While the pause menu still closes behind the controls screen it refuses P (seen under load).
     pressP(*game, window, "Play state: play resumed");
-    ASSERT_TRUE(waitFor([&] { return positions().size() >= 4; }, stepLimit)) << game->log();
+    ASSERT_TRUE(waitFor(*game, [&] { return positions().size() >= 4; }, stepLimit)) << game->log();
     const std::string before = positions().back();
     holdKeys(window, {"t"}, 2.5);
-    EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(waitFor(*game, [&] { return positions().back() != before; }, std::chrono::seconds(10)))
         << "still at " << before << " in:\n"
         << game->log();
 

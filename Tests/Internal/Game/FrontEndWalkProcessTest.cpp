@@ -120,7 +120,7 @@ protected:
     {
         PictureFigures figures;
         const auto shown = [&] { return figures.colours >= fewestColours && figures.commonestShare <= largestShare; };
-        waitFor(
+        waitFor(*game,
             [&] {
                 figures = capture("state-" + std::to_string(stateId));
                 return shown() && figures.hash != lastPicture;
@@ -181,7 +181,7 @@ protected:
         for (int attempt = 0; attempt < tries; ++attempt)
         {
             display.pressKey(window, key, 0.4);
-            if (waitFor([&] { return countInLog(*game, text) > before; }, std::chrono::seconds(4)))
+            if (waitFor(*game, [&] { return countInLog(*game, text) > before; }, std::chrono::seconds(4)))
                 return true;
         }
         return false;
@@ -198,7 +198,7 @@ protected:
         if (key.empty())
         {
             expected.readsBefore = 0;
-            came = waitFor([&] { return countInLog(*game, expected.switchLine) > 0; }, startLimit);
+            came = waitFor(*game, [&] { return countInLog(*game, expected.switchLine) > 0; }, startLimit);
         }
         else
             came = pressUntil(key, expected.switchLine);
@@ -240,7 +240,7 @@ protected:
     // The switch an answer brought about: it must come, and the new state read input.
     void follow(const Expected& expected, int to)
     {
-        ASSERT_TRUE(waitFor([&] { return countInLog(*game, expected.switchLine) > expected.switchesBefore; },
+        ASSERT_TRUE(waitFor(*game, [&] { return countInLog(*game, expected.switchLine) > expected.switchesBefore; },
                             startLimit))
             << "dead end: " << expected.switchLine << " did not come after the answer\n" << game->log();
         arrive(expected, to);
@@ -256,7 +256,7 @@ protected:
             return;
         }
         const std::string reading = "State " + std::to_string(to) + " reads input";
-        ASSERT_TRUE(waitFor([&] { return countInLog(*game, reading) > expected.readsBefore; }, stepLimit))
+        ASSERT_TRUE(waitFor(*game, [&] { return countInLog(*game, reading) > expected.readsBefore; }, stepLimit))
             << game->log();
         const std::string reads = format(secondsSinceStart());
         checkScreen(to);
@@ -377,7 +377,7 @@ protected:
         bool thrust = false;
         while (!game->logContains(until) && Clock::now() < deadline)
         {
-            if (!waitFor([&] { return headings().size() > lines || game->logContains(until); }, stepLimit))
+            if (!waitFor(*game, [&] { return headings().size() > lines || game->logContains(until); }, stepLimit))
                 break;
             lines = headings().size();
             Bearing bearing;
@@ -580,7 +580,7 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     for (int tries = 0; tries < 6 && countInLog(*game, story.switchLine) == 0; ++tries)
     {
         ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown Return sleep 0.4 keyup Return").c_str()), 0);
-        waitFor([&] { return countInLog(*game, story.switchLine) > 0; }, std::chrono::seconds(4));
+        waitFor(*game, [&] { return countInLog(*game, story.switchLine) > 0; }, std::chrono::seconds(4));
     }
     ASSERT_GT(countInLog(*game, story.switchLine), 0u) << "dead end: the level selection\n" << game->log();
     arrive(story, 29);
@@ -608,7 +608,7 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
                                  [](float distance) { return distance > 250.0f; }, std::chrono::seconds(240));
     display.setButton(1, false);
     display.setKey("r", false);
-    EXPECT_TRUE(waitFor([&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
+    EXPECT_TRUE(waitFor(*game, [&] { return headings().size() >= linesBefore + 2; }, stepLimit)) << game->log();
     // An enemy already before the nose needs no turn: the ship turns when the pointer asked it to.
     if (pointerTravel >= visibleTurnTravel)
     {

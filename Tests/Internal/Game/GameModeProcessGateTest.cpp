@@ -85,10 +85,10 @@ protected:
     }
 
     // Waits for the position line after the one counted; false when none came or the text came.
-    bool nextSighting(const GameProcess& game, Sighting& sighting, const std::string& stopAt)
+    bool nextSighting(GameProcess& game, Sighting& sighting, const std::string& stopAt)
     {
         const size_t before = sighting.count;
-        waitFor(
+        waitFor(game,
             [&] {
                 const std::string log = game.log();
                 return lastSighting(log).count > before || log.find(stopAt) != std::string::npos;
@@ -104,7 +104,7 @@ protected:
     // the stop text is logged. The pointer's effect on the heading is measured first (a motion
     // along x, one along y) and corrected from every line after (the ship rolls as it turns),
     // and measured again when the ship turned away (knocked by an asteroid).
-    bool steer(const GameProcess& game, const Vector& target, bool fly, const std::string& stopAt, int lines)
+    bool steer(GameProcess& game, const Vector& target, bool fly, const std::string& stopAt, int lines)
     {
         Sighting sighting = lastSighting(game.log());
         if (!nextSighting(game, sighting, stopAt))
@@ -235,7 +235,7 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
 
     // The first position line in the new level, logged as the ship lands, names no enemy, and
     // the ship faces its goal.
-    ASSERT_TRUE(waitFor([&] { return game->log().find("Player unit at (", travel) != std::string::npos; }, stepLimit));
+    ASSERT_TRUE(waitFor(*game, [&] { return game->log().find("Player unit at (", travel) != std::string::npos; }, stepLimit));
     const std::string after = game->log();
     const size_t line = after.find("Player unit at (", travel);
     const std::string arrival = after.substr(line, after.find('\n', line) - line);

@@ -54,7 +54,7 @@ protected:
         {
             const size_t before = menuMoves(game.log());
             holdKeys(window, {"Down"}, 0.5);
-            waitFor([&] { return menuMoves(game.log()) > before; }, std::chrono::seconds(3));
+            waitFor(game, [&] { return menuMoves(game.log()) > before; }, std::chrono::seconds(3));
         }
         ASSERT_EQ(selectedMenuEntry(game.log()), entry) << game.log();
         for (int tries = 0; tries < 3 && !game.logContains(chosen); ++tries)
@@ -62,19 +62,19 @@ protected:
             const size_t asked = occurrences(game.log(), "Pause menu: question on entry");
             holdKeys(window, {"Return"}, 0.5);
             // An entry that asks first (exit) opens its question on no: up moves to yes.
-            if (waitFor([&] { return occurrences(game.log(), "Pause menu: question on entry") > asked; },
+            if (waitFor(game, [&] { return occurrences(game.log(), "Pause menu: question on entry") > asked; },
                         std::chrono::seconds(3)))
             {
                 const size_t yes = occurrences(game.log(), "Pause menu: answer 0 highlighted");
                 for (int move = 0; move < 3 && occurrences(game.log(), "Pause menu: answer 0 highlighted") == yes; ++move)
                 {
                     holdKeys(window, {"Up"}, 0.5);
-                    waitFor([&] { return occurrences(game.log(), "Pause menu: answer 0 highlighted") > yes; },
+                    waitFor(game, [&] { return occurrences(game.log(), "Pause menu: answer 0 highlighted") > yes; },
                             std::chrono::seconds(2));
                 }
                 holdKeys(window, {"Return"}, 0.5);
             }
-            waitFor([&] { return game.logContains(chosen); }, std::chrono::seconds(5));
+            waitFor(game, [&] { return game.logContains(chosen); }, std::chrono::seconds(5));
         }
         EXPECT_TRUE(game.logContains(chosen)) << game.log();
     }
@@ -158,7 +158,7 @@ protected:
         // The boss comes for a ship that waits from the start.
         bool thrust = !bossComes;
         display.setKey("w", thrust);
-        const bool met = waitFor(
+        const bool met = waitFor(game,
             [&] {
                 const std::vector<EnemySighting> sightings = enemySightings(game);
                 if (bossComes)
@@ -197,11 +197,11 @@ protected:
         // back at its fall, so a motion now (even to the window's middle) would turn the ship away
         // from the goal then. W is held until the warning shows.
         display.setKey("w", true);
-        const bool warned = waitFor([&] { return warnings() > warningsBefore; }, stepLimit);
+        const bool warned = waitFor(game, [&] { return warnings() > warningsBefore; }, stepLimit);
         display.setKey("w", false);
         EXPECT_TRUE(warned) << game.log();
         const size_t linesBefore = playerPositions(game).size();
-        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 1; }, stepLimit)) << game.log();
+        EXPECT_TRUE(waitFor(game, [&] { return playerPositions(game).size() >= linesBefore + 1; }, stepLimit)) << game.log();
         EXPECT_LT(distance(position(), before), 0.5f) << "the held ship moved in:\n" << game.log();
 
         const std::string fell = "Dream levels: the altar fell";
@@ -215,7 +215,7 @@ protected:
         EXPECT_GT(alignment(aim, atFall), 0.99f) << "the held ship was turned while it fired in:\n" << game.log();
         // The fall itself leaves the ship facing the goal ahead.
         const size_t linesAtFall = playerPositions(game).size();
-        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
+        EXPECT_TRUE(waitFor(game, [&] { return playerPositions(game).size() >= linesAtFall + 1; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_GT(alignment(atFall, after), 0.95f)
             << "the ship was turned at the altar's fall in:\n" << game.log();
@@ -353,7 +353,7 @@ protected:
         const std::array<float, 3> before = lastHeading(game);
         const size_t linesBefore = playerPositions(game).size();
         display.movePointer(window, 6, 2, 150);
-        EXPECT_TRUE(waitFor([&] { return playerPositions(game).size() >= linesBefore + 2; }, stepLimit)) << game.log();
+        EXPECT_TRUE(waitFor(game, [&] { return playerPositions(game).size() >= linesBefore + 2; }, stepLimit)) << game.log();
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_LT(alignment(before, after), 0.99f) << "the heading stayed (" << before[0] << ", " << before[1] << ", " << before[2]
                                      << ") in:\n" << game.log();
@@ -399,7 +399,7 @@ protected:
         // ahead once the ship has covered a tenth of its way, and they come within the guns'
         // reach; the boss trial's boss is there from the start and comes for the ship. The dream
         // first has its altar brought down, and brings souls.
-        ASSERT_TRUE(waitFor([&] { return positions().size() >= 2; }, stepLimit)) << game->log();
+        ASSERT_TRUE(waitFor(*game, [&] { return positions().size() >= 2; }, stepLimit)) << game->log();
         before = positions().back();
         if (stateId != 32)
             meetEnemy(*game, stateId == 30);
@@ -414,7 +414,7 @@ protected:
         if (HasFatalFailure())
             return;
         holdKeys(window, {"w"});
-        EXPECT_TRUE(waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10)))
+        EXPECT_TRUE(waitFor(*game, [&] { return positions().back() != before; }, std::chrono::seconds(10)))
             << "still at " << before << " in:\n"
             << game->log();
 
@@ -433,7 +433,7 @@ protected:
         {
             const size_t refusals = countInLog(*game, refused);
             holdKeys(window, {"p"});
-            ASSERT_TRUE(waitFor([&] { return pausedOrDied() || countInLog(*game, refused) > refusals; }, stepLimit))
+            ASSERT_TRUE(waitFor(*game, [&] { return pausedOrDied() || countInLog(*game, refused) > refusals; }, stepLimit))
                 << game->log();
         }
         ASSERT_TRUE(pausedOrDied()) << game->log();

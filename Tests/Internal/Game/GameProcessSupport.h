@@ -5,6 +5,7 @@
 
 #include "Internal/GameEngine/Support/LogLines.h"
 #include "Support/TestPaths.h"
+#include "Support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -35,65 +36,62 @@ namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 
-// What the waits know of the games a test has started (defined after GameProcess): whether every
-// one of them has ended, and how far their logs have grown.
-inline bool everyGameEnded();
-inline uintmax_t gamesProgress();
-inline size_t drawingReports();
-// What drawingReports says when no game the test started is still running.
-constexpr size_t noGameRunning = static_cast<size_t>(-1);
+class GameProcess;
+// What a wait knows of the game it waits on (defined after GameProcess).
+inline bool gameHasEnded(GameProcess& game);
+inline size_t drawingReports(GameProcess& game);
+inline ::testing::AssertionResult waitFailure(GameProcess& game, std::chrono::milliseconds waited,
+                                              const char* file, int line);
 
-// The waits for what a game shows follow the game, not the wall clock alone:
-// - once every game the test started has ended, a wait returns at once with what the condition
-//   says then (a wait for a line that can no longer come does not sit out its limit);
-// - a wait of stepLimit or longer that has used its time goes on while the game makes progress
-//   (its log, OGRE's log or its output grew within the last progressStall), up to
-//   longWaitSlack times its limit: a game that starts, plays or shuts down slowly on a busy
-//   machine is waited for, a game that stands still is not.
+// How much longer the games of this build take than the plain build's: the sanitizers' run
+// several times slower, ThreadSanitizer's slowest.
+#if defined(__SANITIZE_THREAD__)
+constexpr int buildSlowness = 3;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int buildSlowness = 2;
+#else
+constexpr int buildSlowness = 1;
+#endif
+
+// The waits for what a game shows follow the game, and each ends within its limit:
+// - once the game waited on has ended, a wait returns at once with what the condition says then
+//   (a wait for a line that can no longer come does not sit out its limit); another game the
+//   test started does not keep it waiting, nor does one that ended end it;
+// - a wait of stepLimit or longer ends at its limit, failing with the game's last log lines (and
+//   the place it was called from), which ASSERT_TRUE and EXPECT_TRUE print. Its limit is what a
+//   machine several times busier than a quiet one needs: a wait returns as soon as its condition
+//   holds, so a generous limit costs nothing when the game is well;
 // - shorter waits pace the repeats of a press: one that has used its time ends only once the
-//   games have drawn since it began (the game reports its loop every five seconds, and a report
-//   names its frames when it drew any), up to stepLimit times longWaitSlack: a press is repeated
-//   only after the game had frames to take it in, however long a busy machine held its drawing
-//   (and the X server it draws on) still.
-constexpr auto progressStall = std::chrono::seconds(45);
-constexpr int longWaitSlack = 6;
-constexpr auto stepLimit = std::chrono::seconds(20);
+//   game has drawn since it began (the game reports its loop every five seconds, and a report
+//   names its frames when it drew any), and at stepLimit at the latest: a press is repeated only
+//   after the game had frames to take it in, however long a busy machine held its drawing (and
+//   the X server it draws on) still.
+// While a wait runs, the test's watchdog (Support/Watchdog.h) names it as the case's step.
+// In a whole ./test.sh at load 70 to 80 the games ran up to ten times slower than alone: a line
+// logged every two seconds may take twenty.
+constexpr auto stepLimit = std::chrono::seconds(60 * buildSlowness);
 
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+inline ::testing::AssertionResult waitFor(GameProcess& game, const std::function<bool()>& condition,
+                                          std::chrono::milliseconds limit, const char* file = __builtin_FILE(),
+                                          int line = __builtin_LINE())
 {
+    Watchdog::setStep("waiting up to " + std::to_string(limit.count() / 1000) + " s on the game at " + file + ":" +
+                      std::to_string(line));
     const auto start = Clock::now();
-    const bool followsProgress = limit >= stepLimit;
-    auto lastProgress = start;
-    uintmax_t progress = gamesProgress();
-    const size_t drawnBefore = followsProgress ? 0 : drawingReports();
+    const bool pacesPresses = limit < stepLimit;
+    const size_t drawnBefore = pacesPresses ? drawingReports(game) : 0;
     for (;;)
     {
         if (condition())
-            return true;
-        if (everyGameEnded())
-            return condition();
-        const auto now = Clock::now();
-        if (followsProgress)
-        {
-            const uintmax_t grown = gamesProgress();
-            if (grown != progress)
-            {
-                progress = grown;
-                lastProgress = now;
-            }
-        }
-        else if (now - start >= limit)
-        {
-            const size_t drawn = drawingReports();
-            if (drawn == noGameRunning || drawn > drawnBefore || now - start >= stepLimit * longWaitSlack)
-                return condition();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            continue;
-        }
-        const bool stalled = now - lastProgress >= progressStall;
-        if (now - start >= limit && (stalled || now - start >= limit * longWaitSlack))
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return ::testing::AssertionSuccess();
+        if (gameHasEnded(game))
+            return condition() ? ::testing::AssertionSuccess()
+                               : waitFailure(game, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       Clock::now() - start), file, line);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        if (waited >= limit && (!pacesPresses || drawingReports(game) > drawnBefore || waited >= stepLimit))
+            return condition() ? ::testing::AssertionSuccess() : waitFailure(game, waited, file, line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(waited >= limit ? 200 : 50));
     }
 }
 
@@ -335,7 +333,7 @@ public:
             prepare(root);
 
         const char* game = testPath(GAME_EXECUTABLE);
-        running().push_back(this);
+        Watchdog::watchLog((root / "Bin" / "Log.txt").string());
         process = fork();
         if (process == 0)
         {
@@ -357,7 +355,7 @@ public:
 
     ~GameProcess()
     {
-        running().erase(std::remove(running().begin(), running().end(), this), running().end());
+        Watchdog::forgetLog((root / "Bin" / "Log.txt").string());
         if (process > 0 && !exited)
         {
             kill(process, SIGKILL);
@@ -384,34 +382,14 @@ public:
         return true;
     }
 
-    // How far the game's logs and output have grown: it changes while the game works.
-    uintmax_t progress() const
+    // Waits for the process to end (see waitFor); true with its exit status when it did.
+    ::testing::AssertionResult waitForExit(std::chrono::milliseconds limit, int& status,
+                                           const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
-        uintmax_t size = 0;
-        for (const fs::path& file : {root / "Bin" / "Log.txt", root / "Bin" / "ogre.log", root / "output.txt"})
-        {
-            std::error_code missing;
-            const uintmax_t bytes = fs::file_size(file, missing);
-            if (!missing)
-                size += bytes;
-        }
-        return size;
-    }
-
-    // Waits for the process to end (as long as it shuts down, see waitFor); true with its exit
-    // status when it did.
-    bool waitForExit(std::chrono::milliseconds limit, int& status)
-    {
-        const bool ended = waitFor([&] { return hasEnded(); }, limit);
+        ::testing::AssertionResult ended = waitFor(*this, [&] { return hasEnded(); }, limit, file, line);
         if (ended)
             status = exitStatus;
         return ended;
-    }
-
-    static std::vector<GameProcess*>& running()
-    {
-        static std::vector<GameProcess*> games;
-        return games;
     }
 
     fs::path root;
@@ -421,42 +399,43 @@ public:
     static inline int counter = 0;
 };
 
-inline bool everyGameEnded()
+inline bool gameHasEnded(GameProcess& game)
 {
-    const std::vector<GameProcess*>& games = GameProcess::running();
-    return !games.empty() && std::all_of(games.begin(), games.end(), [](GameProcess* game) { return game->hasEnded(); });
+    return game.hasEnded();
 }
 
-inline uintmax_t gamesProgress()
+// The loop reports with drawn frames in the game's log (a report without frames says "0 render
+// steps" and nothing of frames).
+inline size_t drawingReports(GameProcess& game)
 {
-    uintmax_t total = 0;
-    for (const GameProcess* game : GameProcess::running())
-        total += game->progress();
+    const std::string log = game.log();
+    size_t total = 0;
+    for (size_t at = log.find("; frames: "); at != std::string::npos; at = log.find("; frames: ", at + 1))
+        ++total;
     return total;
 }
 
-// The loop reports with drawn frames in the logs of the games still running (a report without
-// frames says "0 render steps" and nothing of frames); noGameRunning when none is.
-inline size_t drawingReports()
+// A wait that ended without its condition: how long it waited and where, how the game stands
+// and what it logged last.
+inline ::testing::AssertionResult waitFailure(GameProcess& game, std::chrono::milliseconds waited,
+                                              const char* file, int line)
 {
-    size_t total = 0;
-    bool anyRunning = false;
-    for (GameProcess* game : GameProcess::running())
-    {
-        if (game->hasEnded())
-            continue;
-        anyRunning = true;
-        const std::string log = game->log();
-        for (size_t at = log.find("; frames: "); at != std::string::npos; at = log.find("; frames: ", at + 1))
-            ++total;
-    }
-    return anyRunning ? total : noGameRunning;
+    std::ostringstream text;
+    text << "the wait at " << file << ":" << line << " ended after " << waited.count() / 1000.0 << " s without "
+         << "what it waited for; the game ";
+    if (game.hasEnded())
+        text << "had ended with status " << game.exitStatus;
+    else
+        text << "was still running";
+    text << "; the last lines of its log:\n"
+         << Watchdog::lastLines((game.root / "Bin" / "Log.txt").string(), Watchdog::logLines);
+    return ::testing::AssertionFailure() << text.str();
 }
 
-// How long a wait for what the log shows may last before the test fails rather than hangs. A
+// How long a wait for the game's start may last before the test fails rather than hangs. A
 // start under ThreadSanitizer on a busy machine has taken over a minute; every wait ends as soon
 // as its line is in the log, so a generous limit costs nothing when the game is well.
-constexpr auto startLimit = std::chrono::seconds(180);
+constexpr auto startLimit = std::chrono::seconds(180 * buildSlowness);
 
 // What the game's log gives in brackets after each place of the opening text (which ends with
 // the opening bracket), oldest first.
@@ -499,8 +478,8 @@ protected:
     {
         Window window = 0;
         const std::string reading = "State " + std::to_string(stateId) + " reads input";
-        EXPECT_TRUE(waitFor([&] { return game.logContains(reading); }, startLimit)) << game.log();
-        EXPECT_TRUE(waitFor([&] { return (window = display.findWindow(windowTitle)) != 0; }, stepLimit));
+        EXPECT_TRUE(waitFor(game, [&] { return game.logContains(reading); }, startLimit));
+        EXPECT_TRUE(waitFor(game, [&] { return (window = display.findWindow(windowTitle)) != 0; }, stepLimit));
         return window;
     }
 
@@ -528,15 +507,16 @@ protected:
     // capture has seen the key up, and under a sanitizer its captures can come half a second
     // apart: a press not taken within a hold is let go, left up long enough to be seen so, and
     // made again. True when done() held.
-    bool pressUntil(Window window, const std::string& key, const std::function<bool()>& done, int tries = 3)
+    bool pressUntil(GameProcess& game, Window window, const std::string& key, const std::function<bool()>& done,
+                    int tries = 3)
     {
         for (int attempt = 0; attempt < tries && !done(); ++attempt)
         {
             display.pointInto(window);
             display.setKey(key, true);
-            const bool taken = waitFor(done, std::chrono::seconds(8));
+            const bool taken = waitFor(game, done, std::chrono::seconds(8));
             display.setKey(key, false);
-            if (taken || waitFor(done, std::chrono::seconds(2)))
+            if (taken || waitFor(game, done, std::chrono::seconds(2)))
                 break;
         }
         // The release is seen before the same key is pressed next.
@@ -544,10 +524,11 @@ protected:
         return done();
     }
 
-    static bool waitForLog(const GameProcess& game, const std::string& text,
-                           std::chrono::milliseconds limit = stepLimit)
+    static ::testing::AssertionResult waitForLog(GameProcess& game, const std::string& text,
+                                                 std::chrono::milliseconds limit = stepLimit,
+                                                 const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
-        return waitFor([&] { return game.logContains(text); }, limit);
+        return waitFor(game, [&] { return game.logContains(text); }, limit, file, line);
     }
 
     // Escape, then the end of the process: true when it exited with status 0.
@@ -577,7 +558,7 @@ protected:
                     display.pressKey(window, "Escape", 0.5);
                 display.pressKey(window, "Up", 0.5);
                 display.pressKey(window, "Return", 0.5);
-                waitFor([&] { return game.logContains(left); }, std::chrono::seconds(5));
+                waitFor(game, [&] { return game.logContains(left); }, std::chrono::seconds(5));
             }
             if (!waitForLog(game, left) || !waitForLog(game, "State 20 reads input"))
                 return 0;

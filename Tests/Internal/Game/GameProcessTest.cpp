@@ -153,9 +153,9 @@ TEST_F(GameProcessRunTest, MinimisingSuspendsAndRestoringResumes)
     ASSERT_NE(window, 0u);
 
     display.setMapped(window, false);
-    EXPECT_TRUE(waitFor([&] { return game.logContains("game suspended"); }, stepLimit)) << game.log();
+    EXPECT_TRUE(waitFor(game, [&] { return game.logContains("game suspended"); }, stepLimit)) << game.log();
     display.setMapped(window, true);
-    EXPECT_TRUE(waitFor([&] { return game.logContains("game resumed"); }, stepLimit)) << game.log();
+    EXPECT_TRUE(waitFor(game, [&] { return game.logContains("game resumed"); }, stepLimit)) << game.log();
 
     display.requestClose(window);
     int status = -1;
@@ -173,8 +173,8 @@ TEST_F(GameProcessRunTest, TheBackKeyLeavesTheSandbox)
 
     // Each key is held until what it does shows.
     const fs::path shot = game.root / "Screenshots" / "Screenshot00000.png";
-    EXPECT_TRUE(pressUntil(window, "F12", [&] { return fs::exists(shot); })) << game.log();
-    pressUntil(window, "Escape", [&] { return game.logContains("State switch 33 -> -1"); });
+    EXPECT_TRUE(pressUntil(game, window, "F12", [&] { return fs::exists(shot); })) << game.log();
+    pressUntil(game, window, "Escape", [&] { return game.logContains("State switch 33 -> -1"); });
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
     EXPECT_EQ(status, 0) << game.output();
@@ -306,7 +306,7 @@ TEST_F(GameStartOptionProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKey
 
     // The ship settles at its place in the first seconds; its position line comes every 2 s.
     const auto positions = [&] { return playerPositions(game); };
-    ASSERT_TRUE(waitFor([&] { return positions().size() >= 3; }, stepLimit)) << game.log();
+    ASSERT_TRUE(waitFor(game, [&] { return positions().size() >= 3; }, stepLimit)) << game.log();
     const std::string before = positions().back();
     // Under a loaded machine (the sanitizer runs) a hold can fall between the game's slow input
     // reads; the thrust key is held again until the ship moves.
@@ -314,7 +314,7 @@ TEST_F(GameStartOptionProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKey
     for (int attempt = 0; attempt < 3 && !moved; ++attempt)
     {
         holdKeys(window, {"w"});
-        moved = waitFor([&] { return positions().back() != before; }, std::chrono::seconds(10));
+        moved = waitFor(game, [&] { return positions().back() != before; }, std::chrono::seconds(10));
     }
     EXPECT_TRUE(moved) << "still at " << before << " in:\n" << game.log();
 

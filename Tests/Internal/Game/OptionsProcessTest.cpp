@@ -43,7 +43,7 @@ TEST_F(OptionsProcessTest, TheMusicRowChangedWithTheKeysIsOnDiskAndBackGoesHome)
     {
         const int before = selectedEntry(game->log());
         holdKeys(window, {selectedEntry(game->log()) < musicRow ? "Down" : "Up"}, 0.4);
-        waitFor([&] { return selectedEntry(game->log()) != before; }, std::chrono::seconds(3));
+        waitFor(*game, [&] { return selectedEntry(game->log()) != before; }, std::chrono::seconds(3));
     }
     ASSERT_EQ(selectedEntry(game->log()), musicRow) << game->log();
 
@@ -54,7 +54,7 @@ TEST_F(OptionsProcessTest, TheMusicRowChangedWithTheKeysIsOnDiskAndBackGoesHome)
         waitForLog(*game, "Options: music set to", std::chrono::seconds(5));
     }
     ASSERT_TRUE(game->logContains("Options: music set to")) << game->log();
-    EXPECT_TRUE(waitFor([&] { return readFile(soundFile).find("MUSICENABLED Value=\"no\"") != std::string::npos; },
+    EXPECT_TRUE(waitFor(*game, [&] { return readFile(soundFile).find("MUSICENABLED Value=\"no\"") != std::string::npos; },
                         stepLimit))
         << readFile(soundFile);
 

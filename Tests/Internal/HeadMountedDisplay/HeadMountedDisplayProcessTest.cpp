@@ -153,7 +153,7 @@ TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
     const Window window = start(game);
     ASSERT_NE(window, 0u);
     // The device search runs beside the start: the device comes when it is found.
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(waitFor(game,
         [&] {
             return game.logContains("Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
                                     "Firmware:     2.12\tResolution:   1920x1080");
@@ -163,7 +163,7 @@ TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
 
     // The stand-in turns the head about the vertical axis: the samples the camera multiplies in
     // differ from one to the next.
-    ASSERT_TRUE(waitFor([&] { return headOrientations(game).size() >= 3; }, stepLimit)) << game.log();
+    ASSERT_TRUE(waitFor(game, [&] { return headOrientations(game).size() >= 3; }, stepLimit)) << game.log();
     const std::vector<std::string> samples = headOrientations(game);
     const std::set<std::string> distinct(samples.begin(), samples.end());
     EXPECT_EQ(distinct.size(), samples.size()) << game.log();
@@ -184,7 +184,7 @@ TEST_F(HeadMountedDisplayProcessTest, WithoutTheServiceTheGameStartsWithTheIdent
     ASSERT_NE(window, 0u);
     // The reason follows the text: nobody took the connection on the service's port.
     const std::string line = "Head-mounted display not found (Not connected to service: ";
-    ASSERT_TRUE(waitFor([&] { return game.logContains(line); }, stepLimit)) << game.log();
+    ASSERT_TRUE(waitFor(game, [&] { return game.logContains(line); }, stepLimit)) << game.log();
     const std::string log = game.log();
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
@@ -208,7 +208,7 @@ TEST_F(HeadMountedDisplayProcessTest, ABrokenHeadPoseLeavesTheViewItsOwnOrientat
         GameProcess game(display, "null", selectHeadMountedDisplay);
         const Window window = start(game);
         ASSERT_NE(window, 0u) << pose;
-        ASSERT_TRUE(waitFor([&] { return headOrientations(game).size() >= 2; }, stepLimit)) << pose << game.log();
+        ASSERT_TRUE(waitFor(game, [&] { return headOrientations(game).size() >= 2; }, stepLimit)) << pose << game.log();
         for (const std::string& sample : headOrientations(game))
             EXPECT_EQ(sample, "1.0000, 0.0000, 0.0000, 0.0000") << pose;
         EXPECT_TRUE(closeAndExitCleanly(display, game, window)) << pose << game.log() << game.output();
@@ -256,9 +256,9 @@ TEST_F(HeadMountedDisplayProcessTest, TheRuntimesRefusalsAreInTheGamesLogOnceWit
         // A device that was found is read every pass: two pose lines (2 s apart) see the refusal
         // met on many frames. A device that was refused has its line once the search ended.
         if (c.brokenPose || std::string(c.fault) == "shrunk-block")
-            EXPECT_TRUE(waitFor([&] { return headOrientations(game).size() >= 2; }, stepLimit)) << name << game.log();
+            EXPECT_TRUE(waitFor(game, [&] { return headOrientations(game).size() >= 2; }, stepLimit)) << name << game.log();
         else
-            EXPECT_TRUE(waitFor([&] { return game.logContains("Head-mounted display not found ("); }, stepLimit))
+            EXPECT_TRUE(waitFor(game, [&] { return game.logContains("Head-mounted display not found ("); }, stepLimit))
                 << name << game.log();
         const std::string log = game.log();
         for (const std::string& line : c.lines)

@@ -19,6 +19,7 @@
 #include "GameEngine/StateSceneHandler.h"
 
 #include "Internal/GameEngine/Support/CapturedLog.h"
+#include "Internal/GameEngine/Support/FrameWait.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/LogLines.h"
 #include "Platform/Platform.h"
@@ -92,17 +93,19 @@ protected:
         game->frame();
     }
     // One logic step and then passes (without time) until a render step: a frame drawn for the
-    // step, however long the render thread takes.
+    // step, however long the render thread takes (within passUntilRenderStep's limit).
     // True when one of its passes was a logic step.
     bool renderedStep()
     {
         counterNs += 10000000LL;
         bool logicStep = false;
-        do
-        {
-            game->frame();
-            logicStep = logicStep || clock->logicStep;
-        } while (!clock->renderStep && !renderFailed());
+        passUntilRenderStep(
+            *clock,
+            [&] {
+                game->frame();
+                logicStep = logicStep || clock->logicStep;
+            },
+            renderFailed);
         return logicStep;
     }
     static bool renderFailed()

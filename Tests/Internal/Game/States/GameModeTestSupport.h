@@ -14,6 +14,7 @@
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "Internal/Game/States/PlayStateTrace.h"
+#include "Internal/GameEngine/Support/FrameWait.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 
@@ -21,7 +22,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -135,20 +135,12 @@ protected:
     }
     // Passes until one is a render step the milliseconds after the last pass (the passes that
     // wait for the render thread take no time). It waits as long as the render thread takes for
-    // its frame, however loaded the machine; false only when rendering failed.
+    // its frame, however loaded the machine, within passUntilRenderStep's limit; false when
+    // rendering failed or the limit was reached.
     bool renderPass(int64_t milliseconds = 10)
     {
         counterNs += milliseconds * 1000000LL;
-        const GameClock* clock = Singleton<GameClock>::instance;
-        for (;;)
-        {
-            game->frame();
-            if (clock->renderStep)
-                return true;
-            if (renderFailed())
-                return false;
-            std::this_thread::yield();
-        }
+        return passUntilRenderStep(*Singleton<GameClock>::instance, [&] { game->frame(); }, renderFailed);
     }
     static bool renderFailed()
     {

@@ -33,6 +33,7 @@
 #include "GameEngine/Scene/Scene.h"
 #include "GameEngine/Scene/TextPair.h"
 
+#include "Internal/GameEngine/Support/FrameWait.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Platform/Platform.h"
 #include "Support/TestPaths.h"
@@ -386,13 +387,12 @@ protected:
             renderedStep();
         ASSERT_FALSE(renderFailed());
     }
-    // One logic step and the passes up to the frame drawn for it.
+    // One logic step and the passes up to the frame drawn for it (within passUntilRenderStep's
+    // limit).
     void renderedStep()
     {
         counterNs += 10000000LL;
-        do
-            game->frame();
-        while (!clock->renderStep && !renderFailed());
+        passUntilRenderStep(*clock, [&] { game->frame(); }, [&] { return renderFailed(); });
     }
     bool enter(int stateId)
     {

@@ -229,8 +229,10 @@ TEST_F(ScreenshotTest, JobWithoutFramesGivesUpAfterItsTimeOut)
     ASSERT_TRUE(graphics->takeScreenshot(false, "Lost", folder, 1.0f));
     // No frame is handed over: the job gives up on its own. The wait below does not serve the
     // request because it only starts after the job has withdrawn it, or serves it itself.
-    while (graphics->getPendingScreenshots() > 0)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (graphics->getPendingScreenshots() > 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
+    ASSERT_EQ(graphics->getPendingScreenshots(), 0) << "the job did not give up within a minute";
     EXPECT_EQ(graphics->getScreenshotState(), 0);
     EXPECT_FALSE(fs::exists(folder + "Lost.png"));
 

@@ -51,7 +51,8 @@ public:
 
 int workerBody(CVR::Thread*, void*)
 {
-    while (!workerMayEnd.load())
+    // Two minutes at most: a test that failed before it let the worker end does not leave it.
+    for (int slept = 0; !workerMayEnd.load() && slept < 120000; ++slept)
         CVR::Thread::sleep(1);
     workerEnded.store(true);
     return 0;

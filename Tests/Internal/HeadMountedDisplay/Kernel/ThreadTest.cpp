@@ -21,11 +21,15 @@ struct Gate
     std::atomic<int> runs{0};
 };
 
+// Sleeps of a millisecond or more: a minute at least, for the waits and the gated threads.
+constexpr int sleepLimit = 60000;
+
 int gatedBody(CVR::Thread*, void* user)
 {
     Gate* gate = static_cast<Gate*>(user);
     gate->runs.fetch_add(1);
-    while (!gate->open.load())
+    // A test that failed before it opened the gate does not leave the thread behind for good.
+    for (int slept = 0; !gate->open.load() && slept < 2 * sleepLimit; ++slept)
         CVR::Thread::sleep(1);
     return 7;
 }
@@ -42,8 +46,15 @@ public:
 template <class Condition>
 void waitUntil(Condition condition)
 {
-    while (!condition())
+    for (int slept = 0; !condition(); ++slept)
+    {
+        if (slept >= sleepLimit)
+        {
+            ADD_FAILURE() << "the condition did not come within " << sleepLimit << " sleeps of 1 ms";
+            return;
+        }
         CVR::Thread::sleep(1);
+    }
 }
 
 // A thread whose destructor, run by its last release after it left the running set, waits until

@@ -273,8 +273,9 @@ TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
     // Short off periods keep the test quick: the durations in force are drawn again until the
     // off period is short (the filter reads them when it next switches).
     const auto drawShortOffPeriod = [&] {
-        while (dream->getOffDuration() > 2.2f)
+        for (int draw = 0; dream->getOffDuration() > 2.2f && draw < 10000; ++draw)
             dream->randomiseFlicker();
+        ASSERT_LE(dream->getOffDuration(), 2.2f) << "no short off period in 10000 draws";
     };
     drawShortOffPeriod();
     ASSERT_TRUE(runUntilSwitched(true));

@@ -116,7 +116,8 @@ TEST_F(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
         };
         // Three rounds of the 14 types, one affector every 3 s, in passes of 10 ms.
         int mostInPlay = 0;
-        while (sandbox.getAffectorsFired() < 3 * 14)
+        // Twice the game time the three rounds take at most (126 s).
+        for (int step = 0; sandbox.getAffectorsFired() < 3 * 14 && step < 2 * 12600; ++step)
         {
             clock->gameMs += 10;
             sandbox.fixedUpdate();
@@ -124,6 +125,7 @@ TEST_F(FieldSandboxTest, PermanentAffectorsAreEndedAndServeTheNextRound)
             sandbox.update();
             mostInPlay = std::max(mostInPlay, permanentInPlay());
         }
+        ASSERT_EQ(sandbox.getAffectorsFired(), 3 * 14);
         EXPECT_EQ(built(7), 1);
         EXPECT_EQ(built(8), 1);
         // The one placed last may still fade while the next is placed.
