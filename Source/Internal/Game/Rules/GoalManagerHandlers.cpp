@@ -12,6 +12,7 @@
 #include "Game/Rules/Level.h"
 #include "Game/Rules/LightColumns.h"
 #include "Game/Rules/SessionManager.h"
+#include "Game/Rules/StartVolume.h"
 #include "Game/Units/Core/PopulationController.h"
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Core/UnitHuman.h"
@@ -49,6 +50,10 @@
 
 namespace
 {
+// The least room the boss trial's start leaves between the ship and its object's bodies: the
+// chase camera frames the ship from some 6 units behind and above it.
+constexpr float bossTrialViewRoom = 20.0f;
+
 Ogre::UTFString gameText(int index)
 {
     GameLanguage* language = Singleton<GameLanguage>::instance;
@@ -324,7 +329,13 @@ void GoalManager::onBossTrialStep()
     record->object->getOrientation(orientation);
     const Ogre::Vector3 y = (orientation * Ogre::Vector3::UNIT_Y).normalisedCopy();
     const Ogre::Vector3 z = (orientation * Ogre::Vector3::UNIT_Z).normalisedCopy();
-    playerStartPosition = position + (y + z) * (record->object->getLargestScale() * 1.1f);
+    // Above and ahead of the object, facing away from it, with the chase camera behind the ship
+    // clear of it. At 1.1 times its scale along (y + z) the ship started 4.7 units from a totem
+    // whose bodies reach 6: the camera stood inside its stone and its ball, which filled the view
+    // until the ship flew off.
+    const float partDistance = record->object->getLargestScale() * 1.1f * (y + z).length();
+    const float clearDistance = StartVolume::reachOf(*record->object) + bossTrialViewRoom;
+    playerStartPosition = position + (y + z).normalisedCopy() * std::max(partDistance, clearDistance);
     startDirection = Ogre::Vector3::UNIT_Z;
     startOrientation = orientation;
     guideOrigin = playerStartPosition;

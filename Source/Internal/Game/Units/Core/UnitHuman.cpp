@@ -51,6 +51,11 @@ constexpr float crashDamage = 100.0f;
 // push the log tells; the thrust and the pointer change them far less within one step.
 constexpr float pushSpeedChange = 5.0f;
 constexpr float pushSpinChange = 0.1f;
+// The most a contact may change the ship's spin (radians per second, 60 degrees per second): a
+// knock the pilot's own steering takes back within a second. The ship's hull is light and small
+// for its speed: as a free rigid body it took thousands of degrees per second from a rock it
+// grazed, and turned 30 to 90 degrees within the one step the contact was solved in.
+constexpr float contactSpinLimit = 1.0471976f;
 constexpr uint32_t pushLogIntervalMs = 1000;
 constexpr float engineFactor = 0.3f;
 constexpr float flashSeconds = 0.5f;
@@ -255,6 +260,8 @@ void UnitHuman::update()
         reportDeath();
     refreshReferenceDirection();
     lastAngularVelocity = getAngularVelocity();
+    getOrientation(lastOrientation);
+    getPosition(lastPosition);
 }
 
 bool UnitHuman::generalActionPressed(int action) const
@@ -557,7 +564,12 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
     Element* other = dynamic_cast<Element*>(otherContact);
     const float change = getLinearVelocity().squaredDistance(getLastLinearVelocity());
     if (other && !other->asItem())
+    {
+        // Shots and affectors push and turn the ship on purpose; a body it flies into does not.
+        if (!other->asProjectile() && !other->asAffector())
+            limitContactSpin();
         reportPush(other, std::sqrt(change), getAngularVelocity().distance(lastAngularVelocity));
+    }
     // Items are collected on contact: they never count as a crash. Nor do the ship's own shots:
     // they leave from its muzzles, and a ship that meets one it fired has not crashed.
     if (isInvulnerable() || !other || other->asItem())
@@ -576,6 +588,39 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
     else if (change > crashDamageSquared)
         applyHit(this, crashDamage, nullptr, nullptr, 0);
     return 1;
+}
+
+void UnitHuman::limitContactSpin()
+{
+    const Ogre::Vector3 spin = getAngularVelocity();
+    const Ogre::Vector3 change = spin - lastAngularVelocity;
+    const float length = change.length();
+    if (length <= contactSpinLimit || !std::isfinite(length))
+        return;
+    // The push stays as the solver gave it; the turn is brought back to the limit, and the step's
+    // rotation is done again from the orientation the step began with (the solver had already
+    // turned the ship by the whole spin, and by its push out of the rock).
+    const Ogre::Vector3 limited = lastAngularVelocity + change * (contactSpinLimit / length);
+    setAngularVelocity(limited);
+    const GameClock* clock = Singleton<GameClock>::instance;
+    const float seconds = clock ? clock->logicStepSeconds : 0.01f;
+    // A ship placed elsewhere since its last step (a travel, a restart) keeps its new pose.
+    Ogre::Vector3 position;
+    getPosition(position);
+    const float reach = (getLinearVelocity().length() + getLastLinearVelocity().length()) * seconds + 5.0f;
+    if (position.distance(lastPosition) > reach)
+        return;
+    const float angle = limited.length() * seconds;
+    Ogre::Quaternion orientation = lastOrientation;
+    if (angle > 0.0f)
+        orientation = Ogre::Quaternion(Ogre::Radian(angle), limited.normalisedCopy()) * lastOrientation;
+    orientation.normalise();
+    setOrientation(orientation);
+}
+
+float UnitHuman::getContactSpinLimit()
+{
+    return contactSpinLimit;
 }
 
 bool UnitHuman::isNoticeablePush(float speedChange, float spinChange)

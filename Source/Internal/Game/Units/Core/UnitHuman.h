@@ -181,6 +181,8 @@ public:
     // A contact that changed the ship's speed or spin noticeably is told in the log (at most one
     // line a second for the same partner): the heading then changed without the player's hand.
     static bool isNoticeablePush(float speedChange, float spinChange);
+    // The most a contact changes the ship's spin, in radians per second.
+    static float getContactSpinLimit();
 
     // Requests written directly by other parts.
     int pendingAreaUnitIndex = -1;
@@ -216,6 +218,9 @@ protected:
     virtual float particleCharge();
     void serveSwitchRequests();
     void reportPush(Element* other, float speedChange, float spinChange);
+    // Brings the spin a contact gave this step back to the contact limit, and the step's turn
+    // with it.
+    void limitContactSpin();
     void releaseItems(std::vector<Item*>& items);
     void flashItems(std::vector<Item*>& items);
     // HUD pieces (second source file).
@@ -254,8 +259,10 @@ protected:
     bool bubbleAttached = false;
     bool pointerGuiding = false;
     bool foePieceA = true;
-    // The spin at the end of the last logic step, and the last push told in the log.
+    // The spin and pose at the end of the last logic step, and the last push told in the log.
     Ogre::Vector3 lastAngularVelocity = Ogre::Vector3::ZERO;
+    Ogre::Quaternion lastOrientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Vector3 lastPosition = Ogre::Vector3::ZERO;
     const void* lastPushPartner = nullptr;
     uint32_t lastPushTime = 0;
     std::unique_ptr<TargetLock> targetLock;

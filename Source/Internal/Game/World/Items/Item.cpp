@@ -141,10 +141,10 @@ void Item::ringStep()
         return;
     const Ogre::Vector3 current = markerModel->getLocalScale();
     float size = std::max({current.x, current.y, current.z}) + s * 30.0f;
-    if (size >= 100.0f)
-        size = 10.5f;
-    size = std::clamp(size, 10.5f, 100.0f);
-    ringProgress = (size - 10.5f) / 89.5f;
+    if (size >= ringLargestSize)
+        size = ringRestingSize;
+    size = std::clamp(size, ringRestingSize, ringLargestSize);
+    ringProgress = (size - ringRestingSize) / (ringLargestSize - ringRestingSize);
     markerModel->setLocalScale(Ogre::Vector3(size, size, 1.0f));
     markerModel->setAlpha(collected ? getBodyAlpha() : 1.0f - ringProgress);
 

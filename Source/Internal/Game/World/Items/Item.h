@@ -66,6 +66,10 @@ public:
     bool isCollected() const { return collected; }
     void setCollected(bool value) { collected = value; }
     ModelObject* getMarkerModel() const { return markerModel.get(); }
+    // The ring's scale at the start of each pulse, where it is drawn whole; it grows to
+    // ringLargestSize and fades.
+    static constexpr float ringRestingSize = 10.5f;
+    static constexpr float ringLargestSize = 100.0f;
     const std::string& getMarkerFileName() const { return markerFileName; }
     float getRingProgress() const { return ringProgress; }
     float getRespawnPhase() const { return respawnPhase; }

@@ -250,6 +250,27 @@ TEST_F(GameModeTest, TheTrialStartsFacingItsBossAsItComesIntoPlay)
     enter(1);
 }
 
+// The boss trial starts above and ahead of its totem with a clear view: the ship and the chase
+// camera's place some 6 units behind and above it keep clear of the totem's bodies. The ship once
+// started 4.7 units from the totem's centre, and the camera inside its stone and its ball.
+TEST_F(GameModeTest, TheTrialStartsWithTheCameraClearOfItsTotem)
+{
+    ASSERT_TRUE(enter(30));
+    const SessionManager* session = Singleton<SessionManager>::instance;
+    const Unit* ship = session->playerUnit;
+    ASSERT_NE(ship, nullptr);
+    const MissionRecord* record = Singleton<GoalManager>::instance->missionManager.getCurrentRecord();
+    ASSERT_TRUE(record && record->object);
+    Ogre::Vector3 start;
+    ship->getPosition(start);
+    Ogre::Quaternion orientation;
+    ship->getOrientation(orientation);
+    const Ogre::Vector3 camera = start - ship->getDirection() * 8.0f + orientation * Ogre::Vector3::UNIT_Y * 3.0f;
+    EXPECT_GE(boxDistance(*record->object, start, camera), 5.0f)
+        << "the totem within the view from " << camera << " to the ship at " << start;
+    enter(1);
+}
+
 // Versus starts its ships one behind the other in lanes 250 units apart: an asteroid near the end
 // of the first lane and the start of the second, moved straight out of one of them, lands in the
 // other. It is moved out of both.

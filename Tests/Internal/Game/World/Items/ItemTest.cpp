@@ -15,11 +15,17 @@
 #include "Game/World/Items/ItemWeaponUp.h"
 #include "Game/World/Landmarks/Milestone.h"
 #include "Game/World/Landmarks/Shrine.h"
+#include "GameEngine/Physics/Component.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/Prompter.h"
 
 #include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
+
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <OgreEntity.h>
+#include <OgreMesh.h>
 
 #include <algorithm>
 #include <functional>
@@ -397,7 +403,8 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItOnceAtAnySpeed)
     ship->clearCollisionFlags();
     session->playerUnit = ship.get();
     unit->setPosition(Ogre::Vector3(0.0f, 5000.0f, 0.0f));
-    const float markerRadius = 3.0f; // the marker's sphere at its full scale
+    const float markerScale = 3.0f;
+    const float markerRadius = 0.5f * Item::ringRestingSize; // the sphere that takes it, as wide as its ring
     const float beyondHull = markerRadius + StartVolume::reachOf(*ship) + 0.5f;
     struct Case
     {
@@ -420,7 +427,7 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItOnceAtAnySpeed)
         ItemMarker* marker = make<ItemMarker>(0, at);
         ASSERT_TRUE(marker);
         run(*marker, 201);
-        ASSERT_TRUE(marker->getScale().positionEquals(Ogre::Vector3(markerRadius), 1e-3f));
+        ASSERT_TRUE(marker->getScale().positionEquals(Ogre::Vector3(markerScale), 1e-3f));
         const size_t events = goals->events.size();
         const float halfStep = c.speed * 0.005f;
         ship->setPosition(at + Ogre::Vector3(c.offset, 0.0f, -halfStep));
@@ -439,5 +446,60 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItOnceAtAnySpeed)
             << "taken again flying on";
         ship->stop();
     }
+    session->playerUnit = unit.get();
+}
+
+// Passes at cruise and at boost beside a goal marker, 0, 2, 5 and 10 units from its centre, all
+// the way past it: the marker is taken exactly when the ship's hull passes through the marker as
+// drawn, the ring around its crystal at its smallest (the ring grows from there as it fades).
+TEST_F(ItemTest, APassTakesAGoalMarkerWhenTheHullPassesThroughItsDrawnRing)
+{
+    auto ship = std::make_unique<UnitHuman>(player.get(), std::string(UnitManager::unitFolder) + "Ship.xml", nullptr,
+                                            nullptr);
+    ASSERT_TRUE(ship->isBuilt());
+    ship->clearCollisionFlags();
+    ship->setSweepsPath(true);
+    session->playerUnit = ship.get();
+    unit->setPosition(Ogre::Vector3(0.0f, 5000.0f, 0.0f));
+    btVector3 hullLow;
+    btVector3 hullHigh;
+    ship->getMainHull()->getBody()->getCollisionShape()->getAabb(btTransform::getIdentity(), hullLow, hullHigh);
+    const float hullSide = hullHigh.x(); // how far the hull reaches sideways from the ship's centre
+    const float speeds[] = {120.0f, 360.0f};
+    const float offsets[] = {0.0f, 2.0f, 5.0f, 10.0f};
+    int index = 0;
+    for (float speed : speeds)
+        for (float offset : offsets)
+        {
+            SCOPED_TRACE(testing::Message() << speed << " units a second, " << offset << " units off");
+            const Ogre::Vector3 at(300.0f * static_cast<float>(++index), 0.0f, 0.0f);
+            ItemMarker* marker = make<ItemMarker>(0, at);
+            ASSERT_TRUE(marker);
+            run(*marker, 201);
+            const ModelObject* ring = marker->getMarkerModel();
+            ASSERT_TRUE(ring && ring->getEntity());
+            const Ogre::Vector3 ringHalf = ring->getEntity()->getMesh()->getBounds().getHalfSize();
+            const float drawnRadius = std::max(ringHalf.x, ringHalf.y) * Item::ringRestingSize;
+            btVector3 low;
+            btVector3 high;
+            marker->getMainHull()->getBody()->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+            EXPECT_NEAR(high.x(), drawnRadius, 0.15f) << "the marker is taken as far out as it is drawn";
+            const bool throughTheRing = offset - hullSide <= drawnRadius;
+            const size_t events = goals->events.size();
+            ship->setPosition(at + Ogre::Vector3(offset, 0.0f, -40.0f));
+            ship->setLinearVelocity(Ogre::Vector3(0.0f, 0.0f, speed));
+            Ogre::Vector3 end;
+            ship->getPosition(end);
+            for (int step = 0; step < 300 && end.z < at.z + 40.0f; ++step)
+            {
+                Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+                ship->getPosition(end);
+            }
+            EXPECT_GT(end.z, at.z + 20.0f) << "the ship flew past the marker";
+            EXPECT_EQ(marker->isCollected(), throughTheRing);
+            EXPECT_EQ(std::count(goals->events.begin() + static_cast<long>(events), goals->events.end(), 2000),
+                      throughTheRing ? 1 : 0);
+            ship->stop();
+        }
     session->playerUnit = unit.get();
 }
