@@ -21,9 +21,9 @@
 # starting the X server and the renderer, plus BUSY_FACTOR times its seconds in the table, and
 # never less than MINIMUM_SECONDS. The table's figures come from a run at load about 25 on 8
 # cores; in a whole ./test.sh at load 70 to 80 (the plain tests beside both sanitizers' builds
-# and tests and other work) the heaviest window tests took up to thirteen times their figure
-# (a pause-menu picture shard of 17 s took 220 s), so 12 times the figure and the start leave
-# them half as much again. A test the table does not list gets START_SECONDS twice plus
+# and tests and other work) the picture tests took up to nineteen times their figure (a
+# readable-text shard of 13 s took 245 s, one of 17 s 220 s) and the long process cases two to
+# three times theirs, so three minutes and 12 times the figure leave the worst of them 40 % more. A test the table does not list gets START_SECONDS twice plus
 # CASE_SECONDS for each of its cases, up to four: its cases are short, or it would be measured. The limit is handed to the test in GAME_TEST_SECONDS: the
 # watchdog every test binary carries (Support/Watchdog.h) reports where the test stood and ends
 # it a little before CTest would.
@@ -48,7 +48,7 @@ if(NOT DEFINED MINIMUM_SECONDS)
   set(MINIMUM_SECONDS 120)
 endif()
 if(NOT DEFINED START_SECONDS)
-  set(START_SECONDS 120)
+  set(START_SECONDS 180)
 endif()
 if(NOT DEFINED BUSY_FACTOR)
   set(BUSY_FACTOR 12)
