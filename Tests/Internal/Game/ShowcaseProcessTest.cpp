@@ -92,12 +92,12 @@ TEST_F(ShowcaseProcessTest, TheColourScreenTakesQuickArrowRunsInJapaneseBesideSc
             command += " keydown F12 sleep 0.1 keyup F12";
         ASSERT_EQ(std::system(command.c_str()), 0);
         // The next run comes once the game has taken this one in (or has drawn meanwhile).
-        waitFor([&] { return chosen() > before; }, std::chrono::seconds(5));
+        (void)waitFor(*game, [&] { return chosen() > before; }, std::chrono::seconds(5));
     }
     ASSERT_FALSE(game->hasEnded()) << game->log() << game->output();
     EXPECT_GE(chosen(), 1u) << game->log();
     const fs::path screenshots = game->root / "Screenshots";
-    EXPECT_TRUE(waitFor([&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); }, stepLimit))
+    EXPECT_TRUE(waitFor(*game, [&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); }, stepLimit))
         << game->log();
 
     ASSERT_TRUE(pressUntil(window, "Return", [&] { return game->logContains("State switch 17 -> 18"); }))
