@@ -100,10 +100,10 @@ TEST_F(ShowcaseProcessTest, TheColourScreenTakesQuickArrowRunsInJapaneseBesideSc
     EXPECT_TRUE(waitFor(*game, [&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); }, stepLimit))
         << game->log();
 
-    ASSERT_TRUE(pressUntil(window, "Return", [&] { return game->logContains("State switch 17 -> 18"); }))
+    ASSERT_TRUE(pressUntil(*game, window, "Return", [&] { return game->logContains("State switch 17 -> 18"); }))
         << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 18 reads input")) << game->log();
-    ASSERT_TRUE(pressUntil(window, "Return", [&] { return game->logContains("State switch 18 -> 19"); }))
+    ASSERT_TRUE(pressUntil(*game, window, "Return", [&] { return game->logContains("State switch 18 -> 19"); }))
         << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 19 reads input")) << game->log();
     // The program ends as on a terminal's request (its own quit), from the help screen.
