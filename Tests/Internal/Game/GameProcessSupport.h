@@ -566,17 +566,40 @@ protected:
         }
         if (stateId == 36)
         {
-            // The stage select takes no back key; after a mode started from the command line it
-            // is in the test mode, where its third row ends the program.
+            // The stage select takes no back key. Its third row ends the program in the test mode
+            // (after the test levels, and after the story or score attack started from the
+            // command line); after the arcade it opens the ship selection, whose Escape leads to
+            // the mode's home.
+            const bool testMode = game.logContains("selected, test mode");
+            const std::string left = testMode ? "State switch 36 -> -1" : "State switch 36 -> 38";
             for (int tries = 0; tries < 3 && !game.logContains("Stage select: entry 2 selected"); ++tries)
             {
                 display.pressKey(window, "Down", 0.4);
                 waitForLog(game, "Stage select: entry 2 selected", std::chrono::seconds(5));
             }
-            for (int tries = 0; tries < 3 && !game.logContains("State switch 36 -> -1"); ++tries)
+            for (int tries = 0; tries < 3 && !game.logContains(left); ++tries)
             {
                 display.pressKey(window, "Return", 0.4);
-                waitForLog(game, "State switch 36 -> -1", std::chrono::seconds(5));
+                waitForLog(game, left, std::chrono::seconds(5));
+            }
+            if (!testMode)
+            {
+                if (!waitForLog(game, left) || !waitForLog(game, "State 38 reads input"))
+                    return 0;
+                const std::string away = "State switch 38 -> ";
+                for (int tries = 0; tries < 3 && !game.logContains(away); ++tries)
+                {
+                    display.pressKey(window, "Escape", 0.4);
+                    waitForLog(game, away, std::chrono::seconds(5));
+                }
+                const std::string log = game.log();
+                const size_t at = log.find(away);
+                if (at == std::string::npos)
+                    return 0;
+                const int next = std::atoi(log.c_str() + at + away.size());
+                if (!waitForLog(game, "State " + std::to_string(next) + " reads input"))
+                    return 0;
+                return quitFromState(game, window, next);
             }
             int status = -1;
             return game.waitForExit(stepLimit, status) && status == 0 ? stateId : 0;

@@ -62,9 +62,14 @@ Unit* playerUnit()
 // test driving it) tells a new goal from the world's recentring.
 void logNewGoal(const char* why, uint64_t column, const Ogre::Vector3& point)
 {
-    char line[192];
-    std::snprintf(line, sizeof(line), "Light columns: %s; column %llu is the goal, at (%.1f, %.1f, %.1f)", why,
-                  static_cast<unsigned long long>(column), point.x, point.y, point.z);
+    // The game clock on the line: a run driven from outside measures the enemies the columns'
+    // score buys from the first column on in game time, as the placements give it.
+    const GameClock* clock = Singleton<GameClock>::instance;
+    char line[224];
+    std::snprintf(line, sizeof(line),
+                  "Light columns: %s; column %llu is the goal, at (%.1f, %.1f, %.1f), game clock %.2f s", why,
+                  static_cast<unsigned long long>(column), point.x, point.y, point.z,
+                  clock ? clock->gameMs * 0.001 : 0.0);
     logLine(line, 2);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/BackupRecord.h"
 #include "Game/Rules/ColourScaling.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "GameEngine/Foundation/Singleton.h"
@@ -23,6 +24,8 @@ namespace
 {
 // The controller actions of flight and fire that the dream levels hold back.
 const int suspendedActions[] = {8, 12, 18, 19, 20, 21, 22, 23, 24, 25};
+// The ship's slots that change places in pairs.
+const int weaponSlotPairs[][2] = {{8, 12}, {18, 19}, {20, 21}, {22, 23}, {24, 25}};
 
 // A colour of the levels file; components outside 0 to 1 are brought into it with a line naming
 // the file.
@@ -212,6 +215,28 @@ bool SessionManager::arePlayerActionsSuspended() const
         return false;
     ControllerList* controllers = playerControllers(*this);
     return controllers && controllers->getTrailingCount(12) != 0;
+}
+
+bool SessionManager::canQuickRestart() const
+{
+    const Game* game = Game::getSingletonPtr();
+    if (!startupDone || !game || !game->isPlayStateActive() || game->currentStateId != 32)
+        return false;
+    const UnitHuman* ship = playerUnit ? playerUnit->asUnitHuman() : nullptr;
+    const ControllerList* controllers = playerControllers(*this);
+    return ship && ship->isSetUp() && controllers && controllers->count() > 0;
+}
+
+void SessionManager::swapPlayerWeaponSlots()
+{
+    ControllerList* controllers = playerControllers(*this);
+    if (!controllers)
+        return;
+    for (const auto& pair : weaponSlotPairs)
+        controllers->swapSlots(pair[0], pair[1]);
+    logLine("Session: the player's ship's paired slots are exchanged (slot 12 now reads action " +
+                std::to_string(controllers->slotAction(12)) + ")",
+            2);
 }
 
 void SessionManager::updateBestProgress()

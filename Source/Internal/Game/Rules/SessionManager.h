@@ -44,6 +44,14 @@ public:
     void suspendPlayerActions();
     void resumePlayerActions();
     bool arePlayerActionsSuspended() const;
+    // Whether leaving the controls screen exchanges the ship's paired slots: the game has
+    // started, a play state runs, the dream levels are the current state and the player's ship
+    // is set up and reads its slots from its controllers (slot 12, the boost, among them).
+    bool canQuickRestart() const;
+    // Exchanges the player's ship's paired slots (8 and 12, 18 and 19, 20 and 21, 22 and 23, 24
+    // and 25) on its controllers: what the ship does with those actions changes places, the
+    // bindings stay as the player set them. Its own inverse.
+    void swapPlayerWeaponSlots();
     // The largest telos level among the save slots' latest backups, kept as bestProgress.
     void updateBestProgress();
     // Every listed element made inactive (taken out of the world).

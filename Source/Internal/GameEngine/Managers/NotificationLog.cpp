@@ -100,7 +100,7 @@ void NotificationLog::update()
         try
         {
             manager->setOverlayVisible(overlayGroup, true);
-            manager->setText(overlayGroup, "Log_Icon_TextArea", "$");
+            manager->setText(overlayGroup, "Log_Icon_TextArea", iconText);
             manager->setTextWide(overlayGroup, "Log_Title_TextArea", languageText(entry.titleText));
             manager->setTextWide(overlayGroup, "Log_Data_TextArea", languageText(entry.dataText));
             manager->notificationShown = 1;

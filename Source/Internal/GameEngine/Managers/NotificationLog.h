@@ -15,6 +15,9 @@ public:
     static constexpr int kindCount = 27;
     static constexpr int overlayGroup = 3;
     static constexpr int sound = 89;
+    // The panel's icon: a star (U+2605, UTF-8), which the log group's font carries (the font
+    // script lists its code point). A plain "$" read as a stray dollar sign, not as an icon.
+    static constexpr const char* iconText = "\xE2\x98\x85";
     // How long one notification stays, in real milliseconds.
     static constexpr uint32_t shownMs = 4000;
 

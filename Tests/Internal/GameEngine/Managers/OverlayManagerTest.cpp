@@ -1,6 +1,7 @@
 #include "GameEngine/Foundation/GameClock.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/NotificationLog.h"
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/Cameras/CameraHandler.h"
 #include "GameEngine/Scene/CameraRig.h"
@@ -197,6 +198,43 @@ TEST_F(OverlayManagerTest, RenderedFrameShowsTheDebugTextOnlyWhileTheGroupIsShow
     EXPECT_EQ(RenderCapture::countBright(shown, 0.5f, 0.5f, 1.0f, 1.0f, 30), 0);
     // The panel itself is translucent white: a dim grey where there is no text.
     EXPECT_GT(RenderCapture::countBright(shown, 0.02f, 0.02f, 0.40f, 0.215f, 40), 5000);
+}
+
+// A notification panel starts with its icon: a star the log group's font draws, where the panel
+// once showed a plain "$". (Before the cases that rebuild the font's glyphs.)
+TEST_F(OverlayManagerTest, TheNotificationPanelShowsItsIconGlyph)
+{
+    Ogre::TextAreaOverlayElement* icon = overlays->findTextArea(NotificationLog::overlayGroup, "Log_Icon_TextArea");
+    ASSERT_NE(icon, nullptr);
+    Ogre::FontPtr font = icon->getFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getName(), "MultiLanguage");
+    Ogre::UTFString star;
+    star.assign(std::string(NotificationLog::iconText));
+    ASSERT_EQ(star.size(), 1u);
+    const Ogre::Font::CodePoint starPoint = star[0];
+    EXPECT_EQ(starPoint, 0x2605u);
+    // The font was built with the star's glyph: it has a place of its own in the font texture.
+    const Ogre::Font::UVRect& rect = font->getGlyphInfo(starPoint).uvRect;
+    EXPECT_GT(rect.width(), 0.0f);
+    EXPECT_GT(rect.height(), 0.0f);
+
+    RenderCapture capture(sceneManager, "NotificationIconCapture");
+    NotificationLog log;
+    log.show(21);
+    log.update();
+    ASSERT_TRUE(log.isShowing());
+    EXPECT_EQ(caption(NotificationLog::overlayGroup, "Log_Icon_TextArea"), NotificationLog::iconText);
+    // The icon's own line, left of the panel: its glyph lights pixels over the translucent panel.
+    const Ogre::OverlayContainer* panel = overlays->getGroup(NotificationLog::overlayGroup).panel;
+    const float left = panel->getLeft();
+    const float top = panel->getTop() + icon->getTop();
+    const std::vector<uint8_t> shown = capture.render();
+    const int lit = RenderCapture::countBright(shown, left, top, left + 0.06f, top + icon->getCharHeight(), 120);
+    // The log overlay free again for the other cases.
+    overlays->setOverlayVisible(NotificationLog::overlayGroup, false);
+    overlays->notificationShown = 0;
+    EXPECT_GT(lit, 20);
 }
 
 // The debug lines of a 720-line window draw glyphs at under half their size in the font

@@ -621,11 +621,20 @@ void ControlsStateSceneHandler::reloadProfileOnLeave()
 {
     SessionManager* session = Singleton<SessionManager>::instance;
     const bool suspended = session && session->arePlayerActionsSuspended();
+    const bool restart = session && session->canQuickRestart();
     reloadProfile();
     // The reload rebuilt the actions from the file and so gave back the actions the dream's altar
     // holds: they are held again, and the bindings stay exactly as the player left them.
     if (suspended)
         session->suspendPlayerActions();
+    // Over the dream the ship's paired slots change places as the screen is left. The exit row
+    // leaves and then the screen is destroyed, and each of them ends the leaving: only the first
+    // exchanges, or the second would undo it.
+    if (restart && !slotsSwapped)
+    {
+        session->swapPlayerWeaponSlots();
+        slotsSwapped = true;
+    }
 }
 
 void ControlsStateSceneHandler::leaveFor(int stateId)

@@ -116,7 +116,9 @@ private:
     void markSaved();
     // Reads the profile file again, dropping the changes not saved.
     void reloadProfile();
-    // The reload when the screen is left, with what it takes from the dream levels.
+    // The reload when the screen is left, with what it takes from the dream levels: the altar's
+    // hold on the actions again, and the exchange of the ship's paired slots (the quick restart)
+    // once per leaving.
     void reloadProfileOnLeave();
     // Leaves for the state (over the running states: back into the game).
     void leaveFor(int stateId);
@@ -131,6 +133,9 @@ private:
     int captureState = CaptureWaiting;
     // Set once the screen has asked to leave: the request is made once.
     bool left = false;
+    // Set once this screen has exchanged the ship's paired slots: its exit row and its
+    // destruction both end a leaving, and a second exchange would undo the first.
+    bool slotsSwapped = false;
     // The rows whose bindings the in-place swap exchanges.
     int swapRowA = 2;
     int swapRowB = 3;

@@ -87,8 +87,10 @@ bool inAttractLoop()
 SelectionStateSceneHandler::SelectionStateSceneHandler()
 {
     const SessionManager* shared = session();
-    testMode = shared && shared->storyFlag;
-    arcadeMode = !testMode && shared && shared->arcadeFlag;
+    // The arcade's flag first: an arcade started from the command line keeps the test-mode flag
+    // the start-up sets, and its stage select leads here to choose the arcade's next ship.
+    arcadeMode = shared && shared->arcadeFlag;
+    testMode = !arcadeMode && shared && shared->storyFlag;
     spin = Ogre::Quaternion::IDENTITY;
     buildScene();
     createManagers();

@@ -81,9 +81,13 @@ StageSelectStateSceneHandler::StageSelectStateSceneHandler()
 {
     const SessionManager* shared = session();
     // A test-levels run ends here in the test mode even when it was reached from a menu that
-    // cleared the story flag (a score-attack entry's level selection).
-    testMode = (shared && shared->storyFlag) || previousState() == testLevelsState;
-    arcadeMode = !testMode && shared && shared->arcadeFlag;
+    // cleared the story flag (a score-attack entry's level selection). An arcade run ends here in
+    // the arcade's mode however it was started: started from the command line it keeps the
+    // test-mode flag the start-up sets, so its own flag (which only the arcade sets) comes first.
+    const int previous = previousState();
+    arcadeMode = previous == arcadeState || (previous != testLevelsState && previous != scoreAttackState &&
+                                             shared && shared->arcadeFlag);
+    testMode = !arcadeMode && ((shared && shared->storyFlag) || previous == testLevelsState);
 
     // The score notifications of a score-attack run.
     const ScoreManager* score = Singleton<ScoreManager>::instance;
@@ -101,7 +105,8 @@ StageSelectStateSceneHandler::StageSelectStateSceneHandler()
     if (SoundManager* sound = Singleton<SoundManager>::instance)
         sound->playMusic(-1, false);
     logLine("Stage select: " + std::to_string(avatarFiles.size()) + " stages offered, row " +
-                std::to_string(choice) + " selected",
+                std::to_string(choice) + " selected, " +
+                (testMode ? "test mode" : arcadeMode ? "arcade mode" : "score attack mode"),
             2);
 }
 

@@ -143,6 +143,12 @@ void setModeKeepsBackups(bool kept)
         backups->modeKeepsBackups = kept;
 }
 
+void setArcadeRun(bool arcade)
+{
+    if (SessionManager* session = Singleton<SessionManager>::instance)
+        session->arcadeFlag = arcade;
+}
+
 bool isSubState(int value)
 {
     const GoalManager* goals = Singleton<GoalManager>::instance;

@@ -37,6 +37,12 @@ void turnBackupsOnWhenOff();
 // Whether the starting mode keeps backups: the story does; every other mode clears it, so that
 // its checkpoints, dungeons and gate travels never write over the story's save slot.
 void setModeKeepsBackups(bool kept);
+// Whether the run being started is the arcade (the session's arcade-mode flag). The screens after
+// a run read it to lead on in its mode: an arcade started from the command line keeps the
+// test-mode flag the start-up sets, and without its own flag its stage select read as the test
+// levels' ("Exit" on the third row, the test levels on the second). The other scored modes and
+// the story clear it, so that it never outlives the arcade.
+void setArcadeRun(bool arcade);
 
 // Reports a start step by name to the play state's trace hook (tests record the order).
 void trace(const char* step);

@@ -346,6 +346,35 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
     EXPECT_EQ(afterTestLevels->nextStateOfRow(1), 33);
     EXPECT_EQ(afterTestLevels->nextStateOfRow(2), GameState::quit);
     EXPECT_EQ(afterTestLevels->nextStateOfRow(3), game->homeStateId);
+    afterTestLevels.reset();
+
+    // An arcade run ends here in the arcade's mode however it was started: started from the
+    // command line, the start-up's test-mode flag stays set beside the arcade's own. So after
+    // the run itself and after its ranking entry, row 2 opens the ship selection and says so.
+    (*session)->storyFlag = true;
+    (*session)->arcadeFlag = true;
+    for (const int previous : {35, 22})
+    {
+        SCOPED_TRACE(previous);
+        game->previousStateId = previous;
+        auto arcade = open<StageSelectStateSceneHandler>(36);
+        EXPECT_EQ(arcade->nextStateOfRow(1), 35);
+        EXPECT_EQ(arcade->nextStateOfRow(2), 38);
+        ASSERT_NE(arcade->getMenu(), nullptr);
+        EXPECT_EQ(arcade->getMenu()->getRowValueText(2).asUTF8(), "Choose your ship");
+        EXPECT_EQ(arcade->nextStateOfRow(3), previous == 22 ? game->secondHomeStateId : 22);
+    }
+    // The ship selection it opens offers the arcade's ships and leads through the prologue.
+    {
+        auto selection = open<SelectionStateSceneHandler>(38);
+        EXPECT_GT(selection->getShipCount(), 0);
+        EXPECT_EQ(selection->nextState(), 25);
+    }
+    // A flag left from an earlier arcade does not turn the test levels' stage select.
+    game->previousStateId = 33;
+    auto testLevels = open<StageSelectStateSceneHandler>(36);
+    EXPECT_EQ(testLevels->nextStateOfRow(2), GameState::quit);
+    (*session)->arcadeFlag = false;
 }
 
 // The arcade catalogue is missing here: no stage is offered, and only row 3 leads away.

@@ -9,6 +9,7 @@
 #include "Game/States/Play/Modes/DreamLevelsGameMode.h"
 #include "Game/States/StateFactory.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/LevelStructures/TotemManager.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -384,7 +386,9 @@ protected:
 // Mended: leaving the controls screen over the dream reloaded the profile and then exchanged the
 // bindings of the paired weapon actions (fire and boost among them), which nothing had exchanged
 // before: they stayed exchanged for the rest of the dream. Leaving now gives back exactly the
-// bindings the player had, by either way out, with the altar's hold on the actions.
+// bindings the player had, by either way out, with the altar's hold on the actions. The quick
+// restart exchanges the ship's paired slots instead, once per leaving: the exit row and the
+// screen's destruction both end the leaving by the exit row, and each exchanging would undo it.
 TEST_F(DreamControlsTest, LeavingTheControlsScreenKeepsEveryBindingAndTheAltarsHold)
 {
     ASSERT_TRUE(enter(32));
@@ -392,7 +396,12 @@ TEST_F(DreamControlsTest, LeavingTheControlsScreenKeepsEveryBindingAndTheAltarsH
     ASSERT_TRUE(session->arePlayerActionsSuspended());
     const std::vector<std::string> before = bindings();
     ASSERT_NE(keyOf(8), keyOf(12));
-    for (const bool byExitRow : {false, true, false})
+    ASSERT_TRUE(session->canQuickRestart());
+    ControllerList* controllers = session->player->getControllers();
+    ASSERT_NE(controllers, nullptr);
+    ASSERT_EQ(controllers->slotAction(12), 12);
+    bool exchanged = false;
+    for (const bool byExitRow : {false, true, false, true})
     {
         SCOPED_TRACE(byExitRow ? "exit row" : "back key");
         game->requestedStateId = GameState::controlsOverlay;
@@ -411,5 +420,14 @@ TEST_F(DreamControlsTest, LeavingTheControlsScreenKeepsEveryBindingAndTheAltarsH
         EXPECT_EQ(bindings(), before);
         // The altar still holds the actions back.
         EXPECT_TRUE(session->arePlayerActionsSuspended());
+        // Each leaving exchanged the pairs once.
+        exchanged = !exchanged;
+        const std::pair<int, int> pairs[] = {{8, 12}, {18, 19}, {20, 21}, {22, 23}, {24, 25}};
+        for (const auto& pair : pairs)
+        {
+            EXPECT_EQ(controllers->slotAction(pair.first), exchanged ? pair.second : pair.first);
+            EXPECT_EQ(controllers->slotAction(pair.second), exchanged ? pair.first : pair.second);
+        }
+        EXPECT_EQ(controllers->slotAction(0), 0);
     }
 }

@@ -353,6 +353,10 @@ TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
         SCOPED_TRACE(c.mode);
         score->difficulty = 3;
         score->extendedWeaponry = 0;
+        // A flag left from an earlier run: the arcade sets its own, the story, the test levels
+        // and score attack clear it, the other modes leave it.
+        SessionManager* session = Singleton<SessionManager>::instance;
+        session->arcadeFlag = c.mode != 35;
         traced.clear();
         PlayStateSceneHandler::traceHook = recordStep;
         game->requestedStateId = c.mode;
@@ -366,6 +370,9 @@ TEST_F(GameModeTest, EachModeStartsInItsOwnOrder)
         const bool scored = c.mode == 34 || c.mode == 35;
         EXPECT_EQ(score->difficulty, scored ? 1 : 3);
         EXPECT_EQ(score->extendedWeaponry, scored ? 2 : 0);
+        const bool arcadeKept = c.mode == 30 || c.mode == 31 || c.mode == 32;
+        EXPECT_EQ(session->arcadeFlag, c.mode == 35 || arcadeKept);
+        session->arcadeFlag = false;
         enter(1);
     }
 }

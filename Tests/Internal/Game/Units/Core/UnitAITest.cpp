@@ -106,7 +106,8 @@ TEST_F(UnitAITest, RecordsAndValueReadBackAsWritten)
     ASSERT_TRUE(XmlFile::save(document, path));
     auto copy = fromPath(path, 10);
     ASSERT_EQ(copy->getBehaviours().size(), lancer->getBehaviours().size());
-    EXPECT_FLOAT_EQ(copy->getUnitValue(), 60.0f);
+    EXPECT_GT(lancer->getUnitValue(), 0.0f);
+    EXPECT_FLOAT_EQ(copy->getUnitValue(), lancer->getUnitValue());
     for (size_t index = 0; index < copy->getBehaviours().size(); ++index)
     {
         const UnitAIData& a = *lancer->getBehaviours()[index];

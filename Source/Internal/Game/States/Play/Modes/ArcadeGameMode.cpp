@@ -15,6 +15,7 @@ ArcadeGameMode::~ArcadeGameMode()
 void ArcadeGameMode::start()
 {
     GameModeRules::setModeKeepsBackups(false);
+    GameModeRules::setArcadeRun(true);
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);

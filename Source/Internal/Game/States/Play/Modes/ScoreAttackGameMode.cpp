@@ -21,6 +21,7 @@ ScoreAttackGameMode::~ScoreAttackGameMode()
 void ScoreAttackGameMode::start()
 {
     GameModeRules::setModeKeepsBackups(false);
+    GameModeRules::setArcadeRun(false);
     GameModeRules::startScoredRun();
     GameModeRules::turnBackupsOff();
     appendFadeIn(4.0f);

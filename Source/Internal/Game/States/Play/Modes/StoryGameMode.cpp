@@ -16,6 +16,7 @@ StoryGameMode::StoryGameMode()
 void StoryGameMode::start()
 {
     GameModeRules::setModeKeepsBackups(true);
+    GameModeRules::setArcadeRun(false);
     GameModeRules::turnBackupsOnWhenOff();
     appendFadeIn(5.0f);
     runCommonStartSteps("..//XML//Levels//LevelsDefault.xml");

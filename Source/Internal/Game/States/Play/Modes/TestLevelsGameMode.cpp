@@ -21,6 +21,7 @@ TestLevelsGameMode::~TestLevelsGameMode()
 void TestLevelsGameMode::start()
 {
     GameModeRules::setModeKeepsBackups(false);
+    GameModeRules::setArcadeRun(false);
     GameModeRules::turnBackupsOff();
     appendFadeIn(5.0f);
     runCommonStartSteps("..//XML//Levels//LevelsTest.xml");

@@ -1,6 +1,7 @@
 #include "GameEngine/Managers/Subsystems/Input/ControllerList.h"
 
 #include <algorithm>
+#include <utility>
 
 void ControllerList::update()
 {
@@ -22,7 +23,22 @@ Controller* ControllerList::get(int i) const
 void ControllerList::reset(int k)
 {
     for (auto& member : members)
-        member->reset(k);
+        member->reset(slotAction(k));
+}
+
+void ControllerList::swapSlots(int a, int b)
+{
+    if (a < 0 || b < 0)
+        return;
+    const size_t needed = static_cast<size_t>(std::max(a, b)) + 1;
+    while (slots.size() < needed)
+        slots.push_back(static_cast<int>(slots.size()));
+    std::swap(slots[static_cast<size_t>(a)], slots[static_cast<size_t>(b)]);
+}
+
+int ControllerList::slotAction(int k) const
+{
+    return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : k;
 }
 
 void ControllerList::swapActions(int k1, int k2)
@@ -35,34 +51,34 @@ unsigned int ControllerList::getTrailingCount(int k)
 {
     unsigned int best = 0;
     for (auto& member : members)
-        best = std::max(best, member->getTrailingCount(k));
+        best = std::max(best, member->getTrailingCount(slotAction(k)));
     return best;
 }
 
 void ControllerList::setTrailingCount(int k, unsigned int n)
 {
     for (auto& member : members)
-        member->setTrailingCount(k, n);
+        member->setTrailingCount(slotAction(k), n);
 }
 
 void ControllerList::setTrailingCount(int k, unsigned int n, int i)
 {
     if (Controller* member = get(i))
-        member->setTrailingCount(k, n);
+        member->setTrailingCount(slotAction(k), n);
 }
 
 void ControllerList::setTrailingCountExcept(int k, unsigned int n, int i)
 {
     for (int m = 0; m < count(); ++m)
         if (m != i)
-            members[m]->setTrailingCount(k, n);
+            members[m]->setTrailingCount(slotAction(k), n);
 }
 
 #define BOOL_QUERY(name)                                       \
     bool ControllerList::name(int k, int* index)               \
     {                                                          \
         for (int m = 0; m < count(); ++m)                      \
-            if (members[m]->name(k))                           \
+            if (members[m]->name(slotAction(k)))               \
             {                                                  \
                 if (index)                                     \
                     *index = m;                                \
@@ -81,7 +97,7 @@ void ControllerList::setTrailingCountExcept(int k, unsigned int n, int i)
         int bestIndex = 0;                                     \
         for (int m = 0; m < count(); ++m)                      \
         {                                                      \
-            const float v = members[m]->name(k);               \
+            const float v = members[m]->name(slotAction(k));   \
             if (v > best)                                      \
             {                                                  \
                 best = v;                                      \

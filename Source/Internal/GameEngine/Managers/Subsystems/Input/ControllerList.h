@@ -1,7 +1,9 @@
 #pragma once
 // An owning list of controllers that asks all its members at once: a boolean query answers
 // true at the first member answering true, a float query answers the largest member answer
-// (never below 0). The out-index forms also tell which member answered.
+// (never below 0). The out-index forms also tell which member answered. Queries and holds name
+// a slot: slot k reads controller action k until two slots are exchanged (swapSlots), which moves
+// what the list's unit does with two actions without touching their bindings.
 
 #include "GameEngine/Managers/Subsystems/Input/Controller.h"
 
@@ -23,6 +25,11 @@ public:
     virtual Controller* get(int i) const;
     virtual void reset(int k);
     virtual void swapActions(int k1, int k2);
+    // Slots a and b read each other's controller action from now on (a second exchange of the
+    // same pair undoes it). The bindings, the profile and its reload keep what they are.
+    void swapSlots(int a, int b);
+    // The controller action slot k reads.
+    int slotAction(int k) const;
     virtual unsigned int getTrailingCount(int k);
     virtual void setTrailingCount(int k, unsigned int n);
     virtual void setTrailingCount(int k, unsigned int n, int i);
@@ -55,4 +62,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<Controller>> members;
+    // The action each slot reads, grown as far as an exchange reached; slots beyond read their own.
+    std::vector<int> slots;
 };

@@ -112,3 +112,44 @@ TEST(ControllerListTest, TrailingCountsAndMembers)
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.getTrailingCount(0), 0u);
 }
+
+// Exchanged slots read each other's action, for the queries and the holds alike; a second
+// exchange of the pair gives every slot its own action back.
+TEST(ControllerListTest, ExchangedSlotsReadEachOthersAction)
+{
+    // Answers only for action 8: held, a value, a hold count of its own.
+    struct ActionEight : IdleController
+    {
+        float getValue(int k) override { return k == 8 ? 0.5f : 0.0f; }
+        bool isHeld(int k) override { return k == 8; }
+        unsigned int getTrailingCount(int k) override { return k == 8 ? trailing : 0; }
+        void setTrailingCount(int k, unsigned int n) override { trailing = k == 8 ? n : trailing; }
+        unsigned int trailing = 0;
+    };
+    ControllerList list;
+    auto* member = new ActionEight();
+    list.add(member);
+    EXPECT_TRUE(list.isHeld(8));
+    EXPECT_FALSE(list.isHeld(12));
+
+    list.swapSlots(8, 12);
+    EXPECT_EQ(list.slotAction(12), 8);
+    EXPECT_EQ(list.slotAction(8), 12);
+    EXPECT_EQ(list.slotAction(3), 3);
+    EXPECT_EQ(list.slotAction(40), 40);
+    EXPECT_TRUE(list.isHeld(12));
+    EXPECT_FALSE(list.isHeld(8));
+    EXPECT_FLOAT_EQ(list.getValue(12), 0.5f);
+    list.setTrailingCount(12, 100u);
+    EXPECT_EQ(member->trailing, 100u);
+    EXPECT_EQ(list.getTrailingCount(12), 100u);
+    EXPECT_EQ(list.getTrailingCount(8), 0u);
+
+    list.swapSlots(12, 8);
+    EXPECT_TRUE(list.isHeld(8));
+    EXPECT_FALSE(list.isHeld(12));
+    EXPECT_EQ(list.slotAction(12), 12);
+    // A slot below 0 is no slot: nothing changes.
+    list.swapSlots(-1, 8);
+    EXPECT_EQ(list.slotAction(8), 8);
+}

@@ -1,0 +1,133 @@
+// Score attack flown as a player flies it ("Bin/Game --state 34"): the ship is turned by the
+// pointer towards each goal the log names (the light column that carries the crystal), flies
+// there with the thrust key, its guns and turret firing, for three minutes of game time. Until
+// the first column the scout leads the way and nothing is bought; from then on the score buys
+// the enemies, and the run meets a new one at least every 30 s until the trial boss comes. A
+// game mode's whole-program run: left to the plain build, as the other modes' runs.
+
+#include "ShipSteering.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GameProcessSupport;
+using namespace ShipSteering;
+
+constexpr float playedSeconds = 180.0f;
+constexpr float longestWait = 30.0f;
+constexpr int soulType = 9;
+constexpr int trialBossType = 25;
+
+struct Placement
+{
+    float gameSeconds;
+    int unitType;
+};
+
+// Every enemy the population controller placed, in the order of the log: its game clock and
+// its type. Souls (released by the dead) and the season's companions are no enemies.
+std::vector<Placement> enemyPlacements(const std::string& log)
+{
+    std::vector<Placement> placements;
+    const std::string mark = "Population: ";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        int count = 0;
+        int type = -1;
+        const size_t typeAt = line.find(" of type ");
+        const size_t clockAt = line.find(" placed at game clock ");
+        float seconds = 0.0f;
+        if (typeAt == std::string::npos || clockAt == std::string::npos ||
+            std::sscanf(line.c_str() + mark.size(), "%d", &count) != 1 ||
+            std::sscanf(line.c_str() + typeAt, " of type %d", &type) != 1 ||
+            std::sscanf(line.c_str() + clockAt, " placed at game clock %f", &seconds) != 1)
+            continue;
+        if (type == soulType || type == 55 || type == 58)
+            continue;
+        placements.push_back({seconds, type});
+    }
+    return placements;
+}
+
+// The game clock at which the first light column was reached (its crystal taken or run out, so
+// that the second became the goal), below 0 before.
+float firstColumnSeconds(const std::string& log)
+{
+    const size_t at = log.find("; column 2 is the goal, at (");
+    const size_t clock = at == std::string::npos ? at : log.find("game clock ", at);
+    float seconds = -1.0f;
+    if (clock != std::string::npos && clock < log.find('\n', at))
+        std::sscanf(log.c_str() + clock, "game clock %f", &seconds);
+    return seconds;
+}
+
+class ScoreAttackProcessTest : public GameProcessTest
+{
+};
+
+TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEvery30Seconds)
+{
+    std::unique_ptr<GameProcess> game;
+    const Window window = startState(game, 34);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor(*game, [&] { return lastSighting(game->log()).count >= 2; }, stepLimit)) << game->log();
+    const float start = lastSighting(game->log()).gameSeconds;
+
+    // The guns and the turret fire all the way: the turret aims at the nearest enemy itself.
+    ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+    display.setKey("r", true);
+    display.setButton(1, true);
+    const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
+    const OffsetOf towardsGoal = [](const Sighting& sighting, const std::string&) { return sighting.goalOffset(); };
+    // A position line every 2 s, or as the game manages on a busy machine: the lines are bounded
+    // by far more than the minutes flown.
+    // The ship flies on while no enemy is near, and lets one that is near come to its guns (a ship
+    // that flies on past what the score bought leaves it behind, and nothing more is paid for).
+    const bool flown = steer(
+        display, *game, towardsGoal, true, bossCame, 400,
+        [&](const Sighting& sighting) { return sighting.gameSeconds - start >= playedSeconds; },
+        [](const Sighting& sighting) { return sighting.nearestEnemy() >= 0.0f && sighting.nearestEnemy() < 800.0f; });
+    display.setButton(1, false);
+    display.setKey("r", false);
+    const std::string log = game->log();
+    const Sighting last = lastSighting(log);
+    ASSERT_TRUE(flown) << "flew until game clock " << last.gameSeconds << " s (from " << start
+                       << " s) without the trial boss:\n"
+                       << log;
+
+    // From the first column until the trial boss (or the end of the flight), no wait between two
+    // new enemies longer than 30 s of game time.
+    const float firstColumn = firstColumnSeconds(log);
+    ASSERT_GE(firstColumn, start) << "no light column was reached:\n" << log;
+    float end = last.gameSeconds;
+    float previous = firstColumn;
+    std::ostringstream waits;
+    float longest = 0.0f;
+    for (const Placement& placement : enemyPlacements(log))
+    {
+        if (placement.gameSeconds < firstColumn)
+            continue;
+        waits << " " << placement.gameSeconds << " (type " << placement.unitType << ")";
+        longest = std::max(longest, placement.gameSeconds - previous);
+        previous = placement.gameSeconds;
+        if (placement.unitType == trialBossType)
+        {
+            end = placement.gameSeconds;
+            break;
+        }
+    }
+    longest = std::max(longest, end - previous);
+    EXPECT_LE(longest, longestWait) << "enemies placed at game clock" << waits.str() << ", first column at "
+                                    << firstColumn << " s, flight from " << start << " s to " << end << " s:\n"
+                                    << log;
+    EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+}
+}

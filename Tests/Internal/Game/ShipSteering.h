@@ -1,0 +1,227 @@
+#pragma once
+// A ship flown as a player flies it, from outside the game: the log's position lines say where
+// the ship is and where its nose points, the pointer (through the X server's test extension)
+// turns it and the thrust key drives it. Shared by the process tests that fly somewhere.
+
+#include "GameProcessSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace ShipSteering
+{
+using namespace GameProcessSupport;
+
+using Vector = std::array<float, 3>;
+
+inline Vector minus(const Vector& a, const Vector& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline float dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vector unit(const Vector& a)
+{
+    const float length = std::sqrt(dot(a, a));
+    return length > 0.0f ? Vector{a[0] / length, a[1] / length, a[2] / length} : a;
+}
+
+// The three numbers in brackets after the text's place in the log.
+inline Vector bracketed(const std::string& log, size_t at)
+{
+    Vector value{0.0f, 0.0f, 0.0f};
+    if (at == std::string::npos)
+        return value;
+    const size_t open = log.find('(', at);
+    if (open != std::string::npos)
+        std::sscanf(log.c_str() + open, "(%f, %f, %f)", &value[0], &value[1], &value[2]);
+    return value;
+}
+
+// The last position line of the log.
+struct Sighting
+{
+    size_t count = 0; // position lines so far
+    Vector position{};
+    Vector heading{};
+    float gameSeconds = 0.0f; // the game clock the line closes with
+    std::string line;
+
+    // Where the compass points, from the ship; zero when the line names no goal.
+    Vector goalOffset() const { return bracketed(line, line.find("goal offset (")); }
+    // How far the nearest enemy is; a negative number when the line names none.
+    float nearestEnemy() const
+    {
+        float distance = -1.0f;
+        const size_t at = line.find("nearest enemy ");
+        if (at != std::string::npos)
+            std::sscanf(line.c_str() + at, "nearest enemy %f", &distance);
+        return distance;
+    }
+};
+
+inline Sighting lastSighting(const std::string& log)
+{
+    Sighting sighting;
+    const std::string mark = "Player unit at (";
+    size_t last = std::string::npos;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+        ++sighting.count;
+        last = at;
+    }
+    if (last != std::string::npos)
+    {
+        sighting.line = log.substr(last, log.find('\n', last) - last);
+        sighting.position = bracketed(sighting.line, 0);
+        sighting.heading = bracketed(sighting.line, sighting.line.find("heading ("));
+        const size_t clock = sighting.line.find("game clock ");
+        if (clock != std::string::npos)
+            std::sscanf(sighting.line.c_str() + clock, "game clock %f", &sighting.gameSeconds);
+    }
+    return sighting;
+}
+
+// The sum of the world's recentring shifts: a position the log gave before them, less this,
+// is where that point is now.
+inline Vector recentring(const std::string& log)
+{
+    Vector total{0.0f, 0.0f, 0.0f};
+    const std::string mark = "World recentred on the followed point (";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+        const Vector shift = bracketed(log, at);
+        for (size_t axis = 0; axis < 3; ++axis)
+            total[axis] += shift[axis];
+    }
+    return total;
+}
+
+// Waits for the position line after the one counted; false when none came or the text came.
+inline bool nextSighting(GameProcess& game, Sighting& sighting, const std::string& stopAt)
+{
+    const size_t before = sighting.count;
+    (void)waitFor(game,
+        [&] {
+            const std::string log = game.log();
+            return lastSighting(log).count > before || log.find(stopAt) != std::string::npos;
+        },
+        stepLimit);
+    const std::string log = game.log();
+    sighting = lastSighting(log);
+    return sighting.count > before && log.find(stopAt) == std::string::npos;
+}
+
+// Where the ship should go, from its last position line and the log so far: the way from the
+// ship to the target.
+using OffsetOf = std::function<Vector(const Sighting&, const std::string& log)>;
+
+// Turns the ship by the pointer until its heading points along the offset, holding the thrust
+// key while it does once flying, for at most the given number of position lines, until the stop
+// text is logged or enough says the flight is over. The pointer's effect on the heading is
+// measured first (a motion along x, one along y) and corrected from every line after (the ship
+// rolls as it turns), and measured again when the ship turned away (knocked by an asteroid, or
+// a goal that moved on). While waits holds for the last line the thrust key stays up (the ship
+// turns but lets what comes to it come). True when the stop text was logged or enough held.
+inline bool steer(const VirtualDisplay& display, GameProcess& game, const OffsetOf& offsetOf, bool fly,
+                  const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough = {},
+                  const std::function<bool(const Sighting&)>& waits = {})
+{
+    const auto finished = [&](const Sighting& sighting) {
+        return game.logContains(stopAt) || (enough && enough(sighting));
+    };
+    Sighting sighting = lastSighting(game.log());
+    if (!nextSighting(game, sighting, stopAt))
+        return finished(sighting);
+    std::array<Vector, 2> effect{};
+    const auto measure = [&] {
+        for (size_t axis = 0; axis < 2; ++axis)
+        {
+            const Vector before = sighting.heading;
+            display.nudgePointer(axis == 0 ? 10 : 0, axis == 0 ? 0 : 10, 6);
+            if (!nextSighting(game, sighting, stopAt))
+                return false;
+            for (size_t i = 0; i < 3; ++i)
+                effect[axis][i] = (sighting.heading[i] - before[i]) / 60.0f;
+        }
+        return true;
+    };
+    if (!measure())
+        return finished(sighting);
+    bool thrust = false;
+    float best = -2.0f;
+    int worse = 0;
+    for (int line = 0; line < lines && !(enough && enough(sighting)); ++line)
+    {
+        const Vector offset = offsetOf(sighting, game.log());
+        const Vector way = unit(offset);
+        const float alignment = dot(way, sighting.heading);
+        if (!fly && alignment > 0.9995f)
+            return true;
+        // Within a line's flight of the target and heading roughly into it, the ship flies on
+        // without a turn: close by, a small miss from the target's centre is a large angle, and a
+        // motion sent then would still be turning the ship after it has passed (or, for a gate,
+        // landed in the new level).
+        const bool closing = fly && dot(offset, offset) < 300.0f * 300.0f && alignment > 0.9f;
+        const bool flying = fly && !(waits && waits(sighting));
+        if (fly && (flying && (closing || alignment > 0.995f)) != thrust)
+        {
+            thrust = !thrust;
+            display.setKey("w", thrust);
+        }
+        if (closing && flying)
+        {
+            if (!nextSighting(game, sighting, stopAt))
+                break;
+            continue;
+        }
+        worse = alignment < best - 0.05f ? worse + 1 : 0;
+        best = std::max(best, alignment);
+        if (worse >= 2)
+        {
+            best = -2.0f;
+            worse = 0;
+            if (!measure())
+                break;
+            continue;
+        }
+        // The motion whose effect comes nearest the turn wanted (least squares), at most 250
+        // pixels along either axis, four fifths of it.
+        const Vector error = minus(way, sighting.heading);
+        const float a = dot(effect[0], effect[0]);
+        const float b = dot(effect[0], effect[1]);
+        const float c = dot(effect[1], effect[1]);
+        const float r0 = dot(effect[0], error);
+        const float r1 = dot(effect[1], error);
+        const float determinant = a * c - b * b;
+        std::array<float, 2> motion{20.0f, 20.0f};
+        if (std::fabs(determinant) > 1e-12f)
+            motion = {(c * r0 - b * r1) / determinant, (a * r1 - b * r0) / determinant};
+        const float scale =
+            0.8f * std::min(1.0f, 250.0f / std::max({1e-6f, std::fabs(motion[0]), std::fabs(motion[1])}));
+        const int steps =
+            std::max(1, static_cast<int>(std::max(std::fabs(motion[0]), std::fabs(motion[1])) * scale / 10.0f));
+        const int stepX = static_cast<int>(std::lround(motion[0] * scale / static_cast<float>(steps)));
+        const int stepY = static_cast<int>(std::lround(motion[1] * scale / static_cast<float>(steps)));
+        display.nudgePointer(stepX, stepY, steps);
+        const Vector before = sighting.heading;
+        if (!nextSighting(game, sighting, stopAt))
+            break;
+        // The measured effect corrected by what the motion did (Broyden's update).
+        const float moved = static_cast<float>(stepX * stepX + stepY * stepY) * static_cast<float>(steps * steps);
+        if (moved > 1.0f)
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const float predicted =
+                    (effect[0][i] * static_cast<float>(stepX) + effect[1][i] * static_cast<float>(stepY)) *
+                    static_cast<float>(steps);
+                const float correction = (sighting.heading[i] - before[i] - predicted) / moved;
+                effect[0][i] += correction * static_cast<float>(stepX * steps);
+                effect[1][i] += correction * static_cast<float>(stepY * steps);
+            }
+    }
+    if (thrust)
+        display.setKey("w", false);
+    return finished(sighting);
+}
+}
