@@ -159,6 +159,10 @@ def game_english():
     t[106] = "Save these controls?"
     t[107] = "Restore the default controls?"
     t[108] = "Leave without saving your changes?"
+    # The pause menu's exit question: in a mode without backups, and in one with them (the
+    # story), where leaving drops the score the last backup does not hold.
+    t[436] = "Leave this run?"
+    t[437] = "Leave this run?\nThe score since the last backup is lost"
     t[111] = "Language"
     t[112] = "Display"
     t[113] = "Controls"

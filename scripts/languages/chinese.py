@@ -234,6 +234,8 @@ GAME = {
     450: '你已踏入灵薄之境',
     451: '找到引你回去的标记',
     452: '设置未保存',
+    436: '退出本次游戏？',
+    437: '退出本次游戏？\n上次备份之后的分数将会丢失',
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: '保存这些操作设置吗？',
     107: '恢复默认操作设置吗？',

@@ -266,6 +266,8 @@ GAME = {
     450: "Du bist in den Limbus übergetreten",
     451: "Finde die Marke, die dich zurückführt",
     452: "Einstellungen nicht gespeichert",
+    436: "Diesen Lauf verlassen?",
+    437: "Diesen Lauf verlassen?\nDie Punkte seit der letzten Sicherung gehen verloren",
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: "Diese Steuerung speichern?",
     107: "Die Standardsteuerung wiederherstellen?",

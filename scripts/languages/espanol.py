@@ -261,6 +261,8 @@ GAME = {
     450: "Has cruzado al limbo",
     451: "Encuentra la baliza que te lleva de vuelta",
     452: "Ajustes no guardados",
+    436: "¿Abandonar esta partida?",
+    437: "¿Abandonar esta partida?\nSe pierde la puntuación desde la última copia",
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: "¿Guardar estos controles?",
     107: "¿Restaurar los controles predeterminados?",

@@ -260,6 +260,8 @@ GAME = {
     450: "Tu es passé dans les limbes",
     451: "Trouve la balise qui te ramène",
     452: "Réglages non enregistrés",
+    436: "Quitter cette partie ?",
+    437: "Quitter cette partie ?\nLe score depuis la dernière sauvegarde est perdu",
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: "Enregistrer ces commandes ?",
     107: "Rétablir les commandes par défaut ?",

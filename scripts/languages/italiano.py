@@ -260,6 +260,8 @@ GAME = {
     450: "Sei passato nel limbo",
     451: "Trova il segnale che ti riporta indietro",
     452: "Impostazioni non salvate",
+    436: "Lasciare questa partita?",
+    437: "Lasciare questa partita?\nIl punteggio dall'ultimo salvataggio va perso",
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: "Salvare questi comandi?",
     107: "Ripristinare i comandi predefiniti?",

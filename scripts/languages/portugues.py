@@ -260,6 +260,8 @@ GAME = {
     450: "Atravessaste para o limbo",
     451: "Encontra o marcador que te leva de volta",
     452: "Definições não guardadas",
+    436: "Sair desta partida?",
+    437: "Sair desta partida?\nA pontuação desde a última cópia perde-se",
     # The controls screen's questions before it saves, restores the defaults or leaves unsaved.
     106: "Guardar estes controlos?",
     107: "Repor os controlos predefinidos?",

@@ -262,6 +262,9 @@ void HudManager::createMenuSelector(float characterHeight, const std::string& fo
     pauseMenu->outlineEntryLabels();
     pauseMenu->labelEntries();
     pauseMenu->setCaptionCursorAfterTyping(false);
+    // The exit question's answers stand where the tiles are: the tiles and their words make
+    // way for them.
+    pauseMenu->setQuestionInPlaceOfEntries();
     // Drawn over the dimmed backdrop, which is an overlay (the render queue before the top one).
     // The labels are raised with the tiles they stand on.
     pauseMenu->raiseToOverlayLayers(MenuSelector::topLayer);
@@ -1216,7 +1219,9 @@ void HudManager::updatePauseDim()
 {
     // The backdrop follows the menu's own fade; during the hand-over to the controls screen the
     // screen is black anyway.
-    const float wanted = pauseMenu ? std::clamp(pauseMenu->getAlpha(), 0.0f, 1.0f) * pauseDimStrength : 0.0f;
+    // It stays while the exit question stands in the tiles' place: lit again behind the
+    // question, the scene drowned its answers.
+    const float wanted = pauseMenu ? std::clamp(pauseMenu->getShownAlpha(), 0.0f, 1.0f) * pauseDimStrength : 0.0f;
     if (wanted == pauseDimAlpha)
         return;
     pauseDimAlpha = wanted;

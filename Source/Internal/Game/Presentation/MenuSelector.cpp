@@ -599,7 +599,10 @@ void MenuSelector::stepMode()
         {
             answerIndex = defaultAnswer;
             if (questionWords && selectedIndex >= 0 && selectedIndex < static_cast<int>(questionTexts.size()))
+            {
                 questionWords->setCaption(shown(questionTexts[static_cast<size_t>(selectedIndex)]));
+                placeQuestionWords();
+            }
             enterMode(QuestionOpening);
             setCursorAlpha(0.0f);
             placeCursors();
@@ -609,7 +612,9 @@ void MenuSelector::stepMode()
     case QuestionOpening:
     {
         const float x = progress();
-        setPartsAlpha(1.0f - 0.9f * x);
+        setPartsAlpha(1.0f - (1.0f - entryAlphaBehindQuestion()) * x);
+        if (questionInPlaceOfEntries)
+            setCaptionTextAlpha(1.0f - x);
         if (!keepTitle)
             setTitleAlpha(1.0f - 0.9f * x);
         setCursorAlpha(x);
@@ -637,7 +642,9 @@ void MenuSelector::stepMode()
     case QuestionClosing:
     {
         const float x = progress();
-        setPartsAlpha(0.1f + 0.9f * x);
+        setPartsAlpha(entryAlphaBehindQuestion() + (1.0f - entryAlphaBehindQuestion()) * x);
+        if (questionInPlaceOfEntries)
+            setCaptionTextAlpha(x);
         if (!keepTitle)
             setTitleAlpha(0.1f + 0.9f * x);
         setCursorAlpha(cursorsHidden ? 0.0f : x);
@@ -1446,15 +1453,13 @@ void MenuSelector::layout()
             prompter->setTextOffset(Ogre::Vector3(0.0f, captionRise, 0.0f));
     if (title)
         title->setOffset(Ogre::Vector3(0.0f, -spacing, 0.0f));
-    const float m = -(static_cast<float>(count) - 1.0f) * 0.5f * spacing;
+    const float m = questionMiddle();
     if (answers.size() == 2)
     {
         answers[0]->setOffset(Ogre::Vector3(0.0f, m + 0.5f * spacing, 0.0f));
         answers[1]->setOffset(Ogre::Vector3(0.0f, m - 0.5f * spacing, 0.0f));
     }
-    // The question's words stand a line above the first answer.
-    if (questionWords)
-        questionWords->setOffset(Ogre::Vector3(0.0f, m + 0.5f * spacing + std::max(spacing, 1.35f * h), 0.0f));
+    placeQuestionWords();
     for (ModelObject* gear : gears)
         gear->setNodePosition(Ogre::Vector3(0.0f, m, 0.0f));
     if (messageText)
@@ -1492,12 +1497,15 @@ void MenuSelector::placeCursors()
     if (mode == QuestionOpening || mode == Question)
     {
         const Ogre::Vector3 p0 = entryPositions.front();
-        const float m = -(static_cast<float>(entryPositions.size()) - 1.0f) * 0.5f * spacing;
+        const float m = questionMiddle();
         const float d = answerIndex == 0 ? 0.5f * spacing : -0.5f * spacing;
         const Ogre::UTFString answer = answerIndex == 0 ? languageText(yesText, "Yes") : languageText(noText, "No");
         const float o = 0.3f * cx + halfTextWidth(answer, 0.9f * characterHeight);
-        left = p0 + Ogre::Vector3(o, m + d, 0.0f);
-        right = p0 + Ogre::Vector3(-o, m + d, 0.0f);
+        // A text's line hangs from its offset: its middle stands below it, and the arrows stand
+        // there, beside the answer rather than above it (between the two answers).
+        const float middle = m + d - answerLineDrop();
+        left = p0 + Ogre::Vector3(o, middle, 0.0f);
+        right = p0 + Ogre::Vector3(-o, middle, 0.0f);
     }
     else
     {
@@ -1640,6 +1648,46 @@ void MenuSelector::fadeRowHighlights()
     }
 }
 
+float MenuSelector::entryAlphaBehindQuestion() const
+{
+    // Never 0 in place of the entries: a model at alpha 0 leaves the scene graph, and the
+    // question's texts hang on the first entry.
+    return questionInPlaceOfEntries ? 0.002f : 0.1f;
+}
+
+void MenuSelector::placeQuestionWords()
+{
+    if (!questionWords)
+        return;
+    // The question's words stand a line above the first answer. A question of several lines
+    // keeps its last line there (the text is laid out round its middle): the lines above it
+    // take the room above.
+    int breaks = 0;
+    for (Ogre::UTFString::unicode_char c : questionWords->main->getCaption().asUTF32())
+        breaks += c == '\n' ? 1 : 0;
+    const float rise = static_cast<float>(breaks) * questionWords->main->getEffectiveHeight();
+    questionWords->setOffset(
+        Ogre::Vector3(0.0f, questionMiddle() + 0.5f * spacing + std::max(spacing, 1.35f * characterHeight) + rise, 0.0f));
+}
+
+float MenuSelector::questionMiddle() const
+{
+    // In place of the entries the question stands at the top of the stack, its answers from
+    // the first entry down, clear of what the middle of the screen shows (the ship's engine
+    // ring behind a pause menu); else in the middle of the stack, over the faded entries.
+    if (questionInPlaceOfEntries)
+        return -0.25f * spacing;
+    return -(static_cast<float>(entries.size()) - 1.0f) * 0.5f * spacing;
+}
+
+float MenuSelector::answerLineDrop() const
+{
+    const size_t shown = static_cast<size_t>(std::clamp(answerIndex, 0, 1));
+    // The line's glyph cells span from half a text height above the offset to one and a half
+    // below; the letters' ink stands in their upper half, its middle a quarter height below.
+    return shown < answers.size() ? 0.25f * answers[shown]->main->getEffectiveHeight() : 0.0f;
+}
+
 void MenuSelector::setCursorAlpha(float alpha)
 {
     setModelAlpha(leftCursor, alpha);
@@ -1680,6 +1728,7 @@ void MenuSelector::setPartsAlpha(float alpha)
 
 void MenuSelector::setQuestionAlpha(float answerAlpha, float gearAlpha)
 {
+    questionAlpha = answerAlpha;
     for (TextPair* answer : answers)
         setTextAlpha(answer, answerAlpha);
     setTextAlpha(questionWords, answerAlpha);

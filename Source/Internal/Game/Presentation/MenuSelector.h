@@ -22,6 +22,7 @@
 #include <OgreUTFString.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -205,6 +206,14 @@ public:
     void setFirstAnswerText(const Ogre::UTFString& text);
     void setFirstAnswerColour(const Ogre::ColourValue& value);
     void setKeepTitle(bool keep) { keepTitle = keep; }
+    // An open question stands in the place of the entries and the caption: they fade out
+    // rather than to a tenth (a menu whose answers stand over its tiles, the pause menu, where
+    // the answers read across the faded tile words).
+    void setQuestionInPlaceOfEntries()
+    {
+        questionInPlaceOfEntries = true;
+        layout();
+    }
     // The title's character height as a share of the menu's: 0.3 (small print, the edition lines)
     // unless set. A title that tells the player what to do stands at the size of the menu's other
     // texts.
@@ -269,6 +278,9 @@ public:
     const Ogre::ColourValue& getColour() const { return colour; }
     // How visible the entries are now, 0 to 1.
     float getAlpha() const { return partsAlpha; }
+    // How visible the menu is as a whole, 0 to 1: its entries or its question, whichever shows
+    // more (a backdrop behind the menu stays while the question stands in the entries' place).
+    float getShownAlpha() const { return std::max(partsAlpha, questionAlpha); }
     Ogre::Overlay* getOverlay() const { return overlay; }
     // The overlay form's text of an entry ("> LABEL <" when selected).
     Ogre::UTFString entryText(int index) const;
@@ -304,6 +316,11 @@ private:
     void setPartsAlpha(float alpha);
     void setAllAlpha(float alpha);
     void setQuestionAlpha(float answers, float gears);
+    // How far the middle of the highlighted answer's line stands below the answer's offset.
+    float answerLineDrop() const;
+    // Where the middle between the two answers stands, from the first entry.
+    float questionMiddle() const;
+    void placeQuestionWords();
     void setCursorAlpha(float alpha);
     void setTitleAlpha(float alpha);
     void setCaptionTextAlpha(float alpha);
@@ -404,6 +421,10 @@ private:
     float titleScale = 0.3f;
     ModelObject* selectorBox = nullptr; // owned
     float partsAlpha = 0.0f;
+    float questionAlpha = 0.0f;
+    bool questionInPlaceOfEntries = false;
+    // How visible the entries stay behind an open question.
+    float entryAlphaBehindQuestion() const;
     float valueTextAlpha = 1.0f; // the captured row's blink
     const StateSceneHandler* owner = nullptr;
     std::string logName;

@@ -378,6 +378,26 @@ TEST_F(HudCockpitWorldTest, ThePauseMenuDimsThePictureBehindIt)
     Ogre::SceneManager* scene = ModelObject::currentSceneManager();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getVisibilityMask() & HudPrompters::textVisibilityFlag, 0u);
+
+    // The exit question stands where the tiles are: the backdrop stays dimmed behind it (lit
+    // again, the scene drowned the answers) and the tiles make way; answered no, the tiles
+    // come back.
+    MenuSelector* menu = hud->pauseMenu;
+    menu->setSelectedIndex(2);
+    menu->forceAccept();
+    menu->handleInput();
+    run(30);
+    ASSERT_EQ(menu->getMode(), MenuSelector::Question);
+    EXPECT_NEAR(HudView::pauseDimAlpha(), 0.75f, 1e-5f);
+    EXPECT_LT(menu->getAlpha(), 0.01f);
+    EXPECT_EQ(menu->getShownAlpha(), 1.0f);
+    menu->forceAccept();
+    menu->handleInput();
+    run(30);
+    ASSERT_EQ(menu->getMode(), MenuSelector::Active);
+    EXPECT_EQ(menu->getAlpha(), 1.0f);
+    EXPECT_NEAR(HudView::pauseDimAlpha(), 0.75f, 1e-5f);
+
     clock->timeScale = 1.0f;
     hud->syncPauseMenu();
     run(30);

@@ -9,7 +9,9 @@
 // player's language, within the tile; the difficulty screen's hint under its tiles reads at the
 // size of the menu's texts. The pause menu is read over a paused run, over its own scene and over
 // a lit one: its tiles show their words, its caption drops its cursor once typed, and the HUD's
-// texts stand clear of its caption and tiles until play resumes.
+// texts stand clear of its caption and tiles until play resumes. The pause menu and its exit
+// question are read once more in the window's own picture, through the compositor chain of
+// every glow and visual style and without one.
 
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/MenuSelector.h"
@@ -27,6 +29,7 @@
 #include "GameEngine/Managers/EngineLanguage.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/Subsystems/CompositorController.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
@@ -41,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <OgreCamera.h>
+#include <OgreCompositor.h>
+#include <OgreCompositorInstance.h>
 #include <OgreEntity.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
@@ -275,6 +280,37 @@ float textContrast(const Picture& with, const Picture& without)
     return ratios[ratios.size() / 10];
 }
 
+// A white sheet behind the whole scene, as a bright planet or the dream's sky would stand.
+class LitSheet
+{
+public:
+    explicit LitSheet(Ogre::SceneManager* sceneManager) : sceneManager(sceneManager)
+    {
+        material = Ogre::MaterialManager::getSingleton().create("ReadableTextLitSheet", "General");
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setLightingEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setDepthWriteEnabled(false);
+        sheet.setCorners(-1.0f, 1.0f, 1.0f, -1.0f);
+        sheet.setMaterial(material);
+        sheet.setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY + 1);
+        sheet.setBoundingBox(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE));
+        sceneManager->getRootSceneNode()->attachObject(&sheet);
+    }
+    ~LitSheet()
+    {
+        sceneManager->getRootSceneNode()->detachObject(&sheet);
+        Ogre::MaterialManager::getSingleton().remove(material);
+    }
+    LitSheet(const LitSheet&) = delete;
+    LitSheet& operator=(const LitSheet&) = delete;
+
+private:
+    Ogre::SceneManager* sceneManager;
+    Ogre::MaterialPtr material;
+    Ogre::Rectangle2D sheet;
+};
+
 struct ReadCase
 {
     int stateId;
@@ -352,21 +388,35 @@ protected:
         session->primeColour = c.blue ? pureBlue : defaultColour;
         graphics->resetScreenEffects();
         ASSERT_TRUE(enter(c.stateId));
-        for (int step = 0; step < static_cast<int>(c.seconds * 100.0f) && !renderFailed(); ++step)
-            if (step % 5 == 0)
-                renderedStep();
-            else
-            {
-                counterNs += 10000000LL;
-                game->frame();
-            }
-        ASSERT_FALSE(renderFailed());
+        ASSERT_NO_FATAL_FAILURE(playSteps(c.seconds));
         ASSERT_EQ(game->currentStateId, c.stateId);
         if (c.paused)
         {
             ASSERT_NO_FATAL_FAILURE(togglePause(true));
         }
         graphics->syncWithRenderThread();
+    }
+    // Seconds of game time in logic steps of 10 ms, every fifth and the last drawn: what the
+    // screen shows follows the logic steps, and a picture is wanted only at the end (a drawn
+    // frame is what costs on a busy machine). Each step may check something after it.
+    void playSteps(float seconds, const std::function<void(int)>& afterStep = nullptr)
+    {
+        const int steps = static_cast<int>(seconds * 100.0f);
+        for (int step = 0; step < steps && !renderFailed(); ++step)
+        {
+            if (step % 5 == 0 || step == steps - 1)
+                renderedStep();
+            else
+            {
+                counterNs += 10000000LL;
+                game->frame();
+            }
+            if (afterStep)
+                afterStep(step);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        ASSERT_FALSE(renderFailed());
     }
     // The play state's pause toggle, then the time its menu takes to open (or close) and its
     // caption to be typed.
@@ -376,7 +426,7 @@ protected:
         ASSERT_NE(play, nullptr);
         play->togglePause();
         ASSERT_EQ(clock->timeScale == 0.0f, paused) << "the pause toggle was refused";
-        playFor(1.5f);
+        ASSERT_NO_FATAL_FAILURE(playSteps(1.5f));
         const HudManager* hud = Singleton<HudManager>::instance;
         ASSERT_TRUE(hud && hud->pauseMenu);
         ASSERT_EQ(hud->pauseMenu->getMode(), paused ? MenuSelector::Active : MenuSelector::Closed);
@@ -428,22 +478,7 @@ TEST_P(ReadableTextTest, EveryTextReadsAgainstWhatStandsBehindIt)
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(graphics->renderWindow, nullptr);
     Ogre::SceneManager* sceneManager = scene->getSceneManager();
-    Ogre::Rectangle2D* sheet = nullptr;
-    Ogre::MaterialPtr sheetMaterial;
-    if (c.lit)
-    {
-        sheetMaterial = Ogre::MaterialManager::getSingleton().create("ReadableTextLitSheet", "General");
-        Ogre::Pass* pass = sheetMaterial->getTechnique(0)->getPass(0);
-        pass->setLightingEnabled(false);
-        pass->setDepthCheckEnabled(false);
-        pass->setDepthWriteEnabled(false);
-        sheet = new Ogre::Rectangle2D();
-        sheet->setCorners(-1.0f, 1.0f, 1.0f, -1.0f);
-        sheet->setMaterial(sheetMaterial);
-        sheet->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY + 1);
-        sheet->setBoundingBox(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE));
-        sceneManager->getRootSceneNode()->attachObject(sheet);
-    }
+    std::unique_ptr<LitSheet> sheet = c.lit ? std::make_unique<LitSheet>(sceneManager) : nullptr;
     std::vector<ShownText> texts = shownTexts(sceneManager);
     std::vector<std::string> unread;
     Picture whole;
@@ -464,12 +499,7 @@ TEST_P(ReadableTextTest, EveryTextReadsAgainstWhatStandsBehindIt)
             }
         }
     }
-    if (sheet)
-    {
-        sceneManager->getRootSceneNode()->detachObject(sheet);
-        delete sheet;
-        Ogre::MaterialManager::getSingleton().remove(sheetMaterial);
-    }
+    sheet.reset();
     EXPECT_FALSE(texts.empty());
     std::string listed;
     for (const std::string& line : unread)
@@ -531,18 +561,8 @@ const ReadCase smallTexts[] = {
 
 INSTANTIATE_TEST_SUITE_P(SmallTexts, ReadableTextTest, ::testing::ValuesIn(smallTexts), nameOf);
 
-// A run paused: the pause menu's caption, tile words and arrows over the paused scene, in both
-// languages and colours, and over a lit scene (the menu's backing carries its words there too).
-const ReadCase pausedRuns[] = {
-    {GameState::testLevels, english, false, 4.0f, false, true},
-    {GameState::testLevels, english, true, 4.0f, false, true},
-    {GameState::testLevels, japanese, false, 4.0f, false, true},
-    {GameState::testLevels, japanese, true, 4.0f, false, true},
-    {GameState::testLevels, english, false, 4.0f, true, true},
-    {GameState::testLevels, japanese, true, 4.0f, true, true},
-};
-
-INSTANTIATE_TEST_SUITE_P(PauseMenu, ReadableTextTest, ::testing::ValuesIn(pausedRuns), nameOf);
+// A run paused is read by the pause menu's own test below, from the same pictures as its other
+// checks.
 
 // Where a change between two pictures lies: the box round the pixels it touches.
 struct PictureBox
@@ -830,13 +850,73 @@ bool boxesMeet(const PictureBox& a, const PictureBox& b)
 
 class PauseMenuTest : public ReadableTextTest
 {
+protected:
+    // Whether a shown text belongs to the pause menu (its caption, tile words, answers and
+    // arrows) rather than to the HUD.
+    static bool ofMenu(const MenuSelector* menu, const ShownText& text)
+    {
+        std::vector<const MovableText*> menuTexts;
+        for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+            if (menu->getEntry(entry)->getNode())
+                textsUnder(menu->getEntry(entry)->getNode(), menuTexts);
+        return text.object == menu->getLeftCursor()->getEntity() || text.object == menu->getRightCursor()->getEntity() ||
+               std::find(menuTexts.begin(), menuTexts.end(), text.object) != menuTexts.end();
+    }
 };
+
+// A shown text measured against the picture without it: where its glyphs are and how they read.
+struct MeasuredText
+{
+    ShownText text;
+    PictureBox glyphs;
+    float contrast = 0.0f;
+};
+
+const MeasuredText* measuredOf(const std::vector<MeasuredText>& measured, const Ogre::MovableObject* object)
+{
+    for (const MeasuredText& text : measured)
+        if (text.text.object == object)
+            return &text;
+    return nullptr;
+}
+
+// Each text against the picture without it (taken with take()).
+std::vector<MeasuredText> measureTexts(const Picture& whole, const std::vector<ShownText>& texts,
+                                       const std::function<Picture()>& take)
+{
+    std::vector<MeasuredText> measured;
+    for (const ShownText& text : texts)
+    {
+        text.show(false);
+        const Picture without = take();
+        text.show(true);
+        measured.push_back({text, changedPixels(whole, without), textContrast(whole, without)});
+    }
+    return measured;
+}
+
+// The texts below 4.5:1 (a text too hidden to measure is left out), one line each.
+std::string unreadTexts(const std::vector<MeasuredText>& measured)
+{
+    std::string listed;
+    for (const MeasuredText& text : measured)
+        if (text.contrast > 0.0f && text.contrast < 4.5f)
+        {
+            std::ostringstream line;
+            line << "\n  \"" << text.text.words << "\" at " << text.contrast << ":1 (colour " << text.text.colour << ")";
+            listed += line.str();
+        }
+    return listed;
+}
 
 // The paused run's menu reads as a menu: each tile says what it does in the player's language
 // (the tiles stood blank), the caption drops its typing cursor once typed (it blinked after
-// the last letter), and no text of the HUD crosses the caption or a tile (the score, the armour
-// line, the markers' and icons' words stood over them) until play resumes, when they come back.
-TEST_P(PauseMenuTest, TheMenuStandsClearOfTheHudWithItsWordsOnItsTiles)
+// the last letter), no text of the HUD crosses the caption or a tile (the score, the armour
+// line, the markers' and icons' words stood over them) until play resumes, when they come back,
+// and every text on show, the menu's and the HUD's, reads at 4.5:1 against what stands behind
+// it, over the run's own scene and over a lit one. One picture without each text serves every
+// check.
+TEST_P(PauseMenuTest, TheMenuStandsClearOfTheHudWithItsWordsOnItsTilesAndEveryTextReads)
 {
     const ReadCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(show(c));
@@ -849,35 +929,26 @@ TEST_P(PauseMenuTest, TheMenuStandsClearOfTheHudWithItsWordsOnItsTiles)
     Ogre::Viewport* viewport = graphics->renderWindow->getViewport(0);
     Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
 
-    // The menu's own texts hang under its entries; every other text in the scene is the HUD's.
-    std::vector<const MovableText*> menuTexts;
-    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
-        if (menu->getEntry(entry)->getNode())
-            textsUnder(menu->getEntry(entry)->getNode(), menuTexts);
-    std::vector<ShownText> hudTexts;
-    for (ShownText& text : shownTexts(sceneManager))
     {
-        const bool ofMenu = text.object == menu->getLeftCursor()->getEntity() ||
-                            text.object == menu->getRightCursor()->getEntity() ||
-                            std::find(menuTexts.begin(), menuTexts.end(), text.object) != menuTexts.end();
-        if (!ofMenu)
-            hudTexts.push_back(text);
-    }
-    ASSERT_FALSE(hudTexts.empty()) << "the paused run shows no HUD text to check";
-
-    {
+        std::unique_ptr<LitSheet> sheet = c.lit ? std::make_unique<LitSheet>(sceneManager) : nullptr;
         ViewCapture capture(viewport);
         const Picture whole = capture.take();
         // Written only for a failure's message.
         auto picture = [&whole, &c] { return whole.save("PauseMenu" + caseName(c)); };
+        const std::vector<MeasuredText> measured =
+            measureTexts(whole, shownTexts(sceneManager), [&capture] { return capture.take(); });
+        size_t hudTexts = 0;
+        for (const MeasuredText& text : measured)
+            hudTexts += ofMenu(menu, text.text) ? 0 : 1;
+        ASSERT_GT(hudTexts, 0u) << "the paused run shows no HUD text to check";
+
         std::vector<PictureBox> menuBoxes;
         const Prompter* caption = menu->getCaptionPrompter(0);
         ASSERT_NE(caption, nullptr);
-        MovableText* captionText = caption->getFront()->main;
-        captionText->setVisible(false);
-        menuBoxes.push_back(changedPixels(whole, capture.take()));
-        captionText->setVisible(true);
-        EXPECT_GE(menuBoxes.back().pixels, 20) << "the caption is not drawn (picture " << picture() << ")";
+        const MeasuredText* captionGlyphs = measuredOf(measured, caption->getFront()->main);
+        ASSERT_NE(captionGlyphs, nullptr) << "the caption is not shown";
+        EXPECT_GE(captionGlyphs->glyphs.pixels, 20) << "the caption is not drawn (picture " << picture() << ")";
+        menuBoxes.push_back(captionGlyphs->glyphs);
         for (int entry = 0; entry < menu->getEntryCount(); ++entry)
         {
             SCOPED_TRACE("entry " + std::to_string(entry));
@@ -888,61 +959,245 @@ TEST_P(PauseMenuTest, TheMenuStandsClearOfTheHudWithItsWordsOnItsTiles)
             EXPECT_EQ(label->main->getFontName(), language->getFontName());
             EXPECT_GE(label->main->getColour().a, shownAlpha);
             ASSERT_TRUE(menu->getEntry(entry)->hasEntity());
-            label->main->setVisible(false);
-            const PictureBox glyphs = changedPixels(whole, capture.take());
-            label->main->setVisible(true);
+            const MeasuredText* glyphs = measuredOf(measured, label->main);
+            ASSERT_NE(glyphs, nullptr) << "the tile's words are not shown";
             const PictureBox tile =
                 onPicture(menu->getEntry(entry)->getEntity()->getWorldBoundingBox(true), viewport->getCamera(), whole);
-            EXPECT_GE(glyphs.pixels, 20) << "the words are not drawn (picture " << picture() << ")";
-            EXPECT_TRUE(tile.holds(glyphs)) << "the words at " << glyphs.describe() << " leave the tile at "
-                                            << tile.describe() << " (picture " << picture() << ")";
+            EXPECT_GE(glyphs->glyphs.pixels, 20) << "the words are not drawn (picture " << picture() << ")";
+            EXPECT_TRUE(tile.holds(glyphs->glyphs)) << "the words at " << glyphs->glyphs.describe()
+                                                    << " leave the tile at " << tile.describe() << " (picture "
+                                                    << picture() << ")";
             menuBoxes.push_back(tile);
         }
-        for (const ShownText& text : hudTexts)
+        for (const MeasuredText& text : measured)
         {
-            text.show(false);
-            const PictureBox glyphs = changedPixels(whole, capture.take());
-            text.show(true);
+            if (ofMenu(menu, text.text))
+                continue;
             for (const PictureBox& box : menuBoxes)
-                EXPECT_FALSE(boxesMeet(glyphs, box)) << "the HUD's \"" << text.words << "\" at " << glyphs.describe()
-                                                     << " crosses the menu at " << box.describe() << " (picture "
-                                                     << picture() << ")";
+                EXPECT_FALSE(boxesMeet(text.glyphs, box))
+                    << "the HUD's \"" << text.text.words << "\" at " << text.glyphs.describe()
+                    << " crosses the menu at " << box.describe() << " (picture " << picture() << ")";
         }
+        const std::string unread = unreadTexts(measured);
+        EXPECT_TRUE(unread.empty()) << "of " << measured.size() << " texts, below 4.5:1 (picture " << picture()
+                                    << "):" << unread;
     }
 
     // Typed, the caption stands without its cursor, whatever the blink's phase.
     const Prompter* caption = menu->getCaptionPrompter(0);
     ASSERT_EQ(caption->getState(), Prompter::Shown);
-    for (int step = 0; step < 120 && !renderFailed(); ++step)
-    {
-        renderedStep();
+    ASSERT_NO_FATAL_FAILURE(playSteps(1.2f, [caption](int step) {
         const Ogre::UTFString shownCaption = caption->getFront()->main->getCaption();
         ASSERT_EQ(shownCaption.asUTF8().find('_'), std::string::npos) << "at step " << step << ": \""
                                                                       << shownCaption.asUTF8() << "\"";
-    }
+    }));
 
-    // Play resumed, the HUD's texts are drawn again.
+    // Play resumed, the HUD's texts are drawn again: one drawn is enough to tell.
     ASSERT_NO_FATAL_FAILURE(togglePause(false));
     graphics->syncWithRenderThread();
     EXPECT_TRUE(hud->areTextsShown());
     ViewCapture capture(viewport);
     const Picture resumed = capture.take();
-    int drawn = 0;
+    bool drawn = false;
     for (const ShownText& text : shownTexts(sceneManager))
     {
         text.show(false);
-        if (changedPixels(resumed, capture.take()).pixels >= 20)
-            ++drawn;
+        drawn = changedPixels(resumed, capture.take()).pixels >= 20;
         text.show(true);
+        if (drawn)
+            break;
     }
-    EXPECT_GT(drawn, 0) << "no HUD text is drawn after play resumed (picture "
-                        << resumed.save("PauseMenuResumed" + caseName(c)) << ")";
+    EXPECT_TRUE(drawn) << "no HUD text is drawn after play resumed (picture "
+                       << resumed.save("PauseMenuResumed" + caseName(c)) << ")";
 }
 
+// Both languages and colours over the run's own scene, and a lit scene in each language (the
+// menu's backing carries its words there too).
 INSTANTIATE_TEST_SUITE_P(PausedRuns, PauseMenuTest,
                          ::testing::Values(ReadCase{GameState::testLevels, english, false, 4.0f, false, true},
                                            ReadCase{GameState::testLevels, english, true, 4.0f, false, true},
                                            ReadCase{GameState::testLevels, japanese, false, 4.0f, false, true},
-                                           ReadCase{GameState::testLevels, japanese, true, 4.0f, false, true}),
+                                           ReadCase{GameState::testLevels, japanese, true, 4.0f, false, true},
+                                           ReadCase{GameState::testLevels, english, false, 4.0f, true, true},
+                                           ReadCase{GameState::testLevels, japanese, true, 4.0f, true, true}),
+                         nameOf);
+
+// The window's own picture, drawn through its viewport's compositor chain and read back at the
+// window's size (the texts checked here are the menu's, a line high): only this picture shows
+// what a chain leaves out.
+Picture windowPicture(Ogre::RenderWindow* window)
+{
+    window->update(false);
+    Picture picture;
+    picture.width = window->getWidth();
+    picture.height = window->getHeight();
+    picture.pixels.resize(size_t(picture.width) * picture.height * 4);
+    Ogre::PixelBox box(picture.width, picture.height, 1, Ogre::PF_BYTE_RGBA, picture.pixels.data());
+    window->copyContentsToMemory(Ogre::Box(0, 0, picture.width, picture.height), box, Ogre::RenderTarget::FB_AUTO);
+    return picture;
+}
+
+// A graphics setting of a start with compositors on (glow family and type, visual style), or
+// none at all, as a start with them off.
+struct CompositorSetting
+{
+    bool on;
+    int family;
+    int glow;
+    int filter;
+
+    std::string describe() const
+    {
+        if (!on)
+            return "compositors off";
+        return "glow family " + std::to_string(family) + ", glow " + std::to_string(glow) + ", visual style " +
+               std::to_string(filter);
+    }
+};
+
+const CompositorSetting compositorSettings[] = {
+    {false, 0, 0, 0}, {true, 0, 1, 0}, {true, 0, 2, 0}, {true, 0, 3, 0}, {true, 0, 4, 0}, {true, 1, 1, 0},
+    {true, 1, 2, 0},  {true, 1, 3, 0}, {true, 1, 4, 0}, {true, 0, 3, 1}, {true, 1, 2, 2},
+};
+
+// The run is started with the game's compositors on, as the graphics options make them at a
+// start; each setting is then switched on the running chain (with every compositor off the
+// chain draws nothing of its own, as without compositors). The controller is the game's from
+// then on: it goes with the graphics manager.
+class PauseQuestionTest : public PauseMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        PauseMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        graphics->syncWithRenderThread();
+        if (!graphics->compositorController)
+            graphics->compositorController = new CompositorController();
+    }
+    void apply(const CompositorSetting& setting)
+    {
+        CompositorController* controller = graphics->compositorController;
+        for (Ogre::CompositorInstance* instance : controller->instances)
+            if (instance->getCompositor()->getName() == CompositorController::overLayersName)
+                instance->setEnabled(setting.on);
+        controller->applyPostEffects(false);
+        if (!setting.on)
+            return;
+        controller->glowFamily = setting.family;
+        controller->glowType = setting.glow;
+        controller->screenFilter = setting.filter;
+        controller->applyPostEffects(true);
+    }
+    // Each text drawn and read in the window's picture under the setting.
+    std::vector<MeasuredText> measure(const std::vector<ShownText>& texts)
+    {
+        Ogre::RenderWindow* window = graphics->renderWindow;
+        lastPicture = windowPicture(window);
+        return measureTexts(lastPicture, texts, [window] { return windowPicture(window); });
+    }
+    static ShownText arrow(const ModelObject* cursor)
+    {
+        Ogre::Entity* entity = cursor->getEntity();
+        return {"menu arrow " + entity->getMesh()->getName(), Ogre::ColourValue::White,
+                [entity](bool on) { entity->setVisible(on); }, entity};
+    }
+    static ShownText words(const TextPair* pair)
+    {
+        MovableText* text = pair->main;
+        return {text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }, text};
+    }
+    // Where a failure's picture is written.
+    std::string picture(const std::string& name) const { return lastPicture.save(name); }
+
+    Picture lastPicture;
+};
+
+// A player who turned glow on paused and saw only the dimmed scene: the menu's tiles, words and
+// arrows, and its exit question, stood in the render layers above the skies, which no
+// compositor drew. Under every glow and visual style, and with compositors off, over the lit
+// test-levels scene: each tile's words and the caption are drawn and read at 4.5:1; the exit
+// question keeps the backdrop dimmed (lit again, the scene drowned its answers), the tiles and
+// their words make way for it, its words and answers are drawn and read at 4.5:1, stand clear of
+// each other, and the arrows stand beside the highlighted answer (they stood half a line above
+// it, between the answers).
+TEST_P(PauseQuestionTest, TheMenuAndItsExitQuestionAreDrawnAndReadUnderEveryCompositorSetting)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    ASSERT_NE(graphics->compositorController, nullptr);
+    ASSERT_FALSE(graphics->compositorController->instances.empty()) << "the run's view has no compositors";
+    HudManager* hud = Singleton<HudManager>::instance;
+    ASSERT_TRUE(hud && hud->pauseMenu);
+    MenuSelector* menu = hud->pauseMenu;
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    const LitSheet sheet(sceneManager);
+
+    std::vector<ShownText> menuTexts{words(menu->getCaptionPrompter(0)->getFront()), arrow(menu->getLeftCursor()),
+                                     arrow(menu->getRightCursor())};
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        menuTexts.push_back(words(menu->getEntryLabel(entry)));
+    for (const CompositorSetting& setting : compositorSettings)
+    {
+        SCOPED_TRACE(setting.describe());
+        apply(setting);
+        const std::vector<MeasuredText> measured = measure(menuTexts);
+        for (const MeasuredText& text : measured)
+            EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture "
+                                              << picture("PauseMenuUnder" + caseName(c)) << ")";
+        const std::string unread = unreadTexts(measured);
+        EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture("PauseMenuUnder" + caseName(c))
+                                    << "):" << unread;
+    }
+
+    // The exit question, asked as the player asks it: exit selected and accepted.
+    menu->setSelectedIndex(2);
+    menu->forceAccept();
+    ASSERT_NO_FATAL_FAILURE(playSteps(1.5f)); // opened, and the arrows regrown
+    ASSERT_EQ(menu->getMode(), MenuSelector::Question) << "the exit question did not open";
+    graphics->syncWithRenderThread();
+    EXPECT_GE(menu->getShownAlpha(), shownAlpha) << "the backdrop lightens behind the question";
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        EXPECT_LE(menu->getEntryLabel(entry)->main->getColour().a, 0.1f) << "tile " << entry << "'s words stay";
+    const int highlighted = menu->getAnswerIndex();
+    const std::vector<ShownText> questionTexts{words(menu->getQuestionWordsText()), words(menu->getAnswerText(0)),
+                                               words(menu->getAnswerText(1)), arrow(menu->getLeftCursor()),
+                                               arrow(menu->getRightCursor())};
+    EXPECT_FALSE(blank(menu->getQuestionWords())) << "the question does not say what it asks";
+    for (const CompositorSetting& setting : compositorSettings)
+    {
+        SCOPED_TRACE(setting.describe());
+        apply(setting);
+        const std::vector<MeasuredText> measured = measure(questionTexts);
+        const std::string name = "PauseQuestionUnder" + caseName(c);
+        for (const MeasuredText& text : measured)
+            EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture "
+                                              << picture(name) << ")";
+        const std::string unread = unreadTexts(measured);
+        EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture(name) << "):" << unread;
+        const PictureBox& question = measured[0].glyphs;
+        const PictureBox& yes = measured[1].glyphs;
+        const PictureBox& no = measured[2].glyphs;
+        EXPECT_FALSE(boxesMeet(yes, no)) << "the answers at " << yes.describe() << " and " << no.describe()
+                                         << " meet (picture " << picture(name) << ")";
+        for (const PictureBox* answer : {&yes, &no})
+            EXPECT_FALSE(boxesMeet(question, *answer)) << "the question at " << question.describe()
+                                                       << " meets an answer at " << answer->describe()
+                                                       << " (picture " << picture(name) << ")";
+        const PictureBox& answer = highlighted == 0 ? yes : no;
+        for (const MeasuredText* cursor : {&measured[3], &measured[4]})
+        {
+            const int middle = (cursor->glyphs.top + cursor->glyphs.bottom) / 2;
+            EXPECT_TRUE(middle >= answer.top && middle <= answer.bottom && !boxesMeet(cursor->glyphs, answer))
+                << cursor->text.words << " at " << cursor->glyphs.describe() << " is not beside the highlighted answer at "
+                << answer.describe() << " (picture " << picture(name) << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PausedRunsWithCompositors, PauseQuestionTest,
+                         ::testing::Values(ReadCase{GameState::testLevels, english, false, 4.0f, true, true},
+                                           ReadCase{GameState::testLevels, japanese, false, 4.0f, true, true}),
                          nameOf);
 }

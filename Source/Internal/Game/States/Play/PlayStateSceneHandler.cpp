@@ -724,7 +724,11 @@ void PlayStateSceneHandler::togglePauseWith(bool refuseOnOneiricLevel)
     if (HudManager* hud = the<HudManager>(); hud && hud->pauseMenu)
     {
         if (paused)
+        {
+            // Asked anew at each opening: a mode says whether it keeps backups when it starts.
+            hud->pauseMenu->setQuestionText(2, pauseExitQuestion());
             hud->pauseMenu->open();
+        }
         else
             hud->pauseMenu->close();
     }
@@ -806,6 +810,14 @@ std::vector<Ogre::UTFString> PlayStateSceneHandler::pauseMenuCaptions()
     // Without the language tables the menu still has to be usable.
     return {ScreenSteps::gameText(126, "Resume"), ScreenSteps::gameText(113, "Controls"),
             ScreenSteps::gameText(93, "Exit")};
+}
+
+Ogre::UTFString PlayStateSceneHandler::pauseExitQuestion()
+{
+    const BackupManager* backups = the<BackupManager>();
+    if (backups && backups->enabled && backups->modeKeepsBackups)
+        return ScreenSteps::gameText(437, "Leave this run?\nThe score since the last backup is lost");
+    return ScreenSteps::gameText(436, "Leave this run?");
 }
 
 Ogre::ColourValue PlayStateSceneHandler::hudColour()

@@ -85,6 +85,9 @@ public:
     static float hudHeightFactor(float aspectRatio);
     // The pause menu's captions: resume, controls, exit.
     static std::vector<Ogre::UTFString> pauseMenuCaptions();
+    // The exit entry's question: in a mode that keeps backups (the story) it says that the score
+    // since the last backup is lost.
+    static Ogre::UTFString pauseExitQuestion();
     // Where the altar totem stands for a player pose: 44.8 units ahead of the player, along the
     // ship's forward axis (+Z, where its nose and guns point), turned half a turn about the
     // player's up axis so that it faces the ship. Along -Z it would stand behind the ship, out of

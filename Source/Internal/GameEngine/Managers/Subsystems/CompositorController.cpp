@@ -88,6 +88,21 @@ void CompositorController::addCompositors(Ogre::Viewport* viewport)
             instance->setEnabled(false);
         instances.push_back(instance);
     }
+    // Last, and on whatever the others are: the scene's layers above the skies (the pause menu)
+    // are drawn by it over the chain's picture, or by nothing once any compositor is on.
+    try
+    {
+        if (Ogre::CompositorInstance* instance = compositors.addCompositor(viewport, overLayersName))
+        {
+            instance->setEnabled(true);
+            instances.push_back(instance);
+        }
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logLine("CompositorController: compositor \"" + std::string(overLayersName) +
+                "\" not added, menus over a run are not drawn: " + error.getDescription());
+    }
     enableGlow();
     enableScreenFilter();
 }

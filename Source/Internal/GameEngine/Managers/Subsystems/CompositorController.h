@@ -39,8 +39,12 @@ public:
     CompositorController& operator=(const CompositorController&) = delete;
 
     // Adds all compositors to the viewport's chain (disabled), then enables the current glow and
-    // screen filter. Each camera rig's viewport is registered through it.
+    // screen filter. Each camera rig's viewport is registered through it. Last comes the
+    // always enabled "OverLayers", which draws the render queues above the skies (menus raised
+    // over a run) over the chain's picture; it is not among compositorNames, whose compositors
+    // the post effects switch.
     void addCompositors(Ogre::Viewport* viewport);
+    static constexpr const char* overLayersName = "OverLayers";
 
     void setGlowType(int type);
     void nextGlowType();

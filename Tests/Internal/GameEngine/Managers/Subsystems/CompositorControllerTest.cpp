@@ -6,6 +6,9 @@
 
 #include <OgreCompositorManager.h>
 #include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -74,8 +77,9 @@ TEST_F(CompositorControllerTest, EveryCompositorIsAddedDisabledExceptTheCurrentG
 {
     for (const std::string& name : controller->compositorNames)
         EXPECT_TRUE(controller->hasInstance(name)) << name;
-    EXPECT_EQ(controller->instances.size(), 26u);
+    EXPECT_EQ(controller->instances.size(), 28u);
     EXPECT_EQ(controller->countEnabled("Glow0"), 2u);
+    EXPECT_EQ(controller->countEnabled(CompositorController::overLayersName), 2u);
     for (const char* name : {"Glow1", "GlowSimple0", "MotionBlur", "RedEye", "OldTV", "ScanLines", "Tiling"})
         EXPECT_FALSE(controller->isEnabled(name)) << name;
 }
@@ -274,4 +278,61 @@ TEST_F(CompositorControllerTest, EveryRigsGlowClearsToTheBackgroundColour)
             EXPECT_NEAR(pixels[2], colour.b * 255.0f, 2);
         }
     }
+}
+
+// A menu raised over a running scene stands in the render queues above the skies (101 here, as
+// the pause menu's tiles and words). Every compositor renders the scene's own queues into its
+// textures and puts out a quad, so with glow or a screen filter on, the menu was drawn nowhere:
+// a paused run showed only the dimmed picture. It is drawn over the chain's picture with the
+// compositors off and with every glow of both families and every screen filter, also after
+// post effects were switched off and on.
+TEST_F(CompositorControllerTest, TheLayersAboveTheSkiesAreDrawnOverEveryChain)
+{
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("OverLayersTestWhite", "General");
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setDepthCheckEnabled(false);
+    pass->setDepthWriteEnabled(false);
+    Ogre::Entity* cube = sceneManager->createEntity(Ogre::SceneManager::PT_CUBE);
+    cube->setMaterial(material);
+    cube->setRenderQueueGroup(101);
+    Ogre::SceneNode* node = sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, -300.0f));
+    node->attachObject(cube);
+    first->viewport->setOverlaysEnabled(false);
+    setBackground(Ogre::ColourValue::Black);
+    auto expectDrawn = [&](const std::string& setting) {
+        const std::vector<uint8_t> pixels = first->render();
+        // The filters darken rows or tile edges: most of the middle stays bright.
+        EXPECT_GE(RenderCapture::countBright(pixels, 0.45f, 0.45f, 0.55f, 0.55f, 128), 64 * 48 / 2) << setting;
+    };
+
+    controller->applyPostEffects(false);
+    expectDrawn("compositors off");
+    controller->applyPostEffects(true);
+    for (int family = 0; family < 2; ++family)
+    {
+        if (controller->glowFamily != family)
+            controller->nextGlowFamily();
+        for (int type = 1; type <= 4; ++type)
+        {
+            controller->setGlowType(type);
+            expectDrawn(controller->getGlowCompositorName(type));
+        }
+    }
+    for (int filter = 1; filter <= 2; ++filter)
+    {
+        controller->disableScreenFilter();
+        controller->screenFilter = filter;
+        controller->enableScreenFilter();
+        expectDrawn("screen filter " + std::to_string(filter) + " over " +
+                    controller->getGlowCompositorName(controller->glowType));
+    }
+    controller->applyPostEffects(false);
+    controller->applyPostEffects(true);
+    expectDrawn("post effects off and on again");
+
+    node->detachAllObjects();
+    sceneManager->destroySceneNode(node);
+    sceneManager->destroyEntity(cube);
+    Ogre::MaterialManager::getSingleton().remove(material);
 }
