@@ -431,12 +431,6 @@ protected:
         ASSERT_TRUE(hud && hud->pauseMenu);
         ASSERT_EQ(hud->pauseMenu->getMode(), paused ? MenuSelector::Active : MenuSelector::Closed);
     }
-    void playFor(float seconds)
-    {
-        for (int step = 0; step < static_cast<int>(seconds * 100.0f) && !renderFailed(); ++step)
-            renderedStep();
-        ASSERT_FALSE(renderFailed());
-    }
     // One logic step and the passes up to the frame drawn for it (within passUntilRenderStep's
     // limit).
     void renderedStep()
