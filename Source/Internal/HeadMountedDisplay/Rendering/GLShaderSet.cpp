@@ -94,7 +94,7 @@ bool ShaderSet::link()
         samplerLocations[unit] = -1;
     for (int unit = 0; unit < 8; ++unit)
     {
-        char samplerName[16];
+        char samplerName[24]; // "Texture" and any int
         std::snprintf(samplerName, sizeof samplerName, "Texture%d", unit);
         const GLint location = gl.glGetUniformLocation(programName, samplerName);
         samplerLocations[unit] = location;
