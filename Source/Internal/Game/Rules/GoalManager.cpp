@@ -298,7 +298,10 @@ const char* GoalManager::refreshTargetsTable()
         targetPosition = R(0);
         startDirection = object ? -zAxisOf(object) : Ogre::Vector3::NEGATIVE_UNIT_Z;
         startOrientation = object ? halfTurnY(orientationOf(object)) : Ogre::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
-        if (limbus && gates)
+        // A limbus is guided to the middle of its ways out; a limbus with no exit gate has no
+        // middle (it would be the world's origin, a point of nothing), and its one goal, the
+        // marker that leads back, stays the target.
+        if (limbus && gates && gates->findExitGate())
         {
             const Ogre::Vector3 a = gates->getAveragePosition(catalogue->currentArea);
             if (const Gate* gate = gates->findGateToAreaOne())

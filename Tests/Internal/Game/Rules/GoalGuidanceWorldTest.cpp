@@ -185,6 +185,11 @@ TEST_F(GoalGuidanceWorldTest, LimbusEndsAtItsShrineAndSingleLimbusRecordsAtTheGa
         << goals->targetPosition;
     EXPECT_EQ(goals->startDirection, Ogre::Vector3::UNIT_Z);
 
+    // A single record in a limbus without exit gates (the story's, whose marker leads back) aims
+    // at the record: there is no middle of the ways out, and the world's origin is no goal.
+    refresh({record(Ogre::Vector3(0, 0, 100))}, 0);
+    EXPECT_TRUE(near(goals->targetPosition, Ogre::Vector3(0, 0, 100))) << goals->targetPosition;
+
     // A single record in a limbus aims at the mean of the gates of the other areas.
     GateManager* gates = Singleton<GateManager>::instance;
     gates->createGate(0, true, 1, 0, Ogre::Vector3(1000.0f, 0.0f, 0.0f), Ogre::Quaternion::IDENTITY);

@@ -7,6 +7,7 @@
 #include "Game/Units/Core/UnitHuman.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Items/ItemRules.h"
+#include "Game/World/Landmarks/GateManager.h"
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/SoundManager.h"
@@ -17,6 +18,23 @@ Ogre::UTFString gameText(int index)
 {
     GameLanguage* language = Singleton<GameLanguage>::instance;
     return language ? language->getText(index) : Ogre::UTFString();
+}
+
+// Where the limbus leads back to: the area it was entered from, when that is an area of its own
+// (-1 otherwise).
+int limbusReturnArea(const AreaCatalogue& areas)
+{
+    if (!areas.isCurrentAreaLimbus())
+        return -1;
+    const int from = areas.getPreviousAreaIndex();
+    return from >= 0 && from < areas.getAreaCount() && !areas.isAreaLimbus(from) ? from : -1;
+}
+
+// The level a marker out of the limbus enters: the one the limbus was entered from when the
+// marker leads back to its area, else the area's first.
+int returnLevel(const AreaCatalogue& areas, int area)
+{
+    return area == limbusReturnArea(areas) ? areas.getPreviousLevelIndex() : 0;
 }
 }
 
@@ -69,7 +87,12 @@ void ItemMarker::assignNextArea()
                 ++alternatives;
     }
     const AreaCatalogue* areas = Singleton<AreaCatalogue>::instance;
-    const int area = areas ? ItemRules::nextArea(alternatives, areas->getAreaCount(), areas->currentArea) : 0;
+    // In the limbus the marker leads back where the ship came from: the walk over the areas would
+    // lead from the limbus into the limbus again, or into an area the player never saw.
+    const int back = areas ? limbusReturnArea(*areas) : -1;
+    const int area = back >= 0  ? back
+                     : areas ? ItemRules::nextArea(alternatives, areas->getAreaCount(), areas->currentArea)
+                             : 0;
     const Ogre::ColourValue colour = areas ? areas->getAreaMainColour(area) : Ogre::ColourValue::White;
     ItemManager::applyKindColour(*this, colour);
     setTargetArea(area, true);
@@ -108,6 +131,12 @@ void ItemMarker::onCollected(Element* collector, btCollisionShape*)
         if (respawns)
             startRespawn();
         sendGoalEvent(3000);
+        // A marker into the limbus takes the ship there, as the limbus's messages say, and the
+        // limbus's own marker takes it back; markers between other areas only hand the ship over.
+        GateManager* gates = Singleton<GateManager>::instance;
+        if (areas && gates && targetArea != areas->currentArea &&
+            areas->isAreaLimbus(targetArea) != areas->isCurrentAreaLimbus())
+            gates->requestAreaTravel(targetArea, areas->isAreaLimbus(targetArea) ? 0 : returnLevel(*areas, targetArea));
     }
     const GoalManager* goals = Singleton<GoalManager>::instance;
     const int64_t cycles = goals ? goals->missionManager.cycles : 0;

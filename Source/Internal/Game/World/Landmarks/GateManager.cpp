@@ -370,6 +370,8 @@ void GateManager::clear()
     returnPosition = Ogre::Vector3::ZERO;
     returnOrientation = Ogre::Quaternion::IDENTITY;
     pendingGate = nullptr;
+    requestedArea = -1;
+    requestedLevel = 0;
 }
 
 void GateManager::shiftOrigin(const Ogre::Vector3& offset)

@@ -68,6 +68,13 @@ public:
     // the current one, a negative level enters level 0), clearing the level left behind; the
     // return pose is where it left from.
     void travelToArea(Element* element, int areaIndex, int levelIndex);
+    // A travel of the session's player unit to the area and level, done at the manager's next
+    // update: an area marker is taken inside a contact, while the item pool that travel clears
+    // is being stepped.
+    void requestAreaTravel(int areaIndex, int levelIndex);
+    bool hasAreaTravelRequest() const { return requestedArea >= 0; }
+    // Serves a requested area travel, then steps the gates.
+    void update() override;
     // The gate a travel through gate leads to inside the level (the gate itself when none).
     Gate* findTravelDestination(Gate* gate);
     // Where a unit lands in front of a gate: max(0.2 x size, 100) along its z axis.
@@ -105,6 +112,9 @@ public:
     int lastType = -1;
 
 private:
+    int requestedArea = -1;
+    int requestedLevel = 0;
+
     // The change of area and level shared by exit travel and travel to an area: the level left
     // behind cleared, the catalogue's current area and level set, the element landed.
     void changeLevel(Element* element, int areaIndex, int levelIndex);

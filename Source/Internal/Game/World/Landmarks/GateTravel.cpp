@@ -249,3 +249,28 @@ void GateManager::travelToArea(Element* element, int areaIndex, int levelIndex)
     returnOrientation = Ogre::Quaternion::IDENTITY;
     travelDone = true;
 }
+
+void GateManager::requestAreaTravel(int areaIndex, int levelIndex)
+{
+    requestedArea = areaIndex;
+    requestedLevel = levelIndex;
+}
+
+void GateManager::update()
+{
+    if (requestedArea >= 0)
+    {
+        const int area = requestedArea;
+        const int level = requestedLevel;
+        requestedArea = -1;
+        const SessionManager* session = Singleton<SessionManager>::instance;
+        if (session && session->playerUnit)
+        {
+            logLine("Area travel: the ship is taken into area " + std::to_string(area) + ", level " +
+                        std::to_string(std::max(level, 0)),
+                    2);
+            travelToArea(session->playerUnit, area, level);
+        }
+    }
+    PooledElementManager::update();
+}
