@@ -56,6 +56,16 @@ protected:
         }));
         for (int i = 0; i < 20; ++i)
             pass();
+        // A start-up presentation can still come a few frames later on a busy machine (its
+        // timing follows the real clock), and a gate whose travel opens while the presenter is
+        // busy passes at once, without its tour: the presenter stays idle for thirty drawn
+        // frames first.
+        int idleFrames = 0;
+        ASSERT_TRUE(runUntil([&] {
+            const GameClock* clock = Singleton<GameClock>::instance;
+            idleFrames = !presenter()->isIdle() ? 0 : idleFrames + (clock && clock->renderStep ? 1 : 0);
+            return idleFrames >= 30;
+        })) << "the presenter did not stay idle after the mode's start";
         session = Singleton<SessionManager>::instance;
         const HumanPlayer* human = session->player ? session->player->asHumanPlayer() : nullptr;
         ASSERT_NE(human, nullptr);
