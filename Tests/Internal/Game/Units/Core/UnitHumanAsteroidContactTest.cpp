@@ -94,7 +94,11 @@ TEST_F(UnitHumanAsteroidContactTest, AContactTurnsTheShipOnlyAsItsMassesAllowAnd
     // Glancing: the ship's centre line passes a unit inside the rock's edge, found by rays along
     // the ship's course, so that the hull's side brushes the rock near its outline.
     rock->setOrientation(Ogre::Quaternion::IDENTITY);
-    step(*ship);
+    // The rock finishes materialising first: its end may set it drifting (one rock in ten), which
+    // would carry it off the ship's course in the middle of a case.
+    for (int index = 0; index < 10 && rock->isMaterialising(); ++index)
+        step(*ship);
+    ASSERT_FALSE(rock->isMaterialising()) << "the rock is in place after ten steps";
     const btRigidBody* rockBody = rock->getMainHull()->getBody();
     ASSERT_NE(rockBody, nullptr);
     float edge = 0.0f;
