@@ -291,9 +291,12 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
         const float distance = std::sqrt(dot(offset, offset));
         const float sine = std::sqrt(std::max(0.0f, 1.0f - goal[2] * goal[2]));
         const float miss = goal[2] > 0.0f ? distance * sine : distance;
-        // Far off a course within a few degrees will do, the turns on the way correct it; within
-        // 400 units (the ship coasts 150 or so once the thrust key is up) it must go through.
-        const bool onCourse = miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
+        // Far off the ship flies on while the target lies within about 25 degrees of its nose
+        // (the turns on the way correct it, and a ship that stops to turn is a still target);
+        // within 400 units (it coasts 150 or so once the thrust key is up) its course must go
+        // nearer and nearer the target, and through it at the last.
+        const bool onCourse =
+            (distance > 400.0f && goal[2] > 0.9f) || miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
         const bool closing = distance < 300.0f && miss < reach;
 
         // An enemy near and ahead while the goal lies ahead too is worth a turn of the guns.
