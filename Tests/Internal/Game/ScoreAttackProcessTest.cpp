@@ -100,6 +100,10 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     display.setKey("r", false);
     const std::string log = game->log();
     const Sighting last = lastSighting(log);
+    // The ship's death ends the run for the stage select: a flight that ends so has not shown the
+    // waits it was to measure.
+    ASSERT_EQ(log.find("State switch 34 -> "), std::string::npos)
+        << "the run ended, its ship destroyed, after game clock " << last.gameSeconds << " s:\n" << log;
     ASSERT_TRUE(flown) << "flew until game clock " << last.gameSeconds << " s (from " << start
                        << " s) without the trial boss:\n"
                        << log;
