@@ -29,6 +29,7 @@
 #include <OgreEntity.h>
 
 #include "Internal/Game/States/GameModeTestSupport.h"
+#include "Support/Watchdog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,11 @@ protected:
             const EventPresenter* shown = presenter();
             if (!shown)
                 continue;
+            // Where the sequence stood, should the test run out of time.
+            if (clock->renderStep && rendered % 50 == 1)
+                Watchdog::setStep("running the presenter: kind " + std::to_string(shown->currentKind) + ", step " +
+                                  std::to_string(shown->step) + ", " + std::to_string(shown->queue.size()) +
+                                  " queued, " + std::to_string(rendered) + " frames drawn");
             if (shown->currentKind >= 0)
                 kindsRun.insert(shown->currentKind);
             for (auto shot = shots.begin(); shot != shots.end(); ++shot)
