@@ -2,20 +2,22 @@
 // stand-in service on the service's port the view follows the published head, which turns; with
 // no service the game starts after the bounded wait, keeps the identity and says so once. Both
 // cases end through the window's close and exit cleanly, the runtime's threads joined.
-// The service's port is the machine's: each test holds a lock file for it, so that two test runs
-// on one machine (two checkouts, or the sanitizer builds side by side) take turns with it instead
-// of one run's stand-in answering the other's game.
+// The service's port is the machine's: each test takes it for itself (ServicePortTurn).
 
 #include "Internal/Game/GameProcessSupport.h"
 #include "Support/TestPaths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <set>
 
 using namespace GameProcessSupport;
@@ -24,12 +26,19 @@ namespace
 {
 constexpr int servicePort = 30322;
 
-// Held while a test uses the service's port: other test runs on the machine wait for it.
+// The service's port to the test alone while it runs. Where the test may (as root), it takes a
+// network of its own, with only its loopback, which the game and the stand-in it starts inherit:
+// the port is then its own, and test runs side by side on one machine never wait for each other.
+// Elsewhere it holds a lock file for the port, so that two test runs on one machine (two
+// checkouts, or the sanitizer builds side by side) take turns with it instead of one run's
+// stand-in answering the other's game.
 class ServicePortTurn
 {
 public:
     ServicePortTurn()
     {
+        if (ownNetwork())
+            return;
         const fs::path path = fs::temp_directory_path() / ("game-tests-port-" + std::to_string(servicePort) + ".lock");
         file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         // A test of another run on the machine may hold the port for minutes on a busy machine;
@@ -49,6 +58,27 @@ public:
     ServicePortTurn& operator=(const ServicePortTurn&) = delete;
 
 private:
+    // Moves this thread, and so the processes it starts, into a new network with its loopback up.
+    // The X server stays reachable through its socket file.
+    static bool ownNetwork()
+    {
+        if (unshare(CLONE_NEWNET) != 0)
+            return false;
+        const int socketFile = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (socketFile < 0)
+            return false;
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        bool up = ioctl(socketFile, SIOCGIFFLAGS, &request) == 0;
+        if (up)
+        {
+            request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
+            up = ioctl(socketFile, SIOCSIFFLAGS, &request) == 0;
+        }
+        close(socketFile);
+        return up;
+    }
+
     int file = -1;
 };
 
