@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Names the sources of each target that a unity build must compile on their own.
+"""Puts the sources of each target into the batches a unity build compiles as one.
 
 A unity build compiles several sources as one: what each keeps to itself (its anonymous
 namespace, its static functions, its macros, a "using namespace" at file scope) then meets the
-next file's. This script reads the sources listed in each <list file> given (one target's, one
-path a line) and writes those that would clash with an earlier one of the same list, one a line,
-to "<list file>.alone", so that CMake leaves them out of the batches (one run for every target:
-starting Python once per target cost seconds of each configuration on a busy machine):
-- a file that declares a file-local name another kept file declares too (in an anonymous
-  namespace, static, or a constant at namespace scope);
+other files' of its batch. This script reads the sources listed in each <list file> given (one
+target's, one path a line) and writes "<list file>.batches": one line a source, its batch number
+and its path, for every source that may share a batch (one run for every target: starting Python
+once per target cost seconds of each configuration on a busy machine). Each source goes to the
+first batch with room whose files keep none of its file-local names, so two files that would clash
+are compiled in different batches; a source named in no line is compiled on its own:
 - a file with "using namespace" at file scope or one that includes X11's headers (they would
   change how the files after it read: X11 defines macros with plain names such as None);
 - a file that is missing (generated later: it cannot be read now).
-Declarations are recognised by the house layout: what a namespace declares starts in the first
-column (braces are counted to tell a namespace's scope from a class or function body).
+File-local names are those a file declares in an anonymous namespace, static, or as a constant at
+namespace scope, and its macros. Declarations are recognised by the house layout: what a namespace
+declares starts in the first column (braces are counted to tell a namespace's scope from a class
+or function body).
+
+Usage: unity-batches.py <batch size> <list file>...
 """
 import re
 import sys
@@ -89,24 +93,33 @@ def local_names(path):
     return names
 
 
-def alone_sources(sources):
-    alone = []
-    taken = set()
+def batches_of(sources, size):
+    """(batch number, path) for every source that may share a batch, in the list's order."""
+    batches = []  # the file-local names of each batch's files, and how many files it holds
+    placed = []
     for path in sources:
         names = local_names(path)
-        if names is None or names & taken:
-            alone.append(path)
+        if names is None:
+            continue
+        for number, (taken, count) in enumerate(batches):
+            if count < size and not names & taken:
+                taken |= names
+                batches[number] = (taken, count + 1)
+                break
         else:
-            taken |= names
-    return alone
+            number = len(batches)
+            batches.append((set(names), 1))
+        placed.append((number, path))
+    return placed
 
 
 def main():
-    for list_file in sys.argv[1:]:
+    size = max(1, int(sys.argv[1]))
+    for list_file in sys.argv[2:]:
         with open(list_file, encoding='utf-8') as listing:
             sources = [line.strip() for line in listing if line.strip()]
-        with open(list_file + '.alone', 'w', encoding='utf-8') as result:
-            result.writelines(path + '\n' for path in alone_sources(sources))
+        with open(list_file + '.batches', 'w', encoding='utf-8') as result:
+            result.writelines(f'{number} {path}\n' for number, path in batches_of(sources, size))
 
 
 if __name__ == '__main__':
