@@ -67,20 +67,8 @@ for tool in Xvfb xdotool; do
 done
 [ -x "$game" ] || { echo "no game at $game: build it first" >&2; exit 2; }
 
-work=$(mktemp -d)
-hog_pids=()
-cleanup() {
-  for pid in "${hog_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-for ((h = 0; h < hogs; ++h)); do
-  ( while :; do :; done ) &
-  hog_pids+=($!)
-done
+source Tests/Stress/stress-support.sh
+start_busy_loops "$hogs"
 
 sent=0
 seen=0

@@ -1,9 +1,10 @@
 // Score attack flown as a player flies it ("Bin/Game --state 34"): the ship is turned by the
-// pointer towards each goal the log names (the light column that carries the crystal), flies
-// there with the thrust key, its guns and turret firing, for three minutes of game time. Until
-// the first column the scout leads the way and nothing is bought; from then on the score buys
-// the enemies, and the run meets a new one at least every 30 s until the trial boss comes. A
-// game mode's whole-program run: left to the plain build, as the other modes' runs.
+// pointer towards each goal the log names (the crystal of the current light column), flies
+// through it with the thrust key, its guns and turret firing and turning to an enemy that shows
+// near and ahead, for three minutes of game time. Until the first column the scout leads the way
+// and nothing is bought; from then on the score (the crystals' points and the kills') buys the
+// enemies, and the run meets a new one at least every 30 s until the trial boss comes. A game
+// mode's whole-program run: left to the plain build, as the other modes' runs.
 
 #include "ShipSteering.h"
 
@@ -24,6 +25,11 @@ constexpr float playedSeconds = 180.0f;
 constexpr float longestWait = 30.0f;
 constexpr int soulType = 9;
 constexpr int trialBossType = 25;
+// How near the ship's course must pass a column's crystal to take it (its sphere's radius is
+// 5.25, and the hull reaches further).
+constexpr float crystalReach = 5.0f;
+// How near an enemy ahead must be for the ship to turn its guns on it.
+constexpr float chaseDistance = 400.0f;
 
 struct Placement
 {
@@ -86,19 +92,18 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     display.setKey("r", true);
     display.setButton(1, true);
     const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
-    const OffsetOf towardsGoal = [](const Sighting& sighting, const std::string&) { return sighting.goalOffset(); };
     // A position line every 2 s, or as the game manages on a busy machine: the lines are bounded
     // by far more than the minutes flown.
-    // The ship flies on while no enemy is near, and lets one that is near come to its guns (a ship
-    // that flies on past what the score bought leaves it behind, and nothing more is paid for).
-    const bool flown = steer(
-        display, *game, towardsGoal, true, bossCame, 400,
-        [&](const Sighting& sighting) { return sighting.gameSeconds - start >= playedSeconds; },
-        [](const Sighting& sighting) { return sighting.nearestEnemy() >= 0.0f && sighting.nearestEnemy() < 800.0f; });
+    const auto enough = [&](const Sighting& sighting) { return sighting.gameSeconds - start >= playedSeconds; };
+    const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
     display.setButton(1, false);
     display.setKey("r", false);
     const std::string log = game->log();
     const Sighting last = lastSighting(log);
+    // The ship's death ends the run for the stage select: a flight that ends so has not shown the
+    // waits it was to measure.
+    ASSERT_EQ(log.find("State switch 34 -> "), std::string::npos)
+        << "the run ended, its ship destroyed, after game clock " << last.gameSeconds << " s:\n" << log;
     ASSERT_TRUE(flown) << "flew until game clock " << last.gameSeconds << " s (from " << start
                        << " s) without the trial boss:\n"
                        << log;

@@ -49,6 +49,14 @@ struct Sighting
 
     // Where the compass points, from the ship; zero when the line names no goal.
     Vector goalOffset() const { return bracketed(line, line.find("goal offset (")); }
+    // The goal's and the nearest enemy's directions in the ship's own axes (side, up, nose);
+    // zero when the line names none.
+    Vector goalInShipAxes() const { return bracketed(line, line.find("goal in the ship's axes (")); }
+    Vector enemyInShipAxes() const
+    {
+        const size_t at = line.find("nearest enemy ");
+        return at == std::string::npos ? Vector{0.0f, 0.0f, 0.0f} : bracketed(line, at);
+    }
     // How far the nearest enemy is; a negative number when the line names none.
     float nearestEnemy() const
     {
@@ -219,6 +227,156 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
                 effect[0][i] += correction * static_cast<float>(stepX * steps);
                 effect[1][i] += correction * static_cast<float>(stepY * steps);
             }
+    }
+    if (thrust)
+        display.setKey("w", false);
+    return finished(sighting);
+}
+
+// Flies the ship to a small target as a player flies there (the goal the log names, a
+// score-attack crystal taken only by a pass within reach of its centre), thrust key held while
+// the ship's course passes near enough for the distance still to go, and turning on the way to
+// shoot an enemy nearer than chaseDistance that shows ahead (for a few lines at most, so that one
+// that keeps its distance does not hold the ship). Steers in the ship's own axes, where a pointer
+// motion along x turns the target's side angle and one along y its up angle however the ship has
+// rolled. The turn a motion gives climbs with how long the pointer keeps moving rather than with
+// how far (the binding's value ramps up while it moves and down after), and a motion along one
+// axis turns by it however few pixels it has: each axis gets a motion of its own, of 10-pixel
+// steps, six times the square root of the turn wanted over a measured six-step turn, and the
+// measure follows what each motion did. For at most the given number of position lines, until the
+// stop text is logged or enough says the flight is over; true when one of them came.
+inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, float reach, float chaseDistance,
+                           const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough)
+{
+    const auto finished = [&](const Sighting& sighting) {
+        return game.logContains(stopAt) || (enough && enough(sighting));
+    };
+    // The side and up angles of a direction in the ship's axes.
+    const auto angles = [](const Vector& direction) {
+        return std::array<float, 2>{std::atan2(direction[0], direction[2]), std::atan2(direction[1], direction[2])};
+    };
+    constexpr int measureSteps = 6;
+    Sighting sighting = lastSighting(game.log());
+    if (!nextSighting(game, sighting, stopAt))
+        return finished(sighting);
+    // The signed turn of the goal's angles from six 10-pixel steps along either axis.
+    std::array<float, 2> turn{};
+    std::array<float, 2> measured{};
+    const auto measure = [&] {
+        for (size_t axis = 0; axis < 2; ++axis)
+        {
+            const float before = angles(sighting.goalInShipAxes())[axis];
+            display.nudgePointer(axis == 0 ? 10 : 0, axis == 0 ? 0 : 10, measureSteps);
+            if (!nextSighting(game, sighting, stopAt))
+                return false;
+            turn[axis] = angles(sighting.goalInShipAxes())[axis] - before;
+            // A knock while measuring can leave next to no effect: a guess of the usual size,
+            // corrected by the motions that follow.
+            if (std::fabs(turn[axis]) < 0.05f)
+                turn[axis] = turn[axis] < 0.0f ? -0.4f : 0.4f;
+            measured[axis] = turn[axis];
+        }
+        return true;
+    };
+    if (!measure())
+        return finished(sighting);
+    bool thrust = false;
+    int chased = 0;
+    int growing = 0;
+    float lastError = 10.0f;
+    for (int line = 0; line < lines && !finished(sighting); ++line)
+    {
+        const Vector goal = sighting.goalInShipAxes();
+        const Vector offset = sighting.goalOffset();
+        const float distance = std::sqrt(dot(offset, offset));
+        const float sine = std::sqrt(std::max(0.0f, 1.0f - goal[2] * goal[2]));
+        const float miss = goal[2] > 0.0f ? distance * sine : distance;
+        // Far off the ship flies on while the target lies within about 25 degrees of its nose
+        // (the turns on the way correct it, and a ship that stops to turn is a still target);
+        // within 400 units (it coasts 150 or so once the thrust key is up) its course must go
+        // nearer and nearer the target, and through it at the last.
+        const bool onCourse =
+            (distance > 400.0f && goal[2] > 0.9f) || miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
+        const bool closing = distance < 300.0f && miss < reach;
+
+        // An enemy near and ahead while the goal lies ahead too is worth a turn of the guns.
+        const Vector enemy = sighting.enemyInShipAxes();
+        const float enemyDistance = sighting.nearestEnemy();
+        const bool chase = chased < 3 && enemyDistance >= 0.0f && enemyDistance < chaseDistance && enemy[2] > 0.87f &&
+                           goal[2] > 0.5f;
+        chased = chase ? chased + 1 : (chased >= 3 && chased < 6 ? chased + 1 : 0);
+
+        if ((onCourse || closing) != thrust)
+        {
+            thrust = !thrust;
+            display.setKey("w", thrust);
+        }
+        const std::array<float, 2> error = angles(chase ? enemy : goal);
+        const float size = std::hypot(error[0], error[1]);
+        // Turning away for lines on end is a measure gone wrong (a knock in it): measured again.
+        growing = size > lastError + 0.05f ? growing + 1 : 0;
+        lastError = size;
+        if (growing >= 3)
+        {
+            growing = 0;
+            lastError = 10.0f;
+            if (!measure())
+                break;
+            continue;
+        }
+        if (closing && !chase)
+        {
+            if (!nextSighting(game, sighting, stopAt))
+                break;
+            continue;
+        }
+        // Seven tenths of the turn wanted along each axis, as many 10-pixel steps as six times
+        // the square root of it over the measured six-step turn; the smallest motion is one
+        // step, of fewer pixels where even a step would turn too far. An axis whose angle is
+        // within the target's reach (or a hundredth of a radian of an enemy) is left alone.
+        const float within = chase ? 0.01f : 0.5f * reach / std::max(distance, 1.0f);
+        std::array<int, 2> steps{};
+        std::array<float, 2> wanted{};
+        for (size_t axis = 0; axis < 2; ++axis)
+        {
+            if (std::fabs(error[axis]) <= within)
+                continue;
+            wanted[axis] = -0.7f * error[axis];
+            const float ratio = wanted[axis] / turn[axis]; // negative: the motion goes the other way
+            const float count = static_cast<float>(measureSteps) * std::sqrt(std::fabs(ratio));
+            steps[axis] = std::min(25, static_cast<int>(std::lround(count)));
+            int pixels = 10;
+            if (steps[axis] == 0)
+            {
+                steps[axis] = 1;
+                pixels = std::max(1, static_cast<int>(std::lround(10.0f * count)));
+            }
+            const int step = ratio < 0.0f ? -pixels : pixels;
+            display.nudgePointer(axis == 0 ? step : 0, axis == 0 ? 0 : step, steps[axis]);
+        }
+        const std::array<float, 2> before = error;
+        if (!nextSighting(game, sighting, stopAt))
+            break;
+        // What each motion did brings the measured turn part of the way towards it (what a
+        // motion turns varies with how the game's frames fall, several times over on a busy
+        // machine), within a sixth and six times the first measure: a turn the wrong way as large
+        // as the one wanted is a knock, not the motion's.
+        const std::array<float, 2> after = angles(chase ? sighting.enemyInShipAxes() : sighting.goalInShipAxes());
+        for (size_t axis = 0; axis < 2; ++axis)
+        {
+            if (steps[axis] == 0)
+                continue;
+            const float ratio = (after[axis] - before[axis]) / wanted[axis];
+            float factor = 1.0f;
+            if (ratio > 0.0f)
+                factor = std::sqrt(std::max(0.25f, std::min(4.0f, ratio)));
+            else if (ratio > -1.0f)
+                factor = 0.7f;
+            const float next = std::fabs(turn[axis]) * factor;
+            const float bounded =
+                std::max(std::fabs(measured[axis]) / 6.0f, std::min(std::fabs(measured[axis]) * 6.0f, next));
+            turn[axis] = std::copysign(bounded, turn[axis]);
+        }
     }
     if (thrust)
         display.setKey("w", false);

@@ -32,6 +32,9 @@ public:
     {
         const fs::path path = fs::temp_directory_path() / ("game-tests-port-" + std::to_string(servicePort) + ".lock");
         file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // A test of another run on the machine may hold the port for minutes on a busy machine;
+        // the time waited counts against this test's limit, so a time-out says so.
+        Watchdog::setStep("waiting for the service's port, which another test run holds");
         if (file >= 0)
             while (flock(file, LOCK_EX) != 0 && errno == EINTR)
             {

@@ -315,11 +315,14 @@ void attachPlayersInPlayerColour()
         shared->applyToLights(colour);
     if (scene)
     {
-        float density = 1.0f;
+        // A density above 0 makes the scene's fog exponential-squared; with the full glow on the
+        // scene manager takes it at once. Its density is the world's, in units: a thing 1000 units
+        // off keeps three quarters of its own colour and the fog closes in beyond 2000, as an
+        // area's fog does. At 1.0 anything 2 units from the camera was fog, so with the glow on
+        // the arena, the ship and its foes were flat grey shapes.
+        float density = fogDensity;
         float start = 0.0f;
         float end = 1000.0f;
-        // A density above 0 makes the scene's fog exponential-squared; with the full glow on the
-        // scene manager takes it at once.
         scene->setFog(scaled(colour, 0.175f), density, start, end);
     }
     if (EtherField* ether = Singleton<EtherField>::instance)

@@ -87,6 +87,8 @@ bool placeFirstPlayerShip(ShipMaker make);
 // The route markers in (C, C at half brightness) and the overlay text at C brought to brightness
 // 1, with C the session's first colour.
 void applySessionMarkerColours();
+// The exponential-squared density of the boss trial's and versus's fog (shown with the full glow).
+constexpr float fogDensity = 0.0005f;
 // The camera rigs of the human players, then lights, fog, ether, clouds and the altar backdrop
 // in the human player's colour.
 void attachPlayersInPlayerColour();

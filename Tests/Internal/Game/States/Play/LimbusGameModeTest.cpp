@@ -8,6 +8,10 @@
 #include "Game/Units/Core/Unit.h"
 #include "Game/World/Items/ItemManager.h"
 #include "Game/World/Items/ItemMarker.h"
+#include "Game/World/Landmarks/ShrineManager.h"
+#include "GameEngine/Physics/Component.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include "Internal/Game/States/GameModeTestSupport.h"
 #include "Internal/GameEngine/Support/CapturedLog.h"
@@ -71,6 +75,27 @@ TEST_F(LimbusGameModeTest, TheStorysMarkerTakesTheShipIntoTheLimbusAndItsMarkerB
     ASSERT_NE(travel, std::string::npos) << text;
     EXPECT_NE(text.find("Goal: the target moves", travel), std::string::npos) << text;
     const Ogre::Vector3 goal = goals->getGoalPosition();
+    // The marker stands where a ship can fly through it: outside every shrine's body by more than
+    // the reach that takes it and the ship's half length. One at the shrine's middle could not be
+    // reached: the shrine's box pushes the ship back a few units short of it.
+    const auto& shrines = Singleton<ShrineManager>::instance->getPool().getActive();
+    ASSERT_FALSE(shrines.empty());
+    for (const auto& entry : shrines)
+        for (int hull = 0; hull < entry.object->getHullCount(); ++hull)
+        {
+            const btRigidBody* body = entry.object->getHull(hull)->getBody();
+            ASSERT_NE(body, nullptr);
+            btVector3 low, high;
+            body->getAabb(low, high);
+            const btVector3 clearance(20.0f, 20.0f, 20.0f);
+            low -= clearance;
+            high += clearance;
+            const bool inside = goal.x > low.x() && goal.x < high.x() && goal.y > low.y() && goal.y < high.y() &&
+                                goal.z > low.z() && goal.z < high.z();
+            EXPECT_FALSE(inside) << "the marker at " << goal << " is within 20 units of the shrine's body, from ("
+                                 << low.x() << ", " << low.y() << ", " << low.z() << ") to (" << high.x() << ", "
+                                 << high.y() << ", " << high.z() << ")";
+        }
     ItemMarker* back = nullptr;
     ASSERT_TRUE(flyOntoGoalUntil([&] { return (back = activeMarker()) != nullptr; })) << log.text();
     // It leads back to the area the ship came from.

@@ -38,6 +38,7 @@
 #include "Internal/Game/Units/DrawnOnTop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -106,8 +107,16 @@ TEST_F(TwoColourGameModeTest, PlayersAndSceneTakeTheSessionColours)
         const Scene* scene = Singleton<GraphicsManager>::instance->getCurrentScene();
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->fogColour, fog);
-        EXPECT_EQ(scene->fogDensity, 1.0f);
+        // The fog lets the arena be seen: a thing as far off as the fog's end (1000 units) keeps
+        // three quarters of its colour or more (exponential-squared: exp(-(density x distance)^2)),
+        // and one 2000 units off is mostly fog. At density 1 everything past 2 units was fog.
+        EXPECT_EQ(scene->fogMode, 2);
         EXPECT_EQ(scene->fogEnd, 1000.0f);
+        const auto clearAt = [&](float distance) {
+            return std::exp(-std::pow(scene->fogDensity * distance, 2.0f));
+        };
+        EXPECT_GE(clearAt(scene->fogEnd), 0.75f) << "density " << scene->fogDensity;
+        EXPECT_LE(clearAt(2.0f * scene->fogEnd), 0.5f) << "density " << scene->fogDensity;
         const Ogre::ColourValue half(session->firstColour.r * 0.5f, session->firstColour.g * 0.5f,
                                      session->firstColour.b * 0.5f, session->firstColour.a);
         for (const RouteAnimator::Marker& marker : Singleton<GraphicsManager>::instance->routeAnimator->markers)

@@ -449,10 +449,11 @@ TEST_F(ItemTest, AShipsPathThroughAGoalMarkerTakesItOnceAtAnySpeed)
     session->playerUnit = unit.get();
 }
 
-// Passes at cruise and at boost beside a goal marker, 0, 2, 5 and 10 units from its centre, all
-// the way past it: the marker is taken exactly when the ship's hull passes through the marker as
-// drawn, the ring around its crystal at its smallest (the ring grows from there as it fades).
-TEST_F(ItemTest, APassTakesAGoalMarkerWhenTheHullPassesThroughItsDrawnRing)
+// Passes at cruise and at boost beside a goal marker and a score-attack column's crystal, 0, 2, 5
+// and 10 units from the centre, all the way past it: each is taken exactly when the ship's hull
+// passes through it as drawn, the ring around its crystal at its smallest (the ring grows from
+// there as it fades).
+TEST_F(ItemTest, APassTakesAGoalMarkerOrAColumnCrystalWhenTheHullPassesThroughItsDrawnRing)
 {
     auto ship = std::make_unique<UnitHuman>(player.get(), std::string(UnitManager::unitFolder) + "Ship.xml", nullptr,
                                             nullptr);
@@ -465,41 +466,49 @@ TEST_F(ItemTest, APassTakesAGoalMarkerWhenTheHullPassesThroughItsDrawnRing)
     btVector3 hullHigh;
     ship->getMainHull()->getBody()->getCollisionShape()->getAabb(btTransform::getIdentity(), hullLow, hullHigh);
     const float hullSide = hullHigh.x(); // how far the hull reaches sideways from the ship's centre
+    struct Kind
+    {
+        int kind;
+        int event; // what taking it reports
+    };
+    const Kind kinds[] = {{0, 2000}, {6, 2008}};
     const float speeds[] = {120.0f, 360.0f};
     const float offsets[] = {0.0f, 2.0f, 5.0f, 10.0f};
     int index = 0;
-    for (float speed : speeds)
-        for (float offset : offsets)
-        {
-            SCOPED_TRACE(testing::Message() << speed << " units a second, " << offset << " units off");
-            const Ogre::Vector3 at(300.0f * static_cast<float>(++index), 0.0f, 0.0f);
-            ItemMarker* marker = make<ItemMarker>(0, at);
-            ASSERT_TRUE(marker);
-            run(*marker, 201);
-            const ModelObject* ring = marker->getMarkerModel();
-            ASSERT_TRUE(ring && ring->getEntity());
-            const Ogre::Vector3 ringHalf = ring->getEntity()->getMesh()->getBounds().getHalfSize();
-            const float drawnRadius = std::max(ringHalf.x, ringHalf.y) * Item::ringRestingSize;
-            btVector3 low;
-            btVector3 high;
-            marker->getMainHull()->getBody()->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
-            EXPECT_NEAR(high.x(), drawnRadius, 0.15f) << "the marker is taken as far out as it is drawn";
-            const bool throughTheRing = offset - hullSide <= drawnRadius;
-            const size_t events = goals->events.size();
-            ship->setPosition(at + Ogre::Vector3(offset, 0.0f, -40.0f));
-            ship->setLinearVelocity(Ogre::Vector3(0.0f, 0.0f, speed));
-            Ogre::Vector3 end;
-            ship->getPosition(end);
-            for (int step = 0; step < 300 && end.z < at.z + 40.0f; ++step)
+    for (const Kind& kind : kinds)
+        for (float speed : speeds)
+            for (float offset : offsets)
             {
-                Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+                SCOPED_TRACE(testing::Message() << "item kind " << kind.kind << ", " << speed << " units a second, "
+                                                << offset << " units off");
+                const Ogre::Vector3 at(300.0f * static_cast<float>(++index), 0.0f, 0.0f);
+                Item* marker = make(kind.kind, at);
+                ASSERT_TRUE(marker);
+                run(*marker, 201);
+                const ModelObject* ring = marker->getMarkerModel();
+                ASSERT_TRUE(ring && ring->getEntity());
+                const Ogre::Vector3 ringHalf = ring->getEntity()->getMesh()->getBounds().getHalfSize();
+                const float drawnRadius = std::max(ringHalf.x, ringHalf.y) * Item::ringRestingSize;
+                btVector3 low;
+                btVector3 high;
+                marker->getMainHull()->getBody()->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+                EXPECT_NEAR(high.x(), drawnRadius, 0.15f) << "the marker is taken as far out as it is drawn";
+                const bool throughTheRing = offset - hullSide <= drawnRadius;
+                const size_t events = goals->events.size();
+                ship->setPosition(at + Ogre::Vector3(offset, 0.0f, -40.0f));
+                ship->setLinearVelocity(Ogre::Vector3(0.0f, 0.0f, speed));
+                Ogre::Vector3 end;
                 ship->getPosition(end);
+                for (int step = 0; step < 300 && end.z < at.z + 40.0f; ++step)
+                {
+                    Singleton<PhysicsManager>::instance->stepSimulation(0.01f);
+                    ship->getPosition(end);
+                }
+                EXPECT_GT(end.z, at.z + 20.0f) << "the ship flew past the marker";
+                EXPECT_EQ(marker->isCollected(), throughTheRing);
+                const auto reported = goals->events.begin() + static_cast<long>(events);
+                EXPECT_EQ(std::count(reported, goals->events.end(), kind.event), throughTheRing ? 1 : 0);
+                ship->stop();
             }
-            EXPECT_GT(end.z, at.z + 20.0f) << "the ship flew past the marker";
-            EXPECT_EQ(marker->isCollected(), throughTheRing);
-            EXPECT_EQ(std::count(goals->events.begin() + static_cast<long>(events), goals->events.end(), 2000),
-                      throughTheRing ? 1 : 0);
-            ship->stop();
-        }
     session->playerUnit = unit.get();
 }
