@@ -3,7 +3,10 @@
 # GoogleTest headers and generates their inline code once per batch instead of once per file.
 #
 # Sources that keep names to themselves (anonymous namespaces, static functions, file-scope
-# constants and macros) clash when two with the same name meet in a batch. The rule: once every
+# constants, enumerators of plain enums, names a file-scope "using Other::name;" brings in, and
+# macros) clash when two with the same name meet in a batch, and so does such a name with one that
+# a project header included by another source of the batch declares at namespace scope (the script
+# follows the sources' #include lines through the project's own headers). The rule: once every
 # target is defined, scripts/unity-batches.py reads each target's sources and puts each into the
 # first batch of at most CMAKE_UNITY_BUILD_BATCH_SIZE sources where it clashes with none, so a
 # source that would clash goes to another batch instead of being compiled on its own (the header
@@ -68,6 +71,7 @@ function(game_unity_batches)
   # One run for every target (it writes <list file>.batches beside each list).
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity-batches.py ${CMAKE_UNITY_BUILD_BATCH_SIZE}
+            --headers ${CMAKE_SOURCE_DIR}/Source --headers ${CMAKE_SOURCE_DIR}/Tests --headers ${CMAKE_SOURCE_DIR}/Tools
             ${list_files}
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks scripts/unity-batches.py: which sources a unity build compiles in one batch.
 
-Each case writes two or three small sources into a temporary folder and gives the batch the script
-must put each into (None: compiled on its own), as read from the ".batches" file it writes beside
-the list, with batches of two. Run by CTest: python3 UnityBatchesTest.py <script>.
+Each case writes two or three small sources (and the project headers some include, in the folder
+"include") into a temporary folder and gives the batch the script must put each into (None:
+compiled on its own), as read from the ".batches" file it writes beside the list, with batches of
+two. Run by CTest: python3 UnityBatchesTest.py <script>.
 """
 import os
 import subprocess
@@ -11,6 +12,8 @@ import sys
 import tempfile
 
 HELPER = 'namespace\n{\nint helper(int value)\n{\n    return value;\n}\n}\n'
+GATE_ENUM = 'namespace\n{\nenum Kind\n{\n    Gate,\n    Wall = 2\n};\n}\n'
+GATE_CLASS = {'Gate.h': 'namespace World\n{\nclass Gate\n{\n    int Wall;\n};\n}\n'}
 
 CASES = [
     ('same name in two anonymous namespaces', [HELPER, HELPER], [0, 1]),
@@ -38,6 +41,22 @@ CASES = [
      ['namespace Audio\n{\nnamespace\n{\nint helper(int value)\n{\n}\n}\n}\n', HELPER], [0, 1]),
     ('braces in strings and comments are not counted',
      ['namespace\n{\nconst char* open = "{";\n// }\nint helper(int value)\n{\n}\n}\n', HELPER], [0, 1]),
+    ('enumerators of a plain enum are file-local names',
+     [GATE_ENUM, 'namespace\n{\nint Wall(int value)\n{\n}\n}\n'], [0, 1]),
+    ('a plain enum on one line', ['namespace\n{\nenum Kind { Gate, Wall };\n}\n', 'static int Wall;\n'], [0, 1]),
+    ('enumerators of an enum class stay in their enum',
+     ['namespace\n{\nenum class Kind\n{\n    Gate\n};\n}\n', 'namespace\n{\nint Gate;\n}\n'], [0, 0]),
+    ('a using-declaration brings its name into the batch',
+     ['using Screens::the;\n', 'namespace\n{\ntemplate <typename T>\nT* the()\n{\n}\n}\n'], [0, 1]),
+    ('a file-local name that a header of another file declares, in either order',
+     ['#include "include/Gate.h"\n', GATE_ENUM, '#include "include/Gate.h"\n'], [0, 1, 0], GATE_CLASS),
+    ('a header reached through another header',
+     [GATE_ENUM, '#include "include/Outer.h"\n'], [0, 1],
+     dict(GATE_CLASS, **{'Outer.h': '#include "Gate.h"\n'})),
+    ('a file that includes the header itself already compiles with its name',
+     ['#include "include/Gate.h"\n', '#include "include/Gate.h"\n' + GATE_ENUM], [0, 0], GATE_CLASS),
+    ('names in a header\'s class body are members',
+     ['#include "include/Gate.h"\n', 'namespace\n{\nint Wall;\n}\n'], [0, 0], GATE_CLASS),
     ('three that clash go to three batches', [HELPER, HELPER, HELPER], [0, 1, 2]),
     ('a batch is full at its size: the third goes to the next',
      [HELPER, HELPER.replace('helper', 'other'), HELPER.replace('helper', 'third')], [0, 0, 1]),
@@ -51,10 +70,10 @@ def write_list(path, paths):
         out.write('\n'.join(paths) + '\n')
 
 
-def batches_of(script, *listings):
-    """Runs the script once on the lists (batches of two); each list's sources' batch numbers,
-    None for a source it leaves alone."""
-    subprocess.run([sys.executable, script, '2', *listings], check=True)
+def batches_of(script, headers, *listings):
+    """Runs the script once on the lists (batches of two) with the project headers in the folder
+    headers; each list's sources' batch numbers, None for a source it leaves alone."""
+    subprocess.run([sys.executable, script, '2', '--headers', headers, *listings], check=True)
     named = []
     for listing in listings:
         with open(listing, encoding='utf-8') as sources:
@@ -69,7 +88,14 @@ def main():
     script = sys.argv[1]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        for title, sources, expected in CASES:
+        headers = os.path.join(folder, 'include')
+        os.mkdir(headers)
+        for title, sources, expected, *header_texts in CASES:
+            for name in os.listdir(headers):
+                os.remove(os.path.join(headers, name))
+            for name, text in (header_texts[0] if header_texts else {}).items():
+                with open(os.path.join(headers, name), 'w', encoding='utf-8') as header:
+                    header.write(text)
             paths = []
             for index, text in enumerate(sources):
                 path = os.path.join(folder, f'source{index}.cpp')
@@ -78,14 +104,14 @@ def main():
                 paths.append(path)
             listing = os.path.join(folder, 'sources')
             write_list(listing, paths)
-            placed = batches_of(script, listing)[0]
+            placed = batches_of(script, headers, listing)[0]
             if placed != expected:
                 failures += 1
                 print(f'FAILED: {title}: batches {placed}, expected {expected}')
         missing = os.path.join(folder, 'generated-later.cpp')
         listing = os.path.join(folder, 'sources')
         write_list(listing, [missing])
-        named = batches_of(script, listing)[0]
+        named = batches_of(script, headers, listing)[0]
         if named != [None]:
             failures += 1
             print(f'FAILED: a missing source stays alone: named {named}')
@@ -100,7 +126,7 @@ def main():
         write_list(lists[0], [first])
         write_list(lists[1], [second])
         write_list(lists[2], [first, second])
-        named = batches_of(script, *lists)
+        named = batches_of(script, headers, *lists)
         if named != [[0], [0], [0, 1]]:
             failures += 1
             print(f'FAILED: each list is judged on its own: named {named}')
