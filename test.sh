@@ -72,7 +72,7 @@ unity_build() # <build folder> <build.sh options...>
       return 0
     fi
     echo "== The unity build of $folder failed (two sources clash in one batch, see above;" \
-         "scripts/unity-exclusions.py misses it): building it file by file"
+         "scripts/unity-batches.py misses it): building it file by file"
   fi
   scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=OFF "$@"
 }

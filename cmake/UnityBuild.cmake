@@ -3,10 +3,15 @@
 # GoogleTest headers and generates their inline code once per batch instead of once per file.
 #
 # Sources that keep names to themselves (anonymous namespaces, static functions, file-scope
-# constants and macros) clash when two with the same name meet in a batch. The rule: once every
-# target is defined, scripts/unity-exclusions.py reads each target's sources and names those that
-# would clash with another one of the target; they are compiled on their own. New sources need
-# no entry anywhere.
+# constants, enumerators of plain enums, names a file-scope "using Other::name;" brings in, and
+# macros) clash when two with the same name meet in a batch, and so does such a name with one that
+# a project header included by another source of the batch declares at namespace scope (the script
+# follows the sources' #include lines through the project's own headers). The rule: once every
+# target is defined, scripts/unity-batches.py reads each target's sources and puts each into the
+# first batch of at most CMAKE_UNITY_BUILD_BATCH_SIZE sources where it clashes with none, so a
+# source that would clash goes to another batch instead of being compiled on its own (the header
+# parsing is most of a lone source's compile); only the few it cannot batch at all ("using
+# namespace" at file scope, X11's headers) stay alone. New sources need no entry anywhere.
 if(NOT CMAKE_UNITY_BUILD)
   return()
 endif()
@@ -32,7 +37,7 @@ function(game_unity_targets folder result)
   set(${result} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(game_unity_exclusions)
+function(game_unity_batches)
   game_unity_targets(${CMAKE_SOURCE_DIR} targets)
   set(unity_targets "")
   set(list_files "")
@@ -56,26 +61,33 @@ function(game_unity_exclusions)
     endif()
     set(list_file ${CMAKE_BINARY_DIR}/UnityBuild/${target}.sources)
     file(WRITE ${list_file} "${listed}")
-    file(REMOVE ${list_file}.alone)
+    file(REMOVE ${list_file}.batches)
     list(APPEND unity_targets ${target})
     list(APPEND list_files ${list_file})
   endforeach()
   if(NOT list_files)
     return()
   endif()
-  # One run for every target (it writes <list file>.alone beside each list).
+  # One run for every target (it writes <list file>.batches beside each list).
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity-exclusions.py ${list_files}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/unity-batches.py ${CMAKE_UNITY_BUILD_BATCH_SIZE}
+            --headers ${CMAKE_SOURCE_DIR}/Source --headers ${CMAKE_SOURCE_DIR}/Tests --headers ${CMAKE_SOURCE_DIR}/Tools
+            ${list_files}
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "scripts/unity-exclusions.py failed on the targets' sources")
+    message(FATAL_ERROR "scripts/unity-batches.py failed on the targets' sources")
   endif()
   foreach(target ${unity_targets})
-    file(STRINGS ${CMAKE_BINARY_DIR}/UnityBuild/${target}.sources.alone alone)
-    if(alone)
-      set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
+    # A source with no group is compiled on its own.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    file(STRINGS ${CMAKE_BINARY_DIR}/UnityBuild/${target}.sources.batches lines)
+    foreach(line ${lines})
+      if(line MATCHES "^([0-9]+) (.+)$")
+        set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${target}
+                                    PROPERTIES UNITY_GROUP "batch${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL game_unity_exclusions)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/unity-exclusions.py)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL game_unity_batches)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/unity-batches.py)
