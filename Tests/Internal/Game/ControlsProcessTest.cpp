@@ -20,28 +20,6 @@ using namespace GameProcessSupport;
 class ControlsProcessTest : public GameProcessTest
 {
 protected:
-    // The entry the named menu's log names last as selected; -1 before it opens.
-    static int selectedEntry(const std::string& log, const std::string& menu)
-    {
-        const size_t at = log.rfind(menu + ": ");
-        if (at == std::string::npos)
-            return -1;
-        const size_t entry = log.find("entry ", at);
-        return entry == std::string::npos ? -1 : std::atoi(log.c_str() + entry + 6);
-    }
-
-    // Moves the menu to the entry with Up or Down, each press held until the log names another
-    // entry.
-    void moveTo(GameProcess& game, Window window, const std::string& menu, int entry, const std::string& key)
-    {
-        for (int tries = 0; tries < 40 && selectedEntry(game.log(), menu) != entry; ++tries)
-        {
-            const int before = selectedEntry(game.log(), menu);
-            pressUntil(game, window, key, [&] { return selectedEntry(game.log(), menu) != before; });
-        }
-        ASSERT_EQ(selectedEntry(game.log(), menu), entry) << game.log();
-    }
-
     // Whether the profile's first forward action (the keyboard's block) is bound to T (key 20).
     static bool bindsT(const std::string& profile)
     {
@@ -118,8 +96,7 @@ TEST_F(ControlsProcessTest, AKeyReboundOverTheRunningStoryFliesTheShip)
     pressP(*game, window, "Play state: play resumed");
     ASSERT_TRUE(waitFor(*game, [&] { return positions().size() >= 4; }, stepLimit)) << game->log();
     const std::string before = positions().back();
-    holdKeys(window, {"t"}, 2.5);
-    EXPECT_TRUE(waitFor(*game, [&] { return positions().back() != before; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(pressUntil(*game, window, "t", [&] { return positions().back() != before; }))
         << "still at " << before << " in:\n"
         << game->log();
 

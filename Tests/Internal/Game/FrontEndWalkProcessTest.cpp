@@ -173,18 +173,11 @@ protected:
         return figures;
     }
 
-    // Presses the key until the log holds the text once more than before; false when it never
+    // Holds the key until the log holds the text once more than before; false when it never
     // came.
     bool pressUntil(const std::string& key, const std::string& text, int tries = 6)
     {
-        const size_t before = countInLog(*game, text);
-        for (int attempt = 0; attempt < tries; ++attempt)
-        {
-            display.pressKey(window, key, 0.4);
-            if (waitFor(*game, [&] { return countInLog(*game, text) > before; }, std::chrono::seconds(4)))
-                return true;
-        }
-        return false;
+        return pressUntilLogged(*game, window, key, text, tries);
     }
 
     // The switch from one state to the next, brought about by the key (or, with no key, by the
@@ -577,12 +570,8 @@ TEST_F(FrontEndWalkProcessTest, ANewPlayersFirstStoryIsSavedAndContinuedFromItsS
     // left elsewhere by the menus' keys is taken back to the middle when play starts, which the
     // aim reads as a sweep.
     const Expected story = expect(37, 29);
-    for (int tries = 0; tries < 6 && countInLog(*game, story.switchLine) == 0; ++tries)
-    {
-        ASSERT_EQ(std::system((display.pointerInWindow(window) + " keydown Return sleep 0.4 keyup Return").c_str()), 0);
-        waitFor(*game, [&] { return countInLog(*game, story.switchLine) > 0; }, std::chrono::seconds(4));
-    }
-    ASSERT_GT(countInLog(*game, story.switchLine), 0u) << "dead end: the level selection\n" << game->log();
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", story.switchLine, 6, true))
+        << "dead end: the level selection\n" << game->log();
     arrive(story, 29);
     ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)")) << game->log();
 

@@ -40,8 +40,7 @@ protected:
         for (const std::string& line : way)
             ASSERT_TRUE(waitForLog(game, line, std::chrono::seconds(120))) << line << " missing in:\n" << game.log();
         EXPECT_TRUE(waitForLog(game, "State 18 reads input")) << game.log();
-        holdKeys(window, {"Escape"}, 0.5);
-        ASSERT_TRUE(waitForLog(game, "State switch 18 -> 6")) << game.log();
+        ASSERT_TRUE(pressUntilLogged(game, window, "Escape", "State switch 18 -> 6")) << game.log();
         ASSERT_TRUE(waitForLog(game, "State 6 reads input")) << game.log();
         EXPECT_EQ(quitFromState(game, window, 6), 20) << game.log();
         const std::string log = game.log();

@@ -23,62 +23,6 @@ using namespace GameProcessSupport;
 class GameModeProcessTest : public GameProcessTest
 {
 protected:
-    // The entry the pause menu's log names last as selected; -1 before it opens.
-    static int selectedMenuEntry(const std::string& log)
-    {
-        const size_t at = log.rfind(" selected");
-        const size_t entry = log.rfind("entry ", at);
-        if (at == std::string::npos || entry == std::string::npos)
-            return -1;
-        return std::atoi(log.c_str() + entry + 6);
-    }
-
-    // How often the text stands in the log.
-    static size_t occurrences(const std::string& log, const std::string& text)
-    {
-        size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
-    static size_t menuMoves(const std::string& log) { return occurrences(log, "Pause menu: entry "); }
-
-    // Moves the open pause menu down to the entry and accepts it. Each step is checked in the log:
-    // the menu takes presses only once it has faded in, and under load a press can fall between
-    // two input captures, so a press the game did not take is made again.
-    void chooseMenuEntry(GameProcess& game, Window window, int entry, const std::string& chosen)
-    {
-        ASSERT_TRUE(waitForLog(game, "Pause menu: open")) << game.log();
-        for (int tries = 0; tries < 8 && selectedMenuEntry(game.log()) != entry; ++tries)
-        {
-            const size_t before = menuMoves(game.log());
-            holdKeys(window, {"Down"}, 0.5);
-            waitFor(game, [&] { return menuMoves(game.log()) > before; }, std::chrono::seconds(3));
-        }
-        ASSERT_EQ(selectedMenuEntry(game.log()), entry) << game.log();
-        for (int tries = 0; tries < 3 && !game.logContains(chosen); ++tries)
-        {
-            const size_t asked = occurrences(game.log(), "Pause menu: question on entry");
-            holdKeys(window, {"Return"}, 0.5);
-            // An entry that asks first (exit) opens its question on no: up moves to yes.
-            if (waitFor(game, [&] { return occurrences(game.log(), "Pause menu: question on entry") > asked; },
-                        std::chrono::seconds(3)))
-            {
-                const size_t yes = occurrences(game.log(), "Pause menu: answer 0 highlighted");
-                for (int move = 0; move < 3 && occurrences(game.log(), "Pause menu: answer 0 highlighted") == yes; ++move)
-                {
-                    holdKeys(window, {"Up"}, 0.5);
-                    waitFor(game, [&] { return occurrences(game.log(), "Pause menu: answer 0 highlighted") > yes; },
-                            std::chrono::seconds(2));
-                }
-                holdKeys(window, {"Return"}, 0.5);
-            }
-            waitFor(game, [&] { return game.logContains(chosen); }, std::chrono::seconds(5));
-        }
-        EXPECT_TRUE(game.logContains(chosen)) << game.log();
-    }
-
     // The nose direction of the last position line ("heading (x, y, z)"); zero before one came.
     static std::array<float, 3> lastHeading(const GameProcess& game)
     {
@@ -185,7 +129,7 @@ protected:
     // a spent bolt pushes nothing.
     void bringAltarDown(GameProcess& game)
     {
-        const auto warnings = [&] { return occurrences(game.log(), "HUD: showMessage("); };
+        const auto warnings = [&] { return countInLog(game, "HUD: showMessage("); };
         const auto position = [&] {
             std::array<float, 3> at{0.0f, 0.0f, 0.0f};
             std::sscanf(playerPositions(game).back().c_str(), "%f, %f, %f", &at[0], &at[1], &at[2]);
@@ -413,8 +357,7 @@ protected:
         }
         if (HasFatalFailure())
             return;
-        holdKeys(window, {"w"});
-        EXPECT_TRUE(waitFor(*game, [&] { return positions().back() != before; }, std::chrono::seconds(10)))
+        EXPECT_TRUE(pressUntil(*game, window, "w", [&] { return positions().back() != before; }))
             << "still at " << before << " in:\n"
             << game->log();
 
@@ -432,8 +375,7 @@ protected:
         for (int press = 0; press < 20 && !pausedOrDied(); ++press)
         {
             const size_t refusals = countInLog(*game, refused);
-            holdKeys(window, {"p"});
-            ASSERT_TRUE(waitFor(*game, [&] { return pausedOrDied() || countInLog(*game, refused) > refusals; }, stepLimit))
+            ASSERT_TRUE(pressUntil(*game, window, "p", [&] { return pausedOrDied() || countInLog(*game, refused) > refusals; }))
                 << game->log();
         }
         ASSERT_TRUE(pausedOrDied()) << game->log();
@@ -442,7 +384,10 @@ protected:
         else
         {
             ASSERT_TRUE(waitForLog(*game, paused)) << game->log();
-            chooseMenuEntry(*game, window, 2, "Pause menu: exit chosen");
+            // The menu takes keys once it has faded in; exit asks first, on no.
+            ASSERT_TRUE(waitForLog(*game, "Pause menu: open")) << game->log();
+            moveTo(*game, window, "Pause menu", 2, "Down");
+            EXPECT_TRUE(answerYes(*game, window, "Return", "Pause menu", "Pause menu: exit chosen"));
         }
         const std::string left = "State switch " + std::to_string(stateId) + " -> " + std::to_string(leftTo);
         EXPECT_TRUE(waitForLog(*game, left)) << game->log();

@@ -506,22 +506,111 @@ protected:
     // menus and actions take a held key as one press. The game only sees a new press after a
     // capture has seen the key up, and under a sanitizer its captures can come half a second
     // apart: a press not taken within a hold is let go, left up long enough to be seen so, and
-    // made again. True when done() held.
+    // made again. True when done() held. The pointer goes to the window's middle instead where
+    // play starts next, since the mouse aims from there and a pointer taken back reads as a sweep.
+    // With mostHeldSeconds the key is let go after that time at the latest, and done() is then
+    // waited for as long as a hold: see pressUntilLogged.
     bool pressUntil(GameProcess& game, Window window, const std::string& key, const std::function<bool()>& done,
-                    int tries = 3)
+                    int tries = 3, bool pointerInMiddle = false, double mostHeldSeconds = 0.0)
     {
         for (int attempt = 0; attempt < tries && !done(); ++attempt)
         {
-            display.pointInto(window);
+            if (pointerInMiddle)
+                EXPECT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+            else
+                display.pointInto(window);
             display.setKey(key, true);
-            const bool taken = waitFor(game, done, std::chrono::seconds(8));
+            bool taken = false;
+            if (mostHeldSeconds > 0.0)
+            {
+                const auto end = Clock::now() + std::chrono::duration<double>(mostHeldSeconds);
+                while (!(taken = done()) && Clock::now() < end && !gameHasEnded(game))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            else
+                taken = waitFor(game, done, std::chrono::seconds(8));
             display.setKey(key, false);
-            if (taken || waitFor(game, done, std::chrono::seconds(2)))
+            if (taken || waitFor(game, done, std::chrono::seconds(mostHeldSeconds > 0.0 ? 8 : 2)))
                 break;
         }
         // The release is seen before the same key is pressed next.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return done();
+    }
+
+    // pressUntil on the text standing in the log once more than before the press: menus log their
+    // lines again on every move (and "open, entry 1 selected" holds "entry 1 selected"), so a line
+    // from before does not count. A key that switches the state is not held until the switch: a
+    // screen that fades out first would hand it on still down, and the next state's first input
+    // capture takes a key down as a press of its own. It is let go after 0.4 s (a capture comes
+    // far more often than that even at a few frames a second) and pressed again only when the
+    // switch did not come.
+    bool pressUntilLogged(GameProcess& game, Window window, const std::string& key, const std::string& text,
+                          int tries = 3, bool pointerInMiddle = false)
+    {
+        const size_t before = countInLog(game, text);
+        const bool switches = text.rfind("State switch ", 0) == 0;
+        return pressUntil(game, window, key, [&] { return countInLog(game, text) > before; }, tries, pointerInMiddle,
+                          switches ? 0.4 : 0.0);
+    }
+
+    // A key and the line the game logs when it has taken it.
+    struct KeyStep
+    {
+        std::string key;
+        std::string logged;
+    };
+
+    // The keys one after another, each as pressUntilLogged presses it; a failure names the step
+    // that did not come and gives the log.
+    ::testing::AssertionResult pressSteps(GameProcess& game, Window window, const std::vector<KeyStep>& steps)
+    {
+        for (const KeyStep& step : steps)
+            if (!pressUntilLogged(game, window, step.key, step.logged))
+                return ::testing::AssertionFailure() << "\"" << step.logged << "\" did not come after " << step.key
+                                                     << "; the game's log:\n" << game.log();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The entry the named menu's log names last as selected; -1 before it opens.
+    static int selectedEntry(const std::string& log, const std::string& menu)
+    {
+        const size_t at = log.rfind(menu + ": ");
+        if (at == std::string::npos)
+            return -1;
+        const size_t entry = log.find("entry ", at);
+        return entry == std::string::npos ? -1 : std::atoi(log.c_str() + entry + 6);
+    }
+
+    // Moves the menu to the entry with Up or Down, each press held until the log names another
+    // entry.
+    void moveTo(GameProcess& game, Window window, const std::string& menu, int entry, const std::string& key)
+    {
+        for (int tries = 0; tries < 40 && selectedEntry(game.log(), menu) != entry; ++tries)
+        {
+            const int before = selectedEntry(game.log(), menu);
+            pressUntil(game, window, key, [&] { return selectedEntry(game.log(), menu) != before; });
+        }
+        ASSERT_EQ(selectedEntry(game.log(), menu), entry) << game.log();
+    }
+
+    // Opens the menu's yes/no question with the key (the menu as its log names it; "Menu" for one
+    // without a name of its own), answers yes (up first where it opened on no) and accepts until
+    // the result is logged, each key held until the game has logged it.
+    ::testing::AssertionResult answerYes(GameProcess& game, Window window, const std::string& key,
+                                         const std::string& menu, const std::string& result)
+    {
+        const std::string asked = menu + ": question on entry ";
+        if (!pressUntilLogged(game, window, key, asked))
+            return ::testing::AssertionFailure() << "no question of " << menu << " after " << key
+                                                 << "; the game's log:\n" << game.log();
+        const std::string log = game.log();
+        const size_t answer = log.find("answer ", log.rfind(asked));
+        std::vector<KeyStep> steps;
+        if (log.compare(answer, 8, "answer 0") != 0)
+            steps.push_back({"Up", menu + ": answer 0 highlighted"});
+        steps.push_back({"Return", result});
+        return pressSteps(game, window, steps);
     }
 
     static ::testing::AssertionResult waitForLog(GameProcess& game, const std::string& text,
@@ -531,35 +620,26 @@ protected:
         return waitFor(game, [&] { return game.logContains(text); }, limit, file, line);
     }
 
-    // Escape, then the end of the process: true when it exited with status 0.
+    // Escape, held until the game switches to its end, then the end of the process: true when it
+    // exited with status 0.
     bool quitWithEscape(GameProcess& game, Window window)
     {
-        display.pressKey(window, "Escape", 1.5);
+        pressUntil(game, window, "Escape", [&] { return game.logContains(" -> -1") || gameHasEnded(game); });
         int status = -1;
         return game.waitForExit(stepLimit, status) && status == 0;
     }
 
     // Ends the program from the state it shows, as a player does: a home menu (6, 7, 8) through
-    // its exit entry (back highlights it and asks its question, up answers yes), which leads to
+    // its exit entry (back highlights it and asks its question, answered yes), which leads to
     // the staff roll (20); the stage select (36) through its third row; on any other screen,
     // Escape. The state the program ended from, or 0 when it did not end with status 0.
     int quitFromState(GameProcess& game, Window window, int stateId)
     {
         if (stateId == 6 || stateId == 7 || stateId == 8)
         {
-            // Under load a press can fall between two input reads; the question asked and the
-            // answer taken are seen in the log, so each step is pressed again until it shows.
-            const std::string home = "Home menu " + std::to_string(stateId) + ": ";
             const std::string left = "State switch " + std::to_string(stateId) + " -> 20";
-            for (int round = 0; round < 4 && !game.logContains(left); ++round)
-            {
-                const size_t asked = countInLog(game, home + "back, entry");
-                for (int tries = 0; tries < 8 && countInLog(game, home + "back, entry") == asked; ++tries)
-                    display.pressKey(window, "Escape", 0.5);
-                display.pressKey(window, "Up", 0.5);
-                display.pressKey(window, "Return", 0.5);
-                waitFor(game, [&] { return game.logContains(left); }, std::chrono::seconds(5));
-            }
+            if (!answerYes(game, window, "Escape", "Menu", left))
+                return 0;
             if (!waitForLog(game, left) || !waitForLog(game, "State 20 reads input"))
                 return 0;
             stateId = 20;
@@ -572,26 +652,15 @@ protected:
             // the mode's home.
             const bool testMode = game.logContains("selected, test mode");
             const std::string left = testMode ? "State switch 36 -> -1" : "State switch 36 -> 38";
-            for (int tries = 0; tries < 3 && !game.logContains("Stage select: entry 2 selected"); ++tries)
-            {
-                display.pressKey(window, "Down", 0.4);
-                waitForLog(game, "Stage select: entry 2 selected", std::chrono::seconds(5));
-            }
-            for (int tries = 0; tries < 3 && !game.logContains(left); ++tries)
-            {
-                display.pressKey(window, "Return", 0.4);
-                waitForLog(game, left, std::chrono::seconds(5));
-            }
+            if (!pressSteps(game, window, {{"Down", "Stage select: entry 2 selected"}, {"Return", left}}))
+                return 0;
             if (!testMode)
             {
                 if (!waitForLog(game, left) || !waitForLog(game, "State 38 reads input"))
                     return 0;
                 const std::string away = "State switch 38 -> ";
-                for (int tries = 0; tries < 3 && !game.logContains(away); ++tries)
-                {
-                    display.pressKey(window, "Escape", 0.4);
-                    waitForLog(game, away, std::chrono::seconds(5));
-                }
+                if (!pressUntilLogged(game, window, "Escape", away))
+                    return 0;
                 const std::string log = game.log();
                 const size_t at = log.find(away);
                 if (at == std::string::npos)

@@ -223,10 +223,13 @@ TEST_F(GameStartProcessTest, TheStageSelectStartsItsStageOrEndsTheProgram)
         const Window window = startState(game, 36);
         ASSERT_NE(window, 0u);
         EXPECT_TRUE(waitForLog(*game, "Stage select: open, entry 1 selected")) << game->log();
-        for (const std::string& key : c.keys)
-            display.pressKey(window, key, 0.5);
+        // Each key is held until the game has taken it: a move that went unseen would let the
+        // return start the test levels instead.
         const std::string next = "State switch 36 -> " + std::to_string(c.next);
-        EXPECT_TRUE(waitForLog(*game, next)) << game->log();
+        std::vector<KeyStep> steps;
+        for (const std::string& key : c.keys)
+            steps.push_back({key, key == "Down" ? "Stage select: entry 2 selected" : next});
+        EXPECT_TRUE(pressSteps(*game, window, steps));
         EXPECT_TRUE(game->logContains("Stage select: row " + std::to_string(c.keys.size()) + " chosen"))
             << game->log();
         if (c.next != -1)
@@ -245,31 +248,18 @@ TEST_F(GameStartProcessTest, TheNameEntryLeadsThroughTheRankingToTheStageSelect)
     std::unique_ptr<GameProcess> game;
     const Window window = startState(game, 21);
     ASSERT_NE(window, 0u);
-    const auto press = [&](const std::string& key, const std::string& logged) {
-        for (int tries = 0; tries < 3 && !game->logContains(logged); ++tries)
-        {
-            display.pressKey(window, key, 0.4);
-            waitForLog(*game, logged, std::chrono::seconds(5));
-        }
-        EXPECT_TRUE(game->logContains(logged)) << game->log();
-    };
-    press("Down", "Name entry: place 0 shows 'B'");
-    press("Return", "Name entry: on to place 1");
-    press("Up", "Name entry: place 1 shows '}'");
-    press("Up", "Name entry: place 1 shows '{'");
-    // The question opens on "no" (the game logs when it takes answers); up moves to "yes".
-    press("Return", "Name entry question: question on entry");
-    press("Up", "Name entry question: answer 0 highlighted");
-    display.pressKey(window, "Return", 0.4);
-    EXPECT_TRUE(waitForLog(*game, "Name entry: \"B\" signed")) << game->log();
+    // Each key is held until the game has logged it, which takes it once: a letter stepped twice
+    // would spell another name.
+    ASSERT_TRUE(pressSteps(*game, window,
+                           {{"Down", "Name entry: place 0 shows 'B'"},
+                            {"Return", "Name entry: on to place 1"},
+                            {"Up", "Name entry: place 1 shows '}'"},
+                            {"Up", "Name entry: place 1 shows '{'"}}));
+    // '{' and return ask whether to sign; the question opens on "no", yes signs.
+    EXPECT_TRUE(answerYes(*game, window, "Return", "Name entry question", "Name entry: \"B\" signed"));
     EXPECT_TRUE(waitForLog(*game, "State switch 21 -> 22")) << game->log();
     EXPECT_TRUE(waitForLog(*game, "State 22 reads input")) << game->log();
-    for (int tries = 0; tries < 3 && !game->logContains("State switch 22 -> 36"); ++tries)
-    {
-        display.pressKey(window, "Return", 0.4);
-        waitForLog(*game, "State switch 22 -> 36", std::chrono::seconds(5));
-    }
-    EXPECT_TRUE(game->logContains("State switch 22 -> 36")) << game->log();
+    EXPECT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 22 -> 36")) << game->log();
     EXPECT_TRUE(waitForLog(*game, "State 36 reads input")) << game->log();
     display.requestClose(window);
     int status = -1;
@@ -308,15 +298,9 @@ TEST_F(GameStartOptionProcessTest, TheSandboxRunsOneSceneAndItsShipAnswersItsKey
     const auto positions = [&] { return playerPositions(game); };
     ASSERT_TRUE(waitFor(game, [&] { return positions().size() >= 3; }, stepLimit)) << game.log();
     const std::string before = positions().back();
-    // Under a loaded machine (the sanitizer runs) a hold can fall between the game's slow input
-    // reads; the thrust key is held again until the ship moves.
-    bool moved = false;
-    for (int attempt = 0; attempt < 3 && !moved; ++attempt)
-    {
-        holdKeys(window, {"w"});
-        moved = waitFor(game, [&] { return positions().back() != before; }, std::chrono::seconds(10));
-    }
-    EXPECT_TRUE(moved) << "still at " << before << " in:\n" << game.log();
+    // The thrust key is held until the ship has moved, however slowly the game steps under load.
+    EXPECT_TRUE(pressUntil(game, window, "w", [&] { return positions().back() != before; }))
+        << "still at " << before << " in:\n" << game.log();
 
     EXPECT_TRUE(quitWithEscape(game, window)) << game.log();
     EXPECT_TRUE(game.logContains("State switch 33 -> -1")) << game.log();

@@ -24,11 +24,7 @@ TEST_F(IntroProcessTest, TheLanguageChoiceLeadsThroughTheSplashesAndTheOpeningHo
     std::unique_ptr<GameProcess> game;
     const Window window = startState(game, 1);
     ASSERT_NE(window, 0u);
-    for (int tries = 0; tries < 4 && !game->logContains("State switch 1 -> 2"); ++tries)
-    {
-        holdKeys(window, {"Return"}, 0.5);
-        waitForLog(*game, "State switch 1 -> 2", std::chrono::seconds(5));
-    }
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 1 -> 2")) << game->log();
     ASSERT_TRUE(game->logContains("Language screen: language 0 saved")) << game->log();
     const fs::path options = game->root / "Configuration" / "Options";
     EXPECT_NE(readFile(options / "GameLanguage.xml").find("LANGUAGETYPE Value=\"0\""), std::string::npos);
@@ -38,12 +34,7 @@ TEST_F(IntroProcessTest, TheLanguageChoiceLeadsThroughTheSplashesAndTheOpeningHo
     ASSERT_TRUE(waitForLog(*game, "State switch 4 -> 5")) << game->log();
     // The texts may be skipped once they are typed.
     ASSERT_TRUE(waitForLog(*game, "Opening: phase 2")) << game->log();
-    for (int tries = 0; tries < 4 && !game->logContains("Opening: skipped"); ++tries)
-    {
-        holdKeys(window, {"Return"}, 0.5);
-        waitForLog(*game, "Opening: skipped", std::chrono::seconds(3));
-    }
-    EXPECT_TRUE(game->logContains("Opening: skipped")) << game->log();
+    EXPECT_TRUE(pressUntilLogged(*game, window, "Return", "Opening: skipped")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State switch 5 -> 6")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 6 reads input")) << game->log();
     EXPECT_EQ(quitFromState(*game, window, 6), 20) << game->log();

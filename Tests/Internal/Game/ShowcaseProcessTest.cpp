@@ -28,16 +28,11 @@ TEST_F(ShowcaseProcessTest, TheHomeMenuLeadsToTheLevelSelectionWhosePagesRunAndB
     const Window window = startState(game, 8);
     ASSERT_NE(window, 0u);
     // The main home menu opens on score attack, which leads to the level selection.
-    for (int tries = 0; tries < 4 && !game->logContains("State switch 8 -> 37"); ++tries)
-    {
-        holdKeys(window, {"Return"}, 0.4);
-        waitForLog(*game, "State switch 8 -> 37", std::chrono::seconds(5));
-    }
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 8 -> 37")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 37 reads input")) << game->log();
     EXPECT_TRUE(waitForLog(*game, "Level selection: showing")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "Level selection: page 1 of 7", startLimit)) << game->log();
-    holdKeys(window, {"Escape"}, 0.5);
-    ASSERT_TRUE(waitForLog(*game, "State switch 37 -> 20")) << game->log();
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Escape", "State switch 37 -> 20")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 20 reads input")) << game->log();
     EXPECT_TRUE(quitWithEscape(*game, window)) << game->log();
 }
@@ -47,17 +42,8 @@ TEST_F(ShowcaseProcessTest, TheColourScreenMovesItsChoiceAndLeavesForTheTitle)
     std::unique_ptr<GameProcess> game;
     const Window window = startState(game, 17);
     ASSERT_NE(window, 0u);
-    for (int tries = 0; tries < 4 && !game->logContains("Colour screen: cell 2 chosen"); ++tries)
-    {
-        holdKeys(window, {"Down"}, 0.4);
-        waitForLog(*game, "Colour screen: cell 2 chosen", std::chrono::seconds(5));
-    }
-    ASSERT_TRUE(game->logContains("Colour screen: cell 2 chosen")) << game->log();
-    for (int tries = 0; tries < 4 && !game->logContains("Colour screen: cell 2 confirmed"); ++tries)
-    {
-        holdKeys(window, {"Return"}, 0.4);
-        waitForLog(*game, "Colour screen: cell 2 confirmed", std::chrono::seconds(5));
-    }
+    ASSERT_TRUE(pressSteps(*game, window,
+                           {{"Down", "Colour screen: cell 2 chosen"}, {"Return", "Colour screen: cell 2 confirmed"}}));
     ASSERT_TRUE(waitForLog(*game, "State switch 17 -> 18")) << game->log();
 }
 
@@ -100,11 +86,9 @@ TEST_F(ShowcaseProcessTest, TheColourScreenTakesQuickArrowRunsInJapaneseBesideSc
     EXPECT_TRUE(waitFor(*game, [&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); }, stepLimit))
         << game->log();
 
-    ASSERT_TRUE(pressUntil(*game, window, "Return", [&] { return game->logContains("State switch 17 -> 18"); }))
-        << game->log();
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 17 -> 18")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 18 reads input")) << game->log();
-    ASSERT_TRUE(pressUntil(*game, window, "Return", [&] { return game->logContains("State switch 18 -> 19"); }))
-        << game->log();
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 18 -> 19")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 19 reads input")) << game->log();
     // The program ends as on a terminal's request (its own quit), from the help screen.
     kill(game->process, SIGTERM);
