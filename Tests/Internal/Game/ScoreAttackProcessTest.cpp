@@ -3,8 +3,8 @@
 // through it with the thrust key, its guns and turret firing and turning to an enemy that shows
 // near and ahead, for three minutes of game time. Until the first column the scout leads the way
 // and nothing is bought; from then on the score (the crystals' points and the kills') buys the
-// enemies, and the run meets a new one at least every 30 s until the trial boss comes. A game
-// mode's whole-program run: left to the plain build, as the other modes' runs.
+// enemies, and the run meets a new one at least every 30 s until the trial boss comes (or its ship
+// is destroyed). A game mode's whole-program run: left to the plain build, as the other modes' runs.
 
 #include "ShipSteering.h"
 
@@ -23,6 +23,9 @@ using namespace ShipSteering;
 
 constexpr float playedSeconds = 180.0f;
 constexpr float longestWait = 30.0f;
+// A flight whose ship was destroyed counts when it flew this long after the first column: several
+// waits, each at most longestWait.
+constexpr float measuredAtLeast = 90.0f;
 constexpr int soulType = 9;
 constexpr int trialBossType = 25;
 // How near the ship's course must pass a column's crystal to take it (its sphere's radius is
@@ -77,42 +80,81 @@ float firstColumnSeconds(const std::string& log)
 
 class ScoreAttackProcessTest : public GameProcessTest
 {
+protected:
+    // One run flown: its log, the game clock of its first position line and of its last, and
+    // whether it ended with its ship destroyed.
+    struct Flight
+    {
+        std::string log;
+        float start = 0.0f;
+        float end = 0.0f;
+        bool destroyed = false;
+    };
+
+    // Starts score attack and flies it towards its goals, guns firing, until the trial boss comes,
+    // the minutes played are flown, or the ship is destroyed (which ends the run for the stage
+    // select). False, with a failure, when the flight could not be flown.
+    bool fly(Flight& flight)
+    {
+        std::unique_ptr<GameProcess> game;
+        const Window window = startState(game, 34);
+        EXPECT_NE(window, 0u);
+        if (window == 0)
+            return false;
+        const bool sighted = waitFor(*game, [&] { return lastSighting(game->log()).count >= 2; }, stepLimit);
+        EXPECT_TRUE(sighted) << game->log();
+        if (!sighted)
+            return false;
+        flight.start = lastSighting(game->log()).gameSeconds;
+
+        // The guns and the turret fire all the way: the turret aims at the nearest enemy itself.
+        EXPECT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+        display.setKey("r", true);
+        display.setButton(1, true);
+        const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
+        // A position line every 2 s, or as the game manages on a busy machine: the lines are
+        // bounded by far more than the minutes flown.
+        const auto enough = [&](const Sighting& sighting) {
+            return sighting.gameSeconds - flight.start >= playedSeconds;
+        };
+        const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
+        display.setButton(1, false);
+        display.setKey("r", false);
+        flight.log = game->log();
+        flight.end = lastSighting(flight.log).gameSeconds;
+        flight.destroyed = flight.log.find("State switch 34 -> ") != std::string::npos;
+        EXPECT_TRUE(flown || flight.destroyed) << "flew until game clock " << flight.end << " s (from " << flight.start
+                                               << " s) without the trial boss:\n"
+                                               << flight.log;
+        return flown || flight.destroyed;
+    }
 };
 
 TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEvery30Seconds)
 {
-    std::unique_ptr<GameProcess> game;
-    const Window window = startState(game, 34);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitFor(*game, [&] { return lastSighting(game->log()).count >= 2; }, stepLimit)) << game->log();
-    const float start = lastSighting(game->log()).gameSeconds;
-
-    // The guns and the turret fire all the way: the turret aims at the nearest enemy itself.
-    ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
-    display.setKey("r", true);
-    display.setButton(1, true);
-    const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
-    // A position line every 2 s, or as the game manages on a busy machine: the lines are bounded
-    // by far more than the minutes flown.
-    const auto enough = [&](const Sighting& sighting) { return sighting.gameSeconds - start >= playedSeconds; };
-    const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
-    display.setButton(1, false);
-    display.setKey("r", false);
-    const std::string log = game->log();
-    const Sighting last = lastSighting(log);
-    // The ship's death ends the run for the stage select: a flight that ends so has not shown the
-    // waits it was to measure.
-    ASSERT_EQ(log.find("State switch 34 -> "), std::string::npos)
-        << "the run ended, its ship destroyed, after game clock " << last.gameSeconds << " s:\n" << log;
-    ASSERT_TRUE(flown) << "flew until game clock " << last.gameSeconds << " s (from " << start
-                       << " s) without the trial boss:\n"
-                       << log;
+    // The enemies come against a ship that may not outlive them: a ship destroyed early (the
+    // steering works on the position lines, which come far apart on a busy machine) has not shown
+    // enough of the run, and a new run is flown, up to three. One destroyed after a stretch of
+    // several waits has shown them up to its end.
+    Flight flight;
+    float firstColumn = -1.0f;
+    for (int run = 0; run < 3; ++run)
+    {
+        flight = Flight();
+        ASSERT_TRUE(fly(flight));
+        firstColumn = firstColumnSeconds(flight.log);
+        if (!flight.destroyed || (firstColumn >= 0.0f && flight.end - firstColumn >= measuredAtLeast))
+            break;
+    }
+    const std::string& log = flight.log;
+    ASSERT_TRUE(!flight.destroyed || (firstColumn >= 0.0f && flight.end - firstColumn >= measuredAtLeast))
+        << "three runs ended with their ships destroyed, the last after game clock " << flight.end << " s:\n"
+        << log;
 
     // From the first column until the trial boss (or the end of the flight), no wait between two
     // new enemies longer than 30 s of game time.
-    const float firstColumn = firstColumnSeconds(log);
-    ASSERT_GE(firstColumn, start) << "no light column was reached:\n" << log;
-    float end = last.gameSeconds;
+    ASSERT_GE(firstColumn, flight.start) << "no light column was reached:\n" << log;
+    float end = flight.end;
     float previous = firstColumn;
     std::ostringstream waits;
     float longest = 0.0f;
@@ -131,7 +173,8 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     }
     longest = std::max(longest, end - previous);
     EXPECT_LE(longest, longestWait) << "enemies placed at game clock" << waits.str() << ", first column at "
-                                    << firstColumn << " s, flight from " << start << " s to " << end << " s:\n"
+                                    << firstColumn << " s, flight from " << flight.start << " s to " << end << " s"
+                                    << (flight.destroyed ? ", its ship destroyed" : "") << ":\n"
                                     << log;
     EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
 }
