@@ -340,10 +340,9 @@ void Game::frame()
         if (input)
             input->capture();
         // The first capture for a new state is logged: from here on the state reads the player's
-        // input. Key events that arrived while the state was being built are delivered by this
-        // capture, but only a key still down counts (input is polled), and the input library drops
-        // a release followed within 2 ms by a press of the same key as auto-repeat when both
-        // wait in the queue, so a press made before this line may go unseen.
+        // input. A key found down at this capture was pressed for the state before (the actions
+        // were cleared at the switch) and reads as held, not as a press; a press counts when it is
+        // made after this line.
         if (inputStateId != currentStateId)
         {
             inputStateId = currentStateId;

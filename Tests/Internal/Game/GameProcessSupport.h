@@ -540,11 +540,11 @@ protected:
 
     // pressUntil on the text standing in the log once more than before the press: menus log their
     // lines again on every move (and "open, entry 1 selected" holds "entry 1 selected"), so a line
-    // from before does not count. A key that switches the state is not held until the switch: a
-    // screen that fades out first would hand it on still down, and the next state's first input
-    // capture takes a key down as a press of its own. It is let go after 0.4 s (a capture comes
-    // far more often than that even at a few frames a second) and pressed again only when the
-    // switch did not come.
+    // from before does not count. A key that switches the state is not held until the switch:
+    // a screen that fades out first would hand it on still down, and the next state takes a press
+    // only once it has seen the key up. It is let go after 0.4 s (a capture comes far more often
+    // than that even at a few frames a second) and pressed again only when the switch did not
+    // come.
     bool pressUntilLogged(GameProcess& game, Window window, const std::string& key, const std::string& text,
                           int tries = 3, bool pointerInMiddle = false)
     {

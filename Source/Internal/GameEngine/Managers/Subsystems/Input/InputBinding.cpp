@@ -9,6 +9,7 @@ void DigitalBinding::clearState()
     pressTime = releaseTime = pressGameTime = releaseGameTime = 0;
     pressFrame = releaseFrame = 0;
     pressed = doublePressed = released = held = doubleHeld = false;
+    settling = true;
 }
 
 bool DigitalBinding::wasPressedSinceFrame() const
@@ -44,6 +45,21 @@ float DigitalBinding::getDoubleHeldGameTime() const
 void DigitalBinding::feed(bool down)
 {
     const uint32_t now = clock().realMs();
+    if (settling)
+    {
+        // The first reading after a clear (a new state, play resumed): an input already down was
+        // pressed for what came before, and reads as held from now on, not as a press of its own.
+        // Otherwise a press that switched the state, still down at the new state's first capture,
+        // acted on that state too.
+        settling = false;
+        if (down)
+        {
+            held = true;
+            pressTime = now;
+            pressGameTime = clock().gameMs();
+            return;
+        }
+    }
     if (down)
     {
         if (held)

@@ -91,6 +91,8 @@ protected:
     bool released = false;
     bool held = false;
     bool doubleHeld = false;
+    // Cleared, and not yet read since: an input found down then is held, not pressed.
+    bool settling = false;
 };
 
 class AnalogBinding : public InputBinding

@@ -84,6 +84,43 @@ TEST_F(Fixture, PressAndReleaseSinceFrameFollowTheHandOffs)
     EXPECT_FALSE(key.wasReleasedSinceFrame());
 }
 
+// A key that switched the state (or resumed play) and is still down when the new state first
+// reads input was pressed for the screen before: it reads as held there, not as a second press;
+// let go and pressed again it is a press. A key up at that first reading is pressed as ever.
+TEST_F(Fixture, AKeyStillDownAfterAClearIsHeldButNotPressedAgain)
+{
+    ButtonBinding key(&context, -2, 28);
+    keyboard.keys[28] = true;
+    pass(key, 10);
+    ASSERT_TRUE(key.wasPressed());
+
+    clock.handOffFrame();
+    key.clearState();
+    pass(key, 10);
+    EXPECT_FALSE(key.wasPressed());
+    EXPECT_FALSE(key.wasPressedSinceFrame());
+    EXPECT_TRUE(key.isHeld());
+    pass(key, 250);
+    EXPECT_FALSE(key.wasPressed());
+    EXPECT_NEAR(key.getHeldTime(), 0.25f, 1e-6f);
+
+    keyboard.keys[28] = false;
+    pass(key, 10);
+    EXPECT_TRUE(key.wasReleased());
+    keyboard.keys[28] = true;
+    pass(key, 10);
+    EXPECT_TRUE(key.wasPressed());
+
+    keyboard.keys[28] = false;
+    pass(key, 10);
+    key.clearState();
+    pass(key, 10);
+    EXPECT_FALSE(key.isHeld());
+    keyboard.keys[28] = true;
+    pass(key, 10);
+    EXPECT_TRUE(key.wasPressed());
+}
+
 TEST_F(Fixture, SensitivityMultiplierTable)
 {
     const struct { float sensitivity, multiplier; } cases[] = {
