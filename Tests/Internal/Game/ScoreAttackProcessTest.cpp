@@ -23,8 +23,8 @@ using namespace ShipSteering;
 
 constexpr float playedSeconds = 180.0f;
 constexpr float longestWait = 30.0f;
-// A flight whose ship was destroyed counts when it flew this long after the first column: several
-// waits, each at most longestWait.
+// A flight that missed a column or lost its ship counts when it took its columns this long after
+// the first: several waits, each at most longestWait.
 constexpr float measuredAtLeast = 90.0f;
 constexpr int soulType = 9;
 constexpr int trialBossType = 25;
@@ -76,6 +76,27 @@ float firstColumnSeconds(const std::string& log)
     if (clock != std::string::npos && clock < log.find('\n', at))
         std::sscanf(log.c_str() + clock, "game clock %f", &seconds);
     return seconds;
+}
+
+// The game clock at which the first column that ran out untaken (the ship did not reach its
+// crystal in time) after the given time had become the goal, below 0 when none ran out.
+float firstMissedGoalSeconds(const std::string& log, float after)
+{
+    const std::string mark = "Light columns: ";
+    float goalSince = after;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+        const size_t lineEnd = log.find('\n', at);
+        const size_t clock = log.find("game clock ", at);
+        float seconds = -1.0f;
+        if (clock == std::string::npos || clock > lineEnd ||
+            std::sscanf(log.c_str() + clock, "game clock %f", &seconds) != 1 || seconds < after)
+            continue;
+        if (log.compare(at + mark.size(), 19, "the bonus ran out; ") == 0)
+            return goalSince;
+        goalSince = seconds;
+    }
+    return -1.0f;
 }
 
 class ScoreAttackProcessTest : public GameProcessTest
@@ -132,29 +153,35 @@ protected:
 
 TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEvery30Seconds)
 {
-    // The enemies come against a ship that may not outlive them: a ship destroyed early (the
-    // steering works on the position lines, which come far apart on a busy machine) has not shown
-    // enough of the run, and a new run is flown, up to three. One destroyed after a stretch of
-    // several waits has shown them up to its end.
+    // The score buys the enemies, and the columns' crystals make most of it: the flow is measured
+    // while the ship takes its columns, from the first until one runs out untaken, the ship is
+    // destroyed, the trial boss comes or the flight ends. The steering works on position lines
+    // that come seconds apart on a busy machine, where it may miss a column or lose its ship
+    // early: a flight whose stretch is shorter than several waits shows too little, and a new run
+    // is flown, up to three.
     Flight flight;
     float firstColumn = -1.0f;
-    for (int run = 0; run < 3; ++run)
+    float stretchEnd = -1.0f;
+    bool counts = false;
+    for (int run = 0; run < 3 && !counts; ++run)
     {
         flight = Flight();
         ASSERT_TRUE(fly(flight));
         firstColumn = firstColumnSeconds(flight.log);
-        if (!flight.destroyed || (firstColumn >= 0.0f && flight.end - firstColumn >= measuredAtLeast))
-            break;
+        const float missed = firstColumn < 0.0f ? -1.0f : firstMissedGoalSeconds(flight.log, firstColumn);
+        stretchEnd = missed >= 0.0f ? std::min(missed, flight.end) : flight.end;
+        counts = firstColumn >= 0.0f &&
+                 ((missed < 0.0f && !flight.destroyed) || stretchEnd - firstColumn >= measuredAtLeast);
     }
     const std::string& log = flight.log;
-    ASSERT_TRUE(!flight.destroyed || (firstColumn >= 0.0f && flight.end - firstColumn >= measuredAtLeast))
-        << "three runs ended with their ships destroyed, the last after game clock " << flight.end << " s:\n"
-        << log;
-
-    // From the first column until the trial boss (or the end of the flight), no wait between two
-    // new enemies longer than 30 s of game time.
     ASSERT_GE(firstColumn, flight.start) << "no light column was reached:\n" << log;
-    float end = flight.end;
+    ASSERT_TRUE(counts) << "three runs missed a column or lost their ships early, the last one taking its columns "
+                        << "from game clock " << firstColumn << " s to " << stretchEnd << " s:\n"
+                        << log;
+
+    // From the first column until the trial boss (or the end of the stretch), no wait between two
+    // new enemies longer than 30 s of game time.
+    float end = stretchEnd;
     float previous = firstColumn;
     std::ostringstream waits;
     float longest = 0.0f;
@@ -162,6 +189,8 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     {
         if (placement.gameSeconds < firstColumn)
             continue;
+        if (placement.gameSeconds > stretchEnd)
+            break;
         waits << " " << placement.gameSeconds << " (type " << placement.unitType << ")";
         longest = std::max(longest, placement.gameSeconds - previous);
         previous = placement.gameSeconds;
@@ -174,7 +203,8 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     longest = std::max(longest, end - previous);
     EXPECT_LE(longest, longestWait) << "enemies placed at game clock" << waits.str() << ", first column at "
                                     << firstColumn << " s, flight from " << flight.start << " s to " << end << " s"
-                                    << (flight.destroyed ? ", its ship destroyed" : "") << ":\n"
+                                    << (flight.destroyed ? ", its ship destroyed" : "")
+                                    << (stretchEnd < flight.end ? ", a column missed then" : "") << ":\n"
                                     << log;
     EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
 }
