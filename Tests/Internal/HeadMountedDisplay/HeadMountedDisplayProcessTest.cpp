@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 
 using namespace GameProcessSupport;
@@ -172,6 +173,38 @@ bool closeAndExitCleanly(const VirtualDisplay& display, GameProcess& game, Windo
 
 class HeadMountedDisplayProcessTest : public GameProcessTest
 {
+protected:
+    // Starts the game with the head-mounted display selected, for a case whose device the service
+    // offers, and waits until the device search has found it. The search's calls have budgets of
+    // real time, which a very busy machine can use up (a sanitizer build's service answers late:
+    // "The service did not describe the device"): a game whose search ended so shows nothing of
+    // the case, and another is started, up to three. The window of the game that found the
+    // device, or 0 with a failure.
+    Window startFindingTheDevice(std::unique_ptr<GameProcess>& game)
+    {
+        const std::string found = "Corvid Iris found";
+        const std::string notFound = "Head-mounted display not found (";
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            game = std::make_unique<GameProcess>(display, "null", selectHeadMountedDisplay);
+            const Window window = start(*game);
+            if (window == 0)
+            {
+                ADD_FAILURE() << "no window\n" << game->log();
+                return 0;
+            }
+            if (!waitFor(*game, [&] { return game->logContains(found) || game->logContains(notFound); }, stepLimit))
+            {
+                ADD_FAILURE() << "the device search did not end\n" << game->log();
+                return 0;
+            }
+            if (game->logContains(found))
+                return window;
+            EXPECT_TRUE(closeAndExitCleanly(display, *game, window)) << game->log() << game->output();
+        }
+        ADD_FAILURE() << "three games did not find the device\n" << game->log();
+        return 0;
+    }
 };
 } // namespace
 
@@ -182,9 +215,10 @@ TEST_F(HeadMountedDisplayProcessTest, TheViewFollowsTheStandInsTurningHead)
     if (!service.listening)
         GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
 
-    GameProcess game(display, "null", selectHeadMountedDisplay);
-    const Window window = start(game);
+    std::unique_ptr<GameProcess> found;
+    const Window window = startFindingTheDevice(found);
     ASSERT_NE(window, 0u);
+    GameProcess& game = *found;
     // The device search runs beside the start: the device comes when it is found.
     EXPECT_TRUE(waitFor(game,
         [&] {
@@ -238,9 +272,10 @@ TEST_F(HeadMountedDisplayProcessTest, ABrokenHeadPoseLeavesTheViewItsOwnOrientat
         StandInOnServicePort service(pose);
         if (!service.listening)
             GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
-        GameProcess game(display, "null", selectHeadMountedDisplay);
-        const Window window = start(game);
+        std::unique_ptr<GameProcess> found;
+        const Window window = startFindingTheDevice(found);
         ASSERT_NE(window, 0u) << pose;
+        GameProcess& game = *found;
         ASSERT_TRUE(waitFor(game, [&] { return headOrientations(game).size() >= 2; }, stepLimit)) << pose << game.log();
         for (const std::string& sample : headOrientations(game))
             EXPECT_EQ(sample, "1.0000, 0.0000, 0.0000, 0.0000") << pose;
@@ -283,12 +318,21 @@ TEST_F(HeadMountedDisplayProcessTest, TheRuntimesRefusalsAreInTheGamesLogOnceWit
         StandInOnServicePort service(c.brokenPose, c.fault);
         if (!service.listening)
             GTEST_SKIP() << "the service's port " << servicePort << " is taken on this machine";
-        GameProcess game(display, "null", selectHeadMountedDisplay);
-        const Window window = start(game);
-        ASSERT_NE(window, 0u) << name;
         // A device that was found is read every pass: two pose lines (2 s apart) see the refusal
         // met on many frames. A device that was refused has its line once the search ended.
-        if (c.brokenPose || std::string(c.fault) == "shrunk-block")
+        const bool deviceFound = c.brokenPose || std::string(c.fault) == "shrunk-block";
+        std::unique_ptr<GameProcess> started;
+        Window window = 0;
+        if (deviceFound)
+            window = startFindingTheDevice(started);
+        else
+        {
+            started = std::make_unique<GameProcess>(display, "null", selectHeadMountedDisplay);
+            window = start(*started);
+        }
+        ASSERT_NE(window, 0u) << name;
+        GameProcess& game = *started;
+        if (deviceFound)
             EXPECT_TRUE(waitFor(game, [&] { return headOrientations(game).size() >= 2; }, stepLimit)) << name << game.log();
         else
             EXPECT_TRUE(waitFor(game, [&] { return game.logContains("Head-mounted display not found ("); }, stepLimit))
