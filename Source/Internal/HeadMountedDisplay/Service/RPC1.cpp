@@ -109,8 +109,10 @@ bool RPC1::callBlocking(const char* name, BitStream* parameters, Connection* con
             replyOut->resetReadPointer();
         }
     }
-    else
+    else if(lastFailure.isEmpty())
     {
+        // A call that cannot be sent after an earlier one failed (its connection lost with an
+        // unreadable reply, or closed) says nothing new: the earlier failure stays the reason.
         lastFailure = String("the call \"") + name + "\" could not be sent";
         failureTimedOut = false;
     }
