@@ -149,9 +149,23 @@ finish()
   fi
 }
 
+# to_niceness <niceness> <process id...>: sets the niceness of each process and of everything it has
+# started, parents first (what a parent starts meanwhile inherits its new niceness; one that has
+# ended meanwhile is passed over).
+to_niceness()
+{
+  local niceness=$1 pid
+  shift
+  for pid in "$@"; do
+    renice -n "$niceness" -p "$pid" >/dev/null 2>&1 || true
+    to_niceness "$niceness" $(ps -o pid= --ppid "$pid")
+  done
+}
+
 # sanitizer_run <name> <test jobs> <build folder> <build.sh options...>: builds a sanitizer
 # folder, then runs its tests (at the niceness it was started with, below the plain tests; the
-# build at niceness 10, below the main build and every test run). The sanitizer builds compile
+# build at niceness 10, below the main build and every test run; both at the plain run's own
+# once the plain tests are done, see below). The sanitizer builds compile
 # in batches of 16 sources (a quarter less compiler time than 8, at -O1 and about 1.7 GB per
 # compiler run), each with half the cores: they fill the cores that the main build's last steps
 # and the plain tests (whose processes wait on Xvfb, on timers and on each other) leave. Each
@@ -202,6 +216,16 @@ if [ "$build_status" = 0 ]; then
   timed "tests" run_tests build || failed+=("tests")
 else
   failed+=("build")
+fi
+# With the plain phases done, the sanitizer phases have nothing of this run's to yield to: at
+# their lower priority a busy machine's other work would take nearly all of the cores from them
+# (at load 64 their builds got a tenth of a core a compiler and took 2,200 and 3,100 s). Raising a
+# priority takes root's privilege (or a nice limit of 20); without it they keep theirs.
+nice_limit=$(ulimit -e)
+if [ "$(id -u)" = 0 ] || [ "$nice_limit" = unlimited ] || [ "$nice_limit" -ge 20 ]; then
+  to_niceness 0 "$asan" "$tsan"
+else
+  echo "== The sanitizer runs keep their lower priority: raising it needs root's privilege"
 fi
 finish "AddressSanitizer" "$asan"
 tsan_status=0
