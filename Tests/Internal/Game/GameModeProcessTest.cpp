@@ -301,20 +301,25 @@ protected:
         const std::array<float, 3> after = lastHeading(game);
         EXPECT_LT(alignment(before, after), 0.99f) << "the heading stayed (" << before[0] << ", " << before[1] << ", " << before[2]
                                      << ") in:\n" << game.log();
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int x = -1;
-        int y = -1;
-        unsigned int buttons = 0;
-        ASSERT_TRUE(XQueryPointer(display.display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons));
+        // The game takes the pointer back at its first input capture after the motion: on a busy
+        // machine that may come a while after the motion's last step.
         XWindowAttributes size{};
         ASSERT_TRUE(XGetWindowAttributes(display.display, window, &size));
-        EXPECT_GE(x, size.width / 4) << game.log();
-        EXPECT_LE(x, size.width * 3 / 4) << game.log();
-        EXPECT_GE(y, size.height / 4) << game.log();
-        EXPECT_LE(y, size.height * 3 / 4) << game.log();
+        int x = -1;
+        int y = -1;
+        const auto pointerInTheMiddleHalf = [&] {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0;
+            int rootY = 0;
+            unsigned int buttons = 0;
+            if (!XQueryPointer(display.display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons))
+                return false;
+            return x >= size.width / 4 && x <= size.width * 3 / 4 && y >= size.height / 4 && y <= size.height * 3 / 4;
+        };
+        EXPECT_TRUE(waitFor(game, pointerInTheMiddleHalf, stepLimit))
+            << "the pointer stayed at (" << x << ", " << y << ") in a window of " << size.width << " x " << size.height
+            << ":\n" << game.log();
         display.setKey("w", true);
         // Left: the twin guns; right: the lock launcher (its release launches); middle: the
         // laser; R: the turret and the chain gun; F: the shockwave gun.
