@@ -108,9 +108,14 @@ TEST_F(HmdCApiTest, OpensTheStandInDeviceAndFollowsItsPublishedHead)
     EXPECT_EQ(first.deltaSeconds, 0.0f);
     EXPECT_GT(first.scanoutMidpointSeconds, 0.0);
 
-    // The stand-in turns the head about the vertical axis: two readings apart differ in yaw.
-    TrackingStateRecord earlier = HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds());
-    EXPECT_NE(earlier.statusFlags & HmdCApi::statusOrientationTracked, 0u);
+    // The stand-in turns the head about the vertical axis: two readings apart differ in yaw. Its
+    // first head pose comes once its publisher has run after the tracking was configured (on a
+    // busy machine, a while after).
+    TrackingStateRecord earlier{};
+    EXPECT_TRUE(ServiceTest::waitForCondition([&] {
+        earlier = HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds());
+        return (earlier.statusFlags & HmdCApi::statusOrientationTracked) != 0u;
+    })) << "the head's orientation is not tracked";
     TrackingStateRecord later = earlier;
     ASSERT_TRUE(ServiceTest::waitForCondition([&] {
         later = HmdCApi::getTrackingState(device, HmdCApi::getTimeSeconds());
