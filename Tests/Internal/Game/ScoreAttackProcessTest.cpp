@@ -1,10 +1,11 @@
 // Score attack flown as a player flies it ("Bin/Game --state 34"): the ship is turned by the
 // pointer towards each goal the log names (the crystal of the current light column), flies
 // through it with the thrust key, its guns and turret firing and turning to an enemy that shows
-// near and ahead, for three minutes of game time. Until the first column the scout leads the way
-// and nothing is bought; from then on the score (the crystals' points and the kills') buys the
-// enemies, and the run meets a new one at least every 30 s until the trial boss comes (or its ship
-// is destroyed). A game mode's whole-program run: left to the plain build, as the other modes' runs.
+// near and ahead, for three minutes of game time (up to six where it missed columns). Until the
+// first column the scout leads the way and nothing is bought; from then on the score (the
+// crystals' points and the kills') buys the enemies, and the run meets a new one at least every
+// 30 s until the trial boss comes (or its ship is destroyed). A game mode's whole-program run:
+// left to the plain build, as the other modes' runs.
 
 #include "ShipSteering.h"
 
@@ -23,8 +24,8 @@ using namespace ShipSteering;
 
 constexpr float playedSeconds = 180.0f;
 constexpr float longestWait = 30.0f;
-// A flight that missed a column or lost its ship counts when it took its columns this long after
-// the first: several waits, each at most longestWait.
+// A flight that missed a column or lost its ship counts when its stretches of columns taken add up
+// to this long: several waits, each at most longestWait.
 constexpr float measuredAtLeast = 90.0f;
 constexpr int soulType = 9;
 constexpr int trialBossType = 25;
@@ -78,25 +79,72 @@ float firstColumnSeconds(const std::string& log)
     return seconds;
 }
 
-// The game clock at which the first column that ran out untaken (the ship did not reach its
-// crystal in time) after the given time had become the goal, below 0 when none ran out.
-float firstMissedGoalSeconds(const std::string& log, float after)
+// A stretch of the flight in which the ship took every column it was given: from a crystal taken
+// (at the first column or after a column ran out) until a column ran out untaken (the ship did not
+// reach its crystal in time), at the last crystal taken before, or until the flight's end.
+struct Stretch
+{
+    float from = -1.0f;
+    float to = -1.0f;
+    bool endsInAMiss = false;
+};
+
+// The flight's stretches from the first column on, in order.
+std::vector<Stretch> takenStretches(const std::string& log, float firstColumn, float flightEnd)
 {
     const std::string mark = "Light columns: ";
-    float goalSince = after;
+    std::vector<Stretch> stretches;
+    bool open = false;
+    float lastTaken = firstColumn;
     for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
     {
         const size_t lineEnd = log.find('\n', at);
         const size_t clock = log.find("game clock ", at);
         float seconds = -1.0f;
         if (clock == std::string::npos || clock > lineEnd ||
-            std::sscanf(log.c_str() + clock, "game clock %f", &seconds) != 1 || seconds < after)
+            std::sscanf(log.c_str() + clock, "game clock %f", &seconds) != 1 || seconds < firstColumn)
             continue;
         if (log.compare(at + mark.size(), 19, "the bonus ran out; ") == 0)
-            return goalSince;
-        goalSince = seconds;
+        {
+            if (open)
+                stretches.back() = {stretches.back().from, lastTaken, true};
+            open = false;
+            continue;
+        }
+        if (!open)
+            stretches.push_back({seconds, seconds, false});
+        open = true;
+        lastTaken = seconds;
     }
-    return -1.0f;
+    if (open)
+        stretches.back().to = std::max(stretches.back().from, flightEnd);
+    return stretches;
+}
+
+// What a flight shows of the flow: its first column, its stretches of columns taken and their
+// game time in all. It counts when that time covers several waits, or when the whole flight from
+// the first column on took every column and kept its ship.
+struct Measure
+{
+    float firstColumn = -1.0f;
+    std::vector<Stretch> stretches;
+    float seconds = 0.0f;
+    bool counts = false;
+};
+
+Measure measureFlow(const std::string& log, float flightEnd, bool destroyed)
+{
+    Measure measure;
+    measure.firstColumn = firstColumnSeconds(log);
+    if (measure.firstColumn < 0.0f)
+        return measure;
+    measure.stretches = takenStretches(log, measure.firstColumn, flightEnd);
+    for (const Stretch& stretch : measure.stretches)
+        measure.seconds += stretch.to - stretch.from;
+    const bool wholeFlight = measure.stretches.size() == 1 && measure.stretches.front().from == measure.firstColumn &&
+                             !measure.stretches.front().endsInAMiss && !destroyed;
+    measure.counts = wholeFlight || measure.seconds >= measuredAtLeast;
+    return measure;
 }
 
 class ScoreAttackProcessTest : public GameProcessTest
@@ -134,9 +182,12 @@ protected:
         display.setButton(1, true);
         const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
         // A position line every 2 s, or as the game manages on a busy machine: the lines are
-        // bounded by far more than the minutes flown.
+        // bounded by far more than the minutes flown. A flight that missed columns flies on, up
+        // to twice the minutes, until its stretches of columns taken show enough.
         const auto enough = [&](const Sighting& sighting) {
-            return sighting.gameSeconds - flight.start >= playedSeconds;
+            const float played = sighting.gameSeconds - flight.start;
+            return played >= 2.0f * playedSeconds ||
+                   (played >= playedSeconds && measureFlow(game->log(), sighting.gameSeconds, false).counts);
         };
         const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
         display.setButton(1, false);
@@ -154,57 +205,63 @@ protected:
 TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEvery30Seconds)
 {
     // The score buys the enemies, and the columns' crystals make most of it: the flow is measured
-    // while the ship takes its columns, from the first until one runs out untaken, the ship is
-    // destroyed, the trial boss comes or the flight ends. The steering works on position lines
-    // that come seconds apart on a busy machine, where it may miss a column or lose its ship
-    // early: a flight whose stretch is shorter than several waits shows too little, and a new run
-    // is flown, up to three.
+    // while the ship takes its columns, in the stretches from the first column on in which none
+    // ran out untaken, until the trial boss comes. The steering works on position lines that come
+    // seconds apart on a busy machine, where it may miss a column (after a push from an asteroid)
+    // or lose its ship early: a flight whose stretches add up to less than several waits flies
+    // on for a while, and if it still shows too little, a new run is flown, up to three.
     Flight flight;
-    float firstColumn = -1.0f;
-    float stretchEnd = -1.0f;
-    bool counts = false;
-    for (int run = 0; run < 3 && !counts; ++run)
+    Measure measure;
+    for (int run = 0; run < 3 && !measure.counts; ++run)
     {
         flight = Flight();
         ASSERT_TRUE(fly(flight));
-        firstColumn = firstColumnSeconds(flight.log);
-        const float missed = firstColumn < 0.0f ? -1.0f : firstMissedGoalSeconds(flight.log, firstColumn);
-        stretchEnd = missed >= 0.0f ? std::min(missed, flight.end) : flight.end;
-        counts = firstColumn >= 0.0f &&
-                 ((missed < 0.0f && !flight.destroyed) || stretchEnd - firstColumn >= measuredAtLeast);
+        measure = measureFlow(flight.log, flight.end, flight.destroyed);
     }
     const std::string& log = flight.log;
+    const float firstColumn = measure.firstColumn;
+    const std::vector<Stretch>& stretches = measure.stretches;
     ASSERT_GE(firstColumn, flight.start) << "no light column was reached:\n" << log;
-    ASSERT_TRUE(counts) << "three runs missed a column or lost their ships early, the last one taking its columns "
-                        << "from game clock " << firstColumn << " s to " << stretchEnd << " s:\n"
-                        << log;
+    ASSERT_TRUE(measure.counts) << "three runs missed columns or lost their ships early, the last one taking its "
+                                << "columns for " << measure.seconds << " s of game time in " << stretches.size()
+                                << " stretches:\n"
+                                << log;
 
-    // From the first column until the trial boss (or the end of the stretch), no wait between two
-    // new enemies longer than 30 s of game time.
-    float end = stretchEnd;
-    float previous = firstColumn;
-    std::ostringstream waits;
+    // Through each stretch, until the trial boss, no wait between two new enemies longer than
+    // 30 s of game time.
+    const std::vector<Placement> placements = enemyPlacements(log);
+    std::ostringstream measuredWaits;
     float longest = 0.0f;
-    for (const Placement& placement : enemyPlacements(log))
+    bool bossCame = false;
+    for (const Stretch& stretch : stretches)
     {
-        if (placement.gameSeconds < firstColumn)
-            continue;
-        if (placement.gameSeconds > stretchEnd)
+        if (bossCame)
             break;
-        waits << " " << placement.gameSeconds << " (type " << placement.unitType << ")";
-        longest = std::max(longest, placement.gameSeconds - previous);
-        previous = placement.gameSeconds;
-        if (placement.unitType == trialBossType)
+        float previous = stretch.from;
+        float end = stretch.to;
+        measuredWaits << " [" << stretch.from << " s";
+        for (const Placement& placement : placements)
         {
-            end = placement.gameSeconds;
-            break;
+            if (placement.gameSeconds < stretch.from)
+                continue;
+            if (placement.gameSeconds > stretch.to)
+                break;
+            measuredWaits << ", " << placement.gameSeconds << " (type " << placement.unitType << ")";
+            longest = std::max(longest, placement.gameSeconds - previous);
+            previous = placement.gameSeconds;
+            if (placement.unitType == trialBossType)
+            {
+                end = placement.gameSeconds;
+                bossCame = true;
+                break;
+            }
         }
+        longest = std::max(longest, end - previous);
+        measuredWaits << ", until " << end << " s" << (stretch.endsInAMiss ? ", a column missed then" : "") << "]";
     }
-    longest = std::max(longest, end - previous);
-    EXPECT_LE(longest, longestWait) << "enemies placed at game clock" << waits.str() << ", first column at "
-                                    << firstColumn << " s, flight from " << flight.start << " s to " << end << " s"
-                                    << (flight.destroyed ? ", its ship destroyed" : "")
-                                    << (stretchEnd < flight.end ? ", a column missed then" : "") << ":\n"
+    EXPECT_LE(longest, longestWait) << "enemies placed at game clock, in the stretches measured:" << measuredWaits.str()
+                                    << "; first column at " << firstColumn << " s, flight from " << flight.start
+                                    << " s" << (flight.destroyed ? ", its ship destroyed" : "") << ":\n"
                                     << log;
     EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
 }
