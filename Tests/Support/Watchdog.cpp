@@ -78,10 +78,21 @@ struct Registration
         const long limit = seconds ? std::atol(seconds) : 0;
         if (limit <= 0)
             return;
-        // The report and the ending take a moment (on a busy machine, seconds), and CTest's clock
-        // started with the process that started this one: a tenth of the limit, from 5 s for the
-        // shortest to 10 s.
-        const long margin = std::clamp(limit / 10, 5L, 10L);
+        // CTest's clock started with the process that started this one. A window test is started
+        // by the script that gives it an X server of its own (Support/with-own-display.sh), which
+        // on a busy machine takes seconds, and hands its start (seconds since the epoch) on in
+        // GAME_TEST_STARTED: the limit counts from there.
+        if (const char* started = std::getenv("GAME_TEST_STARTED"))
+        {
+            const double since = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+                                 std::atof(started);
+            if (since > 0.0 && since < static_cast<double>(limit))
+                standing().processStart -=
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(since));
+        }
+        // The report and the ending take a moment (on a busy machine, seconds): a tenth of the
+        // limit, from 5 s for the shortest to 20 s.
+        const long margin = std::clamp(limit / 10, 5L, 20L);
         std::thread([limit, margin] { Watchdog::watch(std::chrono::seconds(limit), std::chrono::seconds(margin)); })
             .detach();
     }

@@ -7,6 +7,9 @@
 # moment in which the next connection (a test opening its own, after the window's was closed) is
 # refused.
 set -u
+# A test's time limit runs from here: the test's watchdog counts from this start (see
+# Support/Watchdog.cpp), not from its own, which follows the X server's.
+[ -z "${GAME_TEST_SECONDS:-}" ] || export GAME_TEST_STARTED=$(date +%s.%N)
 dir=$(mktemp -d)
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
