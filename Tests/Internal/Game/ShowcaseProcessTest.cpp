@@ -83,8 +83,13 @@ TEST_F(ShowcaseProcessTest, TheColourScreenTakesQuickArrowRunsInJapaneseBesideSc
     ASSERT_FALSE(game->hasEnded()) << game->log() << game->output();
     EXPECT_GE(chosen(), 1u) << game->log();
     const fs::path screenshots = game->root / "Screenshots";
-    EXPECT_TRUE(waitFor(*game, [&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); }, stepLimit))
-        << game->log();
+    const auto pictureTaken = [&] { return fs::exists(screenshots) && !fs::is_empty(screenshots); };
+    // Under load a quick press can fall between two of the game's input captures (at load 75 a
+    // frame took up to 3 s): should none of the runs' F12 have been taken, it is held until a
+    // picture comes.
+    if (!waitFor(*game, pictureTaken, std::chrono::seconds(10)))
+        (void)pressUntil(*game, window, "F12", pictureTaken);
+    EXPECT_TRUE(waitFor(*game, pictureTaken, stepLimit)) << game->log();
 
     ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 17 -> 18")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 18 reads input")) << game->log();
