@@ -11,6 +11,9 @@
 #include "Internal/Game/States/GameModeTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -30,6 +33,20 @@ class GameModeChainTest : public GameModeTest
 {
 protected:
     static void SetUpTestSuite() { startGame(new ChainLayer()); }
+
+    // The ranking files of the runtime folder, each with its size.
+    static std::string rankingFiles()
+    {
+        std::ostringstream listed;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("..//XML//Rankings//", error))
+            listed << " " << entry.path().filename().string() << " ("
+                   << (entry.is_regular_file(error) ? std::to_string(entry.file_size(error)) + " bytes" : "no file")
+                   << ")";
+        if (error)
+            listed << " (not read: " << error.message() << ")";
+        return listed.str();
+    }
 
     template <typename Screen>
     Screen* top() const
@@ -61,8 +78,14 @@ TEST_F(GameModeChainTest, ARankedScoreAttackRunWalksTheNameEntryAndTheRankingToT
     signing->stepLetter(25); // 'Z'
     signing->acceptOnWheel();
     signing->stepLetter(-15); // wraps to '!'
+    const bool unsigned_ = std::any_of(score->scoreTable.begin(), score->scoreTable.end(),
+                                       [](const ScoreEntry& held) { return held.name == "Anon"; });
     signing->storeName();
-    ASSERT_TRUE(signing->isSaved());
+    // The window tests share the runtime folder's rankings: should the save fail, the folder's
+    // files as they are then tell what another test did meanwhile.
+    ASSERT_TRUE(signing->isSaved()) << (unsigned_ ? "the table held the run's unsigned entry"
+                                                  : "the table held no unsigned entry")
+                                    << "; the rankings folder holds:" << rankingFiles();
     const std::string name = signing->currentName();
     EXPECT_EQ(name, "Z!");
 
