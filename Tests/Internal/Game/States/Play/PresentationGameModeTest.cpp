@@ -57,16 +57,7 @@ protected:
         }));
         for (int i = 0; i < 20; ++i)
             pass();
-        // A start-up presentation can still come a few frames later on a busy machine (its
-        // timing follows the real clock), and a gate whose travel opens while the presenter is
-        // busy passes at once, without its tour: the presenter stays idle for thirty drawn
-        // frames first.
-        int idleFrames = 0;
-        ASSERT_TRUE(runUntil([&] {
-            const GameClock* clock = Singleton<GameClock>::instance;
-            idleFrames = !presenter()->isIdle() ? 0 : idleFrames + (clock && clock->renderStep ? 1 : 0);
-            return idleFrames >= 30;
-        })) << "the presenter did not stay idle after the mode's start";
+        settlePresenter();
         session = Singleton<SessionManager>::instance;
         const HumanPlayer* human = session->player ? session->player->asHumanPlayer() : nullptr;
         ASSERT_NE(human, nullptr);
@@ -75,6 +66,18 @@ protected:
         handlerInPlay = rig->currentIndex;
     }
     static EventPresenter* presenter() { return Singleton<EventPresenter>::instance; }
+    // A start-up presentation can still come a few frames later on a busy machine (its timing
+    // follows the real clock), and a gate whose travel opens while the presenter is busy passes
+    // at once, without its tour: the presenter stays idle for thirty drawn frames first.
+    void settlePresenter()
+    {
+        int idleFrames = 0;
+        ASSERT_TRUE(runUntil([&] {
+            const GameClock* clock = Singleton<GameClock>::instance;
+            idleFrames = !presenter()->isIdle() ? 0 : idleFrames + (clock && clock->renderStep ? 1 : 0);
+            return idleFrames >= 30;
+        })) << "the presenter did not stay idle";
+    }
 
     // Passes until the condition holds, noting every kind the presenter runs meanwhile and taking
     // the pictures asked for. Gives up after a number of rendered frames that no sequence here
@@ -246,15 +249,37 @@ TEST_F(PresentationGameModeTest, AGateTravelShowsTheMapTourAndTheAreaPresentatio
     enterAndSettle(33);
     GateManager* gates = Singleton<GateManager>::instance;
     const AreaCatalogue* catalogue = Singleton<AreaCatalogue>::instance;
-    const int levelBefore = catalogue->getCurrentArea()->currentLevel;
-    Gate* gate = gates->createGate(0, true, catalogue->currentArea, levelBefore == 1 ? 2 : 1,
-                                   Ogre::Vector3(0.0f, 0.0f, 3000.0f), Ogre::Quaternion::IDENTITY);
-    ASSERT_NE(gate, nullptr);
-    gate->beginTravel(session->playerUnit);
-    const bool toured = runNoting([&] { return presenter()->currentKind == 11; });
-    ASSERT_TRUE(toured) << "gate phase " << gate->travelPhase << ", presenter step " << presenter()->step
-                        << ", queued " << presenter()->queue.size() << ", level "
-                        << catalogue->getCurrentArea()->currentLevel;
+    // A presentation that starts while the gate opens (a late start-up one: its timing follows the
+    // real clock, as the opening's does) makes the gate pass at once, without its tour, and the
+    // tour would be waited for in vain: the travel ends the wait too, and is made again through a
+    // new gate once the presenter has settled, up to three times.
+    Gate* gate = nullptr;
+    int levelBefore = -1;
+    bool toured = false;
+    std::string passedAtOnce;
+    for (int attempt = 1; attempt <= 3 && !toured; ++attempt)
+    {
+        if (attempt > 1)
+            settlePresenter();
+        levelBefore = catalogue->getCurrentArea()->currentLevel;
+        gate = gates->createGate(0, true, catalogue->currentArea, levelBefore == 1 ? 2 : 1,
+                                 Ogre::Vector3(0.0f, 0.0f, 3000.0f), Ogre::Quaternion::IDENTITY);
+        ASSERT_NE(gate, nullptr);
+        kindsRun.clear();
+        gate->beginTravel(session->playerUnit);
+        ASSERT_TRUE(runNoting([&] { return presenter()->currentKind == 11 || gate->travelPhase == 0; }))
+            << "gate phase " << gate->travelPhase << ", presenter step " << presenter()->step << ", queued "
+            << presenter()->queue.size() << ", level " << catalogue->getCurrentArea()->currentLevel;
+        toured = presenter()->currentKind == 11;
+        if (!toured)
+        {
+            passedAtOnce += "\n  travel " + std::to_string(attempt) + ": passed at once; the presenter's last kind " +
+                            std::to_string(presenter()->lastKind) + ", kinds run:";
+            for (const int kind : kindsRun)
+                passedAtOnce += " " + std::to_string(kind);
+        }
+    }
+    ASSERT_TRUE(toured) << "no travel showed the map tour:" << passedAtOnce;
     EXPECT_NE(catalogue->getCurrentArea()->currentLevel, levelBefore);
     ASSERT_TRUE(runNoting([&] { return presenter()->isIdle() && gate->travelPhase == 0; },
                           {{11, 8, 0.12f, "49-map-tour", [&] {
