@@ -8,11 +8,10 @@
 #include "Game/States/FrontEnd/StageSelectStateSceneHandler.h"
 #include "Game/States/StateFactory.h"
 
+#include "Internal/Game/Rules/RecordTestSupport.h"
 #include "Internal/Game/States/GameModeTestSupport.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace
@@ -29,24 +28,26 @@ public:
     }
 };
 
+// The run's rankings in a folder of their own while it lives. The window tests share the runtime
+// folder, and another test's game signing a name there meanwhile (the front-end walk's name entry)
+// takes the slot's staged file away from under this run's save.
+class OwnRankings
+{
+public:
+    OwnRankings() { Singleton<ScoreManager>::instance = &own; }
+    ~OwnRankings() { Singleton<ScoreManager>::instance = previous; }
+    std::string folder() const { return scratch.folder(); }
+
+private:
+    ScratchFolder scratch{"chain-rankings"};
+    ScoreManager own{scratch.folder()};
+    ScoreManager* previous = Singleton<ScoreManager>::instance;
+};
+
 class GameModeChainTest : public GameModeTest
 {
 protected:
     static void SetUpTestSuite() { startGame(new ChainLayer()); }
-
-    // The ranking files of the runtime folder, each with its size.
-    static std::string rankingFiles()
-    {
-        std::ostringstream listed;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("..//XML//Rankings//", error))
-            listed << " " << entry.path().filename().string() << " ("
-                   << (entry.is_regular_file(error) ? std::to_string(entry.file_size(error)) + " bytes" : "no file")
-                   << ")";
-        if (error)
-            listed << " (not read: " << error.message() << ")";
-        return listed.str();
-    }
 
     template <typename Screen>
     Screen* top() const
@@ -57,10 +58,11 @@ protected:
 
 TEST_F(GameModeChainTest, ARankedScoreAttackRunWalksTheNameEntryAndTheRankingToTheStageSelect)
 {
+    const OwnRankings rankings;
     ASSERT_TRUE(enter(34));
     ScoreManager* score = Singleton<ScoreManager>::instance;
     score->currentRankingSlot = 0;
-    // Above every entry the slot's rankings hold (earlier runs leave theirs): the new record.
+    // Above every entry the slot's table holds: the new record.
     score->loadCurrentTable();
     int64_t best = 0;
     for (const ScoreEntry& entry : score->scoreTable)
@@ -78,19 +80,13 @@ TEST_F(GameModeChainTest, ARankedScoreAttackRunWalksTheNameEntryAndTheRankingToT
     signing->stepLetter(25); // 'Z'
     signing->acceptOnWheel();
     signing->stepLetter(-15); // wraps to '!'
-    const bool unsigned_ = std::any_of(score->scoreTable.begin(), score->scoreTable.end(),
-                                       [](const ScoreEntry& held) { return held.name == "Anon"; });
     signing->storeName();
-    // The window tests share the runtime folder's rankings: should the save fail, the folder's
-    // files as they are then tell what another test did meanwhile.
-    ASSERT_TRUE(signing->isSaved()) << (unsigned_ ? "the table held the run's unsigned entry"
-                                                  : "the table held no unsigned entry")
-                                    << "; the rankings folder holds:" << rankingFiles();
+    ASSERT_TRUE(signing->isSaved());
     const std::string name = signing->currentName();
     EXPECT_EQ(name, "Z!");
 
     // The newest ranking file of the slot holds the name with the run's score.
-    ScoreManager reread;
+    ScoreManager reread(rankings.folder());
     reread.currentRankingSlot = 0;
     reread.loadCurrentTable();
     ASSERT_LT(entry, static_cast<int>(reread.scoreTable.size()));
