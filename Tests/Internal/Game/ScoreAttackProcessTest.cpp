@@ -24,8 +24,8 @@ using namespace ShipSteering;
 
 constexpr float playedSeconds = 180.0f;
 constexpr float longestWait = 30.0f;
-// A flight that missed a column or lost its ship counts when its stretches of columns taken add up
-// to this long: several waits, each at most longestWait.
+// Flights that missed columns or lost their ships count when their stretches of columns taken add
+// up to this long: several waits, each at most longestWait.
 constexpr float measuredAtLeast = 90.0f;
 constexpr int soulType = 9;
 constexpr int trialBossType = 25;
@@ -162,8 +162,9 @@ protected:
 
     // Starts score attack and flies it towards its goals, guns firing, until the trial boss comes,
     // the minutes played are flown, or the ship is destroyed (which ends the run for the stage
-    // select). False, with a failure, when the flight could not be flown.
-    bool fly(Flight& flight)
+    // select); earlier flights measured the given seconds of columns taken. False, with a failure,
+    // when the flight could not be flown.
+    bool fly(Flight& flight, float measuredBefore)
     {
         std::unique_ptr<GameProcess> game;
         const Window window = startState(game, 34);
@@ -183,11 +184,16 @@ protected:
         const std::string bossCame = "of type " + std::to_string(trialBossType) + " placed";
         // A position line every 2 s, or as the game manages on a busy machine: the lines are
         // bounded by far more than the minutes flown. A flight that missed columns flies on, up
-        // to twice the minutes, until its stretches of columns taken show enough.
+        // to twice the minutes, until its stretches of columns taken and the earlier flights'
+        // show enough.
         const auto enough = [&](const Sighting& sighting) {
             const float played = sighting.gameSeconds - flight.start;
-            return played >= 2.0f * playedSeconds ||
-                   (played >= playedSeconds && measureFlow(game->log(), sighting.gameSeconds, false).counts);
+            if (played >= 2.0f * playedSeconds)
+                return true;
+            if (played < playedSeconds)
+                return false;
+            const Measure measure = measureFlow(game->log(), sighting.gameSeconds, false);
+            return measure.counts || measuredBefore + measure.seconds >= measuredAtLeast;
         };
         const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
         display.setButton(1, false);
@@ -209,60 +215,75 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
     // ran out untaken, until the trial boss comes. The steering works on position lines that come
     // seconds apart on a busy machine, where it may miss a column (after a push from an asteroid)
     // or lose its ship early: a flight whose stretches add up to less than several waits flies
-    // on for a while, and if it still shows too little, a new run is flown, up to three.
-    Flight flight;
-    Measure measure;
-    for (int run = 0; run < 3 && !measure.counts; ++run)
+    // on for a while, and while the flights' stretches together still show too little, a new run
+    // is flown, up to three. Every flight's stretches are measured.
+    struct Measured
     {
-        flight = Flight();
-        ASSERT_TRUE(fly(flight));
-        measure = measureFlow(flight.log, flight.end, flight.destroyed);
+        Flight flight;
+        Measure measure;
+    };
+    std::vector<Measured> flights;
+    float measured = 0.0f;
+    bool counts = false;
+    for (int run = 0; run < 3 && !counts; ++run)
+    {
+        Measured next;
+        ASSERT_TRUE(fly(next.flight, measured));
+        next.measure = measureFlow(next.flight.log, next.flight.end, next.flight.destroyed);
+        measured += next.measure.seconds;
+        counts = next.measure.counts || measured >= measuredAtLeast;
+        flights.push_back(std::move(next));
     }
-    const std::string& log = flight.log;
-    const float firstColumn = measure.firstColumn;
-    const std::vector<Stretch>& stretches = measure.stretches;
-    ASSERT_GE(firstColumn, flight.start) << "no light column was reached:\n" << log;
-    ASSERT_TRUE(measure.counts) << "three runs missed columns or lost their ships early, the last one taking its "
-                                << "columns for " << measure.seconds << " s of game time in " << stretches.size()
-                                << " stretches:\n"
-                                << log;
+    std::ostringstream flown;
+    for (const Measured& each : flights)
+        flown << " [from " << each.flight.start << " s, first column at " << each.measure.firstColumn << " s, "
+              << each.measure.seconds << " s in " << each.measure.stretches.size() << " stretches, until "
+              << each.flight.end << " s" << (each.flight.destroyed ? ", its ship destroyed" : "") << "]";
+    ASSERT_TRUE(counts) << "three runs missed columns or lost their ships early, taking their columns for "
+                        << measured << " s of game time in all:" << flown.str() << "; the last run's log:\n"
+                        << flights.back().flight.log;
 
     // Through each stretch, until the trial boss, no wait between two new enemies longer than
     // 30 s of game time.
-    const std::vector<Placement> placements = enemyPlacements(log);
-    std::ostringstream measuredWaits;
-    float longest = 0.0f;
-    bool bossCame = false;
-    for (const Stretch& stretch : stretches)
+    for (const Measured& each : flights)
     {
-        if (bossCame)
-            break;
-        float previous = stretch.from;
-        float end = stretch.to;
-        measuredWaits << " [" << stretch.from << " s";
-        for (const Placement& placement : placements)
+        const std::string& log = each.flight.log;
+        const std::vector<Placement> placements = enemyPlacements(log);
+        std::ostringstream measuredWaits;
+        float longest = 0.0f;
+        bool bossCame = false;
+        for (const Stretch& stretch : each.measure.stretches)
         {
-            if (placement.gameSeconds < stretch.from)
-                continue;
-            if (placement.gameSeconds > stretch.to)
+            if (bossCame)
                 break;
-            measuredWaits << ", " << placement.gameSeconds << " (type " << placement.unitType << ")";
-            longest = std::max(longest, placement.gameSeconds - previous);
-            previous = placement.gameSeconds;
-            if (placement.unitType == trialBossType)
+            float previous = stretch.from;
+            float end = stretch.to;
+            measuredWaits << " [" << stretch.from << " s";
+            for (const Placement& placement : placements)
             {
-                end = placement.gameSeconds;
-                bossCame = true;
-                break;
+                if (placement.gameSeconds < stretch.from)
+                    continue;
+                if (placement.gameSeconds > stretch.to)
+                    break;
+                measuredWaits << ", " << placement.gameSeconds << " (type " << placement.unitType << ")";
+                longest = std::max(longest, placement.gameSeconds - previous);
+                previous = placement.gameSeconds;
+                if (placement.unitType == trialBossType)
+                {
+                    end = placement.gameSeconds;
+                    bossCame = true;
+                    break;
+                }
             }
+            longest = std::max(longest, end - previous);
+            measuredWaits << ", until " << end << " s" << (stretch.endsInAMiss ? ", a column missed then" : "") << "]";
         }
-        longest = std::max(longest, end - previous);
-        measuredWaits << ", until " << end << " s" << (stretch.endsInAMiss ? ", a column missed then" : "") << "]";
+        EXPECT_LE(longest, longestWait) << "enemies placed at game clock, in the stretches measured:"
+                                        << measuredWaits.str() << "; first column at " << each.measure.firstColumn
+                                        << " s, flight from " << each.flight.start << " s"
+                                        << (each.flight.destroyed ? ", its ship destroyed" : "") << ":\n"
+                                        << log;
+        EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
     }
-    EXPECT_LE(longest, longestWait) << "enemies placed at game clock, in the stretches measured:" << measuredWaits.str()
-                                    << "; first column at " << firstColumn << " s, flight from " << flight.start
-                                    << " s" << (flight.destroyed ? ", its ship destroyed" : "") << ":\n"
-                                    << log;
-    EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
 }
 }

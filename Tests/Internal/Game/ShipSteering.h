@@ -255,6 +255,18 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
     const auto angles = [](const Vector& direction) {
         return std::array<float, 2>{std::atan2(direction[0], direction[2]), std::atan2(direction[1], direction[2])};
     };
+    // The turn wanted towards a direction: both angles while it lies within 60 degrees of the nose;
+    // further off only the larger one, the other left for when the ship has turned it ahead. (Off
+    // to the side or behind, the up angle of a direction only a little above the ship is large,
+    // and a turn along both axes at once threw the ship about without bringing the goal nearer.)
+    const auto wantedAngles = [&](const Vector& direction) {
+        std::array<float, 2> result = angles(direction);
+        if (direction[2] < 0.5f)
+            result[std::fabs(direction[0]) >= std::fabs(direction[1]) ? 1 : 0] = 0.0f;
+        return result;
+    };
+    // How far an angle moved, the shorter way round.
+    const auto moved = [](float after, float before) { return std::remainder(after - before, 6.2831853f); };
     constexpr int measureSteps = 6;
     Sighting sighting = lastSighting(game.log());
     if (!nextSighting(game, sighting, stopAt))
@@ -269,11 +281,12 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
             display.nudgePointer(axis == 0 ? 10 : 0, axis == 0 ? 0 : 10, measureSteps);
             if (!nextSighting(game, sighting, stopAt))
                 return false;
-            turn[axis] = angles(sighting.goalInShipAxes())[axis] - before;
-            // A knock while measuring can leave next to no effect: a guess of the usual size,
-            // corrected by the motions that follow.
+            const float previous = turn[axis];
+            turn[axis] = moved(angles(sighting.goalInShipAxes())[axis], before);
+            // A knock while measuring can leave next to no effect, whose sign says nothing: a guess
+            // of the usual size, the way the last measure turned, corrected by the motions after.
             if (std::fabs(turn[axis]) < 0.05f)
-                turn[axis] = turn[axis] < 0.0f ? -0.4f : 0.4f;
+                turn[axis] = std::copysign(0.4f, previous != 0.0f ? previous : turn[axis]);
             measured[axis] = turn[axis];
         }
         return true;
@@ -311,7 +324,7 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
             thrust = !thrust;
             display.setKey("w", thrust);
         }
-        const std::array<float, 2> error = angles(chase ? enemy : goal);
+        const std::array<float, 2> error = wantedAngles(chase ? enemy : goal);
         const float size = std::hypot(error[0], error[1]);
         // Turning away for lines on end is a measure gone wrong (a knock in it): measured again.
         growing = size > lastError + 0.05f ? growing + 1 : 0;
@@ -366,7 +379,7 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
         {
             if (steps[axis] == 0)
                 continue;
-            const float ratio = (after[axis] - before[axis]) / wanted[axis];
+            const float ratio = moved(after[axis], before[axis]) / wanted[axis];
             float factor = 1.0f;
             if (ratio > 0.0f)
                 factor = std::sqrt(std::max(0.25f, std::min(4.0f, ratio)));
