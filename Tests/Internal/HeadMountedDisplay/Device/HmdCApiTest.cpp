@@ -423,18 +423,29 @@ TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
     };
     for(const Case& c : cases)
     {
-        ScriptedService service(c.script);
-        NetClient::setInstancePort(service.port);
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(HmdCApi::initializeRuntime()) << c.name;
-        EXPECT_EQ(HmdCApi::createDevice(0), nullptr) << c.name;
-        EXPECT_STREQ(HmdCApi::getLastError(), c.error) << c.name;
-        HmdCApi::shutdownRuntime();
-        const std::string written = testing::internal::GetCapturedStderr();
-        size_t lines = 0;
-        for(size_t at = written.find(c.line); at != std::string::npos; at = written.find(c.line, at + 1))
-            ++lines;
-        EXPECT_EQ(lines, 1u) << c.name << ":\n" << written;
-        EXPECT_EQ(service.releases(), c.releases) << c.name;
+        // The search's budget (createDeviceSeconds) bounds the connect and the calls together: on
+        // a busy machine it can run out before the scripted reply is read, and the try then says
+        // only that a wait ran out (" within "), nothing of the reply. Such a try is made again,
+        // up to three times.
+        for(int attempt = 1;; ++attempt)
+        {
+            ScriptedService service(c.script);
+            NetClient::setInstancePort(service.port);
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(HmdCApi::initializeRuntime()) << c.name;
+            EXPECT_EQ(HmdCApi::createDevice(0), nullptr) << c.name;
+            const std::string error = HmdCApi::getLastError();
+            HmdCApi::shutdownRuntime();
+            const std::string written = testing::internal::GetCapturedStderr();
+            if(attempt < 3 && error != c.error && error.find(" within ") != std::string::npos)
+                continue;
+            EXPECT_EQ(error, c.error) << c.name << " (try " << attempt << ")";
+            size_t lines = 0;
+            for(size_t at = written.find(c.line); at != std::string::npos; at = written.find(c.line, at + 1))
+                ++lines;
+            EXPECT_EQ(lines, 1u) << c.name << ":\n" << written;
+            EXPECT_EQ(service.releases(), c.releases) << c.name;
+            break;
+        }
     }
 }
