@@ -28,9 +28,8 @@ public:
     }
 };
 
-// The run's rankings in a folder of their own while it lives. The window tests share the runtime
-// folder, and another test's game signing a name there meanwhile (the front-end walk's name entry)
-// takes the slot's staged file away from under this run's save.
+// The run's rankings in a folder of their own while it lives: the window tests of a build share the
+// sandbox's rankings folder, and the run's save should depend on nothing another test leaves there.
 class OwnRankings
 {
 public:
