@@ -236,8 +236,8 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
 // Flies the ship to a small target as a player flies there (the goal the log names, a
 // score-attack crystal taken only by a pass within reach of its centre), thrust key held while
 // the ship's course passes near enough for the distance still to go, and turning on the way to
-// shoot an enemy nearer than chaseDistance that shows ahead (for a few lines at most, so that one
-// that keeps its distance does not hold the ship). Steers in the ship's own axes, where a pointer
+// shoot an enemy nearer than chaseDistance that shows ahead while the target is still twice that
+// far (for a few lines at most, so that one that keeps its distance does not hold the ship). Steers in the ship's own axes, where a pointer
 // motion along x turns the target's side angle and one along y its up angle however the ship has
 // rolled. The turn a motion gives climbs with how long the pointer keeps moving rather than with
 // how far (the binding's value ramps up while it moves and down after), and a motion along one
@@ -312,11 +312,13 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
             (distance > 400.0f && goal[2] > 0.9f) || miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
         const bool closing = distance < 300.0f && miss < reach;
 
-        // An enemy near and ahead while the goal lies ahead too is worth a turn of the guns.
+        // An enemy near and ahead while the goal lies ahead too is worth a turn of the guns, but
+        // not on the last approach: within a few lines' flight of the target a turn away and back
+        // costs the aim that took lines to make (and a ship that passes its target turns round).
         const Vector enemy = sighting.enemyInShipAxes();
         const float enemyDistance = sighting.nearestEnemy();
         const bool chase = chased < 3 && enemyDistance >= 0.0f && enemyDistance < chaseDistance && enemy[2] > 0.87f &&
-                           goal[2] > 0.5f;
+                           goal[2] > 0.5f && distance > 2.0f * chaseDistance;
         chased = chase ? chased + 1 : (chased >= 3 && chased < 6 ? chased + 1 : 0);
 
         if ((onCourse || closing) != thrust)
