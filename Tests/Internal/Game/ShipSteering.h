@@ -129,7 +129,7 @@ using OffsetOf = std::function<Vector(const Sighting&, const std::string& log)>;
 // text is logged or enough says the flight is over. The pointer's effect on the heading is
 // measured first (a motion along x, one along y) and corrected from every line after (the ship
 // rolls as it turns), and measured again when the ship turned away (knocked by an asteroid, or
-// a goal that moved on). While waits holds for the last line the thrust key stays up (the ship
+// a goal that moved on) or stopped turning short of the target. While waits holds for the last line the thrust key stays up (the ship
 // turns but lets what comes to it come). True when the stop text was logged or enough held.
 inline bool steer(const VirtualDisplay& display, GameProcess& game, const OffsetOf& offsetOf, bool fly,
                   const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough = {},
@@ -159,6 +159,8 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
     bool thrust = false;
     float best = -2.0f;
     int worse = 0;
+    int stalled = 0;
+    float lastAlignment = -2.0f;
     for (int line = 0; line < lines && !(enough && enough(sighting)); ++line)
     {
         const Vector offset = offsetOf(sighting, game.log());
@@ -185,10 +187,18 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
         }
         worse = alignment < best - 0.05f ? worse + 1 : 0;
         best = std::max(best, alignment);
-        if (worse >= 2)
+        // A heading that stays put short of the target is a measure gone wrong too: a measured
+        // effect too large asks for motions of a pixel or none, which turn nothing, and a motion
+        // that small is not used to correct the measure. Seen at load after a knock by an
+        // asteroid: ten lines 14 degrees off the target, and no turn.
+        stalled = alignment < 0.995f && alignment < lastAlignment + 0.002f ? stalled + 1 : 0;
+        lastAlignment = alignment;
+        if (worse >= 2 || stalled >= 3)
         {
             best = -2.0f;
             worse = 0;
+            stalled = 0;
+            lastAlignment = -2.0f;
             if (!measure())
                 break;
             continue;
