@@ -21,6 +21,8 @@
 
 #include "Internal/Game/States/GameModeTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int droneType = 17; // the unit-type table's "Drone.xml"
@@ -297,21 +299,29 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         ScoreManager* score = Singleton<ScoreManager>::instance;
         score->registerHit(40, true);
         const int64_t expected = score->score;
-        runUntil([&] { return hud->scorePopups.empty(); });
+        // The run may end while the test waits on drawn frames (on a busy machine the game's clock
+        // runs on while the render thread draws one, and an enemy's hits can end the run first):
+        // the HUD is read only while its mode runs.
+        const auto ended = [&] { return game->currentStateId != modeId || Singleton<HudManager>::instance != hud; };
+        runUntil([&] { return ended() || hud->scorePopups.empty(); });
+        ASSERT_FALSE(ended()) << "the run ended while its score was awaited";
         const int64_t factor = score->difficulty == 2 ? 2 : score->difficulty == 3 ? 4 : 1;
         EXPECT_NE(hud->getScorePrompter()->getShownText().asUTF8().find(std::to_string(expected * factor)),
                   std::string::npos);
         // A piece of armour lost shows in the HUD's armour line.
         UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();
         ASSERT_NE(ship, nullptr);
-        runUntil([&] { return !hud->getArmourLine()->getShownText().empty(); });
+        runUntil([&] { return ended() || !hud->getArmourLine()->getShownText().empty(); });
+        ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
         const Ogre::UTFString before = hud->getArmourLine()->getShownText();
-        // A piece lost, or (for a ship without armour) one given.
-        if (ship->armourCount > 0)
+        // A piece lost while the ship keeps one, else one given: a ship left without armour ends
+        // its run at the next hit, and an enemy may land one while the test waits.
+        if (ship->armourCount > 1)
             ship->armourCount -= 1;
         else
-            ship->armourCount = ship->armourMaximum = 1;
-        runUntil([&] { return hud->getArmourLine()->getShownText() != before; });
+            ship->armourMaximum = std::max(ship->armourMaximum, ++ship->armourCount);
+        runUntil([&] { return ended() || hud->getArmourLine()->getShownText() != before; });
+        ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
         // Versus shows each ship's whole status, its boost's charge after the armour.
         const Ogre::UTFString line =
             modeId == 31 ? HudArmourLine::statusText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum,
