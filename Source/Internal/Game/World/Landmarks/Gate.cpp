@@ -549,7 +549,12 @@ void Gate::travelOpening()
     const EventPresenter* presenter = Singleton<EventPresenter>::instance;
     if (presenter && !presenter->isIdle())
     {
-        passAtOnce();
+        // A dream's gate moves nobody: it ends the dream, and with the presenter busy it goes to
+        // that end at once (passed at once, the ship stayed in a dream with no way out).
+        if (catalogue && catalogue->isCurrentLevelOneiric())
+            travelPhase = 5;
+        else
+            passAtOnce();
         return;
     }
     const float t = std::clamp(static_cast<float>(realMs() - phaseStartMs) * 0.001f, 0.0f, 0.75f) / 0.75f;

@@ -11,6 +11,7 @@
 #include "Game/Units/Core/Unit.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
+#include "Game/World/Landmarks/Gate.h"
 #include "Game/World/Landmarks/GateManager.h"
 #include "Game/World/LevelStructures/TotemManager.h"
 #include "GameEngine/Foundation/RandomGenerator.h"
@@ -89,6 +90,11 @@ protected:
         }
         return times;
     }
+
+    // Flies the ship into the gate beyond the dream's marker, once the marker is taken, and
+    // checks that the dream ends in the story. With presenterBusy an event is queued as the gate
+    // opens.
+    void flyIntoTheGateBeyondTheMarker(bool presenterBusy);
 
     DreamLevelsGameMode* dream = nullptr;
     SessionManager* session = nullptr;
@@ -210,11 +216,7 @@ TEST_F(DreamLevelsGameModeTest, NoAltarIsWatchedPastTheFirstGoal)
         pass();
 }
 
-// Mended: the dream had no way out. Its one goal, the marker among the souls, was its last, and a
-// finished dream leaves only through a gate's passage (the presentation of the player's unit that
-// it starts), so the run went on past its marker with nothing more to do. The gate beyond the
-// marker is now its last goal: flown into, it ends the dream and hands back to the story.
-TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamInTheStory)
+void DreamLevelsGameModeTest::flyIntoTheGateBeyondTheMarker(bool presenterBusy)
 {
     dream->getAltarTotem()->setLife(0.0f);
     GoalManager* goals = Singleton<GoalManager>::instance;
@@ -235,15 +237,31 @@ TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamInTheStory)
     EXPECT_LT(gatePosition.distance(missions.getCurrentRecord()->worldPosition), 1.0f);
     // Once the pause that marks the goal has passed (a gate passes a ship straight through while
     // an event shows), the ship is carried into it along its axis; the world may recentre on the way.
-    const EventPresenter* presenter = Singleton<EventPresenter>::instance;
+    EventPresenter* presenter = Singleton<EventPresenter>::instance;
     ASSERT_TRUE(runUntil([&] { return presenter->isIdle(); }));
-    Element* gate = gates.front().object;
+    Gate* gate = gates.front().object->asGate();
+    ASSERT_NE(gate, nullptr);
     Unit* ship = session->playerUnit;
     ship->setPosition(gatePosition - Ogre::Vector3(0.0f, 0.0f, 150.0f));
     CapturedLog log;
+    bool queued = false;
+    bool cleared = false;
     const bool woken = runUntil([&] {
         if (game->currentStateId != 32)
             return true; // the dream's ship and gate are gone with it
+        if (presenterBusy && !queued && gate->travelPhase == 1)
+        {
+            presenter->queue.push_back({});
+            queued = true;
+        }
+        else if (queued && !cleared && gate->travelPhase != 1)
+        {
+            // The stand-in event goes once the opening is over, should the presenter not have
+            // taken it up (an empty event ends at once).
+            if (!presenter->queue.empty())
+                presenter->queue.erase(presenter->queue.begin());
+            cleared = true;
+        }
         Ogre::Vector3 at;
         Ogre::Vector3 target;
         ship->getPosition(at);
@@ -253,10 +271,27 @@ TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamInTheStory)
         return false;
     });
     ASSERT_TRUE(woken);
+    EXPECT_EQ(queued, presenterBusy);
     EXPECT_EQ(game->currentStateId, 29);
     // The story's start tells that a dream is over.
     const std::string over = Singleton<GameLanguage>::instance->getText(141).asUTF8();
     EXPECT_TRUE(runUntil([&] { return log.count("HUD: ticker \"" + over + "\"") > 0; }));
+}
+
+// Mended: the dream had no way out. Its one goal, the marker among the souls, was its last, and a
+// finished dream leaves only through a gate's passage (the presentation of the player's unit that
+// it starts), so the run went on past its marker with nothing more to do. The gate beyond the
+// marker is now its last goal: flown into, it ends the dream and hands back to the story.
+TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamInTheStory)
+{
+    flyIntoTheGateBeyondTheMarker(false);
+}
+
+// Mended: a gate whose opening finds the presenter busy passes the ship at once, without its
+// show; the dream's gate then moved the ship on and left it in the dream, with no way out.
+TEST_F(DreamLevelsGameModeTest, TheGateBeyondTheMarkerEndsTheDreamAlsoWhenAnEventShowsAsItOpens)
+{
+    flyIntoTheGateBeyondTheMarker(true);
 }
 
 TEST_F(DreamLevelsGameModeTest, TheOldTvFilterFlickersForItsRandomDurations)
