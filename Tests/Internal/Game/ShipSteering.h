@@ -129,8 +129,9 @@ using OffsetOf = std::function<Vector(const Sighting&, const std::string& log)>;
 // text is logged or enough says the flight is over. The pointer's effect on the heading is
 // measured first (a motion along x, one along y) and corrected from every line after (the ship
 // rolls as it turns), and measured again when the ship turned away (knocked by an asteroid, or
-// a goal that moved on) or stopped turning short of the target. While waits holds for the last line the thrust key stays up (the ship
-// turns but lets what comes to it come). True when the stop text was logged or enough held.
+// a goal that moved on) or stopped turning short of the target. While waits holds for the last
+// line the thrust key stays up (the ship turns but lets what comes to it come). True when the stop
+// text was logged or enough held.
 inline bool steer(const VirtualDisplay& display, GameProcess& game, const OffsetOf& offsetOf, bool fly,
                   const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough = {},
                   const std::function<bool(const Sighting&)>& waits = {})
@@ -161,6 +162,8 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
     int worse = 0;
     int stalled = 0;
     float lastAlignment = -2.0f;
+    // Headed this closely along the way, the ship flies; short of it, it turns.
+    constexpr float aimed = 0.995f;
     for (int line = 0; line < lines && !(enough && enough(sighting)); ++line)
     {
         const Vector offset = offsetOf(sighting, game.log());
@@ -174,7 +177,7 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
         // landed in the new level).
         const bool closing = fly && dot(offset, offset) < 300.0f * 300.0f && alignment > 0.9f;
         const bool flying = fly && !(waits && waits(sighting));
-        if (fly && (flying && (closing || alignment > 0.995f)) != thrust)
+        if (fly && (flying && (closing || alignment > aimed)) != thrust)
         {
             thrust = !thrust;
             display.setKey("w", thrust);
@@ -191,7 +194,7 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
         // effect too large asks for motions of a pixel or none, which turn nothing, and a motion
         // that small is not used to correct the measure. Seen at load after a knock by an
         // asteroid: ten lines 14 degrees off the target, and no turn.
-        stalled = alignment < 0.995f && alignment < lastAlignment + 0.002f ? stalled + 1 : 0;
+        stalled = alignment < aimed && alignment < lastAlignment + 0.002f ? stalled + 1 : 0;
         lastAlignment = alignment;
         if (worse >= 2 || stalled >= 3)
         {
@@ -243,18 +246,18 @@ inline bool steer(const VirtualDisplay& display, GameProcess& game, const Offset
     return finished(sighting);
 }
 
-// Flies the ship to a small target as a player flies there (the goal the log names, a
-// score-attack crystal taken only by a pass within reach of its centre), thrust key held while
-// the ship's course passes near enough for the distance still to go, and turning on the way to
-// shoot an enemy nearer than chaseDistance that shows ahead while the target is still twice that
-// far (for a few lines at most, so that one that keeps its distance does not hold the ship). Steers in the ship's own axes, where a pointer
-// motion along x turns the target's side angle and one along y its up angle however the ship has
-// rolled. The turn a motion gives climbs with how long the pointer keeps moving rather than with
-// how far (the binding's value ramps up while it moves and down after), and a motion along one
-// axis turns by it however few pixels it has: each axis gets a motion of its own, of 10-pixel
-// steps, six times the square root of the turn wanted over a measured six-step turn, and the
-// measure follows what each motion did. For at most the given number of position lines, until the
-// stop text is logged or enough says the flight is over; true when one of them came.
+// Flies the ship to a small target as a player flies there (the goal the log names, a score-attack
+// crystal taken only by a pass within reach of its centre), thrust key held while the ship's course
+// passes near enough for the distance still to go, and turning on the way to shoot an enemy nearer
+// than chaseDistance that shows ahead while the target is still twice that far (for a few lines at
+// most, so that one that keeps its distance does not hold the ship). Steers in the ship's own axes,
+// where a pointer motion along x turns the target's side angle and one along y its up angle however
+// the ship has rolled. The turn a motion gives climbs with how long the pointer keeps moving rather
+// than with how far (the binding's value ramps up while it moves and down after), and a motion
+// along one axis turns by it however few pixels it has: each axis gets a motion of its own, of
+// 10-pixel steps, six times the square root of the turn wanted over a measured six-step turn, and
+// the measure follows what each motion did. For at most the given number of position lines, until
+// the stop text is logged or enough says the flight is over; true when one of them came.
 inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, float reach, float chaseDistance,
                            const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough)
 {

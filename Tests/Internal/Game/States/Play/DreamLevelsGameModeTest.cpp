@@ -256,8 +256,9 @@ void DreamLevelsGameModeTest::flyIntoTheGateBeyondTheMarker(bool presenterBusy)
         }
         else if (queued && !cleared && gate->travelPhase != 1)
         {
-            // The stand-in event goes once the opening is over, should the presenter not have
-            // taken it up (an empty event ends at once).
+            // The stand-in event goes at the first check after the opening, before the gate's
+            // next pass can queue one of its own, should the presenter not have taken it up (an
+            // empty event ends at once).
             if (!presenter->queue.empty())
                 presenter->queue.erase(presenter->queue.begin());
             cleared = true;
