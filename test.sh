@@ -13,17 +13,31 @@ cd "$(dirname "$0")"
 # on a busy machine reads differently from one on an idle machine). The steps that run in the
 # background write theirs into the same list.
 phases=$(mktemp)
-trap 'rm -f "$phases"' EXIT
+trap 'rm -f "$phases" "$phases.cpu"' EXIT
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
+# cpu_seconds <file>: the processor seconds in the output of the shell's `times` (the shell's own
+# and its waited-for children's, user and system).
+cpu_seconds()
+{
+  awk '{ for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); sum += t[1] * 60 + t[2] } } END { printf "%.0f", sum }' "$1"
+}
+
+# Beside its wall time, a step names the processor time it took (its own and everything it started,
+# on all cores): on a busy machine the wall time grows with what else runs, the processor time
+# hardly at all. The step runs in a subshell of its own, whose counts then hold just the step's.
 timed() # <what> <command...>
 {
-  local what=$1 start=$SECONDS status=0
+  local what=$1 start=$SECONDS status=0 counts
   shift
-  "$@" || status=$?
-  echo "== $what: $((SECONDS - start)) s (ended at $SECONDS s)"
+  counts=$(mktemp)
+  ( step_status=0; "$@" || step_status=$?; times >"$counts"; exit "$step_status" ) || status=$?
+  local cpu
+  cpu=$(cpu_seconds "$counts")
+  rm -f "$counts"
+  echo "== $what: $((SECONDS - start)) s, $cpu CPU-s (ended at $SECONDS s)"
   local outcome=""
   [ "$status" = 0 ] || outcome=", failed"
-  echo "$what: $((SECONDS - start)) s (ended at $SECONDS s$outcome)" >>"$phases"
+  echo "$what: $((SECONDS - start)) s, $cpu CPU-s (ended at $SECONDS s$outcome)" >>"$phases"
   return "$status"
 }
 
@@ -33,8 +47,10 @@ summary()
 {
   echo "== Steps of this run:"
   sed 's/^/==   /' "$phases"
-  echo "== The whole run: $SECONDS s on $(nproc) cores; load average $load_at_start at the start," \
-       "$(cut -d' ' -f1-3 /proc/loadavg) at the end"
+  times >"$phases.cpu"
+  echo "== The whole run: $SECONDS s, $(cpu_seconds "$phases.cpu") CPU-s on $(nproc) cores; load average" \
+       "$load_at_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+  rm -f "$phases.cpu"
 }
 
 timed "install" scripts/install-deps.sh

@@ -80,6 +80,7 @@ void PopulationController::reset()
     requests.clear();
     pending.fill(0);
     removed.fill(0);
+    refusalLogged.fill(false);
     candidates.clear();
     quotas.clear();
 }
@@ -154,7 +155,15 @@ void PopulationController::requestSpawn(int count, int unitType, const Ogre::Vec
     if (!own || !units)
         return;
     if (units->countUnitsOfType(own, unitType) <= 0 && !hasFreeUnit(own, unitType))
+    {
+        // The pool holds what the level's goals listed: a type they left out never comes.
+        if (!refusalLogged[unitType])
+            logLine("Population: no unit of type " + std::to_string(unitType) +
+                        " in the pool; requests for it are not queued",
+                    2);
+        refusalLogged[unitType] = true;
         return;
+    }
     auto request = std::make_unique<SpawnRequest>();
     request->count = count;
     request->unitType = unitType;

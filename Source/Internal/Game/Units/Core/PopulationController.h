@@ -139,6 +139,8 @@ private:
     std::vector<std::unique_ptr<SpawnRequest>> requests;
     std::array<int, typeCount> pending{};
     std::array<int, typeCount> removed{};
+    // Types whose request found no unit in the pool, said once in the log.
+    std::array<bool, typeCount> refusalLogged{};
     std::vector<SpawnCandidate> candidates;
     std::map<int, int> quotas;  // unit type -> amount; -1: as many as the spawn table allows
 };

@@ -25,7 +25,8 @@
 
 namespace
 {
-constexpr int droneType = 17; // the unit-type table's "Drone.xml"
+constexpr int droneType = 17;      // the unit-type table's "Drone.xml"
+constexpr int trialBossType = 25;  // "DaimonTrial.xml"
 
 class GameModeRunTest : public GameModeTest
 {
@@ -261,6 +262,46 @@ TEST_F(GameModeRunTest, TheScoutsPointsBuyScoreAttacksNextEnemy)
         bought = runUntil([&] { return units->countUnitsOfType(adversary, droneType) > 0; });
     EXPECT_TRUE(bought);
     EXPECT_LE(Singleton<PopulationController>::instance->getSpent(), 7.5f);
+    enter(1);
+}
+
+TEST_F(GameModeRunTest, ScoreAttacksTrialBossComesAtItsCallAndItsDeathMovesTheColumnsOn)
+{
+    // Score attack as its menu starts it (no story or arcade run): the pick-up that calls the
+    // trial boss leaves the columns waiting on it, so it must come from the pool, and only its
+    // death moves them on.
+    SessionManager* session = Singleton<SessionManager>::instance;
+    const bool story = session->storyFlag;
+    const bool arcade = session->arcadeFlag;
+    session->storyFlag = session->arcadeFlag = false;
+    ASSERT_TRUE(enter(34));
+    GoalManager* goals = Singleton<GoalManager>::instance;
+    LightColumns* columns = goals->lightColumns;
+    ASSERT_NE(columns, nullptr);
+    ASSERT_TRUE(runUntil([&] { return columns->state == 2; }));
+    columns->pickUpsLeft = 1;
+    columns->setActive(true);
+    ASSERT_TRUE(runUntil([&] { return columns->bossCalls == 1; }));
+    const uint64_t advanced = columns->advancedCount;
+    const Ogre::Vector3 spawnPoint = columns->getBossSpawnPoint();
+
+    const Player* adversary = session->adversaryPlayer;
+    const UnitManager* units = Singleton<UnitManager>::instance;
+    ASSERT_TRUE(runUntil([&] { return units->countUnitsOfType(adversary, trialBossType) > 0; }));
+    Unit* boss = units->findUnitOfType(trialBossType);
+    ASSERT_NE(boss, nullptr);
+    Ogre::Vector3 position;
+    boss->getPosition(position);
+    EXPECT_LT(position.distance(spawnPoint), 100.0f);
+    EXPECT_EQ(columns->advancedCount, advanced);
+
+    // Its last hit: the life gone, and the change reported as a hit reports it.
+    const float lifeBefore = boss->getLife();
+    boss->setLife(0.0f);
+    boss->reportLifeChange(lifeBefore);
+    EXPECT_TRUE(runUntil([&] { return columns->advancedCount == advanced + 1; }));
+    session->storyFlag = story;
+    session->arcadeFlag = arcade;
     enter(1);
 }
 
