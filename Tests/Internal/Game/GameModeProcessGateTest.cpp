@@ -20,18 +20,10 @@ namespace
 using namespace GameProcessSupport;
 using namespace ShipSteering;
 
-class GameModeProcessGateTest : public GameProcessTest
-{
-protected:
-    // Steers for the gate, given where the log placed it before any recentring.
-    bool steerFor(GameProcess& game, const Vector& gate, bool fly, const std::string& stopAt, int lines)
-    {
-        const OffsetOf offset = [&](const Sighting& sighting, const std::string& log) {
-            return minus(minus(gate, recentring(log)), sighting.position);
-        };
-        return steer(display, game, offset, fly, stopAt, lines);
-    }
-};
+// How near the ship's course must pass the gate's centre: well inside its opening.
+constexpr float gateReach = 15.0f;
+
+using GameModeProcessGateTest = GameProcessTest;
 
 TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldLevelsEnemies)
 {
@@ -49,23 +41,23 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
     ASSERT_NE(at, std::string::npos) << log;
     const Vector gate = bracketed(log, at);
 
-    // The ship waits while it turns to the gate (the first goal's enemies come only once it has
-    // covered a tenth of its way to that goal: a ship that waits for them near the goal is
-    // knocked round by them and dies before it reaches the gate), then flies into the gate. The
-    // start lies at random around the goal; where the way to the gate passes closer to the goal
-    // first, the enemies are placed on the way, and the travel must leave them behind.
-    // The turn need not settle within its lines (position lines come seconds apart on a busy
-    // machine, and a turn sent on an old line overshoots): the flight below goes on turning
-    // without thrust until the ship is headed into the gate.
-    ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
-    steerFor(*game, gate, false, "Gate travel", 30);
+    // The ship turns to the gate before it flies: far off it flies only while the gate lies
+    // within about 25 degrees of its nose (the first goal's enemies come only once it has covered
+    // a tenth of its way to that goal: a ship that waits for them near the goal is knocked round
+    // by them and dies before it reaches the gate). The start lies at random around the goal;
+    // where the way to the gate passes closer to the goal first, the enemies are placed on the
+    // way, and the travel must leave them behind. The guns and the turret fire on the way: the
+    // turret aims at the nearest enemy itself, so an enemy that reaches the ship before the gate
+    // does (a ship knocked off its way loses time) is shot down instead of holding it until the
+    // run is over. The gate's place is the log's, less every recentring since.
+    const OffsetOf toGate = [&](const Sighting& sighting, const std::string& logSoFar) {
+        return minus(minus(gate, recentring(logSoFar)), sighting.position);
+    };
     const std::string travelled = "Gate travel: into area 0, level 1";
-    // The guns and the turret fire on the way: the turret aims at the nearest enemy itself, so
-    // an enemy that reaches the ship before the gate does (a ship knocked off its way loses time)
-    // is shot down instead of holding it until the run is over.
+    ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
     display.setKey("r", true);
     display.setButton(1, true);
-    const bool arrived = steerFor(*game, gate, true, travelled, 90);
+    const bool arrived = flyTowards(display, *game, gateReach, 0.0f, travelled, 120, {}, toGate);
     display.setButton(1, false);
     display.setKey("r", false);
     ASSERT_TRUE(arrived) << game->log();
@@ -81,6 +73,13 @@ TEST_F(GameModeProcessGateTest, AGateFlownThroughLeadsIntoItsLevelWithoutTheOldL
     const size_t goal = arrival.find("goal offset (");
     ASSERT_NE(goal, std::string::npos) << arrival;
     EXPECT_GT(dot(unit(bracketed(arrival, goal)), unit(bracketed(arrival, arrival.find("heading (")))), 0.98f) << after;
+    // The line's nose and up axes place the goal where the line says it lies from the ship (the
+    // flight found the gate's way the same way).
+    Sighting landed;
+    landed.line = arrival;
+    landed.heading = bracketed(arrival, arrival.find("heading ("));
+    landed.up = bracketed(arrival, arrival.find(", up ("));
+    EXPECT_GT(dot(landed.inShipAxes(landed.goalOffset()), landed.goalInShipAxes()), 0.999f) << arrival;
     EXPECT_EQ(errorLines(after), std::vector<std::string>()) << after;
 }
 }

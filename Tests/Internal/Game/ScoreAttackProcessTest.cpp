@@ -195,7 +195,7 @@ protected:
             const Measure measure = measureFlow(game->log(), sighting.gameSeconds, false);
             return measure.counts || measuredBefore + measure.seconds >= measuredAtLeast;
         };
-        const bool flown = flyTowardsGoal(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
+        const bool flown = flyTowards(display, *game, crystalReach, chaseDistance, bossCame, 400, enough);
         display.setButton(1, false);
         display.setKey("r", false);
         flight.log = game->log();

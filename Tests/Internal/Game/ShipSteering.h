@@ -1,7 +1,7 @@
 #pragma once
 // A ship flown as a player flies it, from outside the game: the log's position lines say where
-// the ship is and where its nose points, the pointer (through the X server's test extension)
-// turns it and the thrust key drives it. Shared by the process tests that fly somewhere.
+// the ship is and where its nose and its top point, the pointer (through the X server's test
+// extension) turns it and the thrust key drives it. Shared by the process tests that fly somewhere.
 
 #include "GameProcessSupport.h"
 
@@ -44,8 +44,18 @@ struct Sighting
     size_t count = 0; // position lines so far
     Vector position{};
     Vector heading{};
+    Vector up{};
     float gameSeconds = 0.0f; // the game clock the line closes with
     std::string line;
+
+    // A way from the ship as a direction in the ship's own axes (side, up, nose), from its up and
+    // nose axes (the side axis is up x nose).
+    Vector inShipAxes(const Vector& offset) const
+    {
+        const Vector side{up[1] * heading[2] - up[2] * heading[1], up[2] * heading[0] - up[0] * heading[2],
+                          up[0] * heading[1] - up[1] * heading[0]};
+        return unit({dot(offset, side), dot(offset, up), dot(offset, heading)});
+    }
 
     // Where the compass points, from the ship; zero when the line names no goal.
     Vector goalOffset() const { return bracketed(line, line.find("goal offset (")); }
@@ -83,6 +93,7 @@ inline Sighting lastSighting(const std::string& log)
         sighting.line = log.substr(last, log.find('\n', last) - last);
         sighting.position = bracketed(sighting.line, 0);
         sighting.heading = bracketed(sighting.line, sighting.line.find("heading ("));
+        sighting.up = bracketed(sighting.line, sighting.line.find(", up ("));
         const size_t clock = sighting.line.find("game clock ");
         if (clock != std::string::npos)
             std::sscanf(sighting.line.c_str() + clock, "game clock %f", &sighting.gameSeconds);
@@ -124,145 +135,33 @@ inline bool nextSighting(GameProcess& game, Sighting& sighting, const std::strin
 // ship to the target.
 using OffsetOf = std::function<Vector(const Sighting&, const std::string& log)>;
 
-// Turns the ship by the pointer until its heading points along the offset, holding the thrust
-// key while it does once flying, for at most the given number of position lines, until the stop
-// text is logged or enough says the flight is over. The pointer's effect on the heading is
-// measured first (a motion along x, one along y) and corrected from every line after (the ship
-// rolls as it turns), and measured again when the ship turned away (knocked by an asteroid, or
-// a goal that moved on) or stopped turning short of the target. While waits holds for the last
-// line the thrust key stays up (the ship turns but lets what comes to it come). True when the stop
-// text was logged or enough held.
-inline bool steer(const VirtualDisplay& display, GameProcess& game, const OffsetOf& offsetOf, bool fly,
-                  const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough = {},
-                  const std::function<bool(const Sighting&)>& waits = {})
+// Flies the ship to a small target as a player flies there (the goal the log names, or the point
+// targetOf gives, such as a gate; a score-attack crystal is taken only by a pass within reach of
+// its centre), thrust key held while the ship's course passes near enough for the distance still to
+// go, and turning on the way to shoot an enemy nearer than chaseDistance that shows ahead while the
+// target is still twice that far (for a few lines at most, so that one that keeps its distance does
+// not hold the ship). Steers in the ship's own axes, where a pointer motion along x turns the
+// target's side angle and one along y its up angle however the ship has rolled. The turn a motion
+// gives climbs with how long the pointer keeps moving rather than with how far (the binding's value
+// ramps up while it moves and down after), and a motion along one axis turns by it however few
+// pixels it has: each axis gets a motion of its own, of 10-pixel steps, six times the square root
+// of the turn wanted over a measured six-step turn, and the measure follows what each motion did.
+// For at most the given number of position lines, until the stop text is logged or enough says the
+// flight is over; true when one of them came.
+inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float reach, float chaseDistance,
+                       const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough,
+                       const OffsetOf& targetOf = {})
 {
     const auto finished = [&](const Sighting& sighting) {
         return game.logContains(stopAt) || (enough && enough(sighting));
     };
-    Sighting sighting = lastSighting(game.log());
-    if (!nextSighting(game, sighting, stopAt))
-        return finished(sighting);
-    std::array<Vector, 2> effect{};
-    const auto measure = [&] {
-        for (size_t axis = 0; axis < 2; ++axis)
-        {
-            const Vector before = sighting.heading;
-            display.nudgePointer(axis == 0 ? 10 : 0, axis == 0 ? 0 : 10, 6);
-            if (!nextSighting(game, sighting, stopAt))
-                return false;
-            for (size_t i = 0; i < 3; ++i)
-                effect[axis][i] = (sighting.heading[i] - before[i]) / 60.0f;
-        }
-        return true;
+    // The target's way from the ship and its direction in the ship's axes: the goal's as the line
+    // names them, or the way targetOf gives.
+    const auto targetOffset = [&](const Sighting& sighting) {
+        return targetOf ? targetOf(sighting, game.log()) : sighting.goalOffset();
     };
-    if (!measure())
-        return finished(sighting);
-    bool thrust = false;
-    float best = -2.0f;
-    int worse = 0;
-    int stalled = 0;
-    float lastAlignment = -2.0f;
-    // Headed this closely along the way, the ship flies; short of it, it turns.
-    constexpr float aimed = 0.995f;
-    for (int line = 0; line < lines && !(enough && enough(sighting)); ++line)
-    {
-        const Vector offset = offsetOf(sighting, game.log());
-        const Vector way = unit(offset);
-        const float alignment = dot(way, sighting.heading);
-        if (!fly && alignment > 0.9995f)
-            return true;
-        // Within a line's flight of the target and heading roughly into it, the ship flies on
-        // without a turn: close by, a small miss from the target's centre is a large angle, and a
-        // motion sent then would still be turning the ship after it has passed (or, for a gate,
-        // landed in the new level).
-        const bool closing = fly && dot(offset, offset) < 300.0f * 300.0f && alignment > 0.9f;
-        const bool flying = fly && !(waits && waits(sighting));
-        if (fly && (flying && (closing || alignment > aimed)) != thrust)
-        {
-            thrust = !thrust;
-            display.setKey("w", thrust);
-        }
-        if (closing && flying)
-        {
-            if (!nextSighting(game, sighting, stopAt))
-                break;
-            continue;
-        }
-        worse = alignment < best - 0.05f ? worse + 1 : 0;
-        best = std::max(best, alignment);
-        // A heading that stays put short of the target is a measure gone wrong too: a measured
-        // effect too large asks for motions of a pixel or none, which turn nothing, and a motion
-        // that small is not used to correct the measure. Seen at load after a knock by an
-        // asteroid: ten lines 14 degrees off the target, and no turn.
-        stalled = alignment < aimed && alignment < lastAlignment + 0.002f ? stalled + 1 : 0;
-        lastAlignment = alignment;
-        if (worse >= 2 || stalled >= 3)
-        {
-            best = -2.0f;
-            worse = 0;
-            stalled = 0;
-            lastAlignment = -2.0f;
-            if (!measure())
-                break;
-            continue;
-        }
-        // The motion whose effect comes nearest the turn wanted (least squares), at most 250
-        // pixels along either axis, four fifths of it.
-        const Vector error = minus(way, sighting.heading);
-        const float a = dot(effect[0], effect[0]);
-        const float b = dot(effect[0], effect[1]);
-        const float c = dot(effect[1], effect[1]);
-        const float r0 = dot(effect[0], error);
-        const float r1 = dot(effect[1], error);
-        const float determinant = a * c - b * b;
-        std::array<float, 2> motion{20.0f, 20.0f};
-        if (std::fabs(determinant) > 1e-12f)
-            motion = {(c * r0 - b * r1) / determinant, (a * r1 - b * r0) / determinant};
-        const float scale =
-            0.8f * std::min(1.0f, 250.0f / std::max({1e-6f, std::fabs(motion[0]), std::fabs(motion[1])}));
-        const int steps =
-            std::max(1, static_cast<int>(std::max(std::fabs(motion[0]), std::fabs(motion[1])) * scale / 10.0f));
-        const int stepX = static_cast<int>(std::lround(motion[0] * scale / static_cast<float>(steps)));
-        const int stepY = static_cast<int>(std::lround(motion[1] * scale / static_cast<float>(steps)));
-        display.nudgePointer(stepX, stepY, steps);
-        const Vector before = sighting.heading;
-        if (!nextSighting(game, sighting, stopAt))
-            break;
-        // The measured effect corrected by what the motion did (Broyden's update).
-        const float moved = static_cast<float>(stepX * stepX + stepY * stepY) * static_cast<float>(steps * steps);
-        if (moved > 1.0f)
-            for (size_t i = 0; i < 3; ++i)
-            {
-                const float predicted =
-                    (effect[0][i] * static_cast<float>(stepX) + effect[1][i] * static_cast<float>(stepY)) *
-                    static_cast<float>(steps);
-                const float correction = (sighting.heading[i] - before[i] - predicted) / moved;
-                effect[0][i] += correction * static_cast<float>(stepX * steps);
-                effect[1][i] += correction * static_cast<float>(stepY * steps);
-            }
-    }
-    if (thrust)
-        display.setKey("w", false);
-    return finished(sighting);
-}
-
-// Flies the ship to a small target as a player flies there (the goal the log names, a score-attack
-// crystal taken only by a pass within reach of its centre), thrust key held while the ship's course
-// passes near enough for the distance still to go, and turning on the way to shoot an enemy nearer
-// than chaseDistance that shows ahead while the target is still twice that far (for a few lines at
-// most, so that one that keeps its distance does not hold the ship). Steers in the ship's own axes,
-// where a pointer motion along x turns the target's side angle and one along y its up angle however
-// the ship has rolled. The turn a motion gives climbs with how long the pointer keeps moving rather
-// than with how far (the binding's value ramps up while it moves and down after), and a motion
-// along one axis turns by it however few pixels it has: each axis gets a motion of its own, of
-// 10-pixel steps, six times the square root of the turn wanted over a measured six-step turn, and
-// the measure follows what each motion did. For at most the given number of position lines, until
-// the stop text is logged or enough says the flight is over; true when one of them came.
-inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, float reach, float chaseDistance,
-                           const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough)
-{
-    const auto finished = [&](const Sighting& sighting) {
-        return game.logContains(stopAt) || (enough && enough(sighting));
+    const auto targetDirection = [&](const Sighting& sighting) {
+        return targetOf ? sighting.inShipAxes(targetOffset(sighting)) : sighting.goalInShipAxes();
     };
     // The side and up angles of a direction in the ship's axes.
     const auto angles = [](const Vector& direction) {
@@ -290,12 +189,12 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
     const auto measure = [&] {
         for (size_t axis = 0; axis < 2; ++axis)
         {
-            const float before = angles(sighting.goalInShipAxes())[axis];
+            const float before = angles(targetDirection(sighting))[axis];
             display.nudgePointer(axis == 0 ? 10 : 0, axis == 0 ? 0 : 10, measureSteps);
             if (!nextSighting(game, sighting, stopAt))
                 return false;
             const float previous = turn[axis];
-            turn[axis] = moved(angles(sighting.goalInShipAxes())[axis], before);
+            turn[axis] = moved(angles(targetDirection(sighting))[axis], before);
             // A knock while measuring can leave next to no effect, whose sign says nothing: a guess
             // of the usual size, the way the last measure turned, corrected by the motions after.
             if (std::fabs(turn[axis]) < 0.05f)
@@ -312,8 +211,8 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
     float lastError = 10.0f;
     for (int line = 0; line < lines && !finished(sighting); ++line)
     {
-        const Vector goal = sighting.goalInShipAxes();
-        const Vector offset = sighting.goalOffset();
+        const Vector goal = targetDirection(sighting);
+        const Vector offset = targetOffset(sighting);
         const float distance = std::sqrt(dot(offset, offset));
         const float sine = std::sqrt(std::max(0.0f, 1.0f - goal[2] * goal[2]));
         const float miss = goal[2] > 0.0f ? distance * sine : distance;
@@ -389,7 +288,7 @@ inline bool flyTowardsGoal(const VirtualDisplay& display, GameProcess& game, flo
         // motion turns varies with how the game's frames fall, several times over on a busy
         // machine), within a sixth and six times the first measure: a turn the wrong way as large
         // as the one wanted is a knock, not the motion's.
-        const std::array<float, 2> after = angles(chase ? sighting.enemyInShipAxes() : sighting.goalInShipAxes());
+        const std::array<float, 2> after = angles(chase ? sighting.enemyInShipAxes() : targetDirection(sighting));
         for (size_t axis = 0; axis < 2; ++axis)
         {
             if (steps[axis] == 0)

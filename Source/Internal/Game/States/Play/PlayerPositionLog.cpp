@@ -37,11 +37,15 @@ void PlayerPositionLog::update(const Element* unit)
     unit->getPosition(position);
     Ogre::Quaternion orientation;
     unit->getOrientation(orientation);
-    // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too.
+    // The heading is the ship's nose (its local Z axis), so the log shows the aim turning too; with
+    // its up (local Y) axis the line gives the ship's whole orientation, so that a run driven from
+    // outside can tell where any point lies from the ship.
     const Ogre::Vector3 heading = orientation.zAxis();
-    char line[384];
-    int length = std::snprintf(line, sizeof(line), "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f)",
-                               position.x, position.y, position.z, heading.x, heading.y, heading.z);
+    const Ogre::Vector3 up = orientation.yAxis();
+    char line[448];
+    int length = std::snprintf(line, sizeof(line),
+                               "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f), up (%.3f, %.3f, %.3f)",
+                               position.x, position.y, position.z, heading.x, heading.y, heading.z, up.x, up.y, up.z);
     // The nearest unit of another team, so that a run driven from outside can tell that enemies
     // came to the player, and its direction in the ship's own axes (side, up, nose), so that such
     // a run can turn the ship towards it.

@@ -1,7 +1,8 @@
 #pragma once
 // A log line with the player unit's position every few real seconds ("Player unit at (x, y, z)",
-// level 2, with its heading and the distance of the nearest enemy), so that a run of the game
-// driven from outside can tell that the ship answers its keys and meets enemies. Cheap: one clock read per pass, one line per interval.
+// level 2, with its heading and up axes and the distance of the nearest enemy), so that a run of
+// the game driven from outside can tell that the ship answers its keys and meets enemies. Cheap:
+// one clock read per pass, one line per interval.
 
 #include <cstdint>
 
