@@ -336,31 +336,30 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         ASSERT_NE(hud->getCockpit(), nullptr);
         ASSERT_NE(hud->getArmourLine(), nullptr);
         ASSERT_NE(hud->pauseMenu, nullptr);
+        // The run may end while the test waits on drawn frames (on a busy machine the game's clock
+        // runs on while the render thread draws one, and an enemy's hits can end the run first):
+        // the HUD is read only while its mode runs, and the ship has four pieces of armour (or its
+        // maximum, if more) so that the boss trial's boss, at it from the start, does not end the
+        // run with two hits while the test waits.
+        const auto ended = [&] { return game->currentStateId != modeId || Singleton<HudManager>::instance != hud; };
+        UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();
+        ASSERT_NE(ship, nullptr);
+        ship->armourMaximum = std::max(ship->armourMaximum, 4u);
+        ship->armourCount = ship->armourMaximum;
         // A hit's score reaches the score text within a few rendered passes.
         ScoreManager* score = Singleton<ScoreManager>::instance;
         score->registerHit(40, true);
         const int64_t expected = score->score;
-        // The run may end while the test waits on drawn frames (on a busy machine the game's clock
-        // runs on while the render thread draws one, and an enemy's hits can end the run first):
-        // the HUD is read only while its mode runs.
-        const auto ended = [&] { return game->currentStateId != modeId || Singleton<HudManager>::instance != hud; };
         runUntil([&] { return ended() || hud->scorePopups.empty(); });
         ASSERT_FALSE(ended()) << "the run ended while its score was awaited";
         const int64_t factor = score->difficulty == 2 ? 2 : score->difficulty == 3 ? 4 : 1;
         EXPECT_NE(hud->getScorePrompter()->getShownText().asUTF8().find(std::to_string(expected * factor)),
                   std::string::npos);
         // A piece of armour lost shows in the HUD's armour line.
-        UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();
-        ASSERT_NE(ship, nullptr);
         runUntil([&] { return ended() || !hud->getArmourLine()->getShownText().empty(); });
         ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
         const Ogre::UTFString before = hud->getArmourLine()->getShownText();
-        // A piece lost while the ship keeps one, else one given: a ship left without armour ends
-        // its run at the next hit, and an enemy may land one while the test waits.
-        if (ship->armourCount > 1)
-            ship->armourCount -= 1;
-        else
-            ship->armourMaximum = std::max(ship->armourMaximum, ++ship->armourCount);
+        ship->armourCount -= 1;
         runUntil([&] { return ended() || hud->getArmourLine()->getShownText() != before; });
         ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
         // Versus shows each ship's whole status, its boost's charge after the armour.
