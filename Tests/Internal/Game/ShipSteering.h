@@ -160,6 +160,10 @@ inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float r
     const auto targetOffset = [&](const Sighting& sighting) {
         return targetOf ? targetOf(sighting, game.log()) : sighting.goalOffset();
     };
+    // (The way, when the caller gives it already, is not read from the log again.)
+    const auto directionOf = [&](const Sighting& sighting, const Vector& offset) {
+        return targetOf ? sighting.inShipAxes(offset) : sighting.goalInShipAxes();
+    };
     const auto targetDirection = [&](const Sighting& sighting) {
         return targetOf ? sighting.inShipAxes(targetOffset(sighting)) : sighting.goalInShipAxes();
     };
@@ -211,8 +215,8 @@ inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float r
     float lastError = 10.0f;
     for (int line = 0; line < lines && !finished(sighting); ++line)
     {
-        const Vector goal = targetDirection(sighting);
         const Vector offset = targetOffset(sighting);
+        const Vector goal = directionOf(sighting, offset);
         const float distance = std::sqrt(dot(offset, offset));
         const float sine = std::sqrt(std::max(0.0f, 1.0f - goal[2] * goal[2]));
         const float miss = goal[2] > 0.0f ? distance * sine : distance;
