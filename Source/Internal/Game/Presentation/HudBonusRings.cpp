@@ -279,6 +279,37 @@ void HudBonusRings::update()
         }
         valueText->update();
         nameText->update();
+        keepTextsClear();
+    }
+}
+
+// The rings swing round to wherever the item lies, over the weapon icons' column too, and their
+// texts drawn on top of the column's were unreadable, the two run together. While they would
+// cover one of the given texts they are hidden (the rings still point the way); they show again
+// once clear by a character's height, so that they do not blink at the edge.
+void HudBonusRings::keepTextsClear()
+{
+    const ModelObject* frame = anchor->getParent();
+    const float depth = anchor->getNodePosition().z;
+    const float margin = textsHidden && depth > 0.0f ? size / depth : 0.0f;
+    bool covers = false;
+    for (Prompter* own : {valueText, nameText})
+    {
+        HudPrompters::ViewArea ownArea;
+        if (!HudPrompters::viewArea(own, frame, ownArea))
+            continue;
+        for (Prompter* other : textsToClear)
+        {
+            HudPrompters::ViewArea otherArea;
+            if (HudPrompters::viewArea(other, frame, otherArea) && HudPrompters::overlap(ownArea, otherArea, margin))
+                covers = true;
+        }
+    }
+    if (covers != textsHidden)
+    {
+        HudPrompters::show(valueText, !covers);
+        HudPrompters::show(nameText, !covers);
+        textsHidden = covers;
     }
 }
 
@@ -288,6 +319,9 @@ void HudBonusRings::reset()
         model->setAlpha(0.0f);
     valueText->clear();
     nameText->clear();
+    HudPrompters::show(valueText, true);
+    HudPrompters::show(nameText, true);
+    textsHidden = false;
     modeFlags = sessionModeFlags();
     phase = Idle;
     flashStart = lastSearch = phaseStart = HudPlacement::gameNow();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Item;
 class ModelObject;
@@ -59,10 +60,15 @@ public:
     ModelObject* anchor = nullptr;
     Prompter* valueText = nullptr;
     Prompter* nameText = nullptr;
+    // Other HUD texts the rings' texts must not cover (the cockpit's shown weapon icons' texts),
+    // given before each update, and whether the rings' texts are hidden for them.
+    std::vector<Prompter*> textsToClear;
+    bool textsHidden = false;
 
 private:
     void enterPhase(int newPhase);
     void stepFlash(float dt);
     void showValue(bool changed);
+    void keepTextsClear();
     int countMissions() const;
 };

@@ -106,7 +106,13 @@ void HudCockpit::update()
     if (compassArrows)
         compassArrows->update();
     if (bonusRings)
+    {
+        bonusRings->textsToClear.clear();
+        for (const auto& entry : iconPool.getActive())
+            bonusRings->textsToClear.insert(bonusRings->textsToClear.end(),
+                                            {entry.object->nameText, entry.object->valueText});
         bonusRings->update();
+    }
     for (int type = 0; type < HudWeaponIcon::typeCount; ++type)
     {
         const float charge = chargeReader(type);

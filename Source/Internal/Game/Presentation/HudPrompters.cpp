@@ -2,9 +2,15 @@
 
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/TextColour.h"
+#include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
 #include "GameEngine/Scene/TextPair.h"
+
+#include <OgreAxisAlignedBox.h>
+#include <OgreMatrix4.h>
+
+#include <algorithm>
 
 namespace HudPrompters
 {
@@ -59,5 +65,64 @@ void align(Prompter* prompter, int horizontal, int vertical)
         front->setTextAlignment(horizontal, vertical);
     if (TextPair* back = prompter->getBack())
         back->setTextAlignment(horizontal, vertical);
+}
+
+void show(Prompter* prompter, bool on)
+{
+    if (!prompter)
+        return;
+    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
+        if (pair)
+            for (MovableText* text : {pair->main, pair->second})
+                if (text)
+                    text->setVisible(on);
+}
+
+bool viewArea(Prompter* prompter, const ModelObject* frame, ViewArea& area)
+{
+    // The mirrored back pair is the one that faces the camera; a single prompter has only the front.
+    TextPair* pair = prompter ? (prompter->getBack() ? prompter->getBack() : prompter->getFront()) : nullptr;
+    if (!pair || !pair->main || !pair->main->getParentSceneNode() || !frame)
+        return false;
+    Ogre::Quaternion turn = frame->getWorldOrientation();
+    if (turn.Norm() == 0.0f)
+        turn = Ogre::Quaternion::IDENTITY;
+    turn = turn.Inverse();
+    const Ogre::Vector3 origin = frame->getWorldPosition();
+    bool found = false;
+    // The rim copy's glyphs, set off round the main text's, reach furthest.
+    for (MovableText* text : {pair->main, pair->second})
+    {
+        if (!text)
+            continue;
+        text->updateGeometry();
+        const Ogre::AxisAlignedBox box = text->getBoundingBox();
+        if (box.isNull())
+            continue;
+        Ogre::Matrix4 transform;
+        text->getWorldTransforms(&transform);
+        const Ogre::Vector3 low = box.getMinimum();
+        const Ogre::Vector3 high = box.getMaximum();
+        for (const Ogre::Vector3& corner : {low, Ogre::Vector3(high.x, low.y, low.z), Ogre::Vector3(low.x, high.y, low.z),
+                                            Ogre::Vector3(high.x, high.y, low.z)})
+        {
+            const Ogre::Vector3 seen = turn * (transform * corner - origin);
+            if (seen.z <= 0.0f)
+                return false;
+            const float x = seen.x / seen.z;
+            const float y = seen.y / seen.z;
+            if (!found)
+                area = {x, y, x, y};
+            area = {std::min(area.left, x), std::min(area.bottom, y), std::max(area.right, x), std::max(area.top, y)};
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool overlap(const ViewArea& first, const ViewArea& second, float margin)
+{
+    return first.left - margin < second.right && second.left < first.right + margin &&
+           first.bottom - margin < second.top && second.bottom < first.top + margin;
 }
 }

@@ -30,4 +30,21 @@ void putOnTop(Prompter* prompter);
 bool isIdle(const Prompter* prompter);
 // The text alignment on every text pair of the prompter.
 void align(Prompter* prompter, int horizontal, int vertical);
+// Shows or hides every text of the prompter, leaving its alpha to the prompter's own fades.
+void show(Prompter* prompter, bool on);
+
+// Part of the view from a frame's origin along its z axis: x and y divided by the depth, so that
+// areas at different depths in front of the camera's anchor compare as the picture shows them.
+struct ViewArea
+{
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+// The area the prompter's readable text covers, its rims included, seen from the frame (the
+// camera's anchor the HUD hangs on); false without a frame, for a blank text or one behind it.
+bool viewArea(Prompter* prompter, const ModelObject* frame, ViewArea& area);
+// Whether the areas overlap once the first is grown by the margin on every side.
+bool overlap(const ViewArea& first, const ViewArea& second, float margin);
 }

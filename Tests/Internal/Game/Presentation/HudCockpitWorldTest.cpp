@@ -1,9 +1,10 @@
 // The cockpit's state machines on the fake clock under Xvfb: the weapon icons' column (charging,
 // recharging, full, fade-out, the slides and the re-trigger), the spirit model's states with its
 // ring indices kept within the four rings, the compass arrows' phases and the boss arrow's blink,
-// and the orbit display's warning and spiral ray on game time; and the pause menu's dimmed
-// backdrop.
+// the bonus rings' texts kept off the column's, and the orbit display's warning and spiral ray on
+// game time; and the pause menu's dimmed backdrop.
 
+#include "Game/Presentation/HudBonusRings.h"
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudCompassArrows.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
@@ -11,6 +12,7 @@
 #include "Game/Presentation/HudSpiritModel.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/World/Fields/CloudLayer.h"
+#include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
@@ -19,11 +21,14 @@
 #include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
+#include <OgreAxisAlignedBox.h>
+#include <OgreMatrix4.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -65,6 +70,44 @@ protected:
             clock->gameMs += milliseconds;
             cockpit->update();
         }
+    }
+    // Where the camera draws a prompter's readable text, its rims included, in the picture's
+    // -1..1 coordinates (x right, y up); empty when the prompter shows nothing.
+    struct DrawnArea
+    {
+        float left = 1.0f, bottom = 1.0f, right = -1.0f, top = -1.0f;
+        bool empty() const { return right < left; }
+        bool overlaps(const DrawnArea& other) const
+        {
+            return !empty() && !other.empty() && left < other.right && other.left < right && bottom < other.top &&
+                   other.bottom < top;
+        }
+    };
+    DrawnArea drawnArea(const Prompter* prompter) const
+    {
+        DrawnArea area;
+        const TextPair* pair = prompter->getBack() ? prompter->getBack() : prompter->getFront();
+        const Ogre::Matrix4 view = camera()->getProjectionMatrix() * camera()->getViewMatrix();
+        for (MovableText* text : {pair->main, pair->second})
+        {
+            if (!text || !text->isVisible())
+                continue;
+            text->updateGeometry();
+            const Ogre::AxisAlignedBox box = text->getBoundingBox();
+            if (box.isNull())
+                continue;
+            Ogre::Matrix4 transform;
+            text->getWorldTransforms(&transform);
+            for (const Ogre::Vector3& corner : box.getAllCorners())
+            {
+                const Ogre::Vector3 seen = view * (transform * corner);
+                area.left = std::min(area.left, seen.x);
+                area.right = std::max(area.right, seen.x);
+                area.bottom = std::min(area.bottom, seen.y);
+                area.top = std::max(area.top, seen.y);
+            }
+        }
+        return area;
     }
     const std::vector<ObjectPool<HudWeaponIcon>::Entry>& shown() const { return cockpit->iconPool.getActive(); }
     HudWeaponIcon* shownIcon(size_t index) const { return shown().at(index).object; }
@@ -140,6 +183,63 @@ TEST_F(HudCockpitWorldTest, TheTextsDrawAfterTheCloudsAndBeforeTheOverlays)
             EXPECT_LT(static_cast<int>(text->getRenderQueueGroup()), static_cast<int>(Ogre::RENDER_QUEUE_OVERLAY));
             EXPECT_TRUE(text->isDrawnOnTop());
         }
+}
+
+// The bonus rings swing round the HUD towards their item, over the weapon icons' column too: with
+// the item beyond the boost icon the rings' bonus name and time came to lie on the icon's name and
+// charge, one text drawn over the other. Wherever the item lies the two sets never overlap, and
+// the rings' texts still show where they are clear of the column.
+TEST_F(HudCockpitWorldTest, TheBonusRingsTextsNeverCoverTheWeaponIconsTexts)
+{
+    GameLanguage language(GameLanguage::defaultTextPrefix, "no-such-folder//GameLanguage.xml");
+    Singleton<GameLanguage>::instance = &language;
+    struct Case
+    {
+        float x, y; // the item's direction seen from the camera, as x / z and y / z
+        bool clear; // whether the rings' texts are clear of the column's there
+    };
+    // The boost icon's texts lie from about -0.73 to -0.85 across and 0.03 to 0.12 up, and the
+    // rings' texts end 0.2 to 0.25 short of their anchor on the other side.
+    const Case cases[] = {{0.3f, 0.0f, true},     {-0.2f, 0.1f, true},     {-0.9f, 0.07f, false},
+                          {-0.95f, 0.07f, false}, {-1.0f, 0.07f, false},   {-1.05f, 0.03f, false},
+                          {-1.0f, 0.12f, false},  {-1.1f, 0.07f, false},   {-0.9f, -0.4f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "item towards (" << c.x << ", " << c.y << ")");
+        build(true);
+        charges.fill(1.0f);
+        charges[0] = 0.0f; // the boost spent from full
+        items->clear();
+        ASSERT_NE(make(6, Ogre::Vector3(c.x, c.y, 1.0f) * 100.0f), nullptr);
+        steps(50);
+        HudBonusRings* rings = cockpit->bonusRings;
+        ASSERT_EQ(rings->phase, HudBonusRings::Shown);
+        ASSERT_EQ(shown().size(), 1u);
+        HudWeaponIcon* boost = shownIcon(0);
+        ASSERT_EQ(boost->type, 0);
+        handOver();
+        settle();
+
+        const DrawnArea ringsName = drawnArea(rings->nameText);
+        const DrawnArea ringsValue = drawnArea(rings->valueText);
+        const DrawnArea iconName = drawnArea(boost->nameText);
+        const DrawnArea iconValue = drawnArea(boost->valueText);
+        ASSERT_FALSE(iconName.empty());
+        ASSERT_FALSE(iconValue.empty());
+        for (const DrawnArea& ringsText : {ringsName, ringsValue})
+            for (const DrawnArea& iconText : {iconName, iconValue})
+                EXPECT_FALSE(ringsText.overlaps(iconText))
+                    << "rings' text " << ringsText.left << ".." << ringsText.right << " x " << ringsText.bottom
+                    << ".." << ringsText.top << ", icon's text " << iconText.left << ".." << iconText.right << " x "
+                    << iconText.bottom << ".." << iconText.top;
+        if (c.clear)
+        {
+            EXPECT_FALSE(ringsName.empty());
+            EXPECT_FALSE(ringsValue.empty());
+        }
+    }
+    cockpit.reset();
+    Singleton<GameLanguage>::instance = nullptr;
 }
 
 TEST_F(HudCockpitWorldTest, IconsQueueInTypeOrderSlideUpWhenOneLeavesAndRestartInPlace)
