@@ -60,8 +60,9 @@ public:
     ModelObject* anchor = nullptr;
     Prompter* valueText = nullptr;
     Prompter* nameText = nullptr;
-    // Other HUD texts the rings' texts must not cover (the cockpit's shown weapon icons' texts),
-    // given before each update, and whether the rings' texts are hidden for them.
+    // Other HUD texts the rings' texts must not cover (the compass's name and the cockpit's shown
+    // weapon icons' texts), given before each update, and whether the rings' texts are hidden for
+    // them.
     std::vector<Prompter*> textsToClear;
     bool textsHidden = false;
 

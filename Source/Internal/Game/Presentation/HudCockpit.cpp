@@ -108,6 +108,8 @@ void HudCockpit::update()
     if (bonusRings)
     {
         bonusRings->textsToClear.clear();
+        if (compassArrows)
+            bonusRings->textsToClear.push_back(compassArrows->nameText);
         for (const auto& entry : iconPool.getActive())
             bonusRings->textsToClear.insert(bonusRings->textsToClear.end(),
                                             {entry.object->nameText, entry.object->valueText});
