@@ -142,16 +142,39 @@ logs=$PWD/build/test-logs
 mkdir -p "$logs"
 failed=()
 
-# background <name> <niceness> <command...>: runs the command with its output in
-# build/test-logs/<name>.log, at the given niceness (0: the plain tests'); its process id in
-# $background_pid.
+# background <name> <niceness> <function> <arguments...>: runs one of this script's functions in a
+# session of its own, with its output in build/test-logs/<name>.log, at the given niceness (0: the
+# plain tests'); its process id, the session's, in $background_pid.
+# Linux shares the cores between sessions first, and between a session's processes after
+# (autogroup): in the script's own session the three phases split one session's share of a busy
+# machine, at load 60 beside two other runs about a core and a half, however many compilers and
+# tests they start. Each in a session of its own, they get a share each. Where the kernel does not
+# group by session, the niceness keeps the plain phases first, as it does within a session.
+# A session of its own does not get the terminal's interrupt: the traps below end it with the run.
 background()
 {
   local name=$1 niceness=$2
   shift 2
-  (renice -n "$niceness" -p "$BASHPID" >/dev/null; "$@") >"$logs/$name.log" 2>&1 &
+  export phases
+  export -f timed cpu_seconds unity_build main_build run_tests sanitizer_run
+  setsid --wait bash -c 'set -euo pipefail; renice -n "$1" -p $$ >/dev/null; shift; "$@"' phase "$niceness" "$@" \
+    >"$logs/$name.log" 2>&1 </dev/null &
   background_pid=$!
+  sessions+=("$background_pid")
 }
+# end_sessions: ends what is left of the background phases' sessions (an interrupted run's).
+sessions=()
+end_sessions()
+{
+  local session
+  for session in "${sessions[@]}"; do
+    pkill -TERM -s "$session" 2>/dev/null || true
+  done
+}
+trap 'end_sessions; rm -f "$phases" "$phases.cpu"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # finish <name> <process id>: waits for a background phase and shows its output.
 finish()
@@ -246,6 +269,7 @@ fi
 finish "AddressSanitizer" "$asan"
 tsan_status=0
 wait "$tsan" || tsan_status=$?
+sessions=()
 [ "$tsan_status" = 0 ] || failed+=("ThreadSanitizer")
 # Last: CTest's summary of the ThreadSanitizer run, then the steps' times and the load.
 cat "$logs/ThreadSanitizer.log"
