@@ -78,22 +78,16 @@ void show(Prompter* prompter, bool on)
                     text->setVisible(on);
 }
 
-bool viewArea(Prompter* prompter, const ModelObject* frame, ViewArea& area)
+std::vector<Ogre::Vector3> textCorners(const Prompter* prompter, bool shownOnly)
 {
+    std::vector<Ogre::Vector3> corners;
     // The mirrored back pair is the one that faces the camera; a single prompter has only the front.
-    TextPair* pair = prompter ? (prompter->getBack() ? prompter->getBack() : prompter->getFront()) : nullptr;
-    if (!pair || !pair->main || !pair->main->getParentSceneNode() || !frame)
-        return false;
-    Ogre::Quaternion turn = frame->getWorldOrientation();
-    if (turn.Norm() == 0.0f)
-        turn = Ogre::Quaternion::IDENTITY;
-    turn = turn.Inverse();
-    const Ogre::Vector3 origin = frame->getWorldPosition();
-    bool found = false;
-    // The rim copy's glyphs, set off round the main text's, reach furthest.
+    const TextPair* pair = prompter ? (prompter->getBack() ? prompter->getBack() : prompter->getFront()) : nullptr;
+    if (!pair || !pair->main || !pair->main->getParentSceneNode())
+        return corners;
     for (MovableText* text : {pair->main, pair->second})
     {
-        if (!text)
+        if (!text || (shownOnly && !text->isVisible()))
             continue;
         text->updateGeometry();
         const Ogre::AxisAlignedBox box = text->getBoundingBox();
@@ -105,17 +99,32 @@ bool viewArea(Prompter* prompter, const ModelObject* frame, ViewArea& area)
         const Ogre::Vector3 high = box.getMaximum();
         for (const Ogre::Vector3& corner : {low, Ogre::Vector3(high.x, low.y, low.z), Ogre::Vector3(low.x, high.y, low.z),
                                             Ogre::Vector3(high.x, high.y, low.z)})
-        {
-            const Ogre::Vector3 seen = turn * (transform * corner - origin);
-            if (seen.z <= 0.0f)
-                return false;
-            const float x = seen.x / seen.z;
-            const float y = seen.y / seen.z;
-            if (!found)
-                area = {x, y, x, y};
-            area = {std::min(area.left, x), std::min(area.bottom, y), std::max(area.right, x), std::max(area.top, y)};
-            found = true;
-        }
+            corners.push_back(transform * corner);
+    }
+    return corners;
+}
+
+bool viewArea(Prompter* prompter, const ModelObject* frame, ViewArea& area)
+{
+    if (!frame)
+        return false;
+    Ogre::Quaternion turn = frame->getWorldOrientation();
+    if (turn.Norm() == 0.0f)
+        turn = Ogre::Quaternion::IDENTITY;
+    turn = turn.Inverse();
+    const Ogre::Vector3 origin = frame->getWorldPosition();
+    bool found = false;
+    for (const Ogre::Vector3& corner : textCorners(prompter, false))
+    {
+        const Ogre::Vector3 seen = turn * (corner - origin);
+        if (seen.z <= 0.0f)
+            return false;
+        const float x = seen.x / seen.z;
+        const float y = seen.y / seen.z;
+        if (!found)
+            area = {x, y, x, y};
+        area = {std::min(area.left, x), std::min(area.bottom, y), std::max(area.right, x), std::max(area.top, y)};
+        found = true;
     }
     return found;
 }

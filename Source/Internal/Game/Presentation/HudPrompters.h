@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ModelObject;
 class Prompter;
@@ -33,6 +34,10 @@ void align(Prompter* prompter, int horizontal, int vertical);
 // Shows or hides every text of the prompter, leaving its alpha to the prompter's own fades.
 void show(Prompter* prompter, bool on);
 
+// The world positions of the corners of the prompter's readable text and of its rim copy, whose
+// glyphs, set off round the main text's, reach furthest; the hidden ones left out when `shownOnly`.
+// None for a blank prompter or one not in the scene.
+std::vector<Ogre::Vector3> textCorners(const Prompter* prompter, bool shownOnly);
 // Part of the view from a frame's origin along its z axis: x and y divided by the depth, so that
 // areas at different depths in front of the camera's anchor compare as the picture shows them.
 struct ViewArea

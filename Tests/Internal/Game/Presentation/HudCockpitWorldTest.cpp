@@ -21,7 +21,6 @@
 #include "Internal/Game/Presentation/HudTestSupport.h"
 #include "Internal/Game/World/ItemTestSupport.h"
 
-#include <OgreAxisAlignedBox.h>
 #include <OgreMatrix4.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
@@ -86,26 +85,14 @@ protected:
     DrawnArea drawnArea(const Prompter* prompter) const
     {
         DrawnArea area;
-        const TextPair* pair = prompter->getBack() ? prompter->getBack() : prompter->getFront();
         const Ogre::Matrix4 view = camera()->getProjectionMatrix() * camera()->getViewMatrix();
-        for (MovableText* text : {pair->main, pair->second})
+        for (const Ogre::Vector3& corner : HudPrompters::textCorners(prompter, true))
         {
-            if (!text || !text->isVisible())
-                continue;
-            text->updateGeometry();
-            const Ogre::AxisAlignedBox box = text->getBoundingBox();
-            if (box.isNull())
-                continue;
-            Ogre::Matrix4 transform;
-            text->getWorldTransforms(&transform);
-            for (const Ogre::Vector3& corner : box.getAllCorners())
-            {
-                const Ogre::Vector3 seen = view * (transform * corner);
-                area.left = std::min(area.left, seen.x);
-                area.right = std::max(area.right, seen.x);
-                area.bottom = std::min(area.bottom, seen.y);
-                area.top = std::max(area.top, seen.y);
-            }
+            const Ogre::Vector3 seen = view * corner;
+            area.left = std::min(area.left, seen.x);
+            area.right = std::max(area.right, seen.x);
+            area.bottom = std::min(area.bottom, seen.y);
+            area.top = std::max(area.top, seen.y);
         }
         return area;
     }
