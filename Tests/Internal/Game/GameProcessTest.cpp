@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace
 {
@@ -171,9 +172,18 @@ TEST_F(GameProcessRunTest, TheBackKeyLeavesTheSandbox)
     const Window window = start(game);
     ASSERT_NE(window, 0u);
 
-    // Each key is held until what it does shows.
-    const fs::path shot = game.root / "Screenshots" / "Screenshot00000.png";
-    EXPECT_TRUE(pressUntil(game, window, "F12", [&] { return fs::exists(shot); })) << game.log();
+    // Each key is held until what it does shows. A capture that finds no frame within its time
+    // (the first frames come slowly on a busy machine) writes nothing, and the next press takes
+    // the next number: any screenshot in the folder is the key's.
+    const fs::path shots = game.root / "Screenshots";
+    const auto screenshotWritten = [&] {
+        std::error_code error;
+        for (fs::directory_iterator entry(shots, error), end; !error && entry != end; entry.increment(error))
+            if (entry->path().filename().string().rfind("Screenshot", 0) == 0 && entry->path().extension() == ".png")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(pressUntil(game, window, "F12", screenshotWritten)) << game.log();
     pressUntil(game, window, "Escape", [&] { return game.logContains("State switch 33 -> -1"); });
     int status = -1;
     ASSERT_TRUE(game.waitForExit(stepLimit, status)) << game.log();
