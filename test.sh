@@ -256,10 +256,11 @@ if [ "$build_status" = 0 ]; then
 else
   failed+=("build")
 fi
-# With the plain phases done, the sanitizer phases have nothing of this run's to yield to: at
-# their lower priority a busy machine's other work would take nearly all of the cores from them
-# (at load 64 their builds got a tenth of a core a compiler and took 2,200 and 3,100 s). Raising a
-# priority takes root's privilege (or a nice limit of 20); without it they keep theirs.
+# With the plain phases done, the sanitizer phases have nothing of this run's to yield to: where
+# the kernel does not group by session, at their lower priority a busy machine's other work would
+# take nearly all of the cores from them (at load 64, in the script's own session, their builds got
+# a tenth of a core a compiler and took 2,200 and 3,100 s). Raising a priority takes root's
+# privilege (or a nice limit of 20); without it they keep theirs.
 nice_limit=$(ulimit -e)
 if [ "$(id -u)" = 0 ] || [ "$nice_limit" = unlimited ] || [ "$nice_limit" -ge 20 ]; then
   to_niceness 0 "$asan" "$tsan"
