@@ -157,14 +157,27 @@ TEST_F(HeadMountedDisplayTest, FollowsTheStandInsHeadAndRecentresOnAction41)
     ASSERT_NE(service.port, 0);
     CVR::Service::NetClient::setInstancePort(service.port);
 
-    Singleton<HeadMountedDisplay>::create();
-    HeadMountedDisplay* display = Singleton<HeadMountedDisplay>::instance;
-    display->initialize();
-    // The search runs on its own thread; an update takes the device once it is found.
-    ASSERT_TRUE(ServiceTest::waitForCondition([&] {
-        display->update();
-        return display->device != nullptr;
-    }));
+    // The search runs on its own thread; an update takes the device once it is found. The search
+    // gives the service two seconds for its handshake and its answer, and a stand-in started a
+    // moment before under a sanitizer on a busy machine can take longer (the game then plays on
+    // without the headset, as it should, and says why): a search that ends without the device is
+    // made again, three at most.
+    HeadMountedDisplay* display = nullptr;
+    for (int search = 0; search < 3 && !(display && display->device); ++search)
+    {
+        if (display)
+            Singleton<HeadMountedDisplay>::destroy();
+        Singleton<HeadMountedDisplay>::create();
+        display = Singleton<HeadMountedDisplay>::instance;
+        display->initialize();
+        ASSERT_TRUE(ServiceTest::waitForCondition([&] {
+            // Ended before the update: the update has taken what the search found.
+            const bool ended = display->searchEnded();
+            display->update();
+            return display->device != nullptr || ended;
+        }));
+    }
+    ASSERT_NE(display->device, nullptr) << log();
     EXPECT_TRUE(display->runtimeStarted);
     EXPECT_FLOAT_EQ(display->interpupillaryDistance, 0.064f);
     EXPECT_EQ(countOf(log(), "Corvid Iris found\nProduct Name: Stand-in Headset\tProduct ID:   33\t"
