@@ -75,9 +75,14 @@ HMDState* HMDState::create(Service::NetClient* client, const Service::DeviceNetw
     if(client == nullptr)
         return nullptr;
     DeviceInfo info;
-    if(!client->getHmdInfo(networkInfo.netId, info))
+    String failure;
+    if(!client->getHmdInfo(networkInfo.netId, info, &failure))
     {
-        client->setLastError("The service did not describe the device");
+        String error("The service did not describe the device");
+        if(!failure.isEmpty())
+            error = error + ": " + failure.toCStr();
+        logError("[HMDState] %s", error.toCStr());
+        client->setLastError(error.toCStr());
         client->releaseHmd(networkInfo.netId);
         return nullptr;
     }

@@ -48,6 +48,14 @@ void readText(BitStream& reply, String& field)
     if(reply.readString(text))
         field = text;
 }
+
+String cutShortReason(const char* call, const BitStream& reply)
+{
+    char reason[160];
+    snprintf(reason, sizeof reason, "the service's reply to \"%s\" was cut short (%u bytes)", call,
+             unsigned(reply.getNumberOfBytesUsed()));
+    return reason;
+}
 } // namespace
 
 // NetSessionCommon -----------------------------------------------------------------------------
@@ -262,10 +270,7 @@ int32_t NetClient::readCreateReply(BitStream& reply, DeviceNetworkInfo& info)
     // Both parts or none: a reply without its id once read as "no such device".
     if(!idRead || !reply.readString(name))
     {
-        char reason[160];
-        snprintf(reason, sizeof reason, "the service's reply to \"%s\" was cut short (%u bytes)", Net::callCreateHmd,
-                 unsigned(reply.getNumberOfBytesUsed()));
-        info.failure = reason;
+        info.failure = cutShortReason(Net::callCreateHmd, reply);
         info.netId = -1;
         return netId;
     }
@@ -291,12 +296,18 @@ void NetClient::releaseHmd(int32_t netId)
     callService(Attempt::GiveUp, Net::callReleaseHmd, parameters, nullptr);
 }
 
-bool NetClient::getHmdInfo(int32_t netId, DeviceInfo& info)
+bool NetClient::getHmdInfo(int32_t netId, DeviceInfo& info, String* failure)
 {
     BitStream parameters;
     parameters.writeInt32(netId);
     BitStream reply;
-    return callService(Attempt::GiveUp, Net::callGetHmdInfo, parameters, &reply) && readHmdInfo(reply, info);
+    if(!callService(Attempt::GiveUp, Net::callGetHmdInfo, parameters, &reply, failure))
+        return false;
+    if(readHmdInfo(reply, info))
+        return true;
+    if(failure != nullptr)
+        *failure = cutShortReason(Net::callGetHmdInfo, reply);
+    return false;
 }
 
 bool NetClient::readHmdInfo(BitStream& reply, DeviceInfo& info)

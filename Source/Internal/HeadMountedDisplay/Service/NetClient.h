@@ -78,7 +78,9 @@ public:
 
     bool createHmd(uint32_t index, DeviceNetworkInfo& info);
     void releaseHmd(int32_t netId);
-    bool getHmdInfo(int32_t netId, DeviceInfo& info);
+    // The device's description; false for no answer or a reply cut short, with why in failure
+    // when one is given.
+    bool getHmdInfo(int32_t netId, DeviceInfo& info, String* failure = nullptr);
     bool configureTracking(int32_t netId, uint32_t supportedCaps, uint32_t requiredCaps);
     // Reads the reply of "Hmd_GetHmdInfo_1"; a value that is not there leaves its field as it was.
     // Reads the device-creation reply into info; the id the service gave (-1 for none). A reply

@@ -57,6 +57,29 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
+    // Starts the runtime and opens the stand-in's first device. The search has a budget of real
+    // time, which a very busy machine can use up (a sanitizer build's service answering late, whose
+    // connection is then dropped): such a search is made again with the runtime started anew, up
+    // to three times. Null, with each search's reason as a failure, otherwise.
+    static DeviceDescription* openTheStandInsDevice()
+    {
+        std::string reasons;
+        for(int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if(!HmdCApi::initializeRuntime())
+            {
+                ADD_FAILURE() << "the runtime did not start";
+                return nullptr;
+            }
+            if(DeviceDescription* device = HmdCApi::createDevice(0))
+                return device;
+            reasons += "\n" + std::to_string(attempt) + ": " + HmdCApi::getLastError();
+            HmdCApi::shutdownRuntime();
+        }
+        ADD_FAILURE() << "no search found the stand-in's device:" << reasons;
+        return nullptr;
+    }
+
     std::filesystem::path folder;
 };
 } // namespace
@@ -73,12 +96,11 @@ TEST_F(HmdCApiTest, OpensTheStandInDeviceAndFollowsItsPublishedHead)
     ASSERT_NE(service.port, 0);
     NetClient::setInstancePort(service.port);
 
-    ASSERT_TRUE(HmdCApi::initializeRuntime());
+    DeviceDescription* device = openTheStandInsDevice();
+    ASSERT_NE(device, nullptr);
     EXPECT_TRUE(HmdCApi::initializeRuntime()); // already initialised
     EXPECT_FALSE(RuntimeSystem::isDisplayShimActive()); // no display driver here
 
-    DeviceDescription* device = HmdCApi::createDevice(0);
-    ASSERT_NE(device, nullptr) << HmdCApi::getLastError();
     EXPECT_STREQ(device->productName, "Stand-in Headset");
     EXPECT_STREQ(device->manufacturer, "Corvid");
     EXPECT_STREQ(device->serialNumber, "STANDIN000001");
@@ -140,11 +162,10 @@ TEST_F(HmdCApiTest, TwoDevicesAreBothListedTheLaterFirst)
 {
     ServiceTest::StandInService service;
     NetClient::setInstancePort(service.port);
-    ASSERT_TRUE(HmdCApi::initializeRuntime());
-    DeviceDescription* first = HmdCApi::createDevice(0);
-    DeviceDescription* second = HmdCApi::createDevice(0);
+    DeviceDescription* first = openTheStandInsDevice();
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    DeviceDescription* second = HmdCApi::createDevice(0); // over the connection the first search made
+    ASSERT_NE(second, nullptr) << HmdCApi::getLastError();
     EXPECT_EQ(CAPI::HMDState::allStates().first(), CAPI::HMDState::fromDescription(second));
     EXPECT_EQ(CAPI::HMDState::allStates().last(), CAPI::HMDState::fromDescription(first));
     HmdCApi::destroyDevice(second);
@@ -409,6 +430,10 @@ TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
         return result;
     };
     const std::vector<uint8_t> accept = framed(handshake("KsnvqeBB_Hruqbxhhkd", 1, 2, 0));
+    std::vector<uint8_t> shortInfo = deviceInfoReply(usableDeviceInfo());
+    shortInfo.resize(shortInfo.size() - 4); // the last value missing
+    const std::string shortInfoError = "The service did not describe the device: the service's reply to "
+                                       "\"Hmd_GetHmdInfo_1\" was cut short (" + std::to_string(shortInfo.size()) + " bytes)";
     const Case cases[] = {
         {"wrong version", script(framed(handshake("KsnvqeBB_Hruqbxhhkd", 2, 0, 0))), "REJECTED",
          "The service refused the connection: it speaks version 2.0.0, this program version 1", 0},
@@ -423,6 +448,8 @@ TEST_F(HmdCApiTest, HostileServiceRepliesEndWithoutADeviceAndOneLine)
          0},
         {"path characters in the block name", script(accept, createReply(1, "../../dev/shm/x")),
          "unusable shared-memory block", "The service named an unusable shared-memory block", 1},
+        {"a description cut short", script(accept, createReply(1, smallBlock.name), shortInfo),
+         "did not describe the device", shortInfoError.c_str(), 1},
         {"a block smaller than its size", script(accept, createReply(1, smallBlock.name), deviceInfoReply(usableDeviceInfo())),
          "is smaller than the 1184 bytes expected", "The service's sensor block cannot be opened whole", 1},
         {"zero lens separation", script(accept, createReply(1, smallBlock.name), deviceInfoReply(zeroSeparation)),
