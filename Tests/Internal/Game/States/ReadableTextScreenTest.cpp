@@ -180,13 +180,22 @@ bool isMenuArrow(const Ogre::Entity* entity)
     return mesh == "cursorleft.mesh" || mesh == "cursorright.mesh";
 }
 
+// A text drawn in the world's own queue, among the models, is a label an element of the world
+// carries (a shrine's souls count, a totem's keys) in its element's colours, which come from the
+// level's area: part of the scene, as the element is. The measure holds the texts the screens and
+// the HUD type over the scene.
+bool isWorldLabel(const MovableText* text)
+{
+    return text->getRenderQueueGroup() == Ogre::RENDER_QUEUE_MAIN;
+}
+
 void collectSceneTexts(Ogre::SceneNode* node, std::vector<ShownText>& texts)
 {
     for (Ogre::MovableObject* object : node->getAttachedObjects())
     {
         auto* text = dynamic_cast<MovableText*>(object);
-        if (text && !text->isRimCopy() && text->isVisible() && text->getColour().a >= shownAlpha &&
-            !blank(text->getCaption()))
+        if (text && !text->isRimCopy() && !isWorldLabel(text) && text->isVisible() &&
+            text->getColour().a >= shownAlpha && !blank(text->getCaption()))
             texts.push_back(
                 {text->getCaption().asUTF8(), text->getColour(), [text](bool on) { text->setVisible(on); }, text});
         auto* entity = dynamic_cast<Ogre::Entity*>(object);
