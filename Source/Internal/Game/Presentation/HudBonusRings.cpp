@@ -292,18 +292,19 @@ void HudBonusRings::keepTextsClear()
     const ModelObject* frame = anchor->getParent();
     const float depth = anchor->getNodePosition().z;
     const float margin = textsHidden && depth > 0.0f ? size / depth : 0.0f;
-    bool covers = false;
+    HudPrompters::ViewArea ownAreas[2];
+    size_t ownCount = 0;
     for (Prompter* own : {valueText, nameText})
+        if (HudPrompters::viewArea(own, frame, ownAreas[ownCount]))
+            ++ownCount;
+    bool covers = false;
+    for (size_t index = 0; index < textsToClear.size() && ownCount > 0 && !covers; ++index)
     {
-        HudPrompters::ViewArea ownArea;
-        if (!HudPrompters::viewArea(own, frame, ownArea))
+        HudPrompters::ViewArea otherArea;
+        if (!HudPrompters::viewArea(textsToClear[index], frame, otherArea))
             continue;
-        for (Prompter* other : textsToClear)
-        {
-            HudPrompters::ViewArea otherArea;
-            if (HudPrompters::viewArea(other, frame, otherArea) && HudPrompters::overlap(ownArea, otherArea, margin))
-                covers = true;
-        }
+        for (size_t own = 0; own < ownCount && !covers; ++own)
+            covers = HudPrompters::overlap(ownAreas[own], otherArea, margin);
     }
     if (covers != textsHidden)
     {
