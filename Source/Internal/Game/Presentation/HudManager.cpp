@@ -794,16 +794,7 @@ void HudManager::showColour(const Ogre::ColourValue& colour, const Ogre::UTFStri
 
 void HudManager::setUpperPrompterColour(const Ogre::ColourValue& colour)
 {
-    if (!upperPrompter)
-        return;
-    for (TextPair* pair : {upperPrompter->getFront(), upperPrompter->getBack()})
-    {
-        if (!pair || !pair->main)
-            continue;
-        const float alpha = pair->main->getColour().a;
-        pair->main->setColour(finePrintColour(colour), 0.6f);
-        pair->setAlpha(alpha);
-    }
+    HudPrompters::recolour(upperPrompter, colour);
 }
 
 void HudManager::consumeItemRing()

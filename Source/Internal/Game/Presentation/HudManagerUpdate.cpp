@@ -5,6 +5,7 @@
 #include "Game/Presentation/HudCockpit.h"
 #include "Game/Presentation/HudOrbitDisplay.h"
 #include "Game/Presentation/HudPlacement.h"
+#include "Game/Presentation/HudPrompters.h"
 #include "Game/Presentation/HudSupport.h"
 #include "Game/Presentation/MenuSelector.h"
 #include "Game/Presentation/TextColour.h"
@@ -454,15 +455,7 @@ void HudManager::showRankAnnouncement(const LevelRecord& record)
         return;
     const SessionManager* session = Singleton<SessionManager>::instance;
     const Ogre::UTFString text = rankAnnouncementText(session ? session->zizirLevel : 0u, record.level);
-    const Ogre::ColourValue gold(0.41f, 0.37f, 0.195f, 1.0f);
-    for (TextPair* pair : {echoPrompter->getFront(), echoPrompter->getBack()})
-    {
-        if (!pair || !pair->main)
-            continue;
-        const float alpha = pair->main->getColour().a;
-        pair->main->setColour(finePrintColour(gold), 0.6f);
-        pair->setAlpha(alpha);
-    }
+    HudPrompters::recolour(echoPrompter, Ogre::ColourValue(0.41f, 0.37f, 0.195f, 1.0f)); // gold
     echoPrompter->setText(record.secondsPerCharacter, record.displayTime, text, record.animated, record.fadeTime);
 }
 

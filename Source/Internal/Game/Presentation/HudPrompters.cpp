@@ -25,6 +25,20 @@ Prompter* make(const std::string& fontName, const std::string& schemeName, Model
     return prompter;
 }
 
+void recolour(Prompter* prompter, const Ogre::ColourValue& colour)
+{
+    if (!prompter)
+        return;
+    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
+    {
+        if (!pair || !pair->main)
+            continue;
+        const float alpha = pair->main->getColour().a;
+        pair->main->setColour(finePrintColour(colour), 0.6f);
+        pair->setAlpha(alpha);
+    }
+}
+
 void putOnTop(Prompter* prompter)
 {
     // Layer 10 is render-queue group 95, after the clouds' 94 and before the overlays (the pause

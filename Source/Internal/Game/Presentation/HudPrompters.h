@@ -33,6 +33,9 @@ bool isIdle(const Prompter* prompter);
 void align(Prompter* prompter, int horizontal, int vertical);
 // Shows or hides every text of the prompter, leaving its alpha to the prompter's own fades.
 void show(Prompter* prompter, bool on);
+// The readable text of both text pairs in the colour's fine print, dimmed as a HUD text shows,
+// each keeping the alpha of its fade.
+void recolour(Prompter* prompter, const Ogre::ColourValue& colour);
 
 // The world positions of the corners of the prompter's readable text and of its rim copy, whose
 // glyphs, set off round the main text's, reach furthest; the hidden ones left out when `shownOnly`.

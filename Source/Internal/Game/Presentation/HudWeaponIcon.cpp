@@ -31,18 +31,6 @@ Ogre::UTFString text(int id)
     const GameLanguage* language = Singleton<GameLanguage>::instance;
     return language ? language->getText(id) : Ogre::UTFString();
 }
-
-void recolourTexts(Prompter* prompter, const Ogre::ColourValue& colour)
-{
-    for (TextPair* pair : {prompter->getFront(), prompter->getBack()})
-    {
-        if (!pair || !pair->main)
-            continue;
-        const float alpha = pair->main->getColour().a;
-        pair->main->setColour(finePrintColour(colour), 0.6f);
-        pair->setAlpha(alpha);
-    }
-}
 }
 
 const char* HudWeaponIcon::meshOf(int type)
@@ -160,8 +148,8 @@ void HudWeaponIcon::reset()
             for (ModelObject* model : {iconModel, barModel, axisModel})
                 HudPlacement::tint(model, tint, tint, Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f),
                                    HudPlacement::altarLight());
-            recolourTexts(nameText, tint);
-            recolourTexts(valueText, tint);
+            HudPrompters::recolour(nameText, tint);
+            HudPrompters::recolour(valueText, tint);
         }
     }
     enterState(Finished);
