@@ -79,9 +79,15 @@ float firstColumnSeconds(const std::string& log)
     return seconds;
 }
 
+// A column whose crystal the ship took later than this after it became the goal was held up (on a
+// busy machine an enemy's shots at close range knocked the ship about near the crystal for 40 s):
+// the bonus's own time once the ship comes near, far more than a column flown takes.
+constexpr float heldUpSeconds = 60.0f;
+
 // A stretch of the flight in which the ship took every column it was given: from a crystal taken
-// (at the first column or after a column ran out) until a column ran out untaken (the ship did not
-// reach its crystal in time), at the last crystal taken before, or until the flight's end.
+// (at the first column or after a column ran out or was held up) until a column ran out untaken
+// (the ship did not reach its crystal in time) or was held up, at the last crystal taken before,
+// or until the flight's end.
 struct Stretch
 {
     float from = -1.0f;
@@ -110,6 +116,11 @@ std::vector<Stretch> takenStretches(const std::string& log, float firstColumn, f
                 stretches.back() = {stretches.back().from, lastTaken, true};
             open = false;
             continue;
+        }
+        if (open && seconds - lastTaken > heldUpSeconds)
+        {
+            stretches.back() = {stretches.back().from, lastTaken, true};
+            open = false;
         }
         if (!open)
             stretches.push_back({seconds, seconds, false});
@@ -276,7 +287,8 @@ TEST_F(ScoreAttackProcessTest, ARunFlownTowardsItsGoalsMeetsANewEnemyAtLeastEver
                 }
             }
             longest = std::max(longest, end - previous);
-            measuredWaits << ", until " << end << " s" << (stretch.endsInAMiss ? ", a column missed then" : "") << "]";
+            measuredWaits << ", until " << end << " s" << (stretch.endsInAMiss ? ", a column missed or held up then" : "")
+                          << "]";
         }
         EXPECT_LE(longest, longestWait) << "enemies placed at game clock, in the stretches measured:"
                                         << measuredWaits.str() << "; first column at " << each.measure.firstColumn
