@@ -288,12 +288,13 @@ public:
         return "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 640 360";
     }
 
-    // Puts the pointer in the window at the place pressKey puts it, so that the keys go to it.
-    void pointInto(Window window) const
+    // Puts the pointer in the window at the place pressKey puts it, so that the keys go to it;
+    // false where the window is gone (a game ending).
+    bool pointInto(Window window) const
     {
         const std::string command =
             "DISPLAY=" + name + " xdotool mousemove --window " + std::to_string(window) + " 200 200";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        return std::system(command.c_str()) == 0;
     }
 
     // Presses or releases a key alone (xdotool's key names), for keys held across other input.
@@ -515,10 +516,16 @@ protected:
     {
         for (int attempt = 0; attempt < tries && !done(); ++attempt)
         {
-            if (pointerInMiddle)
-                EXPECT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
-            else
-                display.pointInto(window);
+            const bool pointed = pointerInMiddle ? std::system(display.pointerInWindow(window).c_str()) == 0
+                                                 : display.pointInto(window);
+            if (!pointed)
+            {
+                // The window is gone: the game took an earlier press after the wait for it had
+                // run out (at load 85, the stage select's row that ends the program) and is
+                // ending. No key reaches it any more; what it logs on the way out decides.
+                waitFor(game, done, std::chrono::seconds(8));
+                break;
+            }
             display.setKey(key, true);
             bool taken = false;
             if (mostHeldSeconds > 0.0)
