@@ -339,8 +339,7 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         // The run may end while the test waits on drawn frames (on a busy machine the game's clock
         // runs on while the render thread draws one, and an enemy's hits can end the run first):
         // the HUD is read only while its mode runs, and the ship has four pieces of armour (or its
-        // maximum, if more) so that the boss trial's boss, at it from the start, does not end the
-        // run with two hits while the test waits.
+        // maximum, if more) for the waits while the world moves.
         const auto ended = [&] { return game->currentStateId != modeId || Singleton<HudManager>::instance != hud; };
         UnitHuman* ship = Singleton<SessionManager>::instance->playerUnit->asUnitHuman();
         ASSERT_NE(ship, nullptr);
@@ -355,19 +354,29 @@ TEST_F(GameModeRunTest, EveryModesHudShowsTheSessionsScoreAndArmour)
         const int64_t factor = score->difficulty == 2 ? 2 : score->difficulty == 3 ? 4 : 1;
         EXPECT_NE(hud->getScorePrompter()->getShownText().asUTF8().find(std::to_string(expected * factor)),
                   std::string::npos);
-        // A piece of armour lost shows in the HUD's armour line.
+        // The armour line shows once the cockpit is up, which may take the start's presentation.
         runUntil([&] { return ended() || !hud->getArmourLine()->getShownText().empty(); });
         ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
-        const Ogre::UTFString before = hud->getArmourLine()->getShownText();
-        ship->armourCount -= 1;
-        runUntil([&] { return ended() || hud->getArmourLine()->getShownText() != before; });
-        ASSERT_FALSE(ended()) << "the run ended while its armour line was awaited";
+        // From here the game's time stands still, as under the pause menu, and the HUD goes on
+        // drawing: no hit can take armour or end the run while the line is read. The boss trial's
+        // boss, at the ship from the start, ended its run at load 60 with four pieces to take.
+        GameClock* clock = Singleton<GameClock>::instance;
+        clock->pauseTimeScale();
         // Versus shows each ship's whole status, its boost's charge after the armour.
-        const Ogre::UTFString line =
-            modeId == 31 ? HudArmourLine::statusText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum,
-                                                     ship->getLife(), ship->getMaximumLife(), hudText(255, "Boost"),
-                                                     1.0f)
-                         : HudArmourLine::armourText(hudText(253, "Armour"), ship->armourCount, ship->armourMaximum);
-        EXPECT_EQ(hud->getArmourLine()->getShownText(), line);
+        const auto line = [&] {
+            return modeId == 31 ? HudArmourLine::statusText(hudText(253, "Armour"), ship->armourCount,
+                                                            ship->armourMaximum, ship->getLife(),
+                                                            ship->getMaximumLife(), hudText(255, "Boost"), 1.0f)
+                                : HudArmourLine::armourText(hudText(253, "Armour"), ship->armourCount,
+                                                            ship->armourMaximum);
+        };
+        ship->armourCount = ship->armourMaximum;
+        EXPECT_TRUE(runUntil([&] { return hud->getArmourLine()->getShownText() == line(); }))
+            << "shown: " << hud->getArmourLine()->getShownText().asUTF8();
+        // A piece of armour lost shows in the HUD's armour line.
+        ship->armourCount -= 1;
+        EXPECT_TRUE(runUntil([&] { return hud->getArmourLine()->getShownText() == line(); }))
+            << "shown: " << hud->getArmourLine()->getShownText().asUTF8();
+        clock->resumeTimeScale();
     }
 }
