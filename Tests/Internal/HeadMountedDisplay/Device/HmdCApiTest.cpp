@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -187,8 +188,10 @@ TEST_F(HmdCApiTest, ADeviceTheServiceDoesNotHaveIsReportedAfterTheBoundedWait)
 
 // A service that takes the connection and then says nothing, to the hello or to the calls: the
 // device search (initializeRuntime and createDevice together) gives up within its budget, and a
-// cancel (the game closing) ends it at once, wherever it waits. The slack is for a busy machine;
-// the search once waited 5 s for the hello and again for each call.
+// cancel (the game closing) ends it at once, wherever it waits. The search once waited 5 s for
+// the hello and again for each call. The slack is for a busy machine: a second and a half, and
+// what the machine added to a plain wait as long as the budget, made beside the search (under
+// ThreadSanitizer at load 80 the search took 4.4 s of its 2).
 TEST_F(HmdCApiTest, AStalledServiceHoldsTheDeviceSearchNoLongerThanItsBudgetOrACancel)
 {
     using namespace ServiceTest;
@@ -221,10 +224,21 @@ TEST_F(HmdCApiTest, AStalledServiceHoldsTheDeviceSearchNoLongerThanItsBudgetOrAC
             NetClient::setInstancePort(service.port);
             DeviceDescription* device = nullptr;
             const Clock::time_point start = Clock::now();
+            Clock::time_point connected = start;
             std::thread search([&] {
                 HmdCApi::initializeRuntime();
+                connected = Clock::now();
                 device = HmdCApi::createDevice(0);
             });
+            double lag = 0.0;
+            std::thread reference;
+            if(!c.cancel)
+                reference = std::thread([&] {
+                    const std::chrono::duration<double> budget(HmdCApi::createDeviceSeconds);
+                    const Clock::time_point begun = Clock::now();
+                    std::this_thread::sleep_for(budget);
+                    lag = std::max(0.0, std::chrono::duration<double>(Clock::now() - begun - budget).count());
+                });
             Clock::time_point waitStart = start;
             double allowed = HmdCApi::createDeviceSeconds + 1.5;
             if(c.cancel)
@@ -237,13 +251,19 @@ TEST_F(HmdCApiTest, AStalledServiceHoldsTheDeviceSearchNoLongerThanItsBudgetOrAC
                 HmdCApi::cancelDeviceSearch();
             }
             search.join();
-            const double waited = std::chrono::duration<double>(Clock::now() - waitStart).count();
+            const Clock::time_point ended = Clock::now();
+            if(reference.joinable())
+                reference.join();
+            const double waited = std::chrono::duration<double>(ended - waitStart).count();
+            allowed += lag;
             if(c.cancel && allowed < 0.75 && attempt < 3)
             {
                 HmdCApi::shutdownRuntime();
                 continue;
             }
-            EXPECT_LT(waited, allowed) << c.name << " (try " << attempt << ")";
+            EXPECT_LT(waited, allowed) << c.name << " (try " << attempt << "): the connect and hello took "
+                                       << std::chrono::duration<double>(connected - start).count()
+                                       << " s, a plain wait of the budget's length ran " << lag << " s over";
             EXPECT_EQ(device, nullptr) << c.name;
             if(c.cancel)
             {
