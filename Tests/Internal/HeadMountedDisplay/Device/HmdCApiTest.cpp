@@ -58,11 +58,12 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // Starts the runtime and opens the stand-in's first device. The search has a budget of real
-    // time, which a very busy machine can use up (a sanitizer build's service answering late, whose
-    // connection is then dropped): such a search is made again with the runtime started anew, up
-    // to three times. Null, with each search's reason as a failure, otherwise.
-    static DeviceDescription* openTheStandInsDevice()
+    // Starts the runtime and opens the stand-in's first device as many times as asked, over the
+    // one connection, each opening a search of its own. A search has a budget of real time, which
+    // a very busy machine can use up (a sanitizer build's service answering late, whose connection
+    // is then dropped): the devices are then released and all opened again with the runtime
+    // started anew, up to three times. Empty, with each try's reason as a failure, otherwise.
+    static std::vector<DeviceDescription*> openTheStandInsDevice(size_t count = 1)
     {
         std::string reasons;
         for(int attempt = 1; attempt <= 3; ++attempt)
@@ -70,15 +71,26 @@ protected:
             if(!HmdCApi::initializeRuntime())
             {
                 ADD_FAILURE() << "the runtime did not start";
-                return nullptr;
+                return {};
             }
-            if(DeviceDescription* device = HmdCApi::createDevice(0))
-                return device;
-            reasons += "\n" + std::to_string(attempt) + ": " + HmdCApi::getLastError();
+            std::vector<DeviceDescription*> devices;
+            while(devices.size() < count)
+            {
+                DeviceDescription* device = HmdCApi::createDevice(0);
+                if(device == nullptr)
+                    break;
+                devices.push_back(device);
+            }
+            if(devices.size() == count)
+                return devices;
+            reasons += "\n" + std::to_string(attempt) + ", opening " + std::to_string(devices.size() + 1) + ": " +
+                       HmdCApi::getLastError();
+            for(DeviceDescription* device : devices)
+                HmdCApi::destroyDevice(device);
             HmdCApi::shutdownRuntime();
         }
         ADD_FAILURE() << "no search found the stand-in's device:" << reasons;
-        return nullptr;
+        return {};
     }
 
     std::filesystem::path folder;
@@ -97,8 +109,9 @@ TEST_F(HmdCApiTest, OpensTheStandInDeviceAndFollowsItsPublishedHead)
     ASSERT_NE(service.port, 0);
     NetClient::setInstancePort(service.port);
 
-    DeviceDescription* device = openTheStandInsDevice();
-    ASSERT_NE(device, nullptr);
+    const std::vector<DeviceDescription*> opened = openTheStandInsDevice();
+    ASSERT_EQ(opened.size(), 1u);
+    DeviceDescription* device = opened[0];
     EXPECT_TRUE(HmdCApi::initializeRuntime()); // already initialised
     EXPECT_FALSE(RuntimeSystem::isDisplayShimActive()); // no display driver here
 
@@ -163,10 +176,11 @@ TEST_F(HmdCApiTest, TwoDevicesAreBothListedTheLaterFirst)
 {
     ServiceTest::StandInService service;
     NetClient::setInstancePort(service.port);
-    DeviceDescription* first = openTheStandInsDevice();
-    ASSERT_NE(first, nullptr);
-    DeviceDescription* second = HmdCApi::createDevice(0); // over the connection the first search made
-    ASSERT_NE(second, nullptr) << HmdCApi::getLastError();
+    // The second over the connection the first search made.
+    const std::vector<DeviceDescription*> opened = openTheStandInsDevice(2);
+    ASSERT_EQ(opened.size(), 2u);
+    DeviceDescription* first = opened[0];
+    DeviceDescription* second = opened[1];
     EXPECT_EQ(CAPI::HMDState::allStates().first(), CAPI::HMDState::fromDescription(second));
     EXPECT_EQ(CAPI::HMDState::allStates().last(), CAPI::HMDState::fromDescription(first));
     HmdCApi::destroyDevice(second);
