@@ -472,17 +472,31 @@ TEST_F(FrontEndWalkProcessTest, AWalkFromTheLanguageScreenThroughTheMenusIntoPla
 TEST_F(FrontEndWalkProcessTest, TheAttractRunStartsFromTheIdleMainMenuAndTheAcceptKeyReturnsHome)
 {
     begin(8);
-    // The hidden switch: the two alternate menu moves (S and A) held together for over 4 s.
-    for (int attempt = 0; attempt < 3 && !game->logContains("Home menu: attract mode on"); ++attempt)
+    // The hidden switch: the two alternate menu moves (S and A) held together for over 4 s. It
+    // fires again every 2 s while they stay held, so a release the game reads late (at load 60
+    // one came 3 s after the switch fired) switches it off again. Left alone with the switch on,
+    // the menu starts the run through the splashes and the opening; with it off, the try is made
+    // again.
+    const std::string toggled = "Home menu: attract mode ";
+    const std::string started = "State switch 8 -> 2";
+    const auto switchedOff = [&] {
+        const std::string log = game->log();
+        const size_t off = log.rfind(toggled + "off");
+        const size_t on = log.rfind(toggled + "on");
+        return off != std::string::npos && (on == std::string::npos || on < off);
+    };
+    for (int attempt = 0; attempt < 3 && countInLog(*game, started) == 0; ++attempt)
     {
+        const size_t before = countInLog(*game, toggled);
         display.setKey("s", true);
         display.setKey("a", true);
-        waitForLog(*game, "Home menu: attract mode on", std::chrono::seconds(12));
+        waitFor(*game, [&] { return countInLog(*game, toggled) > before; }, std::chrono::seconds(12));
         display.setKey("a", false);
         display.setKey("s", false);
+        if (countInLog(*game, toggled) > before)
+            waitFor(*game, [&] { return countInLog(*game, started) > 0 || switchedOff(); }, startLimit);
     }
-    ASSERT_TRUE(game->logContains("Home menu: attract mode on")) << game->log();
-    // Left alone, the menu starts the run through the splashes and the opening.
+    ASSERT_GT(countInLog(*game, started), 0u) << "the attract run did not start\n" << game->log();
     go("", 8, 2);
     go("", 2, 4);
     go("", 4, 5);
