@@ -1,11 +1,9 @@
 #version 120
-// Every other screen row darker, as on a cathode-ray screen.
-uniform sampler2D scene;
-// Fixed-function vertex stage: the quad coordinates arrive in texture unit 0.
-#define uv gl_TexCoord[0].xy
+// Every other screen row darker, as on a cathode-ray screen: the pass multiplies the picture
+// beneath by this colour, and the rows left as they are draw nothing.
 void main()
 {
-    vec4 colour = texture2D(scene, uv);
-    float row = mod(floor(gl_FragCoord.y), 2.0);
-    gl_FragColor = vec4(colour.rgb * (row < 1.0 ? 0.6 : 1.0), colour.a);
+    if (mod(floor(gl_FragCoord.y), 2.0) >= 1.0)
+        discard;
+    gl_FragColor = vec4(0.6, 0.6, 0.6, 1.0);
 }

@@ -190,7 +190,9 @@ void Scene::setBackgroundColour(const Ogre::ColourValue& colour)
     CompositorController* controller = compositors();
     if (!controller)
         return;
-    // The full glow chains of every rig clear to the same colour as the scene behind them.
+    // A full glow chain that draws the scene into a target of its own (its second) clears it to
+    // the same colour as the scene behind it; the game's glows draw the scene in place, cleared to
+    // the viewport's colour, and their second target is a blur, which no clear colour changes.
     for (Ogre::CompositorInstance* instance : controller->instances)
     {
         const std::string& compositorName = instance->getCompositor()->getName();

@@ -1,5 +1,6 @@
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Scene.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
 #include "Internal/GameEngine/Support/RenderCapture.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -335,4 +339,257 @@ TEST_F(CompositorControllerTest, TheLayersAboveTheSkiesAreDrawnOverEveryChain)
     sceneManager->destroySceneNode(node);
     sceneManager->destroyEntity(cube);
     Ogre::MaterialManager::getSingleton().remove(material);
+}
+
+namespace
+{
+// A capture's camera moved far from whatever else the shared scene holds, looking down -z, its
+// view reaching 2,000 units.
+struct FarView
+{
+    FarView(Ogre::SceneManager* sceneManager, RenderCapture& capture, const Ogre::Vector3& place)
+        : sceneManager(sceneManager), camera(capture.camera)
+    {
+        node = sceneManager->getRootSceneNode()->createChildSceneNode(place);
+        node->attachObject(camera);
+        camera->setFarClipDistance(2000.0f);
+    }
+    ~FarView()
+    {
+        node->detachAllObjects();
+        sceneManager->destroySceneNode(node);
+    }
+    // A node 1,000 units ahead of the camera.
+    Ogre::SceneNode* ahead() const
+    {
+        return sceneManager->getRootSceneNode()->createChildSceneNode(node->getPosition() +
+                                                                       Ogre::Vector3(0.0f, 0.0f, -1000.0f));
+    }
+    Ogre::SceneManager* sceneManager;
+    Ogre::Camera* camera;
+    Ogre::SceneNode* node = nullptr;
+};
+
+// A lit object for the glow pictures: a cube in plain grey, white in the "Glow" scheme, alone in
+// front of a far view.
+struct GlowingCube
+{
+    GlowingCube(Ogre::SceneManager* sceneManager, const FarView& view) : sceneManager(sceneManager)
+    {
+        material = Ogre::MaterialManager::getSingleton().create("GlowPictureCube", "General");
+        Ogre::Pass* plain = material->getTechnique(0)->getPass(0);
+        plain->setLightingEnabled(false);
+        plain->setDiffuse(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+        Ogre::Technique* glow = material->createTechnique();
+        glow->setSchemeName("Glow");
+        glow->createPass()->setLightingEnabled(false);
+        material->load();
+        cube = sceneManager->createEntity(Ogre::SceneManager::PT_CUBE);
+        cube->setMaterial(material);
+        node = view.ahead();
+        node->attachObject(cube);
+    }
+    ~GlowingCube()
+    {
+        node->detachAllObjects();
+        sceneManager->destroySceneNode(node);
+        sceneManager->destroyEntity(cube);
+        Ogre::MaterialManager::getSingleton().remove(material);
+    }
+    Ogre::SceneManager* sceneManager;
+    Ogre::MaterialPtr material;
+    Ogre::Entity* cube = nullptr;
+    Ogre::SceneNode* node = nullptr;
+};
+
+// Brightness of a pixel: the mean of red, green and blue.
+float brightness(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    const uint8_t* pixel = &pixels[(static_cast<size_t>(y) * RenderCapture::width + x) * 4];
+    return (pixel[0] + pixel[1] + pixel[2]) / 3.0f;
+}
+
+// The glow as it would be at the window's full resolution: the glowing objects drawn at full size
+// and blurred there with the chain's nine-tap Gaussian, its taps as far apart and as wide in window
+// pixels as the chain's are in its smaller texture's, then scaled by the glow's strength.
+std::vector<float> fullResolutionGlow(const std::vector<uint8_t>& glowSource, float textureScale, float strength)
+{
+    const int width = static_cast<int>(RenderCapture::width), height = static_cast<int>(RenderCapture::height);
+    const float weights[5] = {0.227027f, 0.194595f, 0.121622f, 0.054054f, 0.016216f};
+    const float spacing = 1.5f / textureScale;
+    const int texel = static_cast<int>(std::lround(1.0f / textureScale));
+    std::vector<float> source(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            source[static_cast<size_t>(y) * width + x] = brightness(glowSource, x, y);
+    auto blur = [&](const std::vector<float>& in, int dx) {
+        std::vector<float> out(in.size());
+        const int lines = dx ? height : width, length = dx ? width : height;
+        std::vector<double> prefix(static_cast<size_t>(length) + 1);
+        for (int line = 0; line < lines; ++line)
+        {
+            auto at = [&](int along) {
+                const int x = dx ? along : line, y = dx ? line : along;
+                return static_cast<size_t>(y) * width + x;
+            };
+            for (int along = 0; along < length; ++along)
+                prefix[along + 1] = prefix[along] + in[at(along)];
+            // The sum over [from, to], the picture's edge pixels repeated beyond it.
+            auto span = [&](int from, int to) {
+                double sum = 0.0;
+                if (from < 0)
+                    sum += in[at(0)] * (std::min(to, -1) - from + 1);
+                if (to >= length)
+                    sum += in[at(length - 1)] * (to - std::max(from, length) + 1);
+                const int a = std::clamp(from, 0, length), b = std::clamp(to + 1, 0, length);
+                return sum + (b > a ? prefix[b] - prefix[a] : 0.0);
+            };
+            for (int along = 0; along < length; ++along)
+            {
+                double sum = 0.0;
+                for (int i = -4; i <= 4; ++i)
+                {
+                    // A tap reads between two texels of the smaller texture, and the blurred glow
+                    // is stretched over the window between its texels again: each tap covers the
+                    // window pixels within a texel of its place.
+                    const int centre = along + static_cast<int>(std::lround(i * spacing));
+                    sum += span(centre - texel, centre + texel) / (2 * texel + 1) * weights[std::abs(i)];
+                }
+                out[at(along)] = static_cast<float>(sum) * (dx == 0 ? strength : 1.0f);
+            }
+        }
+        return out;
+    };
+    return blur(blur(source, 1), 0);
+}
+
+// Mean brightness over the square ring between two distances (in pixels, the larger of the x and
+// y distances) outside the box's edges.
+template <typename Pixel>
+float ringMean(const Pixel& pixelAt, int left, int top, int right, int bottom, int inner, int outer)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = top - outer; y <= bottom + outer; ++y)
+        for (int x = left - outer; x <= right + outer; ++x)
+        {
+            const int distance = std::max({left - x, x - right, top - y, y - bottom});
+            if (distance < inner || distance > outer)
+                continue;
+            sum += pixelAt(x, y);
+            ++count;
+        }
+    return count ? static_cast<float>(sum / count) : 0.0f;
+}
+
+// The sum of the brightness steps between neighbouring pixels along rows and columns in a box:
+// how much crisp edge a picture has there.
+float edgeEnergy(const std::vector<uint8_t>& pixels, int left, int top, int right, int bottom)
+{
+    double sum = 0.0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            sum += std::abs(brightness(pixels, x + 1, y) - brightness(pixels, x, y)) +
+                   std::abs(brightness(pixels, x, y + 1) - brightness(pixels, x, y));
+    return static_cast<float>(sum);
+}
+}
+
+// The glows blur a smaller copy of the glowing objects and add it over the scene drawn in place.
+// Around a lit object the halo stays within a measured margin of the same glow made at the
+// window's full resolution (a Gaussian of the same reach over the object drawn full size), just
+// beside the object and further out, for every glow type; the object itself keeps its colour plus
+// glow.
+TEST_F(CompositorControllerTest, LitObjectsGlowAsBrightlyAsAFullResolutionGlow)
+{
+    first->viewport->setOverlaysEnabled(false);
+    setBackground(Ogre::ColourValue::Black);
+    const FarView view(sceneManager, *first, Ogre::Vector3(0.0f, 200000.0f, 0.0f));
+    GlowingCube lit(sceneManager, view);
+
+    controller->applyPostEffects(false);
+    const std::vector<uint8_t> plain = first->render();
+    first->viewport->setMaterialScheme("Glow");
+    const std::vector<uint8_t> glowSource = first->render();
+    first->viewport->setMaterialScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
+
+    // The cube's box on the picture, from its plain grey.
+    int left = RenderCapture::width, top = RenderCapture::height, right = -1, bottom = -1;
+    for (int y = 0; y < static_cast<int>(RenderCapture::height); ++y)
+        for (int x = 0; x < static_cast<int>(RenderCapture::width); ++x)
+            if (brightness(plain, x, y) > 60.0f)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right - left, 30) << "the cube is not in the picture";
+    ASSERT_NEAR(brightness(glowSource, (left + right) / 2, (top + bottom) / 2), 255.0f, 2.0f);
+
+    controller->applyPostEffects(true);
+    struct Case
+    {
+        int type;
+        float textureScale;
+        float strength;
+    };
+    for (const Case& test : {Case{1, 0.5f, 0.8f}, Case{2, 0.25f, 1.4f}, Case{3, 0.25f, 1.0f}, Case{4, 0.125f, 2.0f}})
+    {
+        controller->setGlowType(test.type);
+        const std::string name = controller->getGlowCompositorName(test.type);
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> glowing = first->render();
+        const std::vector<float> reference = fullResolutionGlow(glowSource, test.textureScale, test.strength);
+        auto shown = [&](int x, int y) { return brightness(glowing, x, y); };
+        auto expected = [&](int x, int y) {
+            return std::min(255.0f, brightness(plain, x, y) +
+                                        reference[static_cast<size_t>(y) * RenderCapture::width + x]);
+        };
+        auto background = [&](int x, int y) { return brightness(plain, x, y); };
+        // The tap spacing in window pixels sets the halo's reach.
+        const int reach = static_cast<int>(6.0f / test.textureScale);
+        for (auto [inner, outer] : {std::pair{2, reach / 2}, std::pair{reach / 2, reach}})
+        {
+            const float halo = ringMean(shown, left, top, right, bottom, inner, outer);
+            const float full = ringMean(expected, left, top, right, bottom, inner, outer);
+            const float none = ringMean(background, left, top, right, bottom, inner, outer);
+            EXPECT_GT(halo, none + 10.0f) << "no halo from " << inner << " to " << outer << " pixels out";
+            // Measured: the chains' halos came 0.97 to 1.55 times as bright over the background as
+            // the full-resolution glow's (the smaller texture draws the object's edge texels whole).
+            EXPECT_GE(halo - none, 0.8f * (full - none)) << "halo from " << inner << " to " << outer << " pixels out";
+            EXPECT_LE(halo - none, 1.8f * (full - none))
+                << "halo from " << inner << " to " << outer << " pixels out";
+        }
+        EXPECT_NEAR(shown((left + right) / 2, (top + bottom) / 2), expected((left + right) / 2, (top + bottom) / 2),
+                    12.0f);
+    }
+}
+
+// A glowing text (as the HUD's are) keeps its crisp glyph edges under the glow: the glow is
+// added over the scene drawn at the window's full resolution, never a smaller copy of it.
+TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
+{
+    first->viewport->setOverlaysEnabled(false);
+    setBackground(Ogre::ColourValue::Black);
+    const FarView view(sceneManager, *first, Ogre::Vector3(0.0f, -200000.0f, 0.0f));
+    MovableText text(Ogre::UTFString("Armour 0123"), "Latin", "Glow", 40.0f, Ogre::ColourValue::White, false);
+    text.setTextAlignment(1, 1);
+    Ogre::SceneNode* node = view.ahead();
+    node->attachObject(&text);
+
+    controller->applyPostEffects(false);
+    const std::vector<uint8_t> plain = first->render();
+    const float plainEdges = edgeEnergy(plain, 20, 20, RenderCapture::width - 21, RenderCapture::height - 21);
+    ASSERT_GT(plainEdges, 5000.0f) << "the text is not in the picture";
+    controller->applyPostEffects(true);
+    for (int type = 1; type <= 4; ++type)
+    {
+        controller->setGlowType(type);
+        const std::vector<uint8_t> glowing = first->render();
+        EXPECT_GT(edgeEnergy(glowing, 20, 20, RenderCapture::width - 21, RenderCapture::height - 21), 0.9f * plainEdges)
+            << controller->getGlowCompositorName(type);
+    }
+    node->detachAllObjects();
+    sceneManager->destroySceneNode(node);
 }
