@@ -12,8 +12,11 @@
 # thread's CPU time per second (/proc/<pid>/task/*/stat, over the averaged loop lines), which move
 # far less with the machine's load than the rates. Run by hand on an idle machine (./test.sh does not run it); it prints the load average beside the
 # figures, since on a shared machine the rates only compare with a run made just before or after.
-#   Tests/Benchmarks/modes-rate.sh [seconds] [all | state ...]
+#   Tests/Benchmarks/modes-rate.sh [seconds] [--settings defaults,compositors] [all | state ...]
 # On a shared machine pin it for comparisons: taskset -c 4-7 Tests/Benchmarks/modes-rate.sh ...
+# --settings: the graphics settings to measure, each state under each one right after the other
+# (default both): "defaults" (no compositors) and "compositors" (every compositor setting on: glow
+# x3, effects on, the vivid style); a table at the end puts them side by side with the load.
 # seconds: how long each state is held after its first input read (default 60; 20 at least, since
 # the loop lines of the first ten seconds are left out as start-up and a shorter hold may leave none
 # after them). The game is the repository's Bin/Game (or $GAME_ROOT/Bin/Game); its graphics
@@ -109,9 +112,33 @@ if [ "${1:-}" = "--run-mode" ]; then
   exit 0
 fi
 
-seconds=${1:-60}
-shift || true
-states=("$@")
+seconds=60
+seconds_given=0
+settings=(defaults compositors)
+states=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --settings)
+      [ $# -ge 2 ] || { echo "modes-rate: --settings needs a list, e.g. defaults,compositors" >&2; exit 1; }
+      IFS=, read -r -a settings <<<"$2"
+      shift 2 ;;
+    *)
+      # The first number is the seconds, the rest name states.
+      if [ ${#states[@]} -eq 0 ] && [ "$seconds_given" != 1 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+        seconds=$1
+        seconds_given=1
+      else
+        states+=("$1")
+      fi
+      shift ;;
+  esac
+done
+for setting in "${settings[@]}"; do
+  case "$setting" in
+    defaults | compositors) ;;
+    *) echo "modes-rate: unknown setting \"$setting\" (defaults, compositors)" >&2; exit 1 ;;
+  esac
+done
 if [ ${#states[@]} -eq 0 ]; then states=(29 30 31 32 33 34 35); fi
 if [ "${states[0]}" = "all" ]; then states=($(seq 1 23) $(seq 25 38)); fi
 if [ ! -x "$bin/Game" ]; then
@@ -128,24 +155,44 @@ restore() {
 }
 probe_folder=$(mktemp -d)
 probe="$probe_folder/first-frame-probe"
+summary="$probe_folder/summary"
 cc -O2 -o "$probe" "$(dirname "$0")/first-frame-probe.c" -lX11
 trap 'restore; rm -rf "$probe_folder"' EXIT
 mkdir -p "$(dirname "$options")"
-cat >"$options" <<'XML'
+
+# The graphics options of a setting, at 1280 x 720 windowed: "defaults" leaves every other option
+# at the game's default (no compositors); "compositors" turns every compositor setting on as the
+# options screen does: glow x3, effects on, the vivid style.
+write_options() { # <setting>
+  local extra=""
+  if [ "$1" = compositors ]; then
+    extra='    <HASCOMPOSITORS Value="yes"/>
+    <GLOWTYPE Value="3"/>
+    <QUALITYTYPE Value="0"/>
+    <VISUALSTYLETYPE Value="1"/>
+'
+  fi
+  cat >"$options" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <GRAPHICS>
     <ISFULLSCREEN Value="no"/>
     <HASAUTORESOLUTION Value="no"/>
     <RESOLUTIONX Value="1280"/>
     <RESOLUTIONY Value="720"/>
-</GRAPHICS>
+${extra}</GRAPHICS>
 XML
+}
 
-echo "modes-rate: $seconds s per mode; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for state in "${states[@]}"; do
+# One state under one setting: its figures, and a line "<state> <setting> <render> <logic> <load>"
+# for the side-by-side table.
+measure() { # <state> <setting>
+  local state=$1 setting=$2 log
+  write_options "$setting"
   log=$(mktemp)
   xvfb-run -a -s "-screen 0 1280x720x24" "$0" --run-mode "$state" "$seconds" "$log" "$probe"
-  echo "state $state (load average after: $(cut -d' ' -f1-3 /proc/loadavg)):"
+  local load
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  echo "state $state, $setting (load average after: $load):"
   shown=$(sed -n 's/.*First frame shown \([0-9.]*\) s after the program started.*/\1/p' "$log" | head -1)
   echo "  first frame shown: ${shown:-none} s after the start (the game's log); first picture not black: $(cat "$log.frame" 2>/dev/null || echo none) s"
   # A switch's time: from its log line to the new state's first input read.
@@ -158,6 +205,7 @@ for state in "${states[@]}"; do
   lines=$(grep "Loop: " "$log" | tail -n +3 | sed 's/^.*Loop: /  /' || true)
   if [ -z "$lines" ]; then
     echo "  no loop lines after the start-up (the game's log: $bin/Log.txt)"
+    echo "$state $setting - - ${load%% *}" >>"$summary"
   else
     echo "$lines"
     echo "$lines" | awk '
@@ -166,6 +214,11 @@ for state in "${states[@]}"; do
           if ($(i + 1) == "logic") l += $i
           if ($(i + 1) == "batches," && $i + 0 > b) b = $i + 0 } n++ }
       END { printf "  mean: %.1f render, %.1f logic steps per second; busiest frame %d batches\n", r / n, l / n, b }'
+    echo "$lines" | awk -v state="$state" -v setting="$setting" -v load="${load%% *}" '
+      { for (i = 1; i < NF; i++) {
+          if ($(i + 1) == "render") r += $i
+          if ($(i + 1) == "logic") l += $i } n++ }
+      END { printf "%s %s %.1f %.1f %s\n", state, setting, r / n, l / n, load }' >>"$summary"
   fi
   # CPU per rendered frame of the render thread (the game's busiest thread besides the main one,
   # which runs the logic) and of the rasteriser threads together, and the logic thread's CPU
@@ -188,4 +241,30 @@ for state in "${states[@]}"; do
       }' "$log.cpu0" "$log.cpu1"
   fi
   rm -f "$log" "$log.frame" "$log.switches" "$log.cpu0" "$log.cpu1"
+}
+
+echo "modes-rate: $seconds s per state and setting (${settings[*]}); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Each state's settings run one right after the other, so that they compare under the same load.
+for state in "${states[@]}"; do
+  for setting in "${settings[@]}"; do
+    measure "$state" "$setting"
+  done
 done
+
+# Side by side: per state and setting the mean render and logic steps per second with the one-minute
+# load average at the run's end, and each setting's render rate against the first setting's.
+echo "side by side: render / logic steps per second (load average at the end of the run); rate against ${settings[0]}"
+awk -v first="${settings[0]}" '
+  { key = $1; if (!(key in seen)) { order[++n] = key; seen[key] = 1 }
+    cell[key, $2] = ($3 == "-") ? "none (" $5 ")" : sprintf("%.1f / %.1f (%s)", $3, $4, $5)
+    rate[key, $2] = $3; if (!($2 in known)) { names[++m] = $2; known[$2] = 1 } }
+  END {
+    printf "  %-6s", "state"; for (j = 1; j <= m; j++) printf "  %-26s", names[j]
+    for (j = 2; j <= m; j++) printf "  %-10s", names[j] "/" first; printf "\n"
+    for (i = 1; i <= n; i++) {
+      k = order[i]; printf "  %-6s", k
+      for (j = 1; j <= m; j++) printf "  %-26s", cell[k, names[j]]
+      for (j = 2; j <= m; j++) {
+        a = rate[k, names[j]]; b = rate[k, first]
+        if (a != "-" && b != "-" && b > 0) printf "  %-10.2f", a / b; else printf "  %-10s", "-" }
+      printf "\n" } }' "$summary"
