@@ -73,33 +73,20 @@ run_tests() # <build folder> [ctest options]
   fi
 }
 
-# Unity builds (see cmake/UnityBuild.cmake) compile each target's sources in batches, about twice
-# as fast from an empty compiler cache. The sanitizer builds are unity builds, and so is the main
-# build when its folder is new (a fresh clone, CI); a main build folder made file by file (a
-# developer's, quicker to rebuild after an edit) stays so. Should a unity batch not compile (two
-# sources that clash in a way the rule misses), the folder is built again file by file, so the run
-# still tests everything; the message says so. GAME_UNITY=0 builds file by file from the start.
+# The sanitizer builds are unity builds (each target's sources compiled in batches, see
+# scripts/build.sh), and so is the main build when its folder is new (a fresh clone, CI, or made by
+# the first ./run.sh); a main build folder made file by file (a developer's, quicker to rebuild after
+# an edit) stays so. GAME_UNITY=0 builds file by file.
 unity_build() # <build folder> <build.sh options...>
 {
   local folder=$1
   shift
-  if [ "${GAME_UNITY:-1}" != 0 ]; then
-    if scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=ON "$@"; then
-      return 0
-    fi
-    echo "== The unity build of $folder failed (two sources clash in one batch, see above;" \
-         "scripts/unity-batches.py misses it): building it file by file"
-  fi
-  scripts/build.sh -B "$folder" -DCMAKE_UNITY_BUILD:BOOL=OFF "$@"
+  scripts/build.sh -B "$folder" --unity "$@"
 }
 
 main_build() # [build.sh options...]
 {
-  if [ ! -f build/CMakeCache.txt ] || grep -qE '^CMAKE_UNITY_BUILD:[A-Z]+=ON$' build/CMakeCache.txt; then
-    unity_build build -DGAME_FUZZ=ON "$@"
-  else
-    scripts/build.sh -DGAME_FUZZ=ON "$@"
-  fi
+  scripts/build.sh --unity-if-new -DGAME_FUZZ=ON "$@"
 }
 if [ "${GAME_SANITIZERS:-1}" = 0 ]; then
   status=0
