@@ -12,6 +12,7 @@
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <algorithm>
 
@@ -26,6 +27,16 @@ GlowSchemeListener::GlowSchemeListener()
     pass->setSpecular(0.0f, 0.0f, 0.0f, 0.0f);
     pass->setAmbient(0.0f, 0.0f, 0.0f);
     pass->setSelfIllumination(0.0f, 0.0f, 0.0f);
+    // Black whatever the lights: unlit, its colour set by a texture stage, so the glow passes
+    // spend no per-vertex lighting on the objects they only need as dark occluders (the scene's
+    // fog still applies to them, as to a lit black surface).
+    pass->setLightingEnabled(false);
+    if (pass->getNumTextureUnitStates() == 0)
+    {
+        Ogre::TextureUnitState* black = pass->createTextureUnitState();
+        black->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, Ogre::ColourValue::Black);
+        black->setAlphaOperation(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, 0.0f);
+    }
     blackMaterial->load();
 }
 

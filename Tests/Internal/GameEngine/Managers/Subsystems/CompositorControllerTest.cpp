@@ -374,19 +374,29 @@ struct FarView
 // front of a far view.
 struct GlowingCube
 {
-    GlowingCube(Ogre::SceneManager* sceneManager, const FarView& view) : sceneManager(sceneManager)
+    // Without the glow technique the cube is an ordinary lit grey object, which the glow passes
+    // draw black; the offset moves it sideways.
+    GlowingCube(Ogre::SceneManager* sceneManager, const FarView& view, bool glows = true, float offset = 0.0f)
+        : sceneManager(sceneManager)
     {
-        material = Ogre::MaterialManager::getSingleton().create("GlowPictureCube", "General");
+        const std::string name = glows ? "GlowPictureCube" : "GlowPicturePlainCube";
+        material = Ogre::MaterialManager::getSingleton().create(name, "General");
         Ogre::Pass* plain = material->getTechnique(0)->getPass(0);
-        plain->setLightingEnabled(false);
+        plain->setLightingEnabled(!glows);
+        plain->setAmbient(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+        plain->setSelfIllumination(glows ? Ogre::ColourValue::Black : Ogre::ColourValue(0.5f, 0.5f, 0.5f));
         plain->setDiffuse(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-        Ogre::Technique* glow = material->createTechnique();
-        glow->setSchemeName("Glow");
-        glow->createPass()->setLightingEnabled(false);
+        if (glows)
+        {
+            Ogre::Technique* glow = material->createTechnique();
+            glow->setSchemeName("Glow");
+            glow->createPass()->setLightingEnabled(false);
+        }
         material->load();
         cube = sceneManager->createEntity(Ogre::SceneManager::PT_CUBE);
         cube->setMaterial(material);
         node = view.ahead();
+        node->translate(offset, 0.0f, 0.0f);
         node->attachObject(cube);
     }
     ~GlowingCube()
@@ -506,17 +516,22 @@ TEST_F(CompositorControllerTest, LitObjectsGlowAsBrightlyAsAFullResolutionGlow)
     setBackground(Ogre::ColourValue::Black);
     const FarView view(sceneManager, *first, Ogre::Vector3(0.0f, 200000.0f, 0.0f));
     GlowingCube lit(sceneManager, view);
+    GlowingCube unlit(sceneManager, view, false, -350.0f); // on the left, away from the halo
+    const int unlitX = 117, unlitY = static_cast<int>(RenderCapture::height) / 2;
 
     controller->applyPostEffects(false);
     const std::vector<uint8_t> plain = first->render();
     first->viewport->setMaterialScheme("Glow");
     const std::vector<uint8_t> glowSource = first->render();
     first->viewport->setMaterialScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
+    // What has no glow technique draws black in the glow passes, lit or not.
+    ASSERT_GT(brightness(plain, unlitX, unlitY), 60.0f) << "the plain cube is not in the picture";
+    EXPECT_LT(brightness(glowSource, unlitX, unlitY), 2.0f);
 
-    // The cube's box on the picture, from its plain grey.
+    // The glowing cube's box on the picture (the right half), from its plain grey.
     int left = RenderCapture::width, top = RenderCapture::height, right = -1, bottom = -1;
     for (int y = 0; y < static_cast<int>(RenderCapture::height); ++y)
-        for (int x = 0; x < static_cast<int>(RenderCapture::width); ++x)
+        for (int x = static_cast<int>(RenderCapture::width) / 3; x < static_cast<int>(RenderCapture::width); ++x)
             if (brightness(plain, x, y) > 60.0f)
             {
                 left = std::min(left, x);
@@ -563,6 +578,7 @@ TEST_F(CompositorControllerTest, LitObjectsGlowAsBrightlyAsAFullResolutionGlow)
         }
         EXPECT_NEAR(shown((left + right) / 2, (top + bottom) / 2), expected((left + right) / 2, (top + bottom) / 2),
                     12.0f);
+        EXPECT_NEAR(shown(unlitX, unlitY), background(unlitX, unlitY), 3.0f) << "the plain cube glows";
     }
 }
 
