@@ -29,6 +29,9 @@ TEST_F(GameProcessTest, ClosingTheWindowShutsDownInOrderAndExitsCleanly)
 
     // The silent sound driver counts as a device: the game ran with sound.
     EXPECT_TRUE(game.logContains("Sound output on")) << game.log();
+    // The placeholder pictures of the empty save places (shared by every game the tests start)
+    // are no leftovers of a stopped save.
+    EXPECT_FALSE(game.logContains("of a save that was stopped")) << game.log();
     // The settings files are written with their defaults on the way.
     EXPECT_TRUE(fs::exists(game.root / "Configuration" / "Options" / "Graphics.xml"));
 

@@ -58,6 +58,25 @@ std::string readAreaDataText(const XmlElement* element, const char* attribute)
     return text;
 }
 
+// The "UnitFileName" of the area's data. No file name is longer than longestFileName: the unit
+// loader would say so at every ship built from it without naming this file, so the line here
+// names it, once per read of the file, and the default ship stands in.
+std::string readUnitFileNameOf(const XmlElement* data)
+{
+    std::string unitFileName;
+    if (!data)
+        return unitFileName;
+    data->queryStringAttribute("UnitFileName", &unitFileName);
+    if (unitFileName.size() > longestFileName)
+    {
+        logFileLine(data, "attribute \"UnitFileName\" of <AreaData> is a text of " +
+                              std::to_string(unitFileName.size()) + " characters (\"" + unitFileName.substr(0, 40) +
+                              "...\"), longer than a file name; \"" + SessionManager::defaultShipFile + "\" is used");
+        unitFileName = SessionManager::defaultShipFile;
+    }
+    return unitFileName;
+}
+
 const MissionRun* findRun(const std::string& goalsFile)
 {
     const GoalManager* goals = Singleton<GoalManager>::instance;
@@ -118,16 +137,7 @@ bool Area::parse(const XmlElement* element)
     data->queryStringAttribute("AreaName", &name);
     data->queryStringAttribute("IconFileName", &iconFileName);
     data->queryStringAttribute("AvatarFileName", &avatarFileName);
-    data->queryStringAttribute("UnitFileName", &unitFileName);
-    // No file name is that long: the unit loader would say so without naming this file, so the
-    // line here names it and the default ship stands in.
-    if (unitFileName.size() > longestFileName)
-    {
-        logFileLine(data, "attribute \"UnitFileName\" of <AreaData> is a text of " +
-                              std::to_string(unitFileName.size()) + " characters (\"" + unitFileName.substr(0, 40) +
-                              "...\"), longer than a file name; \"" + SessionManager::defaultShipFile + "\" is used");
-        unitFileName = SessionManager::defaultShipFile;
-    }
+    unitFileName = readUnitFileNameOf(data);
     float alpha = 1.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     data->queryFloatAttribute("MainAlpha", &alpha);
@@ -437,7 +447,7 @@ const Level* Area::getCurrentLevel() const
 
 std::string Area::readUnitFileName(const XmlElement* element)
 {
-    return readAreaDataText(element, "UnitFileName");
+    return readUnitFileNameOf(element ? element->firstChildElement("AreaData") : nullptr);
 }
 
 std::string Area::readAvatarFileName(const XmlElement* element)

@@ -15,6 +15,7 @@
 #include "GameEngine/Managers/OverlayManager.h"
 #include "GameEngine/Managers/Subsystems/ColourRampImage.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
+#include "Platform/FolderLock.h"
 
 #include <OgreColourValue.h>
 
@@ -75,8 +76,18 @@ void BackupManager::loadAll(int slot)
         return;
     std::vector<BackupRecord>& records = slots[static_cast<size_t>(slot)];
     records.clear();
-    finishInterruptedSave(slot);
-    removeSaveLeftovers(slot);
+    // Another game's save of the slot holds the folder's lock from its first step to its last:
+    // under the lock, a staged or temporary file is what a stopped save left, and the slot's
+    // files are read whole.
+    const Platform::FolderLock lock(backupFolder);
+    if (lock.isHeld())
+    {
+        finishInterruptedSave(slot);
+        removeSaveLeftovers(slot);
+    }
+    else if (RecordText::fileExists(backupFolder))
+        logLine("Backup slot " + std::to_string(slot) + ": \"" + backupFolder + "\": " + lock.failure() +
+                "; what a stopped save left is not looked at");
     for (int backup = 0; backup < backupsPerSlot; ++backup)
     {
         BackupRecord record;
@@ -251,6 +262,16 @@ bool BackupManager::save(bool fresh)
         logLine("No backup: this game mode does not keep backups", 2);
         return false;
     }
+    waitForScreenshot();
+    // The whole save holds the folder's lock, and the slot is read again under it: another game
+    // may have saved into it since, and its backups keep their places.
+    const Platform::FolderLock lock(backupFolder);
+    if (!lock.isHeld())
+    {
+        logLine("Backup not saved: \"" + backupFolder + "\": " + lock.failure());
+        return false;
+    }
+    loadAll(currentSlot);
     std::vector<BackupRecord>& records = slots[static_cast<size_t>(currentSlot)];
     records.resize(backupsPerSlot);
     BackupRecord record;
@@ -267,7 +288,6 @@ bool BackupManager::save(bool fresh)
         const std::string path = backupPath(currentSlot, target);
         // A file at an empty place was refused when the slot was read: it is kept aside.
         RecordText::keepRefused(path);
-        waitForScreenshot();
         RecordText::removeFile(picturePath(currentSlot, target));
         RecordText::renameFile(shotPath(), picturePath(currentSlot, target));
         if (!record.write(path))
@@ -291,7 +311,6 @@ bool BackupManager::save(bool fresh)
         logLine("Backup not saved: \"" + staging + "\" could not be written; the slot stays as it was");
         return false;
     }
-    waitForScreenshot();
     RecordText::renameFile(shotPath(), stagingPicturePath(currentSlot));
     for (int backup = 0; backup + 1 < backupsPerSlot; ++backup)
         moveBackup(currentSlot, backup + 1, backup);
@@ -372,9 +391,10 @@ void BackupManager::removeSaveLeftovers(int slot) const
         // A save into an empty place puts its picture there before it writes the file: stopped
         // in between, the picture shows a backup that is not there (and would be shown for it).
         // The interrupted rotation was finished before this, so every picture left belongs to a
-        // file.
+        // file, or is the placeholder the game draws for an empty place.
         const std::string picture = picturePath(slot, backup);
-        if (!RecordText::fileExists(path) && RecordText::fileExists(picture) && RecordText::removeFile(picture))
+        if (!RecordText::fileExists(path) && RecordText::fileExists(picture) && !isColourRampImage(picture) &&
+            RecordText::removeFile(picture))
             logLine("Backup slot " + std::to_string(slot) + ": the picture \"" + picture +
                     "\" of a save that was stopped, without its backup, removed");
     }
@@ -455,6 +475,7 @@ void BackupManager::deleteSlot(int slot)
 {
     if (slot < 0 || slot >= slotCount)
         return;
+    const Platform::FolderLock lock(backupFolder);
     for (int backup = 0; backup < backupsPerSlot; ++backup)
     {
         RecordText::removeFile(backupPath(slot, backup));

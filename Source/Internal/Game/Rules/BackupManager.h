@@ -35,7 +35,8 @@ public:
     void makeFolders() const;
 
     void loadSlots();
-    // Reads the slot's three files, after finishing a save of the slot that was interrupted.
+    // Reads the slot's three files, after finishing a save of the slot that was interrupted and
+    // removing what a stopped save left, both under the backup folder's lock.
     void loadAll(int slot);
     // A save of a full slot that was stopped during its rotation left the new backup staged:
     // the rotation is finished (the files and their pictures moved down, the staged backup put
@@ -46,7 +47,9 @@ public:
     // Each rendered frame of a play state: the requested screenshot, then a due delayed save.
     void update();
     // Captures and writes a backup of the current slot. The new file is complete before any
-    // older one moves; false (memory and files as they were) when it could not be written.
+    // older one moves; false (memory and files as they were) when it could not be written. The
+    // save holds the backup folder's lock throughout and reads the slot again under it, so a
+    // second game's backups keep their places.
     bool save(bool fresh);
     void captureState(BackupRecord& record, bool fresh) const;
     const BackupRecord* getLatestBackup(int slot) const;

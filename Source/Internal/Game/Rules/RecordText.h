@@ -47,7 +47,8 @@ int closeRotationGaps(int count, const std::function<bool(int)>& present, const 
 // such a file is not read. what: "the ranking is empty", "the backup is empty".
 bool isOversized(const std::string& path, const std::string& instead);
 // Removes what a killed save of the record file left beside it (its temporary files), with a
-// line naming the file; how many went. Start-up calls it for every record file it reads.
+// line naming the file; how many went. Reading a slot calls it for every record file, under the
+// folder's lock (a save in progress holds it, so its files are never taken for leftovers).
 int removeSaveLeftovers(const std::string& path);
 // Makes the renames and removals done in the folder durable (after a rotation of records).
 void syncFolder(const std::string& folder);

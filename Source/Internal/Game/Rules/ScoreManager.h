@@ -40,7 +40,8 @@ public:
     // Rankings (ScoreManagerRankings.cpp).
     std::string rankingPath(int slot, int index) const;
     void loadAllRankings();
-    // Reads the slot's four files, after finishing a save of the slot that was interrupted.
+    // Reads the slot's four files, after finishing a save of the slot that was interrupted and
+    // removing what a stopped save left, both under the rankings folder's lock.
     void loadSlotRankings(int slot);
     // A save of a full slot stopped during its rotation left the new ranking staged: the files
     // still in place move down and the staged one takes the next place (or the staged file is
@@ -49,6 +50,8 @@ public:
     std::string stagingPath(int slot) const;
     // Writes the working table as a new ranking of the current slot. The new file is in place
     // before the older ones move; on a failed write memory and files stay as they were (false).
+    // The save holds the rankings folder's lock throughout and reads the slot again under it, so
+    // a second game's rankings keep their places.
     bool saveRanking();
     void buildRankingRecord(RankingRecord& record) const;
     const RankingRecord* getLatestRanking(int slot) const;

@@ -5,6 +5,7 @@
 
 #include "Game/Rules/RecordText.h"
 #include "GameEngine/Managers/LogManager.h"
+#include "Platform/FolderLock.h"
 
 #include <algorithm>
 
@@ -28,11 +29,22 @@ void ScoreManager::loadSlotRankings(int slot)
         return;
     std::vector<RankingRecord>& records = rankingSlots[static_cast<size_t>(slot)];
     records.clear();
-    finishInterruptedSave(slot);
-    RecordText::removeSaveLeftovers(stagingPath(slot));
+    // Another game's save of the slot holds the folder's lock from its first step to its last:
+    // under the lock, a staged or temporary file is what a stopped save left, and the slot's
+    // files are read whole.
+    const Platform::FolderLock lock(rankingFolder);
+    if (lock.isHeld())
+    {
+        finishInterruptedSave(slot);
+        RecordText::removeSaveLeftovers(stagingPath(slot));
+        for (int index = 0; index < rankingsPerSlot; ++index)
+            RecordText::removeSaveLeftovers(rankingPath(slot, index));
+    }
+    else if (RecordText::fileExists(rankingFolder))
+        logLine("Ranking slot " + std::to_string(slot) + ": \"" + rankingFolder + "\": " + lock.failure() +
+                "; what a stopped save left is not looked at");
     for (int index = 0; index < rankingsPerSlot; ++index)
     {
-        RecordText::removeSaveLeftovers(rankingPath(slot, index));
         RankingRecord record;
         record.load(rankingPath(slot, index));
         records.push_back(record);
@@ -77,6 +89,15 @@ bool ScoreManager::saveRanking()
 {
     if (!enabled || currentRankingSlot < 0 || currentRankingSlot >= static_cast<int>(rankingSlots.size()))
         return false;
+    // The whole save holds the folder's lock, and the slot is read again under it: another game
+    // may have saved into it since, and its rankings keep their places.
+    const Platform::FolderLock lock(rankingFolder);
+    if (!lock.isHeld())
+    {
+        logLine("Ranking not saved: \"" + rankingFolder + "\": " + lock.failure());
+        return false;
+    }
+    loadSlotRankings(currentRankingSlot);
     std::vector<RankingRecord>& records = rankingSlots[static_cast<size_t>(currentRankingSlot)];
     records.resize(rankingsPerSlot);
     RankingRecord record;

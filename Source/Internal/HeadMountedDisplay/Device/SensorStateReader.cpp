@@ -262,7 +262,6 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
         return noPose(state, unreadableLine, "The sensor state cannot be read whole (block shrunk or never still)",
                       "The sensor state could not be read whole");
     }
-    unreadableLine.clears(now);
     state.headPose.timeSeconds = absoluteSeconds;
     uint32_t status = published.statusFlags;
     if((status & statusHmdConnected) == 0)
@@ -289,8 +288,6 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
         clampLine.sayIfDue(now, "[SensorStateReader] ", text, "The prediction interval was clamped");
         dt = maximumPredictionSeconds;
     }
-    else
-        clampLine.clears(now);
 
     toFloats(motion.angularVelocity, state.headPose.angularVelocity);
     toFloats(motion.linearVelocity, state.headPose.linearVelocity);
@@ -305,7 +302,6 @@ bool SensorStateReader::getStateAt(double absoluteSeconds, TrackingState& state)
     toRecord(head, headRecord);
     if(!makeUsable(headRecord))
         return noPose(state, unusableLine, unusablePose, unusablePoseCounted);
-    unusableLine.clears(now);
     state.headPose.pose = headRecord;
 
     toRecord(compose(centredFromWorld, published.worldFromCamera), state.cameraPose);

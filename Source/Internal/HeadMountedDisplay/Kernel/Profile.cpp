@@ -3,6 +3,7 @@
 #include "HeadMountedDisplay/Kernel/Log.h"
 
 #include <errno.h>
+#include <float.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -153,10 +154,44 @@ std::string Profile::describe(const JSON* value)
             text += " (" + std::to_string(size) + " bytes)";
         return text;
     }
+    case JSON_Array:
+    {
+        // The values as the file has them, the first eight of a longer list.
+        constexpr int shown = 8;
+        std::string text = "[";
+        int count = 0;
+        for (JSON* element = value->firstItem(); element; element = value->nextItem(element), ++count)
+            if (count < shown)
+                text += (count ? ", " : "") +
+                        (element->type == JSON_Number || element->type == JSON_String ? describe(element)
+                                                                                      : std::string(typeName(element->type)));
+        if (count > shown)
+            text += ", ... (" + std::to_string(count) + " values)";
+        return text + "]";
+    }
     default:
         return typeName(value->type);
     }
 }
+
+namespace
+{
+// Why a number the file holds (the list it is in, when it is in one) is refused for the type
+// asked: beyond a double's range as written, or a double too large for a float.
+std::string beyondRange(const JSON* list, const JSON* number, bool asFloat)
+{
+    std::string why = "holds " + Profile::describe(list ? list : number);
+    if (list)
+        why += ", where " + Profile::describe(number) + " is";
+    else
+        why += ",";
+    if (number->outOfRange || !asFloat)
+        return why + " beyond a number's range: default taken";
+    char largest[32];
+    snprintf(largest, sizeof largest, "%g", double(FLT_MAX));
+    return why + " larger than a single-precision number holds (" + largest + "): default taken";
+}
+} // namespace
 
 int Profile::intValue(const char* key, int defaultValue)
 {
@@ -182,8 +217,7 @@ float Profile::floatValue(const char* key, float defaultValue)
     const float value = static_cast<float>(found->number);
     if (!isfinite(value))
     {
-        const std::string why = "holds " + describe(found) + ", not a finite number: default taken";
-        logRefused(key, why.c_str());
+        logRefused(key, beyondRange(nullptr, found, true).c_str());
         return defaultValue;
     }
     return value;
@@ -217,8 +251,7 @@ int arrayNumbers(const Profile& profile, const char* key, JSON* found, Number* o
         const Number value = static_cast<Number>(element->number);
         if (element->outOfRange || !isfinite(value))
         {
-            const std::string why = "holds a number that is not finite (" + Profile::describe(element) + ")";
-            profile.logRefused(key, why.c_str());
+            profile.logRefused(key, beyondRange(found, element, sizeof(Number) == sizeof(float)).c_str());
             return 0;
         }
         out[count++] = value;
@@ -280,11 +313,12 @@ int Profile::exactDoubleValues(const char* key, double* out, int n)
     const int count = arrayNumbers(*this, key, found, out, n);
     if (found && found->type == JSON_Array && (count != n || found->arraySize() != n))
     {
-        // Said unless the list was refused already for what it holds.
+        // A list of the right length that was refused for what it holds was said already; a
+        // list of another length is said with both counts.
         bool allNumbers = true;
         for (JSON* element = found->firstItem(); element; element = found->nextItem(element))
             allNumbers = allNumbers && element->type == JSON_Number;
-        if (allNumbers)
+        if (allNumbers && found->arraySize() != n)
         {
             char why[96];
             snprintf(why, sizeof why, "holds %d numbers, not %d: default taken", found->arraySize(), n);
@@ -370,13 +404,14 @@ int Profile::boundedFloatValues(const char* key, float* out, int n, float lowest
         n = 16;
     double exact[16];
     const int count = exactDoubleValues(key, exact, n);
-    for (int i = 0; i < count; ++i)
+    JSON* found = item(key);
+    JSON* element = found ? found->firstItem() : nullptr;
+    for (int i = 0; i < count; ++i, element = found->nextItem(element))
     {
         read[i] = static_cast<float>(exact[i]);
         if (!isfinite(read[i]))
         {
-            const std::string why = "holds a number that is not finite (" + describe(item(key)) + ")";
-            logRefused(key, why.c_str());
+            logRefused(key, beyondRange(found, element, true).c_str());
             return 0;
         }
     }

@@ -5,53 +5,40 @@
 
 namespace CVR
 {
-bool RepeatedLine::isDue(double seconds) const
-{
-    return !said || (clearedSince >= 0.0 && seconds - clearedSince >= clearSeconds);
-}
-
 RepeatedLine::Say RepeatedLine::occurs(double seconds)
 {
-    if(isDue(seconds))
+    if(!said)
     {
-        // What was counted since the last line is said first; the line comes with the next call.
-        if(unsaid > 0)
-        {
-            reported = unsaid;
-            unsaid = 0;
-            return Say::Count;
-        }
         said = true;
-        clearedSince = -1.0;
         lastLineSeconds = seconds;
         return Say::Line;
     }
-    clearedSince = -1.0;
-    ++unsaid;
+    // A clock that went back (another clock's seconds) starts the minute again.
+    if(seconds < lastLineSeconds)
+        lastLineSeconds = seconds;
     if(seconds - lastLineSeconds < countSeconds)
+    {
+        ++unsaid;
         return Say::Nothing;
-    reported = unsaid;
-    unsaid = 0;
+    }
+    reportedSeconds = seconds - lastLineSeconds;
     lastLineSeconds = seconds;
+    if(unsaid == 0)
+        return Say::Line;
+    reported = unsaid + 1;
+    unsaid = 0;
     return Say::Count;
-}
-
-void RepeatedLine::clears(double seconds)
-{
-    if(said && clearedSince < 0.0)
-        clearedSince = seconds;
 }
 
 void RepeatedLine::sayIfDue(double seconds, const char* prefix, const char* what, const char* counted)
 {
-    Say say = occurs(seconds);
-    if(say == Say::Count)
-    {
+    const Say say = occurs(seconds);
+    const int minutes = int(reportedSeconds / countSeconds);
+    if(say == Say::Count && minutes < 2)
         logError("%s%s %d times in the last minute", prefix, counted, reported);
-        if(isDue(seconds))
-            say = occurs(seconds);
-    }
-    if(say == Say::Line)
+    else if(say == Say::Count)
+        logError("%s%s %d times in the last %d minutes", prefix, counted, reported, minutes);
+    else if(say == Say::Line)
         logError("%s%s", prefix, what);
 }
 

@@ -577,7 +577,6 @@ void Session::onSocketReceive(TCPSocket* socket, const uint8_t* bytes, uint32_t 
             Lock::Locker guard(&connectionsLock);
             lastRefusal.clear();
             lastConnectFailure.clear();
-            unreadableStreamLine.clears(repeatedLineClockSeconds());
             addReady(connection.get());
             connection->setState(Connected);
             Lock::Locker listenersGuard(&listenersLock);

@@ -274,10 +274,17 @@ TEST_F(BackupSlotTest, TheLatestBackupIsFoundByDateTimeAndSaveOrder)
     std::swap(backups->slots[0][0], backups->slots[0][2]);
     EXPECT_EQ(backups->getLatestBackup(0)->Scr, 11);
 
-    // The next save follows the latest sequence across its wrap.
-    backups->slots[0][1].sequence = 4294967295u;
-    backups->slots[0][1].Scr = 12;
-    backups->slots[0][0].sequence = backups->slots[0][2].sequence = 4294967294u;
+    // The next save follows the latest sequence across its wrap (as the files hold it: a save
+    // reads the slot again, another game may have saved into it).
+    for (int backup = 0; backup < 3; ++backup)
+    {
+        BackupRecord record = backups->slots[0][static_cast<size_t>(backup)];
+        record.sequence = backup == 1 ? 4294967295u : 4294967294u;
+        if (backup == 1)
+            record.Scr = 12;
+        record.Cod = record.computeCheckCode();
+        ASSERT_TRUE(record.write(backups->backupPath(0, backup)));
+    }
     score->score = 13;
     ASSERT_TRUE(backups->save(false));
     EXPECT_EQ(backups->slots[0][2].sequence, 1u);

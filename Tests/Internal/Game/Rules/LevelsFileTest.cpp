@@ -413,6 +413,32 @@ TEST_F(LevelsFileTest, HostileValuesAreLoggedWithTheFileThatHoldsThem)
     EXPECT_EQ(loadText(cases[4].text).areas.at(0).levels.at(0).maxAsteroids, 0);
 }
 
+// A unit file name longer than any file name, read for the game (the catalogue) and for the ship
+// selection's offer: one line each, naming the levels file, and the default ship in its place
+// (the selection once said the whole name at every ship it built from it, eleven lines).
+TEST_F(LevelsFileTest, AnOverlongUnitFileNameIsSaidOnceWithItsFile)
+{
+    const std::string longName(10000, 'u');
+    const std::string text = "<AREAS Number=\"1\"><AREA><AreaData AreaName=\"A\" UnitFileName=\"" + longName +
+                             "\"/><LEVELS Number=\"1\"><Level><BasicData LevelName=\"L\"/></Level></LEVELS></AREA></AREAS>";
+    CapturedLog log;
+    EXPECT_EQ(loadText(text).areas.at(0).unitFileName, SessionManager::defaultShipFile);
+    std::vector<std::string> names;
+    std::vector<Ogre::ColourValue> colours;
+    AreaCatalogue::readAreaUnitsAndColours((scratch.path / "Levels.xml").string(), names, colours);
+    EXPECT_EQ(names, std::vector<std::string>{SessionManager::defaultShipFile});
+    const std::string said = "is a text of 10000 characters (\"" + longName.substr(0, 40) + "...\")";
+    const std::string all = log.text();
+    EXPECT_EQ(log.count(said), 2) << all.substr(0, 2000);
+    for (size_t at = all.find(said); at != std::string::npos; at = all.find(said, at + 1))
+    {
+        const size_t lineStart = all.rfind('\n', at);
+        const std::string line = all.substr(lineStart == std::string::npos ? 0 : lineStart, all.find('\n', at) - lineStart);
+        EXPECT_NE(line.find("Levels.xml"), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.count(longName.substr(0, 41)), 0);
+}
+
 TEST_F(LevelsFileTest, EnteringALevelResetsThePopulationController)
 {
     HeldSingleton<PopulationController> population;

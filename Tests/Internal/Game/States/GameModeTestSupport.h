@@ -16,11 +16,15 @@
 #include "Internal/Game/States/PlayStateTrace.h"
 #include "Internal/GameEngine/Support/FrameWait.h"
 #include "Internal/GameEngine/Support/GraphicsTestEnvironment.h"
+#include "Platform/ThreadWait.h"
+#include "Support/Watchdog.h"
 #include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,30 +106,69 @@ protected:
         enter(1);
     }
 
-    // Requests the state and runs passes until it is the current one.
-    bool enter(int stateId)
+    // Requests the state and runs passes until it is the current one; the step names the state
+    // and the caller's place.
+    bool enter(int stateId, const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
         game->requestedStateId = stateId;
-        return runUntil([&] { return game->currentStateId == stateId; });
+        return runPasses("entering state " + std::to_string(stateId) + " at " + place(file, line), renderedFrameBudget,
+                         [&] { return game->currentStateId == stateId; }, [](bool) {});
     }
     // Passes until the condition holds. The tests wait for the game's progress, not for the wall
-    // clock (a loaded machine may take any time for a frame): they give up only after three
-    // thousand rendered frames (thirty seconds of game time) without the condition, or when
-    // rendering failed.
+    // clock (a loaded machine may take any time for a frame): they give up after three thousand
+    // rendered frames (thirty seconds of game time) without the condition, or when rendering
+    // failed. The step the watchdog reports is the caller's place.
     template <typename Condition>
-    bool runUntil(Condition condition)
+    bool runUntil(Condition condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
+        return runPasses("running until the condition at " + place(file, line), renderedFrameBudget, condition,
+                         [](bool) {});
+    }
+    // The loop of the waits above: passes until the condition holds, each followed by
+    // afterPass(drawn), drawn telling whether the pass was a render step. Gives up (false) when
+    // rendering failed or after frameBudget drawn frames, and, with a failure, after
+    // framePassLimit passes in a row that drew none (the render thread is stuck; the later of
+    // them a millisecond apart, as the frame waits): every wait ends after a bounded number of
+    // passes. The step is named for the watchdog, with where the wait stands when it gives up.
+    template <typename Condition, typename AfterPass>
+    bool runPasses(const std::string& step, int frameBudget, Condition condition, AfterPass afterPass)
+    {
+        Watchdog::setStep(step);
         const GameClock* clock = Singleton<GameClock>::instance;
         int rendered = 0;
+        int withoutFrame = 0;
         while (!condition())
         {
-            if (rendered >= renderedFrameBudget || renderFailed())
+            std::string givenUp;
+            if (renderFailed())
+                givenUp = "rendering failed";
+            else if (rendered >= frameBudget)
+                givenUp = "the condition did not hold in " + std::to_string(rendered) + " drawn frames";
+            else if (withoutFrame >= framePassLimit)
+            {
+                givenUp = "no frame drawn in " + std::to_string(withoutFrame) + " passes";
+                ADD_FAILURE() << step << ": " << givenUp << " (the render thread finished none)";
+            }
+            if (!givenUp.empty())
+            {
+                Watchdog::setStep(step + ": gave up, " + givenUp);
+                std::printf("[ GAVE UP  ] %s: %s\n", step.c_str(), givenUp.c_str());
                 return false;
+            }
+            if (withoutFrame >= framePassesSpun)
+                Platform::sleepMicroseconds(1000);
             pass();
-            if (clock && clock->renderStep)
-                ++rendered;
+            const bool drawn = clock && clock->renderStep;
+            rendered += drawn ? 1 : 0;
+            withoutFrame = drawn ? 0 : withoutFrame + 1;
+            afterPass(drawn);
         }
         return true;
+    }
+    static std::string place(const char* file, int line)
+    {
+        const char* name = std::strrchr(file, '/');
+        return std::string(name ? name + 1 : file) + ":" + std::to_string(line);
     }
     // One pass, 10 ms after the last.
     void pass()

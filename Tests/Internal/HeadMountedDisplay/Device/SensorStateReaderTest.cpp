@@ -295,7 +295,7 @@ TEST(SensorStateReaderTest, ABlockCutWhereOneSlotStillFitsIsRefusedWithALine)
 }
 
 // A pose that flips between good and NaN wrote a line at every flip (77 in a short run): the
-// good reads in between never last a second, so the fault is said once.
+// fault is said once, and the flips after it counted.
 TEST(SensorStateReaderTest, APoseFlippingBetweenGoodAndNaNIsSaidOnce)
 {
     CapturedRuntimeLog log;
@@ -311,9 +311,8 @@ TEST(SensorStateReaderTest, APoseFlippingBetweenGoodAndNaNIsSaidOnce)
         TrackingState result;
         EXPECT_EQ(reader.getStateAt(3.0, result), frame % 2 == 1) << frame;
     }
-    // Said again only after a clear second: on a machine that stalled the loop for seconds the
-    // flips could be that far apart, never more often.
-    const size_t allowed = 1 + size_t(repeatedLineClockSeconds() - start);
+    // Said again at most once a minute, however slowly a busy machine ran the loop.
+    const size_t allowed = 1 + size_t((repeatedLineClockSeconds() - start) / 60.0);
     const size_t said = log.count("The head pose is not finite or has no usable rotation: no pose");
     EXPECT_GE(said, 1u) << log.text();
     EXPECT_LE(said, allowed) << log.text();

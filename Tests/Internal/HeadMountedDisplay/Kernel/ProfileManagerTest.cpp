@@ -389,7 +389,11 @@ TEST_F(ProfileManagerTest, HostileDatabasesAndValuesAreNamedWithTheirFile)
         {"nose distances that are no list", withValues(R"("EyeToNoseDist": 0.03)"),
          "\"EyeToNoseDist\" of " + file + " is 0.03, not a list of numbers", false},
         {"a plate distance beyond a number", withValues(R"("MaxEyeToPlateDist": [0.03, -1e999])"),
-         "\"MaxEyeToPlateDist\" of " + file + " holds a number that is not finite", false},
+         "\"MaxEyeToPlateDist\" of " + file + " holds [0.03, -1e999], where -1e999 is beyond a number's range", false},
+        {"plate distances of 1e308", withValues(R"("MaxEyeToPlateDist": [1e308, 1e308])"),
+         "\"MaxEyeToPlateDist\" of " + file +
+             " holds [1e308, 1e308], where 1e308 is larger than a single-precision number holds (3.40282e+38)",
+         false},
         {"a warning switch as a text", withValues(R"("HSW": "no")"),
          "\"HSW\" of " + file + " is a text, not a truth value", false},
     };
@@ -449,15 +453,21 @@ TEST_F(ProfileManagerTest, EveryRefusedOrClampedValueIsNamedWithItsFileKeyAndVal
     };
     const Case cases[] = {
         {"a dial of -1e30", deviceValue(R"("EyeReliefDial": -1e30)"), "", devices, "EyeReliefDial", "of -1e30 is outside 0 to 10"},
-        {"an IPD of 1e308", deviceValue(R"("IPD": 1e308)"), "", devices, "IPD", "holds 1e308, not a finite number"},
+        {"an IPD of 1e308", deviceValue(R"("IPD": 1e308)"), "", devices, "IPD",
+         "holds 1e308, larger than a single-precision number holds (3.40282e+38)"},
         {"a centre that is a text", deviceValue(R"("CenteredFromWorld": "x")"), "", devices, "CenteredFromWorld",
          "is \"x\", not a list of numbers"},
         {"a centre of texts", deviceValue(R"("CenteredFromWorld": ["a", "b", "c", "d", "e", "f", "g"])"), "", devices,
          "CenteredFromWorld", "holds \"a\" where a number belongs"},
         {"a centre of three numbers", deviceValue(R"("CenteredFromWorld": [0, 0, 1])"), "", devices, "CenteredFromWorld",
          "holds 3 numbers, not 7"},
+        {"a centre of eight numbers", deviceValue(R"("CenteredFromWorld": [0, 0, 0, 1, 0, 0, 0, 0])"), "", devices,
+         "CenteredFromWorld", "holds 8 numbers, not 7"},
+        // Seven numbers, one beyond a number's range: the value, not the count, is what is wrong.
+        {"a centre with 1e400", deviceValue(R"("CenteredFromWorld": [0, 0, 0, 1e400, 0, 0, 0])"), "", devices,
+         "CenteredFromWorld", "holds [0, 0, 0, 1e400, 0, 0, 0], where 1e400 is beyond a number's range"},
         {"neck distances that are lists", deviceValue(R"("NeckEyeDistance": [[1], [2]])"), "", devices,
-         "NeckEyeDistance", "holds a list where a number belongs"},
+         "NeckEyeDistance", "holds [1] where a number belongs"},
         {"a default user that is a number", "", defaultUser("42"), database, "DefaultUser", "is 42 (a number), not a name"},
         {"a default user of 100,000 characters", "", defaultUser("\"" + std::string(100000, 'u') + "\""), database,
          "DefaultUser", "is a text of 100000 bytes, longer than a name"},

@@ -76,9 +76,33 @@ bool saveArgbImage(const std::string& fileName, const void* pixels, unsigned wid
     }
 }
 
+namespace
+{
+constexpr unsigned rampSize = 16;
+}
+
+bool isColourRampImage(const std::string& fileName)
+{
+    // The signature, then the header chunk's length and name, then its width and height.
+    unsigned char header[24];
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    static const unsigned char start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (!read || std::memcmp(header, start, sizeof start) != 0)
+        return false;
+    const auto bigEndian = [&](int at) {
+        return static_cast<uint32_t>(header[at]) << 24 | static_cast<uint32_t>(header[at + 1]) << 16 |
+               static_cast<uint32_t>(header[at + 2]) << 8 | static_cast<uint32_t>(header[at + 3]);
+    };
+    return bigEndian(16) == rampSize && bigEndian(20) == rampSize;
+}
+
 bool saveColourRampImage(const std::string& fileName, const Ogre::ColourValue& colour)
 {
-    constexpr unsigned size = 16;
+    constexpr unsigned size = rampSize;
     std::vector<uint32_t> pixels(size * size);
     const bool grey = colour == Ogre::ColourValue::ZERO;
     for (unsigned row = 0; row < size; ++row)

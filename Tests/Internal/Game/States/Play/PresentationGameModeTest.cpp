@@ -92,25 +92,21 @@ protected:
         std::function<bool()> ready = nullptr; // a further condition for that moment
     };
     template <typename Condition>
-    bool runNoting(Condition condition, std::vector<Shot> shots = {})
+    bool runNoting(Condition condition, std::vector<Shot> shots = {}, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE())
     {
-        const GameClock* clock = Singleton<GameClock>::instance;
         const char* folder = std::getenv("GAME_TEST_SHOTS");
+        const std::string step = "running the presenter until the condition at " + place(file, line);
         int rendered = 0;
-        while (!condition())
-        {
-            if (rendered >= 6000 || renderFailed())
-                return false;
-            pass();
-            if (clock->renderStep)
-                ++rendered;
+        return runPasses(step, 6000, condition, [&](bool drawn) {
+            rendered += drawn ? 1 : 0;
             // A closing that hands the run on ends the mode and its presenter with it.
             const EventPresenter* shown = presenter();
             if (!shown)
-                continue;
+                return;
             // Where the sequence stood, should the test run out of time.
-            if (clock->renderStep && rendered % 50 == 1)
-                Watchdog::setStep("running the presenter: kind " + std::to_string(shown->currentKind) + ", step " +
+            if (drawn && rendered % 50 == 1)
+                Watchdog::setStep(step + ": kind " + std::to_string(shown->currentKind) + ", step " +
                                   std::to_string(shown->step) + ", " + std::to_string(shown->queue.size()) +
                                   " queued, " + std::to_string(rendered) + " frames drawn");
             if (shown->currentKind >= 0)
@@ -133,8 +129,7 @@ protected:
                     shots.erase(shot);
                     break;
                 }
-        }
-        return true;
+        });
     }
     static const TourView* viewOf(int kind)
     {

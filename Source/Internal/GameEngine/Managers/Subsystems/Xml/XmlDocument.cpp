@@ -1,6 +1,7 @@
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
 
 #include "GameEngine/Managers/Subsystems/Xml/XmlDeclaration.h"
+#include "Platform/FolderLock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,8 +46,9 @@ bool isAsciiLetterOrDigit(char c)
 
 // The temporary files of a save are named "<target name>.tmp-" followed by the six letters and
 // digits mkstemp chooses. A save that was interrupted (a crash, a power cut) leaves one behind;
-// the next save of the same target removes them, and so does a start that reads the target.
-// Only regular files of exactly that pattern for this target go, nothing else in the folder.
+// the next save of the same target removes them, and so does a start that reads the target,
+// each under the folder's lock, which a save in progress holds. Only regular files of exactly
+// that pattern for this target go, nothing else in the folder.
 int XmlDocument::removeStaleTemporaryFiles(const std::string& path)
 {
   const std::string prefix = nameOf(path) + ".tmp-";
@@ -315,12 +317,26 @@ bool XmlDocument::saveFile(FILE* file) const
   return std::ferror(file) == 0;
 }
 
+namespace
+{
+XmlDocument::ReplaceHook replaceHook = nullptr;
+}
+
+void XmlDocument::setReplaceHook(ReplaceHook hook)
+{
+  replaceHook = hook;
+}
+
 // A save never truncates the target first: the text goes to a temporary file in the same
 // folder, is flushed to the disk and only then renamed over the target (an atomic replace).
-// A crash or a full disk in the middle leaves the previous file whole.
+// A crash or a full disk in the middle leaves the previous file whole. Another game's save of
+// the same target may be under way: the leftovers are removed only under the folder's lock, and
+// without the lock (another game held it too long) the save still goes ahead, removing nothing.
 bool XmlDocument::saveFile(const std::string& path) const
 {
-  removeStaleTemporaryFiles(path);
+  const Platform::FolderLock lock(folderOf(path));
+  if (lock.isHeld())
+    removeStaleTemporaryFiles(path);
   std::string temporaryPath = path + ".tmp-XXXXXX";
   const int descriptor = mkstemp(&temporaryPath[0]);
   if (descriptor < 0)
@@ -355,6 +371,8 @@ bool XmlDocument::saveFile(const std::string& path) const
     return false;
   }
 
+  if (replaceHook)
+    replaceHook(path);
   if (std::rename(temporaryPath.c_str(), path.c_str()) != 0)
   {
     const int renameFailure = errno;

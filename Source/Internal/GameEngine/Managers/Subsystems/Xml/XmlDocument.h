@@ -29,7 +29,9 @@ public:
   // Saves the document safely: it is written to a temporary file in the same folder, flushed
   // to disk and then renamed over the target, so the previous file stays whole until the new
   // one is complete. False (and a log line) when anything failed; the target is then untouched.
-  // Temporary files of this target that an interrupted save left behind are removed first.
+  // The save holds its folder's lock (Platform::FolderLock) throughout, and only under it are
+  // the temporary files of this target that an interrupted save left behind removed first:
+  // another game's save in progress holds the lock, so its file is never taken for one.
   // Every writer of the game saves through this.
   bool saveFile(const std::string& path) const;
   // Writes the document (byte-order mark when set, then the text) to an open file, without
@@ -37,7 +39,12 @@ public:
   bool saveFile(FILE* file) const;
   // Removes the temporary files an interrupted save of the target left in its folder (regular
   // files named "<target name>.tmp-" and six letters or digits, nothing else); how many went.
+  // Call it only under the folder's lock.
   static int removeStaleTemporaryFiles(const std::string& path);
+  // Called in saveFile once the temporary file is complete, before it replaces the target (tests
+  // stop a save there); null removes it.
+  using ReplaceHook = void (*)(const std::string& path);
+  static void setReplaceHook(ReplaceHook hook);
 
   bool error() const { return errorFlag; }
   int errorId() const { return errorIdentifier; }
