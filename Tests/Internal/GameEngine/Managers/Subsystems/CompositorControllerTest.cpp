@@ -591,8 +591,18 @@ TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
     const FarView view(sceneManager, *first, Ogre::Vector3(0.0f, -200000.0f, 0.0f));
     MovableText text(Ogre::UTFString("Armour 0123"), "Latin", "Glow", 40.0f, Ogre::ColourValue::White, false);
     text.setTextAlignment(1, 1);
-    Ogre::SceneNode* node = view.ahead();
-    node->attachObject(&text);
+    // Taken off the scene before the text goes, however the test ends.
+    struct Holder
+    {
+        Ogre::SceneManager* sceneManager;
+        Ogre::SceneNode* node;
+        ~Holder()
+        {
+            node->detachAllObjects();
+            sceneManager->destroySceneNode(node);
+        }
+    } holder{sceneManager, view.ahead()};
+    holder.node->attachObject(&text);
 
     controller->applyPostEffects(false);
     const std::vector<uint8_t> plain = first->render();
@@ -606,6 +616,4 @@ TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
         EXPECT_GT(edgeEnergy(glowing, 20, 20, RenderCapture::width - 21, RenderCapture::height - 21), 0.9f * plainEdges)
             << controller->getGlowCompositorName(type);
     }
-    node->detachAllObjects();
-    sceneManager->destroySceneNode(node);
 }
