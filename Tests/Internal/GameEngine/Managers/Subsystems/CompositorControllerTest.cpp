@@ -617,3 +617,29 @@ TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
             << controller->getGlowCompositorName(type);
     }
 }
+
+// Motion blur keeps a running sum of the frames, each new frame a fifth of it: an object shows
+// whole in the first frame, and once it is gone its ghost fades by four fifths a frame.
+TEST_F(CompositorControllerTest, MotionBlurLeavesAFadingGhost)
+{
+    first->viewport->setOverlaysEnabled(false);
+    setBackground(Ogre::ColourValue::Black);
+    controller->applyPostEffects(true);
+    controller->disableGlow();
+    const FarView view(sceneManager, *first, Ogre::Vector3(200000.0f, 0.0f, 0.0f));
+    auto cube = std::make_unique<GlowingCube>(sceneManager, view, false);
+    const int x = static_cast<int>(RenderCapture::width) / 2, y = static_cast<int>(RenderCapture::height) / 2;
+    controller->enableMotionBlur();
+    ASSERT_TRUE(controller->isEnabled("MotionBlur"));
+    const float whole = brightness(first->render(), x, y);
+    EXPECT_NEAR(whole, 127.0f, 3.0f);
+    cube.reset();
+    float expected = whole;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        expected *= 0.8f;
+        EXPECT_NEAR(brightness(first->render(), x, y), expected, 3.0f) << "frame " << frame << " after";
+    }
+    controller->disableMotionBlur();
+    controller->enableGlow();
+}
