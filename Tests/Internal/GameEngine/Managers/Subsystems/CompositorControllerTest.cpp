@@ -591,8 +591,18 @@ TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
     const FarView view(sceneManager, *first, Ogre::Vector3(0.0f, -200000.0f, 0.0f));
     MovableText text(Ogre::UTFString("Armour 0123"), "Latin", "Glow", 40.0f, Ogre::ColourValue::White, false);
     text.setTextAlignment(1, 1);
-    Ogre::SceneNode* node = view.ahead();
-    node->attachObject(&text);
+    // Taken off the scene before the text goes, however the test ends.
+    struct Holder
+    {
+        Ogre::SceneManager* sceneManager;
+        Ogre::SceneNode* node;
+        ~Holder()
+        {
+            node->detachAllObjects();
+            sceneManager->destroySceneNode(node);
+        }
+    } holder{sceneManager, view.ahead()};
+    holder.node->attachObject(&text);
 
     controller->applyPostEffects(false);
     const std::vector<uint8_t> plain = first->render();
@@ -606,6 +616,30 @@ TEST_F(CompositorControllerTest, TextUnderTheGlowIsAsSharpAsWithoutIt)
         EXPECT_GT(edgeEnergy(glowing, 20, 20, RenderCapture::width - 21, RenderCapture::height - 21), 0.9f * plainEdges)
             << controller->getGlowCompositorName(type);
     }
-    node->detachAllObjects();
-    sceneManager->destroySceneNode(node);
+}
+
+// Motion blur keeps a running sum of the frames, each new frame a fifth of it: an object shows
+// whole in the first frame, and once it is gone its ghost fades by four fifths a frame.
+TEST_F(CompositorControllerTest, MotionBlurLeavesAFadingGhost)
+{
+    first->viewport->setOverlaysEnabled(false);
+    setBackground(Ogre::ColourValue::Black);
+    controller->applyPostEffects(true);
+    controller->disableGlow();
+    const FarView view(sceneManager, *first, Ogre::Vector3(200000.0f, 0.0f, 0.0f));
+    auto cube = std::make_unique<GlowingCube>(sceneManager, view, false);
+    const int x = static_cast<int>(RenderCapture::width) / 2, y = static_cast<int>(RenderCapture::height) / 2;
+    controller->enableMotionBlur();
+    ASSERT_TRUE(controller->isEnabled("MotionBlur"));
+    const float whole = brightness(first->render(), x, y);
+    EXPECT_NEAR(whole, 127.0f, 3.0f);
+    cube.reset();
+    float expected = whole;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        expected *= 0.8f;
+        EXPECT_NEAR(brightness(first->render(), x, y), expected, 3.0f) << "frame " << frame << " after";
+    }
+    controller->disableMotionBlur();
+    controller->enableGlow();
 }
