@@ -2,12 +2,9 @@
 // it saves over and over, leaves every earlier record whole and readable: no file lost but the
 // oldest one a full slot gives up (and that only once the new one is complete), no torn file.
 
-#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/RecordText.h"
-#include "Game/Rules/ScoreManager.h"
-#include "Internal/Game/Rules/RecordTestSupport.h"
-#include "Internal/GameEngine/Support/HeldSingleton.h"
+#include "Internal/Game/Rules/RecordFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +43,10 @@ bool runChild(int killStep, Body body)
     return WIFSIGNALED(status);
 }
 
-class RecordSaveKillTest : public ::testing::Test
+class RecordSaveKillTest : public RecordFolderTest
 {
 protected:
-    ScratchFolder scratch{"record-kill"};
-    FixedDateTime now{2024, 4, 17, 9, 0, 0};
-    HeldSingleton<ScoreManager> score;
-    HeldSingleton<AreaCatalogue> catalogue;
-
-    void SetUp() override { catalogue->areas = {Area(Ogre::ColourValue::White, false, "10")}; }
+    RecordSaveKillTest() : RecordFolderTest("record-kill") {}
 
     void writeBackup(int backup, int64_t value)
     {
@@ -113,8 +105,7 @@ protected:
     // save; with pictures, each backup has its own.
     void fillBackupSlot(bool pictures)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
+        emptyFolder();
         for (int backup = 0; backup < 3; ++backup)
         {
             writeBackup(backup, 100 * (backup + 1));
@@ -137,8 +128,7 @@ protected:
     // An emptied folder with a full ranking slot (100, 200, 300, 400).
     void fillRankingSlot()
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
+        emptyFolder();
         for (int index = 0; index < 4; ++index)
             writeRanking(index, 100 * (index + 1));
     }
@@ -257,8 +247,7 @@ TEST_F(RecordSaveKillTest, AFirstBackupOrRankingKilledAtAnyStepIsWholeOrNotThere
     bool finished = false;
     for (int killStep = 0; !finished && killStep <= 12; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
+        emptyFolder();
         writeWholeFile(scratch / "Shot_TMP.png", "picture 400");
         finished = !killBackupSave(killStep);
         const std::string label = "backup killed at step " + std::to_string(killStep);
@@ -285,8 +274,7 @@ TEST_F(RecordSaveKillTest, AFirstBackupOrRankingKilledAtAnyStepIsWholeOrNotThere
     finished = false;
     for (int killStep = 0; !finished && killStep <= 12; ++killStep)
     {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
+        emptyFolder();
         finished = !killRankingSave(killStep);
         const std::string label = "ranking killed at step " + std::to_string(killStep);
         EXPECT_LE(readableRankings(label).size(), 1u) << label;

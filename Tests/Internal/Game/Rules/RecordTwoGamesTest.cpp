@@ -7,13 +7,10 @@
 // stopped save's leftovers and removed them: its save failed, or a save that returned true was
 // lost.)
 
-#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/RecordText.h"
-#include "Game/Rules/ScoreManager.h"
 #include "GameEngine/Managers/Subsystems/Xml/XmlDocument.h"
-#include "Internal/Game/Rules/RecordTestSupport.h"
-#include "Internal/GameEngine/Support/HeldSingleton.h"
+#include "Internal/Game/Rules/RecordFolderTest.h"
 #include "Platform/FolderLock.h"
 #include "Support/Watchdog.h"
 
@@ -150,21 +147,10 @@ private:
     bool ended = false;
 };
 
-class RecordTwoGamesTest : public ::testing::Test
+class RecordTwoGamesTest : public RecordFolderTest
 {
 protected:
-    ScratchFolder scratch{"record-two-games"};
-    FixedDateTime now{2024, 4, 17, 9, 0, 0};
-    HeldSingleton<ScoreManager> score;
-    HeldSingleton<AreaCatalogue> catalogue;
-
-    void SetUp() override { catalogue->areas = {Area(Ogre::ColourValue::White, false, "10")}; }
-
-    void emptyFolder()
-    {
-        std::filesystem::remove_all(scratch.path);
-        std::filesystem::create_directories(scratch.path);
-    }
+    RecordTwoGamesTest() : RecordFolderTest("record-two-games") {}
     // What the slot's files hold (a backup's score, a ranking's value), each file read whole; a
     // file that does not read is torn. Staged and temporary files left over are named.
     std::multiset<int64_t> slotValues(bool backups, const std::string& label)
