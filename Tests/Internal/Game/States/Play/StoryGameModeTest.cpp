@@ -167,9 +167,11 @@ TEST_F(StoryGameModeTest, TheFirstLevelsMarkerTakesTheShipIntoTheLimbusAndItsMar
     ASSERT_TRUE(flyOntoGoalUntil([&] { return (back = activeMarker()) != nullptr; })) << log.text();
     // It leads to the area the ship came from.
     EXPECT_EQ(back->getTargetArea(), 0);
+    // It stands at the goal (both where the world's recentring has moved them since).
     Ogre::Vector3 at;
     back->getPosition(at);
-    EXPECT_TRUE(goal.positionEquals(at, 1.0f)) << "goal " << goal << ", marker " << at;
+    const Ogre::Vector3 goalNow = goals->getGoalPosition();
+    EXPECT_TRUE(goalNow.positionEquals(at, 1.0f)) << "goal " << goalNow << ", marker " << at;
 
     // Taking it brings the ship on to the next level: the one it left is done, and flying it again
     // from its first goal would lead into the limbus again.
@@ -220,7 +222,6 @@ TEST_F(StoryGameModeTest, EveryLevelsMainGoalOpensTheWayOnToTheStorysEnd)
         ASSERT_FALSE(missions.records.empty());
         EXPECT_EQ(missions.currentIndex, 0) << "the level does not start at its first goal";
         EXPECT_TRUE(missions.records.back().mainFlag);
-        const Ogre::Vector3 mainGoal = missions.records.back().worldPosition;
         if (!step.byGate)
         {
             ASSERT_TRUE(flyOntoGoalUntil([&] { return where() != step.level; }))
@@ -242,8 +243,10 @@ TEST_F(StoryGameModeTest, EveryLevelsMainGoalOpensTheWayOnToTheStorysEnd)
         })) << "the compass shows no open gate";
         EXPECT_TRUE(catalogue->getCurrentArea()->isLevelComplete(step.level.second));
         EXPECT_EQ(std::make_pair(gate->areaIndex, gate->levelIndex), step.next);
+        // (Both where the world's recentring has moved them.)
         Ogre::Vector3 gatePosition;
         gate->getPosition(gatePosition);
+        const Ogre::Vector3 mainGoal = missions.records.back().worldPosition;
         EXPECT_LT(gatePosition.distance(mainGoal), 2000.0f) << "the gate stands far from the main goal";
         ASSERT_TRUE(flyThroughGateUntil(gate, [&] { return where() != step.level; })) << log.text();
         EXPECT_EQ(where(), step.next);
@@ -253,6 +256,11 @@ TEST_F(StoryGameModeTest, EveryLevelsMainGoalOpensTheWayOnToTheStorysEnd)
     // place where the trial boss will come, the milestone's.
     EXPECT_TRUE(catalogue->isAllComplete());
     EXPECT_FALSE(goals->hasOpenMission());
+    // The ship lands at the limbus's centre, where its milestone stands, within the reach of its
+    // final show.
+    Ogre::Vector3 landed;
+    ship->getPosition(landed);
+    EXPECT_LT(landed.distance(Singleton<ShrineManager>::instance->getCentre()), 4000.0f);
     // The milestone's final show brings the trial boss.
     const UnitManager* units = Singleton<UnitManager>::instance;
     ASSERT_TRUE(runLongUntil([&] { return units->findUnitOfType(16) != nullptr; })) << log.text();
