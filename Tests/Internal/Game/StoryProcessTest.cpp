@@ -94,8 +94,7 @@ void writeSecondLevelBackup(const fs::path& root)
 }
 
 // The backup of the second level, the game started anew on the story load, the slot continued:
-// the story starts in the second level with its first goal done (the guidance leads to its
-// second), and the first level stays done.
+// the story starts in the second level with its first goal done, and the first level stays done.
 TEST_F(StoryProcessTest, AContinueLandsWhereItsBackupWasTaken)
 {
     auto game = std::make_unique<GameProcess>(display, "null", writeSecondLevelBackup,
@@ -111,7 +110,7 @@ TEST_F(StoryProcessTest, AContinueLandsWhereItsBackupWasTaken)
     ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 1, score 1750 (from the slot's latest backup)"))
         << game->log();
     ASSERT_TRUE(waitForLog(*game, "Goals: the level's run stands at 1 of its ")) << game->log();
-    EXPECT_TRUE(game->logContains("1 of the story's ")) << game->log();
+    EXPECT_TRUE(game->logContains(" goals done; 1 of the story's ")) << game->log();
     EXPECT_FALSE(game->logContains("are not restored")) << game->log();
     ASSERT_TRUE(waitForLog(*game, "State 29 reads input")) << game->log();
 }
