@@ -213,8 +213,8 @@ sanitizer_run()
   # whole-program runs, whose code the window tests run in the test process (every state and
   # every mode of the program, its start and its shutdown); of those only the program's own start
   # and end (GameProcessTest) runs, for what is the program's alone (its options, its exit).
-  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|ScoreAttack|Showcase)Process')
-  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^(GameMode|ScoreAttack)Process')
+  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|ScoreAttack|Showcase|Story)Process')
+  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^(GameMode|ScoreAttack|Story)Process')
   (
     renice -n 10 -p "$BASHPID" >/dev/null
     export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))

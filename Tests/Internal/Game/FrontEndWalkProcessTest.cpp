@@ -33,7 +33,6 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
-#include <regex>
 #include <unordered_map>
 
 namespace
@@ -510,14 +509,7 @@ TEST_F(FrontEndWalkProcessTest, TheAttractRunStartsFromTheIdleMainMenuAndTheAcce
 // whose fourth row leads home (a run started from the command line is in the test mode).
 TEST_F(FrontEndWalkProcessTest, ARunsEndLeadsToTheStageSelectAndHome)
 {
-    begin(34, [](const fs::path& root) {
-        const fs::path path = root / "XML" / "Units" / "Ship.xml";
-        const std::string text = readFile(path);
-        const std::string lifeless = std::regex_replace(text, std::regex("ObjectMaximumLife=\"[0-9.]+\""),
-                                                        "ObjectMaximumLife=\"0\"", std::regex_constants::format_first_only);
-        ASSERT_NE(lifeless, text);
-        std::ofstream(path) << lifeless;
-    });
+    begin(34, [](const fs::path& root) { ASSERT_TRUE(makeShipLifeless(root)); });
     go("", 34, 36);
     select("Down", "Stage select: entry 2 selected");
     select("Down", "Stage select: entry 3 selected");

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -464,6 +465,20 @@ inline size_t countInLog(const GameProcess& game, const std::string& text)
 
 inline const std::string windowTitle = "Module of Space";
 
+// Gives the default ship of the game's folder no life: a run flown in it ends at once. True when
+// the ship file held its life to change.
+inline bool makeShipLifeless(const fs::path& root)
+{
+    const fs::path path = root / "XML" / "Units" / "Ship.xml";
+    const std::string text = readFile(path);
+    const std::string lifeless = std::regex_replace(text, std::regex("ObjectMaximumLife=\"[0-9.]+\""),
+                                                    "ObjectMaximumLife=\"0\"", std::regex_constants::format_first_only);
+    if (lifeless == text)
+        return false;
+    std::ofstream(path) << lifeless;
+    return true;
+}
+
 class GameProcessTest : public ::testing::Test
 {
 protected:
@@ -654,10 +669,10 @@ protected:
         if (stateId == 36)
         {
             // The stage select takes no back key. Its third row ends the program in the test mode
-            // (after the test levels, and after the story or score attack started from the
-            // command line); after the arcade it opens the ship selection, whose Escape leads to
-            // the mode's home.
-            const bool testMode = game.logContains("selected, test mode");
+            // (after the test levels, and after score attack started from the command line) and
+            // after the story; after the arcade it opens the ship selection, whose Escape leads
+            // to the mode's home.
+            const bool testMode = game.logContains("selected, test mode") || game.logContains("selected, story mode");
             const std::string left = testMode ? "State switch 36 -> -1" : "State switch 36 -> 38";
             if (!pressSteps(game, window, {{"Down", "Stage select: entry 2 selected"}, {"Return", left}}))
                 return 0;

@@ -395,15 +395,34 @@ void Area::applyScreenMaterials() const
 
 bool Area::isComplete() const
 {
-    for (const Level& level : levels)
-    {
-        if (level.secondary)
-            continue;
-        const MissionRun* run = findRun(level.goalsFile);
-        if (!run || !(run->cycles > 0 || run->isComplete()))
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (!levels[i].secondary && !isLevelComplete(static_cast<int>(i)))
             return false;
-    }
     return true;
+}
+
+bool Area::isLevelComplete(int levelIndex) const
+{
+    if (levelIndex < 0 || levelIndex >= static_cast<int>(levels.size()))
+        return false;
+    const MissionRun* run = findRun(levels[static_cast<size_t>(levelIndex)].goalsFile);
+    return run && (run->cycles > 0 || run->isComplete());
+}
+
+int Area::findStoryLevel(int fromLevel) const
+{
+    const int count = static_cast<int>(levels.size());
+    if (fromLevel < 0 || fromLevel >= count)
+        return 0;
+    if (!isLevelComplete(fromLevel))
+        return fromLevel;
+    for (int i = fromLevel + 1; i < count; ++i)
+    {
+        const Level& level = levels[static_cast<size_t>(i)];
+        if (!level.secondary && !level.oneiric && !isLevelComplete(i))
+            return i;
+    }
+    return fromLevel;
 }
 
 bool Area::isAtStart() const

@@ -38,6 +38,12 @@ public:
     void applyScreenMaterials() const;
     // Every primary level's saved run finished at least once (an area without levels is).
     bool isComplete() const;
+    // The level's saved run finished at least once (false for an index out of range).
+    bool isLevelComplete(int levelIndex) const;
+    // Where the story goes on in this area when it comes back from the limbus: the given level
+    // while its run is not finished, else the next level after it, neither secondary nor a dream,
+    // whose run is not; the given level when every one after it is finished.
+    int findStoryLevel(int fromLevel) const;
     bool isAtStart() const;
     int findFirstOneiricLevel() const;
     int countSecondaryLevels() const;

@@ -440,6 +440,18 @@ void GoalManager::startCatalogue(bool story)
                     ", score " + std::to_string(score ? score->score : 0) +
                     (backup ? " (from the slot's latest backup)" : " (a new story)"),
                 2);
+        // Where the runs stand once the level is entered: a continued story goes on past the
+        // goals and the levels that were done when its backup was taken.
+        const MissionRecord* current = missionManager.getCurrentRecord();
+        const size_t done = current ? static_cast<size_t>(missionManager.currentIndex) + (current->isDone() ? 1 : 0) : 0;
+        size_t levelsDone = 0;
+        for (const MissionRun& run : missionManager.runs)
+            levelsDone += !run.records.empty() && run.currentIndex + 1 == static_cast<int32_t>(run.records.size()) &&
+                          run.records.back().isDone();
+        logLine("Goals: the level's run stands at " + std::to_string(done) + " of its " +
+                    std::to_string(missionManager.records.size()) + " goals done; " + std::to_string(levelsDone) +
+                    " of the story's " + std::to_string(missionManager.runs.size()) + " levels done",
+                2);
     }
     if (backup)
     {

@@ -363,9 +363,20 @@ void MissionManager::playSecondTrack() const
 
 void MissionManager::finishCurrent()
 {
+    const int32_t i = currentIndex;
+    const int32_t count = static_cast<int32_t>(records.size());
+    if (!closeCurrent())
+        return;
+    if (isCheckpointGoal(i) && (!currentAreaIsLimbus() || i + 1 >= count))
+        if (BackupManager* backups = Singleton<BackupManager>::instance)
+            backups->save(false);
+}
+
+bool MissionManager::closeCurrent()
+{
     MissionRecord* record = getCurrentRecord();
     if (!record)
-        return;
+        return false;
     const int32_t i = currentIndex;
     const int32_t count = static_cast<int32_t>(records.size());
     const bool checkpoint = isCheckpointGoal(i);
@@ -378,9 +389,7 @@ void MissionManager::finishCurrent()
         goals->refreshTargets();
     if (checkpoint && !records.empty() && !fileName.empty())
         saveRun(fileName);
-    if (checkpoint && (!currentAreaIsLimbus() || i + 1 >= count))
-        if (BackupManager* backups = Singleton<BackupManager>::instance)
-            backups->save(false);
+    return true;
 }
 
 bool MissionManager::isCheckpointGoal(int32_t index) const
@@ -508,6 +517,15 @@ void MissionManager::restoreFromBackup()
 void MissionManager::onGateTravel(int areaIndex)
 {
     MissionRecord* record = getCurrentRecord();
+    // A record taken in the pass that takes the ship away (a marker that leads to another area)
+    // would be closed by the next update, after the travel: closed here, its run counts as
+    // finished when the travel stores it. Left open, the level's last goal was undone by the
+    // restart below and the level never counted as flown.
+    if (record && record->status == 3)
+    {
+        closeCurrent();
+        record = getCurrentRecord();
+    }
     if (record && isLastRecord() && record->isDone() && !currentAreaIsLimbus())
     {
         currentIndex = 0;

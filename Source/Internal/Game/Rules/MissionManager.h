@@ -92,6 +92,9 @@ public:
     // The steps of update.
     void checkRecord(MissionRecord& record);
     void finishCurrent();
+    // The bookkeeping of finishing the current record (status, index, cycles, the run saved at
+    // a checkpoint) without the backup; false without a current record.
+    bool closeCurrent();
     void updateVolatileObjects();
 
     // Over all runs, the largest number of records of one run whose goal notice is code; 9001:

@@ -56,7 +56,8 @@ TEST_F(LevelsFileTest, EveryShippedLevelsFileLoads)
     };
     const Case cases[] = {
         {"LevelsDefault.xml",
-         {{"GoalsArea0Level0.xml", "GoalsArea0Level1.xml", "GoalsArea0Level2.xml"}, {"GoalsLimbus0.xml"}},
+         {{"GoalsArea0Level0.xml", "GoalsArea0Level1.xml", "GoalsArea0Level2.xml"},
+          {"GoalsLimbus0.xml", "GoalsLimbusDream.xml"}},
          {false, true},
          {"0X", "X"}},
         {"LevelsTest.xml", {{"GoalsTest0.xml", "GoalsTest1.xml", "GoalsTest2.xml"}}, {false}, {"0"}},
@@ -89,6 +90,10 @@ TEST_F(LevelsFileTest, EveryShippedLevelsFileLoads)
     AreaCatalogue dream;
     dream.load("..//XML//Levels//LevelsDream.xml");
     EXPECT_EQ(dream.findFirstOneiricLevel(), std::make_pair(0, 0));
+    // The story's dream, where the trial boss's fall takes the ship, is the limbus's second level.
+    AreaCatalogue story;
+    story.load("..//XML//Levels//LevelsDefault.xml");
+    EXPECT_EQ(story.findFirstOneiricLevel(), std::make_pair(1, 1));
 }
 
 TEST_F(LevelsFileTest, MissingOrShortBlocksGiveDefaultsOrLeaveTheAreaOut)

@@ -80,14 +80,20 @@ Ogre::UTFString StageSelectStateSceneHandler::statusCaption(int bestProgress, in
 StageSelectStateSceneHandler::StageSelectStateSceneHandler()
 {
     const SessionManager* shared = session();
-    // A test-levels run ends here in the test mode even when it was reached from a menu that
+    // A story run ends here in the story's mode however the story was started (a slot, a new
+    // story, the command line, the end of a dream): its second row continues the story. A
+    // test-levels run ends here in the test mode even when it was reached from a menu that
     // cleared the story flag (a score-attack entry's level selection). An arcade run ends here in
     // the arcade's mode however it was started: started from the command line it keeps the
     // test-mode flag the start-up sets, so its own flag (which only the arcade sets) comes first.
     const int previous = previousState();
-    arcadeMode = previous == arcadeState || (previous != testLevelsState && previous != scoreAttackState &&
-                                             shared && shared->arcadeFlag);
-    testMode = !arcadeMode && ((shared && shared->storyFlag) || previous == testLevelsState);
+    storyMode = previous == storyState;
+    arcadeMode = !storyMode && (previous == arcadeState || (previous != testLevelsState &&
+                                                            previous != scoreAttackState && shared &&
+                                                            shared->arcadeFlag));
+    // The story's rows but the second are the test mode's: the third ends the program, the fourth
+    // leads home.
+    testMode = storyMode || (!arcadeMode && ((shared && shared->storyFlag) || previous == testLevelsState));
 
     // The score notifications of a score-attack run.
     const ScoreManager* score = Singleton<ScoreManager>::instance;
@@ -106,7 +112,10 @@ StageSelectStateSceneHandler::StageSelectStateSceneHandler()
         sound->playMusic(-1, false);
     logLine("Stage select: " + std::to_string(avatarFiles.size()) + " stages offered, row " +
                 std::to_string(choice) + " selected, " +
-                (testMode ? "test mode" : arcadeMode ? "arcade mode" : "score attack mode"),
+                (storyMode  ? "story mode"
+                 : testMode ? "test mode"
+                 : arcadeMode ? "arcade mode"
+                              : "score attack mode"),
             2);
 }
 
@@ -147,7 +156,9 @@ void StageSelectStateSceneHandler::buildScene()
         createdCatalogue = true;
     }
 
-    const char* file = testMode     ? "..//XML//Levels//LevelsTest.xml"
+    // The story offers the ships of its own areas: the chosen one is flown when the story goes on.
+    const char* file = storyMode    ? "..//XML//Levels//LevelsDefault.xml"
+                       : testMode   ? "..//XML//Levels//LevelsTest.xml"
                        : arcadeMode ? "..//XML//Levels//LevelsArcade.xml"
                                     : "..//XML//Levels//LevelsScoreAttack.xml";
     AreaCatalogue::readAreaAvatarsAndColours(file, avatarFiles, stageColours);
@@ -327,7 +338,8 @@ int StageSelectStateSceneHandler::nextStateOfRow(int row)
         }
         if (SoundManager* sound = Singleton<SoundManager>::instance)
             sound->playMusic(-1, false);
-        return testMode ? testLevelsState : arcadeMode ? arcadeState : scoreAttackState;
+        // The story goes on from the current slot's latest backup, in the chosen stage's ship.
+        return storyMode ? storyState : testMode ? testLevelsState : arcadeMode ? arcadeState : scoreAttackState;
     case 2:
         if (shared)
             shared->travelFlag = true;

@@ -64,6 +64,7 @@ private:
 
     int nextState = 34;
     bool testMode = false;
+    bool storyMode = false;
     bool arcadeMode = false;
     bool createdSharedColour = false;
     bool createdCatalogue = false;

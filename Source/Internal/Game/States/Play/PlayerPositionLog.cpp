@@ -4,6 +4,7 @@
 #include "Game/Rules/GoalManager.h"
 #include "Game/Rules/SessionManager.h"
 #include "Game/Units/Core/Unit.h"
+#include "Game/Units/Core/UnitHuman.h"
 #include "Game/Units/Core/UnitManager.h"
 #include "Game/Units/Players/Player.h"
 #include "Game/World/Elements/Element.h"
@@ -42,7 +43,7 @@ void PlayerPositionLog::update(const Element* unit)
     // outside can tell where any point lies from the ship.
     const Ogre::Vector3 heading = orientation.zAxis();
     const Ogre::Vector3 up = orientation.yAxis();
-    char line[448];
+    char line[640];
     int length = std::snprintf(line, sizeof(line),
                                "Player unit at (%.1f, %.1f, %.1f), heading (%.3f, %.3f, %.3f), up (%.3f, %.3f, %.3f)",
                                position.x, position.y, position.z, heading.x, heading.y, heading.z, up.x, up.y, up.z);
@@ -74,6 +75,21 @@ void PlayerPositionLog::update(const Element* unit)
         std::snprintf(line + used, sizeof(line) - used,
                       ", goal offset (%.1f, %.1f, %.1f), goal in the ship's axes (%.3f, %.3f, %.3f)", goal.x, goal.y,
                       goal.z, direction.x, direction.y, direction.z);
+    }
+    // In the story the compass leads on past the goals (to the gate that opened, to the trial
+    // boss's place): where it points, so that a run driven from outside can follow it as a player
+    // follows the compass.
+    const auto* human = goals && goals->mode == 0 ? dynamic_cast<const UnitHuman*>(unit) : nullptr;
+    if (Ogre::Vector3 target; human)
+    {
+        bool bossMark = false;
+        human->findGuidanceTarget(target, bossMark);
+        const Ogre::Vector3 offset = target - position;
+        const Ogre::Vector3 direction = (orientation.Inverse() * offset).normalisedCopy();
+        const size_t used = std::strlen(line);
+        std::snprintf(line + used, sizeof(line) - used,
+                      ", compass offset (%.1f, %.1f, %.1f), compass in the ship's axes (%.3f, %.3f, %.3f)", offset.x,
+                      offset.y, offset.z, direction.x, direction.y, direction.z);
     }
     // The game clock closes the line: a run driven from outside measures its play in game time.
     const size_t used = std::strlen(line);

@@ -36,6 +36,11 @@ public:
               const Ogre::Quaternion* orientation);
     ~UnitHuman() override;
 
+    // Where the compass points: the current goal while a mission is open, then the gate that
+    // leads on (true when a gate was taken), or the trial boss's place at the story's end
+    // (bossMark). Also what the position log names for a run steered from outside.
+    bool findGuidanceTarget(Ogre::Vector3& target, bool& bossMark) const;
+
     // Element, compound and unit operations the human unit extends.
     void reset(Player* owner, const Ogre::Vector3* position, const Ogre::Quaternion* orientation) override;
     void update() override;
@@ -233,7 +238,6 @@ protected:
     // remembers the piece's last render layer. A piece on top is drawn over everything, in the far
     // view under the ship.
     void placeFarOrNear(ModelObject& piece, int viewMode, int& layer, bool onTop = false);
-    bool findGuidanceTarget(Ogre::Vector3& target, bool& bossMark) const;
     void updateParticles(float frameSeconds);
     void updateCrosshairs(const CameraHandler& camera, int handlerIndex, int mode);
     void updateLockMarksOn(float frameSeconds, const CameraHandler* camera);

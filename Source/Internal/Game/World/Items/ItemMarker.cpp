@@ -30,11 +30,14 @@ int limbusReturnArea(const AreaCatalogue& areas)
     return from >= 0 && from < areas.getAreaCount() && !areas.isAreaLimbus(from) ? from : -1;
 }
 
-// The level a marker out of the limbus enters: the one the limbus was entered from when the
-// marker leads back to its area, else the area's first.
+// The level a marker out of the limbus enters: where the story stands in the area the limbus was
+// entered from (the level it left while that is unfinished, else the next one still to fly: a
+// finished level would be flown again from its first goal), else the area's first.
 int returnLevel(const AreaCatalogue& areas, int area)
 {
-    return area == limbusReturnArea(areas) ? areas.getPreviousLevelIndex() : 0;
+    if (area != limbusReturnArea(areas))
+        return 0;
+    return areas.areas[static_cast<size_t>(area)].findStoryLevel(areas.getPreviousLevelIndex());
 }
 }
 

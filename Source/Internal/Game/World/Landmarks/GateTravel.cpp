@@ -208,9 +208,13 @@ void GateManager::changeLevel(Element* element, int areaIndex, int levelIndex)
     }
     // Leaving a secondary level lands in front of the gate it was entered by; the limbus is
     // entered at its centre, where its milestone stands; any other change lands at the new
-    // level's start pose, which entering the level has just worked out.
+    // level's start pose, which entering the level has just worked out. The limbus's centre is
+    // the origin its goals file was placed from, which the world's recentring has moved: at the
+    // world's zero, after a long level flown, the milestone stood thousands of units away, too
+    // far for its final show to reach the ship.
     const GoalManager* goals = Singleton<GoalManager>::instance;
-    Ogre::Vector3 landing = Ogre::Vector3::ZERO;
+    const AltarBackdrop* altar = Singleton<AltarBackdrop>::instance;
+    Ogre::Vector3 landing = altar ? altar->getOriginOffset() : Ogre::Vector3::ZERO;
     Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
     if (leftSecondary)
     {

@@ -3,6 +3,7 @@
 // captions, score notifications and next states, and the story load's slots and next states.
 
 #include "Game/Presentation/MenuSelector.h"
+#include "Game/Rules/AreaCatalogue.h"
 #include "Game/Rules/BackupManager.h"
 #include "Game/Rules/RankingRecord.h"
 #include "Game/Rules/ScoreManager.h"
@@ -328,16 +329,34 @@ TEST_F(RecordScreenTest, TheStageSelectRowsLeadWhereTheModeGoes)
     EXPECT_EQ(scoreAttack->nextStateOfRow(3), game->secondHomeStateId);
     scoreAttack.reset();
 
-    (*session)->storyFlag = true;
-    game->previousStateId = 29;
-    auto test = open<StageSelectStateSceneHandler>(36);
-    EXPECT_GT(test->getStageCount(), 0);
-    EXPECT_EQ(test->nextStateOfRow(1), 33);
-    EXPECT_EQ(test->nextStateOfRow(2), GameState::quit);
-    ASSERT_NE(test->getMenu(), nullptr);
-    EXPECT_EQ(test->getMenu()->getRowValueText(2).asUTF8(), "Exit");
-    EXPECT_EQ(test->nextStateOfRow(3), game->homeStateId);
-    test.reset();
+    // After a story run the second row continues the story (not the test levels), in the ship of
+    // the chosen story area, however the story was started: from a home menu (the story flag), or
+    // after a dream, whose arcade flag may still stand without the story's.
+    for (const bool storyFlag : {true, false})
+    {
+        SCOPED_TRACE(storyFlag);
+        (*session)->storyFlag = storyFlag;
+        (*session)->arcadeFlag = !storyFlag;
+        (*session)->startArea = 1;
+        game->previousStateId = 29;
+        auto story = open<StageSelectStateSceneHandler>(36);
+        std::vector<std::string> storyAvatars;
+        std::vector<Ogre::ColourValue> storyColours;
+        AreaCatalogue::readAreaAvatarsAndColours("..//XML//Levels//LevelsDefault.xml", storyAvatars, storyColours);
+        ASSERT_GE(storyAvatars.size(), 2u);
+        EXPECT_EQ(story->getStageCount(), static_cast<int>(storyAvatars.size()));
+        ASSERT_NE(story->getMenu(), nullptr);
+        EXPECT_EQ(story->getMenu()->getEntryValue(0), 1);
+        (*session)->startArea = 0;
+        EXPECT_EQ(story->nextStateOfRow(1), 29);
+        EXPECT_EQ((*session)->startArea, 1);
+        EXPECT_EQ((*session)->startLevel, 0);
+        EXPECT_EQ(story->nextStateOfRow(2), GameState::quit);
+        EXPECT_EQ(story->getMenu()->getRowValueText(2).asUTF8(), "Exit");
+        EXPECT_EQ(story->nextStateOfRow(3), game->homeStateId);
+    }
+    (*session)->arcadeFlag = false;
+    (*session)->startArea = 0;
 
     // After the test levels the screen is in the test mode without the story's flag, too.
     (*session)->storyFlag = false;
