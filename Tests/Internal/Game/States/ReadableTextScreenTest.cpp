@@ -1225,9 +1225,10 @@ size_t coloursIn(const Picture& picture, unsigned left, unsigned top, unsigned w
 
 // Versus paused showed its menu in the first player's half only, and the second half an empty
 // light-blue frame, with compositors off and on. Paused, the first player's view fills the
-// window under the menu: each half of the window shows the dimmed scene, not a flat frame, and
-// the menu's caption, tiles' words and arrows, and its exit question, are drawn and read at
-// 4.5:1 in the window's own picture, with compositors off and under a glow and a visual style.
+// window under the menu: the menu stands in the window's middle, each half of the window shows
+// the dimmed scene, not a flat frame, and the menu's caption, tiles' words and arrows, and its
+// exit question, are drawn and read at 4.5:1 in the window's own picture, with compositors off
+// and under a glow and a visual style.
 // Resumed, the two halves come back.
 using VersusPauseTest = PauseQuestionTest;
 
@@ -1257,45 +1258,49 @@ TEST_P(VersusPauseTest, TheMenuAndItsQuestionShowOverTheWholeWindowWithNoEmptyHa
         }
     };
     const CompositorSetting settings[] = {{false, 0, 0, 0}, {true, 0, 2, 0}, {true, 1, 2, 2}};
+    // Under each setting: every text drawn and read, and no half of the window empty.
+    const auto readUnderEverySetting = [&](const std::vector<ShownText>& texts, const std::string& name) {
+        for (const CompositorSetting& setting : settings)
+        {
+            SCOPED_TRACE(setting.describe());
+            apply(setting);
+            const std::vector<MeasuredText> measured = measure(texts);
+            for (const MeasuredText& text : measured)
+                EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture "
+                                                  << picture(name) << ")";
+            const std::string unread = unreadTexts(measured);
+            EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture(name) << "):" << unread;
+            noEmptyHalf(name);
+            // The menu stands in the middle of the window, not of one player's half.
+            PictureBox all;
+            for (const MeasuredText& text : measured)
+                if (text.glyphs.pixels > 0)
+                {
+                    all.add(text.glyphs.left, text.glyphs.top);
+                    all.add(text.glyphs.right, text.glyphs.bottom);
+                }
+            const float middleX = 0.5f * static_cast<float>(all.left + all.right) / static_cast<float>(width);
+            const float middleY = 0.5f * static_cast<float>(all.top + all.bottom) / static_cast<float>(height);
+            EXPECT_TRUE(std::fabs(middleX - 0.5f) < 0.15f && std::fabs(middleY - 0.5f) < 0.15f)
+                << "the menu at " << all.describe() << " stands off the window's middle (picture " << picture(name)
+                << ")";
+        }
+    };
 
     std::vector<ShownText> menuTexts{words(menu->getCaptionPrompter(0)->getFront()), arrow(menu->getLeftCursor()),
                                      arrow(menu->getRightCursor())};
     for (int entry = 0; entry < menu->getEntryCount(); ++entry)
         menuTexts.push_back(words(menu->getEntryLabel(entry)));
-    for (const CompositorSetting& setting : settings)
-    {
-        SCOPED_TRACE(setting.describe());
-        apply(setting);
-        const std::vector<MeasuredText> measured = measure(menuTexts);
-        const std::string name = "VersusPaused" + caseName(c);
-        for (const MeasuredText& text : measured)
-            EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture " << picture(name)
-                                              << ")";
-        const std::string unread = unreadTexts(measured);
-        EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture(name) << "):" << unread;
-        noEmptyHalf(name);
-    }
+    readUnderEverySetting(menuTexts, "VersusPaused" + caseName(c));
 
     menu->setSelectedIndex(2);
     menu->forceAccept();
     ASSERT_NO_FATAL_FAILURE(playSteps(1.5f));
     ASSERT_EQ(menu->getMode(), MenuSelector::Question) << "the exit question did not open";
     graphics->syncWithRenderThread();
-    const std::vector<ShownText> questionTexts{words(menu->getQuestionWordsText()), words(menu->getAnswerText(0)),
-                                               words(menu->getAnswerText(1))};
-    for (const CompositorSetting& setting : settings)
-    {
-        SCOPED_TRACE(setting.describe());
-        apply(setting);
-        const std::vector<MeasuredText> measured = measure(questionTexts);
-        const std::string name = "VersusQuestion" + caseName(c);
-        for (const MeasuredText& text : measured)
-            EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture " << picture(name)
-                                              << ")";
-        const std::string unread = unreadTexts(measured);
-        EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture(name) << "):" << unread;
-        noEmptyHalf(name);
-    }
+    readUnderEverySetting({words(menu->getQuestionWordsText()), words(menu->getAnswerText(0)),
+                           words(menu->getAnswerText(1))},
+                          "VersusQuestion" + caseName(c));
 
     // Answered no, the menu is back; resumed, each player has a half of the window again.
     ASSERT_EQ(menu->getAnswerIndex(), 1) << "no is not the highlighted answer";
