@@ -320,6 +320,10 @@ private:
     // caption and tiles.
     void updateTextsShown();
     void showTexts(bool shown);
+    // The pause menu hangs before the first rig's camera: while it shows (from its opening until
+    // it has closed) that rig's view fills the window, and the split views come back after. In
+    // versus the second half showed an empty frame behind the menu.
+    void updatePauseLayout();
     bool queueTickerText(const Ogre::UTFString& text);
 
     // The scene nodes the texts hang on, one per prompter, placed where the text stands: a text
@@ -379,6 +383,8 @@ private:
     // whether its visibility mask leaves them out now.
     Ogre::SceneManager* textScene = nullptr;
     bool textsHidden = false;
+    // Whether the first rig fills the window for the pause menu.
+    bool pauseFillsWindow = false;
     // The cockpit view's front panel alpha last set (it is set only when it changes).
     float frontPanelAlpha = 0.0f;
 };

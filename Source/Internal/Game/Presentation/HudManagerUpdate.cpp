@@ -17,6 +17,7 @@
 #include "GameEngine/Foundation/Singleton.h"
 #include "GameEngine/Game.h"
 #include "GameEngine/Managers/GraphicsManager.h"
+#include "GameEngine/Managers/LogManager.h"
 #include "GameEngine/Managers/Subsystems/ScreenEffects.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
@@ -89,6 +90,7 @@ void HudManager::update()
     updatePauseDim();
     updatePauseHandOver();
     updateTextsShown();
+    updatePauseLayout();
     if (compass)
         compass->update();
     updateMarker();
@@ -113,6 +115,26 @@ void HudManager::update()
         for (HudArmourLine* line : {armourLine, secondArmourLine})
             if (line)
                 line->update();
+}
+
+void HudManager::updatePauseLayout()
+{
+    const bool menuShown =
+        pauseMenu && (pauseMenu->getMode() != MenuSelector::Closed || pauseMenuState != PauseIdle);
+    const GraphicsManager* graphics = Singleton<GraphicsManager>::instance;
+    Scene* scene = graphics ? graphics->getCurrentScene() : nullptr;
+    if (menuShown == pauseFillsWindow || !scene || scene->cameraRigs.size() < 2)
+        return;
+    pauseFillsWindow = menuShown;
+    logLine(menuShown ? "HUD: the first view fills the window under the pause menu"
+                      : "HUD: the split views are back after the pause menu",
+            2);
+    changeSceneNowOrLater(this, [scene, menuShown] {
+        if (menuShown)
+            scene->setFullScreenCameraRig(scene->getFirstCameraRig());
+        else
+            scene->layoutViewports();
+    });
 }
 
 void HudManager::updatePauseHandOver()

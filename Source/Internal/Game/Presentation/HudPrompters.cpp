@@ -41,12 +41,11 @@ void recolour(Prompter* prompter, const Ogre::ColourValue& colour)
 
 void putOnTop(Prompter* prompter)
 {
-    // Layer 10 is render-queue group 95, after the clouds' 94 and before the overlays (the pause
-    // menu's dimmed backdrop among them).
-    constexpr int textLayer = 10;
+    // After the clouds' 94 and the skies' 95, before the overlays (the pause menu's dimmed
+    // backdrop among them).
     if (!prompter)
         return;
-    prompter->applyRenderLayer(textLayer, 100);
+    prompter->applyRenderQueueGroup(textQueueGroup, 100);
     prompter->setDrawOnTop(true);
     outline(prompter);
     for (TextPair* pair : {prompter->getFront(), prompter->getBack()})

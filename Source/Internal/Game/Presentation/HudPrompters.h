@@ -22,10 +22,14 @@ void outline(Prompter* prompter);
 // The visibility flag of every HUD text: a scene whose visibility mask leaves it out draws none
 // of them (the HUD's texts step back while the pause menu stands in their place).
 constexpr uint32_t textVisibilityFlag = 1u << 20;
-// A HUD text's place in the picture: drawn on top, rims outlined, in the render layer after
-// everything the scene draws, under the HUD texts' visibility flag. In the HUD's model layer
-// the clouds, drawn later and blended, went over the texts' dark rims and left them pale on a
-// cloud.
+// A HUD text's place in the picture: drawn on top, rims outlined, in the render-queue group
+// after everything the scene draws and before the overlays, under the HUD texts' visibility
+// flag. In the HUD's model layer the clouds, drawn later and blended, went over the texts' dark
+// rims and left them pale on a cloud. The group lies past the skies, where a compositor chain
+// draws nothing: the chain's last pass ("OverLayers") draws it over the chain's picture, so
+// that no glow or visual style (the dream's red wash and old-TV flicker among them) runs over
+// the texts.
+constexpr int textQueueGroup = 96;
 void putOnTop(Prompter* prompter);
 // Idle, with no text waiting to be typed and none queued.
 bool isIdle(const Prompter* prompter);

@@ -122,7 +122,12 @@ void Prompter::setDrawOnTop(bool on)
 
 void Prompter::applyRenderLayer(int layer, int priority)
 {
-    const auto group = static_cast<Ogre::uint8>(ModelObject::renderQueueGroupOfLayer(layer));
+    applyRenderQueueGroup(ModelObject::renderQueueGroupOfLayer(layer), priority);
+}
+
+void Prompter::applyRenderQueueGroup(int queueGroup, int priority)
+{
+    const auto group = static_cast<Ogre::uint8>(queueGroup);
     forEachPair([group, priority](TextPair* pair) {
         if (pair->main)
             pair->main->setRenderQueueGroupAndPriority(group, static_cast<Ogre::ushort>(priority));

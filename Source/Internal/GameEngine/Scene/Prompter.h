@@ -71,6 +71,8 @@ public:
     void setDrawOnTop(bool on);
     // The render layer (0 to 13) of every text; rim copies one priority lower.
     void applyRenderLayer(int layer, int priority);
+    // The same with a render-queue group of OGRE's own numbering.
+    void applyRenderQueueGroup(int group, int priority);
 
     void step();
     void finishTyping();

@@ -11,7 +11,9 @@
 // a lit one: its tiles show their words, its caption drops its cursor once typed, and the HUD's
 // texts stand clear of its caption and tiles until play resumes. The pause menu and its exit
 // question are read once more in the window's own picture, through the compositor chain of
-// every glow and visual style and without one.
+// every glow and visual style and without one; in versus, paused, they show over the whole
+// window with no half left empty. The dream's HUD reads in the window's own picture over its
+// red wash and old-TV flicker.
 
 #include "Game/Presentation/HudManager.h"
 #include "Game/Presentation/MenuSelector.h"
@@ -30,6 +32,7 @@
 #include "GameEngine/Managers/GameLanguage.h"
 #include "GameEngine/Managers/GraphicsManager.h"
 #include "GameEngine/Managers/Subsystems/CompositorController.h"
+#include "GameEngine/Scene/CameraRig.h"
 #include "GameEngine/Scene/ModelObject.h"
 #include "GameEngine/Scene/MovableText.h"
 #include "GameEngine/Scene/Prompter.h"
@@ -1203,5 +1206,166 @@ TEST_P(PauseQuestionTest, TheMenuAndItsExitQuestionAreDrawnAndReadUnderEveryComp
 INSTANTIATE_TEST_SUITE_P(PausedRunsWithCompositors, PauseQuestionTest,
                          ::testing::Values(ReadCase{GameState::testLevels, english, false, 4.0f, true, true},
                                            ReadCase{GameState::testLevels, japanese, false, 4.0f, true, true}),
+                         nameOf);
+
+// How many colours a part of the picture shows (up to the count asked for): an empty frame, a
+// viewport that draws nothing, shows one.
+size_t coloursIn(const Picture& picture, unsigned left, unsigned top, unsigned width, unsigned height, size_t enough)
+{
+    std::vector<uint32_t> seen;
+    for (unsigned y = top; y < top + height && seen.size() < enough; y += 3)
+        for (unsigned x = left; x < left + width && seen.size() < enough; x += 3)
+        {
+            const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+            const uint32_t colour = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            if (std::find(seen.begin(), seen.end(), colour) == seen.end())
+                seen.push_back(colour);
+        }
+    return seen.size();
+}
+
+// Versus paused showed its menu in the first player's half only, and the second half an empty
+// light-blue frame, with compositors off and on. Paused, the first player's view fills the
+// window under the menu: the menu stands in the window's middle, each half of the window shows
+// the dimmed scene, not a flat frame, and the menu's caption, tiles' words and arrows, and its
+// exit question, are drawn and read at 4.5:1 in the window's own picture, with compositors off
+// and under a glow and a visual style.
+// Resumed, the two halves come back.
+using VersusPauseTest = PauseQuestionTest;
+
+TEST_P(VersusPauseTest, TheMenuAndItsQuestionShowOverTheWholeWindowWithNoEmptyHalf)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    HudManager* hud = Singleton<HudManager>::instance;
+    ASSERT_TRUE(hud && hud->pauseMenu);
+    MenuSelector* menu = hud->pauseMenu;
+    Scene* scene = graphics->getCurrentScene();
+    ASSERT_EQ(scene->cameraRigs.size(), 2u) << "versus shows two views";
+    Ogre::RenderWindow* window = graphics->renderWindow;
+    const unsigned width = window->getWidth();
+    const unsigned height = window->getHeight();
+    const auto noEmptyHalf = [&](const std::string& name) {
+        const Picture& picture = lastPicture;
+        const bool sideBySide = scene->layoutMode == 0;
+        for (int half = 0; half < 2; ++half)
+        {
+            const unsigned left = sideBySide ? half * width / 2 : 0;
+            const unsigned top = sideBySide ? 0 : half * height / 2;
+            const size_t colours = coloursIn(picture, left, top, sideBySide ? width / 2 : width,
+                                             sideBySide ? height : height / 2, 40);
+            EXPECT_GE(colours, 40u) << "half " << half << " of the window is an empty frame (picture "
+                                    << picture.save(name) << ")";
+        }
+    };
+    const CompositorSetting settings[] = {{false, 0, 0, 0}, {true, 0, 2, 0}, {true, 1, 2, 2}};
+    // Under each setting: every text drawn and read, and no half of the window empty.
+    const auto readUnderEverySetting = [&](const std::vector<ShownText>& texts, const std::string& name) {
+        for (const CompositorSetting& setting : settings)
+        {
+            SCOPED_TRACE(setting.describe());
+            apply(setting);
+            const std::vector<MeasuredText> measured = measure(texts);
+            for (const MeasuredText& text : measured)
+                EXPECT_GE(text.glyphs.pixels, 20) << "\"" << text.text.words << "\" is not drawn (picture "
+                                                  << picture(name) << ")";
+            const std::string unread = unreadTexts(measured);
+            EXPECT_TRUE(unread.empty()) << "below 4.5:1 (picture " << picture(name) << "):" << unread;
+            noEmptyHalf(name);
+            // The menu stands in the middle of the window, not of one player's half.
+            PictureBox all;
+            for (const MeasuredText& text : measured)
+                if (text.glyphs.pixels > 0)
+                {
+                    all.add(text.glyphs.left, text.glyphs.top);
+                    all.add(text.glyphs.right, text.glyphs.bottom);
+                }
+            const float middleX = 0.5f * static_cast<float>(all.left + all.right) / static_cast<float>(width);
+            const float middleY = 0.5f * static_cast<float>(all.top + all.bottom) / static_cast<float>(height);
+            EXPECT_TRUE(std::fabs(middleX - 0.5f) < 0.15f && std::fabs(middleY - 0.5f) < 0.15f)
+                << "the menu at " << all.describe() << " stands off the window's middle (picture " << picture(name)
+                << ")";
+        }
+    };
+
+    std::vector<ShownText> menuTexts{words(menu->getCaptionPrompter(0)->getFront()), arrow(menu->getLeftCursor()),
+                                     arrow(menu->getRightCursor())};
+    for (int entry = 0; entry < menu->getEntryCount(); ++entry)
+        menuTexts.push_back(words(menu->getEntryLabel(entry)));
+    readUnderEverySetting(menuTexts, "VersusPaused" + caseName(c));
+
+    menu->setSelectedIndex(2);
+    menu->forceAccept();
+    ASSERT_NO_FATAL_FAILURE(playSteps(1.5f));
+    ASSERT_EQ(menu->getMode(), MenuSelector::Question) << "the exit question did not open";
+    graphics->syncWithRenderThread();
+    readUnderEverySetting({words(menu->getQuestionWordsText()), words(menu->getAnswerText(0)),
+                           words(menu->getAnswerText(1))},
+                          "VersusQuestion" + caseName(c));
+
+    // Answered no, the menu is back; resumed, each player has a half of the window again.
+    ASSERT_EQ(menu->getAnswerIndex(), 1) << "no is not the highlighted answer";
+    menu->forceAccept();
+    ASSERT_NO_FATAL_FAILURE(playSteps(1.5f));
+    ASSERT_NO_FATAL_FAILURE(togglePause(false));
+    graphics->syncWithRenderThread();
+    for (const CameraRig* rig : scene->cameraRigs)
+    {
+        ASSERT_NE(rig->viewport, nullptr);
+        EXPECT_TRUE(rig->viewport->isAutoUpdated());
+        EXPECT_EQ(static_cast<unsigned>(rig->viewport->getActualWidth() * rig->viewport->getActualHeight()),
+                  width * height / 2)
+            << "a view is " << rig->viewport->getActualWidth() << " x " << rig->viewport->getActualHeight();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VersusPaused, VersusPauseTest,
+                         ::testing::Values(ReadCase{31, english, false, 4.0f, false, true},
+                                           ReadCase{31, japanese, false, 4.0f, false, true}),
+                         nameOf);
+
+// The dream with the compositors on: the whole picture alternates the red wash and the old-TV
+// flicker, and the HUD (score, armour, weapons) read only by its rims, with no score drawn. Under
+// the red wash alone and with the flicker, with a glow and without, the armour line is drawn and
+// every HUD text on show reads at 4.5:1 in the window's own picture.
+using DreamHudTest = PauseQuestionTest;
+
+TEST_P(DreamHudTest, EveryHudTextReadsOverTheDreamsRedWashAndFlicker)
+{
+    const ReadCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show(c));
+    CompositorController* controller = graphics->compositorController;
+    ASSERT_NE(controller, nullptr);
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    const std::vector<ShownText> texts = shownTexts(sceneManager);
+    ASSERT_FALSE(texts.empty()) << "the dream shows no HUD text";
+    const CompositorSetting settings[] = {{true, 0, 0, 0}, {true, 0, 2, 0}};
+    for (const CompositorSetting& setting : settings)
+        for (bool flicker : {false, true})
+        {
+            SCOPED_TRACE(setting.describe() + (flicker ? ", red wash and old TV" : ", red wash"));
+            apply(setting);
+            controller->enableRedEye();
+            if (flicker)
+                controller->enableOldTV();
+            else
+                controller->disableOldTV();
+            const std::vector<MeasuredText> measured = measure(texts);
+            const std::string name = "DreamHud" + caseName(c);
+            // A prompter's two text pairs may show the same words: hiding one of them changes
+            // nothing, and such a text is not measured. The armour line is drawn by one.
+            const auto armour = std::find_if(measured.begin(), measured.end(), [](const MeasuredText& text) {
+                return text.text.words.find("[#]") != std::string::npos;
+            });
+            ASSERT_NE(armour, measured.end()) << "the armour line is not on show";
+            EXPECT_GE(armour->glyphs.pixels, 20) << "the armour line is not drawn (picture " << picture(name) << ")";
+            const std::string unread = unreadTexts(measured);
+            EXPECT_TRUE(unread.empty()) << "of " << measured.size() << " texts, below 4.5:1 (picture " << picture(name)
+                                        << "):" << unread;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(DreamWithCompositors, DreamHudTest,
+                         ::testing::Values(ReadCase{32, english, false, 10.0f}, ReadCase{32, japanese, true, 10.0f}),
                          nameOf);
 }
