@@ -22,12 +22,8 @@ namespace
 {
 constexpr int maximumSubSteps = 100;
 constexpr float fixedSubStep = 0.01f;
-// SIMD, cache-friendly, friction directions cached; no warm starting. Bullet writes the impulses
-// it solved back into the contact points only with its warm-starting flag: the flag is set with
-// a warm-starting factor of 0, so every solve still starts from no impulse, and the contact
-// points tell what each contact gave (contactSpinChange).
-constexpr int solverMode =
-    SOLVER_SIMD | SOLVER_CACHE_FRIENDLY | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_USE_WARMSTARTING;
+// SIMD, cache-friendly, friction directions cached; no warm starting.
+constexpr int solverMode = SOLVER_SIMD | SOLVER_CACHE_FRIENDLY | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
 constexpr int solverIterations = 4;
 
 // Mask of every collision group index 1..13: the groups it admits, as group indices. The table
@@ -124,11 +120,9 @@ PhysicsManager::PhysicsManager()
     btContactSolverInfo& solverInfo = world->getSolverInfo();
     solverInfo.m_numIterations = solverIterations;
     solverInfo.m_solverMode = solverMode;
-    solverInfo.m_warmstartingFactor = 0.0f;
     solverInfo.m_splitImpulse = 1;
     solverInfo.m_splitImpulsePenetrationThreshold = 0.0f;
     world->setInternalTickCallback(&PhysicsManager::internalTickCallback, nullptr);
-    world->setInternalTickCallback(&PhysicsManager::internalPreTickCallback, nullptr, true);
 
     debugDrawer.reset(new PhysicsDebugDrawer());
     debugDrawer->setDebugMode(0);
@@ -195,28 +189,10 @@ void PhysicsManager::internalTickCallback(btDynamicsWorld* world, float timeStep
     PhysicsManager* physics = Singleton<PhysicsManager>::instance;
     if (!physics || world != physics->world.get())
         return;
-    ++physics->subStepCount;
     physics->processContacts(world);
     physics->sweepTriggers(world, timeStep);
     physics->time = GameClock::currentGameMs();
     physics->softBodyWorldInfo->m_sparsesdf.GarbageCollect();
-}
-
-void PhysicsManager::internalPreTickCallback(btDynamicsWorld* world, float)
-{
-    PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-    if (!physics || world != physics->world.get())
-        return;
-    physics->subStepStarts.clear();
-    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-        if (sweeps(*objects[i]))
-        {
-            const btTransform& pose = objects[i]->getWorldTransform();
-            const btRigidBody* body = btRigidBody::upcast(objects[i]);
-            physics->subStepStarts.push_back({objects[i], toOgre(pose.getOrigin()), toOgre(pose.getRotation()),
-                                              body ? toOgre(body->getAngularVelocity()) : Ogre::Vector3::ZERO});
-        }
 }
 
 void PhysicsManager::processContacts(btDynamicsWorld* contactWorld)
@@ -328,77 +304,9 @@ PhysicalObject* PhysicsManager::getContactObject(const btCollisionObject* collis
         if (index >= 0 && index < compound->getNumChildShapes())
             child = compound->getChildShape(index);
     }
-    element = rootElementOf(collisionObject);
+    if (ContactElement* owner = object->getOwnerElement())
+        element = owner->getRootOwner();
     return object;
-}
-
-ContactElement* PhysicsManager::rootElementOf(const btCollisionObject* collisionObject)
-{
-    const btCollisionShape* shape = collisionObject ? collisionObject->getCollisionShape() : nullptr;
-    const PhysicalObject* object = shape ? static_cast<const PhysicalObject*>(shape->getUserPointer()) : nullptr;
-    ContactElement* owner = object ? object->getOwnerElement() : nullptr;
-    return owner ? owner->getRootOwner() : nullptr;
-}
-
-Ogre::Vector3 PhysicsManager::contactSpinChange(const btRigidBody& body,
-                                                const std::function<bool(ContactElement*)>& counts) const
-{
-    const bool twoFrictionDirections = (world->getSolverInfo().m_solverMode & SOLVER_USE_2_FRICTION_DIRECTIONS) != 0;
-    // The solver took the levers and the inertia from the pose the body had before the sub-step
-    // moved and turned it: a ship at boost goes several units in a sub-step, which turns a push
-    // through its centre into one at a long lever, and a hard knock turns it by a good part of a
-    // radian. A body that does not sweep is taken back along its velocities.
-    btVector3 centre = body.getCenterOfMassPosition() - body.getLinearVelocity() * fixedSubStep;
-    btQuaternion turnBack;
-    turnBack.setRotation(body.getAngularVelocity().length() > 0.0f ? body.getAngularVelocity().normalized()
-                                                                    : btVector3(1, 0, 0),
-                         -body.getAngularVelocity().length() * fixedSubStep);
-    btMatrix3x3 rotation(turnBack * body.getWorldTransform().getRotation());
-    const SubStepStart* start = nullptr;
-    for (const SubStepStart& candidate : subStepStarts)
-        if (candidate.body == &body)
-            start = &candidate;
-    if (start)
-    {
-        centre = toBullet(start->centre);
-        rotation = btMatrix3x3(toBullet(start->orientation));
-    }
-    const btMatrix3x3 inverseInertia = rotation.scaled(body.getInvInertiaDiagLocal()) * rotation.transpose();
-    // What the contacts with the partners counted, or, where the body's spin at the sub-step's
-    // start is known, with the others, point by point. Bullet keeps no friction impulse in the
-    // points: a body that sweeps has the counted partners' share as all the solver gave it (its
-    // spin now less its spin at the start, damped, and its torque's) less the others' share.
-    btVector3 angularImpulse(0, 0, 0);
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
-    {
-        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        const bool first = manifold->getBody0() == &body;
-        if ((!first && manifold->getBody1() != &body) || manifold->getNumContacts() == 0 ||
-            counts(rootElementOf(first ? manifold->getBody1() : manifold->getBody0())) == (start != nullptr))
-            continue;
-        for (int k = 0; k < manifold->getNumContacts(); ++k)
-        {
-            const btManifoldPoint& point = manifold->getContactPoint(k);
-            // The solver pushes the first body along the normal on the second, and the second
-            // the other way.
-            btVector3 impulse = point.m_normalWorldOnB * point.m_appliedImpulse +
-                                point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1;
-            if (twoFrictionDirections)
-                impulse += point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-            const btVector3 at = first ? point.getPositionWorldOnA() : point.getPositionWorldOnB();
-            angularImpulse += (at - centre).cross(first ? impulse : -impulse);
-        }
-    }
-    if (start)
-    {
-        const btVector3 damped =
-            toBullet(start->spin) * btPow(btScalar(1) - body.getAngularDamping(), btScalar(fixedSubStep));
-        const btVector3 torque = inverseInertia * body.getTotalTorque() * fixedSubStep * body.getAngularFactor();
-        const btVector3 others = inverseInertia * angularImpulse * body.getAngularFactor();
-        return toOgre(body.getAngularVelocity() - damped - torque - others);
-    }
-    const btVector3 change = inverseInertia * angularImpulse * body.getAngularFactor();
-    return toOgre(change);
 }
 
 void PhysicsManager::notifyContact(const btCollisionObject* body0, const btCollisionObject* body1, int index0,

@@ -7,11 +7,9 @@
 
 #include "GameEngine/Foundation/Singleton.h"
 
-#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,7 +19,6 @@ class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionShape;
 class btDynamicsWorld;
-class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btSoftBodyRigidBodyCollisionConfiguration;
 class btSoftRigidDynamicsWorld;
@@ -59,9 +56,6 @@ public:
     // paths of the bodies that sweep are tested against the triggers, the physics time follows
     // the game clock and the distance field is collected.
     static void internalTickCallback(btDynamicsWorld* world, float timeStep);
-    // Before every internal sub-step: the poses of the bodies that sweep are kept, for the levers
-    // and inertia of their contacts (contactSpinChange).
-    static void internalPreTickCallback(btDynamicsWorld* world, float timeStep);
 
     // A body that sweeps meets every trigger (a body without contact response: an item, a gate)
     // that its bounding sphere passed through during a sub-step, not only those it overlaps at
@@ -87,18 +81,6 @@ public:
     // The sound id that two material kinds make on contact, -1 for none.
     static int contactSoundId(int materialA, int materialB);
 
-    // The change of spin (radians per second, world axes) that the last sub-step's contacts gave
-    // the body through the partners that counts accepts (each partner's root element, null for a
-    // body that carries none). For a body that sweeps: the solver's whole change of its spin less
-    // what the other partners' touching points gave (their normal impulses at their levers from
-    // the body's centre, through its inverse inertia); for any other body, the counted partners'
-    // points alone.
-    Ogre::Vector3 contactSpinChange(const btRigidBody& body,
-                                    const std::function<bool(ContactElement*)>& counts) const;
-    // Internal sub-steps taken since the manager was made; the count goes up before a sub-step's
-    // contacts are processed.
-    uint64_t getSubStepCount() const { return subStepCount; }
-
     // The debug drawer's mode (Bullet's btIDebugDraw flags); 0 draws nothing.
     int getDebugMode() const;
     void setDebugMode(int mode);
@@ -118,8 +100,6 @@ public:
 private:
     void initSoftBodyWorldInfo();
     void initCollisionGroups();
-    // The root element of the game object whose shape the body carries, null when it has none.
-    static ContactElement* rootElementOf(const btCollisionObject* collisionObject);
 
     // Declared in construction order, so they are destroyed in reverse: the debug drawer first,
     // then the world, the dispatcher, the configuration, the solver and the broadphase.
@@ -136,16 +116,6 @@ private:
     // The pairs of bodies that touched in the last processContacts, so a sweep does not report
     // them twice.
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> touchingPairs;
-    uint64_t subStepCount = 0;
-    // Where each body that sweeps stood, how it was turned and its spin when the sub-step began.
-    struct SubStepStart
-    {
-        const btCollisionObject* body;
-        Ogre::Vector3 centre;
-        Ogre::Quaternion orientation;
-        Ogre::Vector3 spin;
-    };
-    std::vector<SubStepStart> subStepStarts;
 };
 
 // The physics manager holds Bullet objects that want 16-byte alignment, so it is allocated

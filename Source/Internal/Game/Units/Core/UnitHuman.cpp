@@ -51,14 +51,11 @@ constexpr float crashDamage = 100.0f;
 // push the log tells; the thrust and the pointer change them far less within one step.
 constexpr float pushSpeedChange = 5.0f;
 constexpr float pushSpinChange = 0.1f;
-// The most one contact may change the ship's spin (radians per second, 20 degrees per second),
-// summed over every step it lasts: the hull's own loss of spin (95 % a second) turns that into
-// about 7 degrees of heading, gone within a second. The ship's hull is light and small for its
-// speed: as a free rigid body it took thousands of degrees per second from a rock it grazed.
-// Limited per step, a scrape or a rock pressed against the hull turned the ship by the limit at
-// every step, up to 140 degrees. Touches less than a second apart are one contact.
-constexpr float contactSpinLimit = 0.34906585f;
-constexpr uint32_t contactRestMs = 1000;
+// The most a contact may change the ship's spin (radians per second, 60 degrees per second): a
+// knock the pilot's own steering takes back within a second. The ship's hull is light and small
+// for its speed: as a free rigid body it took thousands of degrees per second from a rock it
+// grazed, and turned 30 to 90 degrees within the one step the contact was solved in.
+constexpr float contactSpinLimit = 1.0471976f;
 constexpr uint32_t pushLogIntervalMs = 1000;
 constexpr float engineFactor = 0.3f;
 constexpr float flashSeconds = 0.5f;
@@ -67,17 +64,6 @@ constexpr float releaseExpirySeconds = 10.0f;
 constexpr int hitSound = 65;
 constexpr int hitEventSound = 83;
 constexpr int releaseSound = 87;
-
-// The orientation turned by a rotation vector (axis times radians, world axes).
-Ogre::Quaternion turnedBy(const Ogre::Quaternion& orientation, const Ogre::Vector3& rotation)
-{
-    const float angle = rotation.length();
-    Ogre::Quaternion turned = orientation;
-    if (angle > 0.0f)
-        turned = Ogre::Quaternion(Ogre::Radian(angle), rotation / angle) * orientation;
-    turned.normalise();
-    return turned;
-}
 
 void playSound(int id, float pitchSpread = 0.0f, const Ogre::Vector3& position = Ogre::Vector3::ZERO)
 {
@@ -276,8 +262,6 @@ void UnitHuman::update()
     lastAngularVelocity = getAngularVelocity();
     getOrientation(lastOrientation);
     getPosition(lastPosition);
-    const PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-    lastPoseSubStep = physics ? physics->getSubStepCount() : 0;
 }
 
 bool UnitHuman::generalActionPressed(int action) const
@@ -608,47 +592,29 @@ int UnitHuman::onContact(btCollisionShape* ownPart, ContactElement* otherContact
 
 void UnitHuman::limitContactSpin()
 {
-    const PhysicsManager* physics = Singleton<PhysicsManager>::instance;
-    const auto* hull = getMainHull();
-    const btRigidBody* body = hull ? hull->getBody() : nullptr;
-    // One pass per sub-step covers every body touching the ship in it.
-    if (!physics || !body || physics->getSubStepCount() == limitedSubStep)
+    const Ogre::Vector3 spin = getAngularVelocity();
+    const Ogre::Vector3 change = spin - lastAngularVelocity;
+    const float length = change.length();
+    if (length <= contactSpinLimit || !std::isfinite(length))
         return;
-    limitedSubStep = physics->getSubStepCount();
-    // Shots and blasts push and turn the ship on purpose; items ride on it or are collected.
-    const Ogre::Vector3 given = physics->contactSpinChange(*body, [](ContactElement* partner) {
-        Element* element = dynamic_cast<Element*>(partner);
-        return !element || !(element->asProjectile() || element->asAffector() || element->asItem());
-    });
-    const float length = given.length();
-    if (!std::isfinite(length) || length == 0.0f)
-        return;
-    const uint32_t now = GameClock::currentGameMs();
-    if (!bodyContactSeen || now - lastBodyContactTime > contactRestMs)
-        contactSpinLeft = contactSpinLimit;
-    bodyContactSeen = true;
-    lastBodyContactTime = now;
-    const Ogre::Vector3 kept = length <= contactSpinLeft ? given : given * (contactSpinLeft / length);
-    contactSpinLeft = std::max(0.0f, contactSpinLeft - kept.length());
-    const Ogre::Vector3 spin = getAngularVelocity() - given + kept;
-    setAngularVelocity(spin);
-    // The push stays as the solver gave it. The sub-step's rotation is done again from the pose
-    // the logic step began with and the spin kept: the solver had turned the ship by the whole
-    // spin, and by its push out of the rock. A ship placed elsewhere since (a travel, a restart),
-    // or stepped more than once since, has the removed spin's turn taken back from its pose.
+    // The push stays as the solver gave it; the turn is brought back to the limit, and the step's
+    // rotation is done again from the orientation the step began with (the solver had already
+    // turned the ship by the whole spin, and by its push out of the rock).
+    const Ogre::Vector3 limited = lastAngularVelocity + change * (contactSpinLimit / length);
+    setAngularVelocity(limited);
     const GameClock* clock = Singleton<GameClock>::instance;
     const float seconds = clock ? clock->logicStepSeconds : 0.01f;
+    // A ship placed elsewhere since its last step (a travel, a restart) keeps its new pose.
     Ogre::Vector3 position;
     getPosition(position);
     const float reach = (getLinearVelocity().length() + getLastLinearVelocity().length()) * seconds + 5.0f;
-    Ogre::Quaternion orientation;
-    if (limitedSubStep == lastPoseSubStep + 1 && position.distance(lastPosition) <= reach)
-        orientation = turnedBy(lastOrientation, spin * seconds);
-    else
-    {
-        getOrientation(orientation);
-        orientation = turnedBy(orientation, (kept - given) * seconds);
-    }
+    if (position.distance(lastPosition) > reach)
+        return;
+    const float angle = limited.length() * seconds;
+    Ogre::Quaternion orientation = lastOrientation;
+    if (angle > 0.0f)
+        orientation = Ogre::Quaternion(Ogre::Radian(angle), limited.normalisedCopy()) * lastOrientation;
+    orientation.normalise();
     setOrientation(orientation);
 }
 
@@ -671,15 +637,11 @@ void UnitHuman::reportPush(Element* other, float speedChange, float spinChange)
         return;
     lastPushPartner = other;
     lastPushTime = now;
-    // The heading the ship had before the step, and the game clock: a run read from outside
-    // measures from them how far the contact turned the ship.
-    const Ogre::Vector3 heading = lastOrientation.zAxis();
-    char line[256];
+    char line[160];
     std::snprintf(line, sizeof(line),
                   "Human unit: pushed by a contact with %s (speed change %.0f units per second, spin change %.0f "
-                  "degrees per second), heading before (%.3f, %.3f, %.3f), game clock %.2f s",
-                  crashPartnerName(other).c_str(), speedChange, spinChange * 57.29578f, heading.x, heading.y,
-                  heading.z, now * 0.001);
+                  "degrees per second)",
+                  crashPartnerName(other).c_str(), speedChange, spinChange * 57.29578f);
     logLine(line, 2);
 }
 

@@ -186,8 +186,7 @@ public:
     // A contact that changed the ship's speed or spin noticeably is told in the log (at most one
     // line a second for the same partner): the heading then changed without the player's hand.
     static bool isNoticeablePush(float speedChange, float spinChange);
-    // The most one contact changes the ship's spin, in radians per second, however many steps it
-    // lasts: touches less than a second apart count as one contact.
+    // The most a contact changes the ship's spin, in radians per second.
     static float getContactSpinLimit();
 
     // Requests written directly by other parts.
@@ -224,9 +223,8 @@ protected:
     virtual float particleCharge();
     void serveSwitchRequests();
     void reportPush(Element* other, float speedChange, float spinChange);
-    // Brings the spin that bodies touching the ship gave it in this sub-step within what is left
-    // of the contact's allowance, and the sub-step's turn with it; a shot's or a blast's push in
-    // the same sub-step keeps its spin.
+    // Brings the spin a contact gave this step back to the contact limit, and the step's turn
+    // with it.
     void limitContactSpin();
     void releaseItems(std::vector<Item*>& items);
     void flashItems(std::vector<Item*>& items);
@@ -265,18 +263,10 @@ protected:
     bool bubbleAttached = false;
     bool pointerGuiding = false;
     bool foePieceA = true;
-    // The spin and pose at the end of the last logic step (and the physics sub-step count then),
-    // and the last push told in the log.
+    // The spin and pose at the end of the last logic step, and the last push told in the log.
     Ogre::Vector3 lastAngularVelocity = Ogre::Vector3::ZERO;
     Ogre::Quaternion lastOrientation = Ogre::Quaternion::IDENTITY;
     Ogre::Vector3 lastPosition = Ogre::Vector3::ZERO;
-    uint64_t lastPoseSubStep = 0;
-    // The spin the current contact may still give (radians per second), when a body last touched
-    // the ship (game ms), and the sub-step whose contacts were last brought within it.
-    float contactSpinLeft = 0.0f;
-    uint32_t lastBodyContactTime = 0;
-    bool bodyContactSeen = false;
-    uint64_t limitedSubStep = 0;
     const void* lastPushPartner = nullptr;
     uint32_t lastPushTime = 0;
     std::unique_ptr<TargetLock> targetLock;
