@@ -275,6 +275,11 @@ void GraphicsManager::renderScreenshotTexture()
             if (Ogre::CompositorInstance* instance =
                     Ogre::CompositorManager::getSingleton().addCompositor(viewport, glow))
                 instance->setEnabled(compositorController->postEffects);
+        // And what is drawn over the scene, as the window's chain draws it last (a menu over a
+        // paused run, the HUD's texts): the glow's scene pass draws only the scene's own queues.
+        if (Ogre::CompositorInstance* instance =
+                Ogre::CompositorManager::getSingleton().addCompositor(viewport, CompositorController::overLayersName))
+            instance->setEnabled(true);
     }
     viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
     viewport->setBackgroundColour(windowViewport->getBackgroundColour());
@@ -299,8 +304,11 @@ void GraphicsManager::removeScreenshotTexture()
         Ogre::Viewport* viewport = target->getViewport(0);
         Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
         if (compositors.hasCompositorChain(viewport))
+        {
             for (const char* name : glowCompositorNames)
                 compositors.removeCompositor(viewport, name);
+            compositors.removeCompositor(viewport, CompositorController::overLayersName);
+        }
     }
     target->removeAllViewports();
     screenshotTexture->freeInternalResources();

@@ -328,13 +328,27 @@ TEST_F(ScreenshotTest, TexturedModelLooksInTheShotAsInTheWindow)
 }
 
 // With compositors on, the shot shows the window's glow: the halo around a glowing part is in
-// the picture as it is on the screen.
+// the picture as it is on the screen. What is drawn over the scene (a menu over a paused run, in
+// the queues above the skies, which the chain draws last) is in it too.
 TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
 {
     Ogre::Viewport* windowViewport = graphics->renderWindow->getViewport(0);
     windowViewport->setOverlaysEnabled(false);
     windowViewport->setBackgroundColour(Ogre::ColourValue::Black);
     quad->setMaterialName(0, "Crystal", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    Ogre::SceneManager* sceneManager = graphics->getCurrentScene()->getSceneManager();
+    Ogre::ManualObject* layer = sceneManager->createManualObject("ScreenshotTestLayer");
+    layer->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_LIST, "General");
+    for (const Ogre::Vector3& corner : {Ogre::Vector3(-0.5f, -0.5f, 0.5f), Ogre::Vector3(0.5f, -0.5f, 0.5f),
+                                        Ogre::Vector3(0.5f, 0.5f, 0.5f), Ogre::Vector3(-0.5f, 0.5f, 0.5f)})
+    {
+        layer->position(corner);
+        layer->colour(Ogre::ColourValue(0.1f, 0.8f, 0.2f));
+    }
+    layer->quad(0, 1, 2, 3);
+    layer->end();
+    layer->setRenderQueueGroup(100);
+    sceneManager->getRootSceneNode()->attachObject(layer);
 
     CompositorController* gameController = graphics->compositorController;
     // The process's shared controller: one of this test's own would take every compositor
@@ -357,6 +371,7 @@ TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
     graphics->compositorController = gameController;
     controller.forgetGlowInstances();
     Ogre::CompositorManager::getSingleton().removeCompositorChain(windowViewport);
+    sceneManager->destroyManualObject(layer);
     ASSERT_TRUE(taken);
 
     const Ogre::Image shot = loadPng(folder + "Glow.png");
@@ -370,6 +385,8 @@ TEST_F(ScreenshotTest, ShotShowsTheGlowOfTheWindow)
     const uint32_t y = static_cast<uint32_t>((1.0f - ndc.y) * 0.5f * height);
     const Ogre::ColourValue halo = window[static_cast<size_t>(y) * width + x];
     ASSERT_GT(halo.r + halo.g + halo.b, 0.05f) << "no glow in the window at " << x << "," << y;
+    const Ogre::ColourValue middle = window[static_cast<size_t>(height / 2) * width + width / 2];
+    ASSERT_GT(middle.g, 0.6f) << "the layer over the scene is not in the window: " << middle;
     int compared = 0;
     std::string firstDifference;
     EXPECT_EQ(compareWithWindow(shot, window, width, height, firstDifference, compared), 0)
