@@ -211,7 +211,8 @@ to_niceness()
 # sanitizer's tests start when its own build is done, without waiting for the other's or for the
 # plain tests: they too take the cores the plain tests leave, and the plain tests, which wait on
 # the game's log and not on the clock, keep the first call on the cores by their niceness. The game
-# modes' whole-program runs (GameModeProcess*, and score attack's flight, ScoreAttackProcess*)
+# modes' whole-program runs (GameModeProcess*, score attack's flight, ScoreAttackProcess*, and the
+# story's flights, StoryProcess*)
 # are left to the plain build: under the sanitizers
 # the modes run in the test process (the game-mode window tests). The other whole-program runs
 # run under ThreadSanitizer, and under AddressSanitizer only the program's start and end (see
@@ -226,8 +227,8 @@ sanitizer_run()
   # whole-program runs, whose code the window tests run in the test process (every state and
   # every mode of the program, its start and its shutdown); of those only the program's own start
   # and end (GameProcessTest) runs, for what is the program's alone (its options, its exit).
-  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|ScoreAttack|Showcase)Process')
-  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^(GameMode|ScoreAttack)Process')
+  local -a filter=(-E '^(Controls|FrontEndWalk|GameMode|GameProcessRun|GameStart|GameStartOption|HeadMountedDisplay|Intro|Options|ScoreAttack|Showcase|Story)Process')
+  [ "$name" != ThreadSanitizer ] || filter=(-L render-thread -E '^(GameMode|ScoreAttack|Story)Process')
   (
     renice -n 10 -p "$BASHPID" >/dev/null
     export CMAKE_BUILD_PARALLEL_LEVEL=$(( ($(nproc) + 1) / 2 ))
