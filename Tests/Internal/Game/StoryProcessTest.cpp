@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,11 +85,11 @@ Vector compassOffset(const Sighting& sighting, const std::string&)
 // flown towards where the compass points, guns firing, through Cobalt First, the limbus, Cobalt
 // Second, Cobalt Trial, the limbus again with its final show and the trial boss, and the limbus's
 // dream, whose gate ends the story (state 28). Each leg is bounded by its position lines and
-// named where it fails.
+// named where it fails; a ship lost on the way is flown on from the slot's latest backup.
 TEST_F(StoryProcessTest, ANewStoryIsFlownToItsEnd)
 {
     std::unique_ptr<GameProcess> game;
-    const Window window = startState(game, 15);
+    Window window = startState(game, 15);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(game->logContains("Story load: slot 1 empty")) << game->log();
     ASSERT_TRUE(pressSteps(*game, window,
@@ -129,8 +130,14 @@ TEST_F(StoryProcessTest, ANewStoryIsFlownToItsEnd)
     float startClock = lastSighting(game->log()).gameSeconds;
     display.setKey("r", true);
     display.setButton(1, true);
-    for (const Leg& leg : legs)
+    // A ship lost in a fight ends the run (the stage select follows): the player starts the game
+    // again and continues the story from its slot, whose latest backup holds the level it was
+    // flying, and flies that level on. Three losses end the test.
+    std::string earlierLogs;
+    int losses = 0;
+    for (size_t index = 0; index < std::size(legs); ++index)
     {
+        const Leg& leg = legs[index];
         const size_t backupsBefore = countInLog(*game, "Backup written: slot 0");
         const auto arrived = [&](const Sighting&) { return game->log().find(leg.arrival, from) != std::string::npos; };
         // (Any switch out of the story ends a wait at once: the end, or the stage select after a
@@ -142,6 +149,40 @@ TEST_F(StoryProcessTest, ANewStoryIsFlownToItsEnd)
         const Sighting sighting = lastSighting(log);
         flown << leg.name << ": until game clock " << sighting.gameSeconds << " s (" << sighting.gameSeconds - startClock
               << " s), " << countInLog(*game, "Backup written: slot 0") - backupsBefore << " backups; ";
+        if (at == std::string::npos && log.find("State switch 29 -> 36", from) != std::string::npos && losses < 3)
+        {
+            ++losses;
+            flown << "the ship lost, the story continued from its slot; ";
+            display.setButton(1, false);
+            display.setKey("r", false);
+            earlierLogs += log;
+            // (The saves are kept aside while the lost game, whose folder goes with it, ends.)
+            const fs::path saves = fs::temp_directory_path() / ("story-saves-" + std::to_string(getpid()));
+            fs::remove_all(saves);
+            fs::copy(game->root / "XML" / "Backups", saves, fs::copy_options::recursive);
+            game.reset();
+            game = std::make_unique<GameProcess>(
+                display, "null",
+                [&](const fs::path& root) {
+                    fs::copy(saves, root / "XML" / "Backups",
+                             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+                },
+                std::vector<std::string>{"--state", "15"});
+            fs::remove_all(saves);
+            window = start(*game, 15);
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(game->logContains("Story load: slot 1 used")) << game->log();
+            ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 15 -> 29", 6, true)) << game->log();
+            ASSERT_TRUE(waitForLog(*game, "(from the slot's latest backup)")) << game->log();
+            ASSERT_TRUE(waitFor(*game, [&] { return lastSighting(game->log()).count >= 1; }, stepLimit));
+            ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+            display.setKey("r", true);
+            display.setButton(1, true);
+            from = 0;
+            startClock = lastSighting(game->log()).gameSeconds;
+            --index;
+            continue;
+        }
         if (!done || at == std::string::npos)
         {
             display.setButton(1, false);
@@ -156,7 +197,7 @@ TEST_F(StoryProcessTest, ANewStoryIsFlownToItsEnd)
     display.setButton(1, false);
     display.setKey("r", false);
     std::cout << "[ STORY    ] " << flown.str() << std::endl;
-    const std::string log = game->log();
+    const std::string log = earlierLogs + game->log();
     // Every level with goals kept its progress: a backup names it.
     for (const char* level : {"area 0, level 0", "area 0, level 1", "area 0, level 2", "area 1, level 0"})
         EXPECT_NE(log.find(std::string(", ") + level + ", score "), std::string::npos)
