@@ -148,9 +148,12 @@ using OffsetOf = std::function<Vector(const Sighting&, const std::string& log)>;
 // of the turn wanted over a measured six-step turn, and the measure follows what each motion did.
 // For at most the given number of position lines, until the stop text is logged or enough says the
 // flight is over; true when one of them came.
+// With a stand-off distance the target is a foe to shoot rather than a place to reach: the ship keeps
+// its nose on it and closes in only while it is farther than that, so that its guns work on it
+// instead of the ship flying through it and turning round.
 inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float reach, float chaseDistance,
                        const std::string& stopAt, int lines, const std::function<bool(const Sighting&)>& enough,
-                       const OffsetOf& targetOf = {})
+                       const OffsetOf& targetOf = {}, float standOff = 0.0f)
 {
     const auto finished = [&](const Sighting& sighting) {
         return game.logContains(stopAt) || (enough && enough(sighting));
@@ -225,8 +228,10 @@ inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float r
         // within 400 units (it coasts 150 or so once the thrust key is up) its course must go
         // nearer and nearer the target, and through it at the last.
         const bool onCourse =
-            (distance > 400.0f && goal[2] > 0.9f) || miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
-        const bool closing = distance < 300.0f && miss < reach;
+            standOff > 0.0f ? distance > standOff && goal[2] > 0.9f
+                            : (distance > 400.0f && goal[2] > 0.9f) ||
+                                  miss < reach + 0.25f * std::max(0.0f, distance - 400.0f);
+        const bool closing = standOff <= 0.0f && distance < 300.0f && miss < reach;
 
         // An enemy near and ahead while the goal lies ahead too is worth a turn of the guns, but
         // not on the last approach: within a few lines' flight of the target a turn away and back
@@ -265,7 +270,7 @@ inline bool flyTowards(const VirtualDisplay& display, GameProcess& game, float r
         // the square root of it over the measured six-step turn; the smallest motion is one
         // step, of fewer pixels where even a step would turn too far. An axis whose angle is
         // within the target's reach (or a hundredth of a radian of an enemy) is left alone.
-        const float within = chase ? 0.01f : 0.5f * reach / std::max(distance, 1.0f);
+        const float within = chase || standOff > 0.0f ? 0.01f : 0.5f * reach / std::max(distance, 1.0f);
         std::array<int, 2> steps{};
         std::array<float, 2> wanted{};
         for (size_t axis = 0; axis < 2; ++axis)

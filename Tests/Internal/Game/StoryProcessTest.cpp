@@ -20,9 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -196,5 +200,142 @@ TEST_F(StoryProcessTest, AStoryRunsEndContinuesTheStoryFromTheStageSelect)
     ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 36 -> 29", 6)) << game->log();
     EXPECT_TRUE(waitFor(*game, [&] { return countInLog(*game, continued) == 2; }, stepLimit)) << game->log();
     ASSERT_TRUE(waitForLog(*game, "Stage select: row 1 chosen, state 29 follows")) << game->log();
+}
+
+// Where the compass points from the ship, as the position line gives it: the goal while one is
+// open, then the way on (the gate that opened, the milestone, the trial boss).
+Vector compassOffset(const Sighting& sighting, const std::string&)
+{
+    return bracketed(sighting.line, sighting.line.find("compass offset ("));
+}
+
+// The whole story as a new player flies it, from the story load ("Bin/Game --state 15"): an empty
+// slot's new story at the easiest difficulty, the level selection's Return, then every level
+// flown towards where the compass points, guns firing, through Cobalt First, the limbus, Cobalt
+// Second, Cobalt Trial, the limbus again with its final show and the trial boss, and the limbus's
+// dream, whose gate ends the story (state 28). Each leg is bounded by its position lines and
+// named where it fails; a ship lost on the way is flown on from the slot's latest backup.
+// Not run yet (GoogleTest's disabled prefix; --gtest_also_run_disabled_tests runs it): a run takes
+// about 19 minutes of real time, and it has passed once, losing three ships in Cobalt Trial; it
+// joins the runs once it has passed twice in a row on a loaded machine.
+TEST_F(StoryProcessTest, DISABLED_ANewStoryIsFlownToItsEnd)
+{
+    std::unique_ptr<GameProcess> game;
+    Window window = startState(game, 15);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(game->logContains("Story load: slot 1 empty")) << game->log();
+    ASSERT_TRUE(pressSteps(*game, window,
+                           {{"Return", "Story load: question on entry 0 shown"},
+                            {"Return", "State switch 15 -> 14"}}));
+    ASSERT_TRUE(waitForLog(*game, "State 14 reads input")) << game->log();
+    moveTo(*game, window, "Difficulty menu", 0, "Up");
+    ASSERT_TRUE(answerYes(*game, window, "Return", "Difficulty menu", "State switch 14 -> 37"));
+    ASSERT_TRUE(game->logContains("Difficulty screen: difficulty 0 chosen")) << game->log();
+    ASSERT_TRUE(waitForLog(*game, "State 37 reads input")) << game->log();
+    ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 37 -> 29", 6, true)) << game->log();
+    ASSERT_TRUE(waitForLog(*game, "Goals: the story starts in area 0, level 0, score 0 (a new story)"))
+        << game->log();
+    ASSERT_TRUE(waitFor(*game, [&] { return lastSighting(game->log()).count >= 1; }, stepLimit));
+    ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+
+    // Each leg: the line that ends it and the position lines it may take (a line every two seconds
+    // of game time; the longest levels took some six minutes of flight and their fights). The
+    // trial boss is shot at from a little way off: a ship flown through it turned round for lines
+    // on end.
+    struct Leg
+    {
+        const char* name;
+        std::string arrival;
+        int lines;
+        float standOff; // for a foe to shoot down: how near the ship closes in
+    };
+    const Leg legs[] = {
+        {"Cobalt First", "Area travel: the ship is taken into area 1, level 0", 150, 0.0f},
+        {"the limbus", "into area 0, level 1", 150, 0.0f},
+        {"Cobalt Second", "into area 0, level 2", 400, 0.0f},
+        {"Cobalt Trial", "into area 1, level 0", 400, 0.0f},
+        {"the limbus's final show and the trial boss", "into area 1, level 1", 400, 150.0f},
+        {"the limbus's dream", "State switch 29 -> 28", 150, 0.0f},
+    };
+    std::ostringstream flown;
+    size_t from = game->log().size();
+    float startClock = lastSighting(game->log()).gameSeconds;
+    display.setKey("r", true);
+    display.setButton(1, true);
+    // A ship lost in a fight ends the run (the stage select follows): the player starts the game
+    // again and continues the story from its slot, whose latest backup holds the level it was
+    // flying, and flies that level on. Cobalt Trial took three ships in a run at the easy
+    // difficulty: six losses end the test.
+    std::string earlierLogs;
+    int losses = 0;
+    for (size_t index = 0; index < std::size(legs); ++index)
+    {
+        const Leg& leg = legs[index];
+        const size_t backupsBefore = countInLog(*game, "Backup written: slot 0");
+        const auto arrived = [&](const Sighting&) { return game->log().find(leg.arrival, from) != std::string::npos; };
+        // (Any switch out of the story ends a wait at once: the end, or the stage select after a
+        // death.)
+        const bool done = flyTowards(display, *game, markerReach, chaseDistance, "State switch 29 -> ", leg.lines,
+                                     arrived, compassOffset, leg.standOff);
+        const std::string log = game->log();
+        const size_t at = log.find(leg.arrival, from);
+        const Sighting sighting = lastSighting(log);
+        flown << leg.name << ": until game clock " << sighting.gameSeconds << " s (" << sighting.gameSeconds - startClock
+              << " s), " << countInLog(*game, "Backup written: slot 0") - backupsBefore << " backups; ";
+        if (at == std::string::npos && log.find("State switch 29 -> 36", from) != std::string::npos && losses < 6)
+        {
+            ++losses;
+            flown << "the ship lost, the story continued from its slot; ";
+            display.setButton(1, false);
+            display.setKey("r", false);
+            earlierLogs += log;
+            // (The saves are kept aside while the lost game, whose folder goes with it, ends.)
+            const fs::path saves = fs::temp_directory_path() / ("story-saves-" + std::to_string(getpid()));
+            fs::remove_all(saves);
+            fs::copy(game->root / "XML" / "Backups", saves, fs::copy_options::recursive);
+            game.reset();
+            game = std::make_unique<GameProcess>(
+                display, "null",
+                [&](const fs::path& root) {
+                    fs::copy(saves, root / "XML" / "Backups",
+                             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+                },
+                std::vector<std::string>{"--state", "15"});
+            fs::remove_all(saves);
+            window = start(*game, 15);
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(game->logContains("Story load: slot 1 used")) << game->log();
+            ASSERT_TRUE(pressUntilLogged(*game, window, "Return", "State switch 15 -> 29", 6, true)) << game->log();
+            ASSERT_TRUE(waitForLog(*game, "(from the slot's latest backup)")) << game->log();
+            ASSERT_TRUE(waitFor(*game, [&] { return lastSighting(game->log()).count >= 1; }, stepLimit));
+            ASSERT_EQ(std::system(display.pointerInWindow(window).c_str()), 0);
+            display.setKey("r", true);
+            display.setButton(1, true);
+            from = 0;
+            startClock = lastSighting(game->log()).gameSeconds;
+            --index;
+            continue;
+        }
+        if (!done || at == std::string::npos)
+        {
+            display.setButton(1, false);
+            display.setKey("r", false);
+            FAIL() << "flying " << leg.name << ", \"" << leg.arrival << "\" did not come; flown so far: " << flown.str()
+                   << "\nthe game's log:\n"
+                   << log;
+        }
+        from = at;
+        startClock = sighting.gameSeconds;
+    }
+    display.setButton(1, false);
+    display.setKey("r", false);
+    std::cout << "[ STORY    ] " << flown.str() << std::endl;
+    const std::string log = earlierLogs + game->log();
+    // Every level with goals kept its progress: a backup names it.
+    for (const char* level : {"area 0, level 0", "area 0, level 1", "area 0, level 2", "area 1, level 0"})
+        EXPECT_NE(log.find(std::string(", ") + level + ", score "), std::string::npos)
+            << "no backup of " << level << ":\n" << log;
+    EXPECT_EQ(errorLines(log), std::vector<std::string>()) << log;
+    EXPECT_TRUE(waitForLog(*game, "State 28 reads input")) << game->log();
 }
 } // namespace

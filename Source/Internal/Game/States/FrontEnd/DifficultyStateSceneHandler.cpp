@@ -39,6 +39,7 @@ DifficultyStateSceneHandler::DifficultyStateSceneHandler()
                              0.8f, ScreenSteps::gameText(407, "Choose a difficulty"), true, false, nullptr,
                              std::string()));
     menu->setKeepTitle(true);
+    menu->setLogName("Difficulty menu");
     // Each tile names its difficulty (the caption above adds the heading for the selected one);
     // the hint under the tiles is an instruction, not small print: at the size of the menu's
     // other texts.

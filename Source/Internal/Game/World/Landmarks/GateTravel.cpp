@@ -241,6 +241,11 @@ void GateManager::travelToArea(Element* element, int areaIndex, int levelIndex)
 {
     if (!element)
         return;
+    // Every travel without a gate says where it goes: a marker's, and the dream the trial boss's
+    // fall leads into.
+    logLine("Area travel: the ship is taken into area " + std::to_string(areaIndex) + ", level " +
+                std::to_string(std::max(levelIndex, 0)),
+            2);
     Ogre::Vector3 start;
     element->getPosition(start);
     changeLevel(element, areaIndex, levelIndex);
@@ -269,12 +274,7 @@ void GateManager::update()
         requestedArea = -1;
         const SessionManager* session = Singleton<SessionManager>::instance;
         if (session && session->playerUnit)
-        {
-            logLine("Area travel: the ship is taken into area " + std::to_string(area) + ", level " +
-                        std::to_string(std::max(level, 0)),
-                    2);
             travelToArea(session->playerUnit, area, level);
-        }
     }
     PooledElementManager::update();
 }

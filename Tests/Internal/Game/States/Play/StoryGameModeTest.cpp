@@ -271,6 +271,8 @@ TEST_F(StoryGameModeTest, EveryLevelsMainGoalOpensTheWayOnToTheStorysEnd)
     boss->reportLifeChange(lifeBefore);
     ASSERT_TRUE(runLongUntil([&] { return where() == std::make_pair(1, 1); })) << log.text();
     EXPECT_TRUE(catalogue->isCurrentLevelOneiric());
+    // (The log says so, as for every other travel: a player's run follows the story by it.)
+    EXPECT_EQ(log.count("Area travel: the ship is taken into area 1, level 1"), 1) << log.text();
     // The dream's gate, which the compass shows, ends the story.
     const Ogre::Vector3 target = compassTarget();
     Gate* gate = gateAt(target);
